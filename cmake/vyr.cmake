@@ -1,0 +1,119 @@
+# Helpers that put every kind of target where the rest of the system expects it.
+#
+#   build/bin                programs          RPATH $ORIGIN/../lib
+#   build/lib                shared libraries  RPATH $ORIGIN
+#   build/plugins            process plug-ins  RPATH $ORIGIN/../lib
+#   build/plugins/operators  operator plug-ins RPATH $ORIGIN/../../lib
+#   build/tests              test programs     RPATH $ORIGIN/../lib
+#
+# The installed tree keeps the same relative layout, so the same RPATHs hold.
+
+set(VYR_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
+set(VYR_OPERATOR_DIR ${CMAKE_BINARY_DIR}/plugins/operators)
+
+function(_vyr_rpath target origin_rel)
+  set_target_properties(${target} PROPERTIES
+    BUILD_RPATH "\$ORIGIN/${origin_rel}"
+    INSTALL_RPATH "\$ORIGIN/${origin_rel}")
+endfunction()
+
+# vyr_add_library(name SOURCES ... [LIBS ...] [HEADERS_DIR dir])
+function(vyr_add_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
+                                            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/vyr>)
+  _vyr_rpath(${name} ".")
+  install(TARGETS ${name} LIBRARY DESTINATION lib)
+  file(GLOB _headers ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  install(FILES ${_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vyr)
+endfunction()
+
+# vyr_add_plugin(name SOURCES ... [LIBS ...]): a process plug-in.
+function(vyr_add_plugin name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES PREFIX "lib"
+    LIBRARY_OUTPUT_DIRECTORY ${VYR_PLUGIN_DIR})
+  _vyr_rpath(${name} "../lib")
+  install(TARGETS ${name} LIBRARY DESTINATION plugins)
+endfunction()
+
+# vyr_add_operator_plugin(name SOURCES ... [LIBS ...]): a scenario operator plug-in.
+function(vyr_add_operator_plugin name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES PREFIX "lib"
+    LIBRARY_OUTPUT_DIRECTORY ${VYR_OPERATOR_DIR})
+  _vyr_rpath(${name} "../../lib")
+  install(TARGETS ${name} LIBRARY DESTINATION plugins/operators)
+endfunction()
+
+# vyr_add_program(name SOURCES ... [LIBS ...])
+function(vyr_add_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  _vyr_rpath(${name} "../lib")
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
+endfunction()
+
+# vyr_add_test_plugin(name SOURCES ... [LIBS ...]): a plug-in used only by tests,
+# kept out of the folders that the programs load from.
+function(vyr_add_test_plugin name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT VYR_TESTS)
+    return()
+  endif()
+  add_library(${name} MODULE ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX "lib"
+    LIBRARY_OUTPUT_DIRECTORY ${VYR_TEST_OUTPUT_DIRECTORY}/plugins)
+  _vyr_rpath(${name} "../../lib")
+endfunction()
+
+# vyr_add_test(name SOURCES ... [LIBS ...] [ENV VAR=value ...] [LABELS ...])
+# One GoogleTest program; every test case becomes a CTest test. Tests run
+# headless (offscreen Qt), in a fixed time zone, from the build tree.
+function(vyr_add_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV;LABELS;DEPENDS" ${ARGN})
+  if(NOT VYR_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/testdata)
+  target_compile_definitions(${name} PRIVATE
+    VYR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VYR_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    VYR_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/testdata")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VYR_TEST_OUTPUT_DIRECTORY})
+  _vyr_rpath(${name} "../lib")
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${VYR_TEST_OUTPUT_DIRECTORY}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Paris;${A_ENV}"
+               LABELS "${A_LABELS}")
+endfunction()
+
+# vyr_add_benchmark(name SOURCES ... [LIBS ...])
+function(vyr_add_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT VYR_BENCHMARKS)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  _vyr_rpath(${name} "../lib")
+endfunction()

@@ -1,0 +1,88 @@
+#include "mroPluginManager.h"
+
+#include "mroLogEngine.h"
+#include "mroLogger.h"
+#include "mroPlugin.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QPluginLoader>
+
+namespace {
+
+QString executableDir()
+{
+    const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+    return QFileInfo(exe.symLinkTarget()).absolutePath();
+}
+
+void log(int level, const QString& text)
+{
+    if (mroLogger::instance()->level() <= level)
+        mroLogEngine(level, false).stream() << text;
+}
+
+} // namespace
+
+mroPluginManager* mroPluginManager::instance()
+{
+    static mroPluginManager manager;
+    return &manager;
+}
+
+QStringList mroPluginManager::paths() const
+{
+    const QByteArray env = qgetenv("VYR_PLUGIN_PATH");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return {QDir::cleanPath(executableDir() + QStringLiteral("/../plugins"))};
+}
+
+QList<mroPlugin*> mroPluginManager::plugins() const
+{
+    return m_plugins;
+}
+
+bool mroPluginManager::initialize()
+{
+    if (m_initialized)
+        return true;
+    m_initialized = true;
+
+    bool anyFolder = false;
+    for (const QString& path : paths()) {
+        const QDir dir(path);
+        if (!dir.exists())
+            continue;
+        anyFolder = true;
+        const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+        for (const QString& file : files) {
+            const QString full = dir.absoluteFilePath(file);
+            if (!QLibrary::isLibrary(full))
+                continue;
+            auto* loader = new QPluginLoader(full);
+            auto* plugin = qobject_cast<mroPlugin*>(loader->instance());
+            if (!plugin) {
+                log(16, QStringLiteral("Not a plug-in: %1 (%2)").arg(full, loader->errorString()));
+                delete loader;
+                continue;
+            }
+            m_loaders.append(loader);
+            m_plugins.append(plugin);
+            if (!plugin->initialize())
+                log(16, QStringLiteral("Unable to initialize plug-in %1").arg(plugin->name()));
+        }
+    }
+    return anyFolder;
+}
+
+void mroPluginManager::uninitialize()
+{
+    for (int i = m_plugins.size() - 1; i >= 0; --i)
+        m_plugins[i]->uninitialize();
+    m_plugins.clear();
+    qDeleteAll(m_loaders); // deleting a loader does not unload its library
+    m_loaders.clear();
+    m_initialized = false;
+}

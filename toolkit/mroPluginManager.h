@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QPluginLoader;
+class mroPlugin;
+
+// Finds and loads the process plug-ins. The folders searched are those of
+// VYR_PLUGIN_PATH (colon-separated) when it is set, else "plugins" beside
+// the program's own folder (bin/../plugins), in the build tree and in an
+// installed tree alike.
+class mroPluginManager
+{
+public:
+    static mroPluginManager* instance();
+
+    // Loads every shared library of the plug-in folders in file-name order
+    // and initialises each one that is a toolkit plug-in; files that are not
+    // are reported at level 16 and skipped. A second call does nothing.
+    // Returns false only when no plug-in folder exists.
+    bool initialize();
+    // Uninitialises the plug-ins in reverse order. Libraries stay mapped:
+    // processes they created may still be alive.
+    void uninitialize();
+
+    QStringList paths() const;
+    QList<mroPlugin*> plugins() const;
+
+private:
+    mroPluginManager() = default;
+
+    bool m_initialized = false;
+    QList<QPluginLoader*> m_loaders;
+    QList<mroPlugin*> m_plugins;
+};

@@ -1,0 +1,172 @@
+#include "mroAbstractData.h"
+#include "mroAbstractProcess.h"
+#include "mroAbstractProcessFactory.h"
+#include "mroLogEngine.h"
+#include "mroLogger.h"
+#include "mroPlugin.h"
+#include "mroPluginManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Collects the entries the logger writes while it lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        m_handle = mroLogger::instance()->addSink(
+            [this](int level, const QString& text) { entries.emplace_back(level, text); });
+    }
+    ~LogCapture() { mroLogger::instance()->removeSink(m_handle); }
+
+    bool contains(int level, const QString& text) const
+    {
+        for (const auto& e : entries)
+            if (e.first == level && e.second == text)
+                return true;
+        return false;
+    }
+
+    std::vector<std::pair<int, QString>> entries;
+
+private:
+    int m_handle;
+};
+
+class LevelGuard
+{
+public:
+    explicit LevelGuard(int level) : m_old(mroLogger::instance()->level())
+    {
+        mroLogger::instance()->setLevel(level);
+    }
+    ~LevelGuard() { mroLogger::instance()->setLevel(m_old); }
+
+private:
+    int m_old;
+};
+
+QString testPluginDir()
+{
+    return QStringLiteral(VYR_BUILD_DIR "/tests/plugins");
+}
+
+} // namespace
+
+TEST(Logger, EntryWrittenOnlyWhenLevelAtMostEntryLevel)
+{
+    struct Case
+    {
+        int loggerLevel;
+        int entryLevel;
+        bool written;
+    };
+    const Case cases[] = {
+        {0, 0, true}, {1, 0, false}, {1, 1, true}, {16, 1, false},
+        {16, 16, true}, {16, 17, true}, {17, 16, false}, {256, 256, true},
+    };
+    for (const Case& c : cases) {
+        LevelGuard level(c.loggerLevel);
+        LogCapture log;
+        mroLogEngine(c.entryLevel, false).stream() << "entry";
+        EXPECT_EQ(log.contains(c.entryLevel, QStringLiteral("entry")), c.written)
+            << "logger level " << c.loggerLevel << ", entry level " << c.entryLevel;
+    }
+}
+
+TEST(Logger, StreamSeparatesItemsByOneBlankWithoutQuotes)
+{
+    LevelGuard level(0);
+    LogCapture log;
+    mroLogEngine(1, false).stream() << "Using default implementation of"
+                                    << QStringLiteral("virtual bool X::read(const QString&)") << "for"
+                                    << QString::fromLatin1("vyrDataBlob");
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(log.entries[0].second,
+              QStringLiteral("Using default implementation of virtual bool X::read(const QString&) for vyrDataBlob"));
+}
+
+TEST(ProcessFactory, RefusesEmptyNullAndDuplicateTypes)
+{
+    auto* factory = mroAbstractProcessFactory::instance();
+    auto creator = []() -> mroAbstractProcess* { return nullptr; };
+    EXPECT_FALSE(factory->registerProcessType(QString(), creator, QStringLiteral("F")));
+    EXPECT_FALSE(factory->registerProcessType(QStringLiteral("factoryNullCreator"), nullptr, QStringLiteral("F")));
+    EXPECT_TRUE(factory->registerProcessType(QStringLiteral("factoryOnce"), creator, QStringLiteral("F")));
+    EXPECT_FALSE(factory->registerProcessType(QStringLiteral("factoryOnce"), creator, QStringLiteral("G")));
+    EXPECT_EQ(factory->family(QStringLiteral("factoryOnce")), QStringLiteral("F"));
+    EXPECT_EQ(factory->create(QStringLiteral("noSuchType")), nullptr);
+    factory->unregisterProcessType(QStringLiteral("factoryOnce"));
+}
+
+TEST(PluginManager, LoadsTestPluginAndCreatesItsTypeByName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The folder holds the test plug-in and a stray file that is not a library.
+    ASSERT_TRUE(QFile::copy(testPluginDir() + "/libtoolkitTestPlugin.so", dir.filePath("libtoolkitTestPlugin.so")));
+    QFile stray(dir.filePath("README.txt"));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.write("not a plug-in\n");
+    stray.close();
+
+    ::setenv("VYR_PLUGIN_PATH", dir.path().toLocal8Bit().constData(), 1);
+    LevelGuard level(16);
+    LogCapture log;
+    auto* manager = mroPluginManager::instance();
+    EXPECT_TRUE(manager->initialize());
+    ::unsetenv("VYR_PLUGIN_PATH");
+
+    ASSERT_EQ(manager->plugins().size(), 1);
+    EXPECT_EQ(manager->plugins().front()->name(), QStringLiteral("toolkitTestProcessPlugin"));
+    // The second registration of the same type failed and was reported.
+    EXPECT_TRUE(log.contains(17, QStringLiteral("Unable to register toolkitTestProcess type")));
+
+    std::unique_ptr<mroAbstractProcess> process(
+        mroAbstractProcessFactory::instance()->create(QStringLiteral("toolkitTestProcess")));
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(process->identifier(), QStringLiteral("toolkitTestProcess"));
+    EXPECT_EQ(QString::fromLatin1(process->metaObject()->className()), QStringLiteral("toolkitTestProcess"));
+    EXPECT_EQ(mroAbstractProcessFactory::instance()->family(QStringLiteral("toolkitTestProcess")),
+              QStringLiteral("mroAbstractProcess"));
+
+    manager->uninitialize();
+    EXPECT_TRUE(manager->plugins().isEmpty());
+}
+
+TEST(PluginManager, MissingFolderIsReportedAsFalse)
+{
+    ::setenv("VYR_PLUGIN_PATH", "/nonexistent/vyr/plugins", 1);
+    auto* manager = mroPluginManager::instance();
+    EXPECT_FALSE(manager->initialize());
+    manager->uninitialize();
+    ::unsetenv("VYR_PLUGIN_PATH");
+}
+
+TEST(PluginManager, DefaultFolderIsPluginsBesideTheProgramFolder)
+{
+    ::unsetenv("VYR_PLUGIN_PATH");
+    const QStringList paths = mroPluginManager::instance()->paths();
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_EQ(paths.front(), QDir::cleanPath(QStringLiteral(VYR_BUILD_DIR "/plugins")));
+}
+
+TEST(ProcessCopy, CopiesTheToolkitPart)
+{
+    mroAbstractProcess a, b;
+    a.setParameter(QStringLiteral("k"), 3);
+    a.setMetaData(QStringLiteral("m"), QStringLiteral("v"));
+    b.copy(a);
+    EXPECT_EQ(b.parameter(QStringLiteral("k")).toInt(), 3);
+    EXPECT_EQ(b.metaData(QStringLiteral("m")).toString(), QStringLiteral("v"));
+}
