@@ -1,0 +1,65 @@
+#include "CParserTool.h"
+
+void removeBeginSpaces(std::string& text)
+{
+    std::size_t const first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        text.clear();
+    else if (first > 0)
+        text.erase(0, first);
+}
+
+void removeAllSpaces(std::string& text)
+{
+    removeBeginSpaces(text);
+    std::size_t const blank = text.find(' ');
+    if (blank != std::string::npos)
+        text.erase(blank);
+}
+
+void removeAllTabulation(std::string& text)
+{
+    std::size_t const first = text.find_first_not_of('\t');
+    if (first == std::string::npos)
+        text.clear();
+    else if (first > 0)
+        text.erase(0, first);
+    std::size_t const tab = text.find('\t');
+    if (tab != std::string::npos)
+        text.erase(tab);
+}
+
+std::string getBetweenParentheses(std::string& text)
+{
+    int depth = 1;
+    std::string result;
+    while (true) {
+        std::size_t const open = text.find('(');
+        std::size_t const close = text.find(')');
+        std::size_t cut;
+        if (open != std::string::npos && (close == std::string::npos || open < close)) {
+            ++depth;
+            cut = open;
+        } else {
+            --depth;
+            cut = close;
+        }
+        if (cut != std::string::npos) {
+            result += text.substr(0, cut + 1);
+            text.erase(0, cut + 1);
+        }
+        if (depth <= 0)
+            break;
+    }
+    std::size_t const last = result.rfind(')');
+    if (last != std::string::npos)
+        result.erase(last);
+    return result;
+}
+
+void blanksForTabs(std::string& text)
+{
+    for (char& c : text)
+        if (c == '\t')
+            c = ' ';
+}
