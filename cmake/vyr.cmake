@@ -80,14 +80,15 @@ endfunction()
 
 # vyr_add_test(name SOURCES ... [LIBS ...] [ENV VAR=value ...] [LABELS ...])
 # One GoogleTest program; every test case becomes a CTest test. Tests run
-# headless (offscreen Qt), in a fixed time zone, from the build tree.
+# headless (offscreen Qt), in a fixed time zone (set by their main), from the
+# build tree. ENV takes at most one VAR=value (ctest splits lists).
 function(vyr_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV;LABELS;DEPENDS" ${ARGN})
   if(NOT VYR_TESTS)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} vyrTestMain)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/testdata)
   target_compile_definitions(${name} PRIVATE
     VYR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -101,7 +102,7 @@ function(vyr_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${VYR_TEST_OUTPUT_DIRECTORY}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Paris;${A_ENV}"
+    PROPERTIES ENVIRONMENT "${A_ENV}"
                LABELS "${A_LABELS}")
 endfunction()
 

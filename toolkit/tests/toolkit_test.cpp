@@ -170,3 +170,9 @@ TEST(ProcessCopy, CopiesTheToolkitPart)
     EXPECT_EQ(b.parameter(QStringLiteral("k")).toInt(), 3);
     EXPECT_EQ(b.metaData(QStringLiteral("m")).toString(), QStringLiteral("v"));
 }
+
+TEST(TestEnvironment, RunsHeadlessInAFixedTimeZone)
+{
+    EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "offscreen");
+    EXPECT_STREQ(std::getenv("TZ"), "Europe/Paris");
+}
