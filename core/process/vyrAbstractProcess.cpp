@@ -1,0 +1,37 @@
+#include "vyrAbstractProcess.h"
+
+#include "vyrLog.h"
+
+vyrAbstractProcess::vyrAbstractProcess()
+    : mroAbstractProcess(new vyrAbstractProcessPrivate, nullptr)
+{
+}
+
+vyrAbstractProcess::vyrAbstractProcess(const vyrAbstractProcess& other)
+    : mroAbstractProcess(new vyrAbstractProcessPrivate(*other.d_func()), other.parent())
+{
+}
+
+vyrAbstractProcess::~vyrAbstractProcess() = default;
+
+void vyrAbstractProcess::setSynchronizer(const CSynchronizer& synchronizer)
+{
+    d_func()->synchronizer = synchronizer;
+}
+
+const CSynchronizer& vyrAbstractProcess::getSynchronizer() const
+{
+    return d_func()->synchronizer;
+}
+
+const QVariantMap& vyrAbstractProcess::getSpecificParameters() const
+{
+    return d_func()->specificParameters;
+}
+
+bool vyrAbstractProcess::setSpecificParameters(const QVariantMap& parameters)
+{
+    VYR_DEFAULT_NOTICE();
+    d_func()->specificParameters = parameters;
+    return true;
+}

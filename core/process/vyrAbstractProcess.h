@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CSynchronizer.h"
+#include "mroAbstractProcess.h"
+
+#include <QVariantMap>
+
+// Private part of every process: the stamp of the frame being processed and
+// the free parameters. Each family derives its own private part from it, and
+// each plug-in derives its private part from its family's.
+class vyrAbstractProcessPrivate : public mroAbstractProcessPrivate
+{
+public:
+    vyrAbstractProcessPrivate() = default;
+    vyrAbstractProcessPrivate(const vyrAbstractProcessPrivate&) = default;
+    vyrAbstractProcessPrivate& operator=(const vyrAbstractProcessPrivate&) = default;
+    ~vyrAbstractProcessPrivate() override = default;
+
+    CSynchronizer synchronizer;
+    QVariantMap specificParameters;
+};
+
+// Base of the process families. A family adds its own virtual operations after
+// setSpecificParameters, in a fixed order that the plug-ins rely on.
+class vyrAbstractProcess : public mroAbstractProcess
+{
+    Q_OBJECT
+public:
+    vyrAbstractProcess();
+    // Copies the toolkit's part, the stamp and the parameters; the copy takes
+    // the source's Qt parent.
+    vyrAbstractProcess(const vyrAbstractProcess& other);
+    ~vyrAbstractProcess() override;
+
+    void setSynchronizer(const CSynchronizer& synchronizer);
+    const CSynchronizer& getSynchronizer() const;
+
+    const QVariantMap& getSpecificParameters() const;
+    // Replaces the whole parameter map and returns true.
+    virtual bool setSpecificParameters(const QVariantMap& parameters);
+
+protected:
+    // For derived classes: hands over their own, more derived private part.
+    explicit vyrAbstractProcess(vyrAbstractProcessPrivate* dd, QObject* parent = nullptr)
+        : mroAbstractProcess(dd, parent)
+    {
+    }
+
+private:
+    vyrAbstractProcessPrivate* d_func() { return static_cast<vyrAbstractProcessPrivate*>(d_ptr); }
+    const vyrAbstractProcessPrivate* d_func() const
+    {
+        return static_cast<const vyrAbstractProcessPrivate*>(d_ptr);
+    }
+};
