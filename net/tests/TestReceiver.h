@@ -1,0 +1,64 @@
+#pragma once
+
+// Test-side TCP peers on 127.0.0.1, built on plain POSIX sockets so that
+// they share no code with the client under test.
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Listens on an ephemeral port of 127.0.0.1 and serves the connections on a
+// thread of its own: each connection is read until the peer closes it, and
+// its bytes become one entry of messages().
+class TestReceiver
+{
+public:
+    enum class Mode
+    {
+        ReadAll,      // read every byte until the peer closes
+        ResetAfterFirstBytes, // read the first bytes, then close with a reset
+    };
+
+    explicit TestReceiver(int connections = 1, Mode mode = Mode::ReadAll);
+    ~TestReceiver();
+
+    TestReceiver(const TestReceiver&) = delete;
+    TestReceiver& operator=(const TestReceiver&) = delete;
+
+    std::string port() const { return std::to_string(m_port); }
+    // Waits (at most some seconds) until the expected connections have been
+    // served and returns what each carried, in order of arrival.
+    std::vector<std::string> messages();
+
+private:
+    void serve();
+
+    int m_listen = -1;
+    int m_port = 0;
+    int m_connections;
+    Mode m_mode;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<std::string> m_messages;
+    std::thread m_thread;
+};
+
+// A port of 127.0.0.1 on which nothing listens.
+std::string closedPort();
+
+// A listener whose accept queue is full: further connection attempts get
+// no answer at all, as from a receiver that hangs.
+class UnansweringReceiver
+{
+public:
+    UnansweringReceiver();
+    ~UnansweringReceiver();
+    std::string port() const { return std::to_string(m_port); }
+
+private:
+    int m_listen = -1;
+    int m_filler = -1;
+    int m_port = 0;
+};

@@ -1,0 +1,88 @@
+#include "SocketProcessMessageSender.h"
+
+#include "ReadLabel.h"
+#include "TcpClient.h"
+#include "vyrLog.h"
+
+#include <exception>
+#include <fstream>
+#include <iostream>
+
+mroAbstractProcess* createSocketProcessMessageSender()
+{
+    return new SocketProcessMessageSender;
+}
+
+SocketProcessMessageSender::SocketProcessMessageSender()
+    : vyrAbstractProcessMessageSender(new SocketProcessMessageSenderPrivate)
+{
+}
+
+SocketProcessMessageSender::SocketProcessMessageSender(const SocketProcessMessageSender& other)
+    : vyrAbstractProcessMessageSender(
+          new SocketProcessMessageSenderPrivate(*static_cast<const vyrAbstractProcessPrivate*>(other.d_ptr)))
+{
+}
+
+SocketProcessMessageSender::~SocketProcessMessageSender() = default;
+
+SocketProcessMessageSender& SocketProcessMessageSender::operator=(const SocketProcessMessageSender& other)
+{
+    if (&other == this)
+        return *this;
+    vyrAbstractProcessMessageSender::copy(other);
+    if (other.identifier() != identifier()) {
+        VYR_LOG(17) << "Copy can't be done at the vyrAbstractProcessAcquisitor level.";
+    }
+    return *this;
+}
+
+QString SocketProcessMessageSender::identifier() const
+{
+    return QStringLiteral("SocketProcessMessageSender");
+}
+
+bool SocketProcessMessageSender::setParameterFile(std::string path)
+{
+    std::cout << std::endl << "Loading message sender parameters : " << path << std::endl;
+    std::ifstream in(path);
+    bool loaded = false;
+    if (in.is_open()) {
+        std::string address;
+        std::string port;
+        ReadLabel(in, "serverAddress:");
+        in >> address;
+        std::cout << "serverAddress ---> " << address << std::endl;
+        ReadLabel(in, "serverPort:");
+        in >> port;
+        std::cout << "serverPort ---> " << port << std::endl;
+        if (in.fail()) {
+            // The port label was the file's last word.
+            std::cout << "Missing value in parameter file for message sender!" << std::endl << "NOT SENDING MESSAGES!";
+        } else {
+            d_func()->serverAddress = address;
+            d_func()->serverPort = port;
+            loaded = true;
+            std::cout << "Ready to send messages!";
+        }
+    } else {
+        std::cout << "Could not open parameter file for message sender!" << std::endl << "NOT SENDING MESSAGES!";
+    }
+    std::cout << std::endl << std::endl;
+    return loaded;
+}
+
+bool SocketProcessMessageSender::sendMsg(std::string msg)
+{
+    std::cout << "Sending message" << std::endl;
+    try {
+        TcpClient client(d_func()->serverAddress, d_func()->serverPort);
+        client.init();
+        client.setMessage(msg);
+        client.runClient();
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "Communication Exception: " << e.what() << std::endl;
+        return false;
+    }
+}

@@ -1,0 +1,180 @@
+#include "TestReceiver.h"
+#include "mroAbstractProcessFactory.h"
+#include "mroPlugin.h"
+#include "vyrAbstractProcessMessageSender.h"
+
+#include <gtest/gtest.h>
+
+#include <QPluginLoader>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+const QString Type = QStringLiteral("SocketProcessMessageSender");
+
+mroPlugin* plugin()
+{
+    static QPluginLoader loader(QStringLiteral(VYR_PLUGIN_FILE));
+    static mroPlugin* instance = [] {
+        auto* p = qobject_cast<mroPlugin*>(loader.instance());
+        if (p)
+            p->initialize();
+        return p;
+    }();
+    return instance;
+}
+
+std::unique_ptr<vyrAbstractProcessMessageSender> newSender()
+{
+    if (!plugin())
+        return nullptr;
+    return std::unique_ptr<vyrAbstractProcessMessageSender>(
+        dynamic_cast<vyrAbstractProcessMessageSender*>(mroAbstractProcessFactory::instance()->create(Type)));
+}
+
+std::string writeFile(const QTemporaryDir& dir, const char* name, const std::string& content)
+{
+    const std::string path = dir.filePath(name).toStdString();
+    std::ofstream(path) << content;
+    return path;
+}
+
+struct Printed
+{
+    std::string out;
+    std::string err;
+};
+
+template <typename F>
+Printed capture(F f)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    f();
+    Printed p;
+    p.err = testing::internal::GetCapturedStderr();
+    p.out = testing::internal::GetCapturedStdout();
+    return p;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+TEST(SocketSenderPlugin, RegistersItsProcessType)
+{
+    ASSERT_NE(plugin(), nullptr);
+    EXPECT_EQ(plugin()->name(), QStringLiteral("SocketProcessMessageSenderPlugin"));
+    EXPECT_EQ(plugin()->types(), QStringList{Type});
+    EXPECT_EQ(mroAbstractProcessFactory::instance()->family(Type),
+              QStringLiteral("vyrAbstractProcessMessageSender"));
+    auto sender = newSender();
+    ASSERT_NE(sender, nullptr);
+    EXPECT_EQ(sender->identifier(), Type);
+}
+
+TEST(SocketSender, ParameterFileNamesTheReceiver)
+{
+    QTemporaryDir dir;
+    auto sender = newSender();
+    ASSERT_NE(sender, nullptr);
+
+    const std::string good = writeFile(dir, "sender.txt", "serverAddress: 127.0.0.1\nserverPort: 5123\n");
+    bool loaded = false;
+    Printed p = capture([&] { loaded = sender->setParameterFile(good); });
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(p.out, "\nLoading message sender parameters : " + good +
+                         "\nserverAddress ---> 127.0.0.1\nserverPort ---> 5123\nReady to send messages!\n\n");
+
+    const std::string missing = dir.filePath("none.txt").toStdString();
+    p = capture([&] { loaded = sender->setParameterFile(missing); });
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(p.out, "\nLoading message sender parameters : " + missing +
+                         "\nCould not open parameter file for message sender!\nNOT SENDING MESSAGES!\n\n");
+
+    // A port label without its value is not taken for a receiver.
+    const std::string noPort = writeFile(dir, "noport.txt", "serverAddress: 10.0.0.1\nserverPort:\n");
+    p = capture([&] { loaded = sender->setParameterFile(noPort); });
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(p.out, "\nLoading message sender parameters : " + noPort +
+                         "\nserverAddress ---> 10.0.0.1\nserverPort ---> \nMissing value in parameter file for "
+                         "message sender!\nNOT SENDING MESSAGES!\n\n");
+
+    // The file shipped with the plug-in reads.
+    p = capture([&] { loaded = sender->setParameterFile(VYR_SENDER_PARAMETERS); });
+    EXPECT_TRUE(loaded) << p.out;
+}
+
+TEST(SocketSender, MessagesReachTheReceiverOneConnectionEach)
+{
+    QTemporaryDir dir;
+    TestReceiver receiver(2);
+    auto sender = newSender();
+    ASSERT_NE(sender, nullptr);
+    capture([&] {
+        sender->setParameterFile(
+            writeFile(dir, "sender.txt", "serverAddress: 127.0.0.1\nserverPort: " + receiver.port() + "\n"));
+        // A missing file afterwards keeps the receiver.
+        sender->setParameterFile(dir.filePath("none.txt").toStdString());
+    });
+
+    bool first = false, second = false;
+    const Printed p = capture([&] {
+        first = sender->sendMsg("URGENT FALL actor 2");
+        second = sender->sendMsg(std::string("line\n\0end", 9));
+    });
+    EXPECT_EQ(receiver.messages(), (std::vector<std::string>{"URGENT FALL actor 2", std::string("line\n\0end", 9)}));
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(p.out, "Sending message\nconnecting \nsending message\nSending message\nconnecting \nsending message\n");
+    EXPECT_EQ(p.err, "");
+}
+
+TEST(SocketSender, FailedSendIsPrintedAndReturns)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* what;
+        std::string parameters; // empty: no parameter file read
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"nothing listens", "serverAddress: 127.0.0.1\nserverPort: " + closedPort() + "\n",
+         "Sending message\nconnecting \n", "Communication Exception: connect"},
+        {"no parameter file read", "", "Sending message\n", "Communication Exception: resolve"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sender = newSender();
+        ASSERT_NE(sender, nullptr);
+        if (!c.parameters.empty())
+            capture([&] { sender->setParameterFile(writeFile(dir, "sender.txt", c.parameters)); });
+        bool delivered = true;
+        const Printed p = capture([&] { delivered = sender->sendMsg("lost"); });
+        EXPECT_EQ(p.out, c.out);
+        EXPECT_TRUE(startsWith(p.err, c.err)) << p.err;
+        EXPECT_EQ(p.err.back(), '\n');
+        EXPECT_FALSE(delivered);
+    }
+}
+
+TEST(SocketSenderDeathTest, WrongLabelEndsTheProgram)
+{
+    QTemporaryDir dir;
+    const std::string path = writeFile(dir, "sender.txt", "serverAdress: 127.0.0.1\nserverPort: 5000\n");
+    auto sender = newSender();
+    ASSERT_NE(sender, nullptr);
+    EXPECT_EXIT((::dup2(2, 1), sender->setParameterFile(path)), ::testing::ExitedWithCode(1),
+                "Error reading parameter: serverAdress: : serverAddress:\nstr size: 13$");
+}

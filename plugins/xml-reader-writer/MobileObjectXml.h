@@ -1,0 +1,87 @@
+#pragma once
+
+// The mobile-object XML: the text form of the tracked people of a frame
+// sequence. A file is the root start line "<Drasmund>", one MobFrame element
+// per frame (a Mobile element per actor) and the root end line "</Drasmund>".
+//
+// The frame text is written directly, byte for byte, in a fixed layout that
+// the databases and replays of the monitoring programs rely on: attribute
+// order, number formats, one tag a line and the blank after "</Track>".
+// It is read back through a DOM document, from the few attributes listed
+// with readFrame().
+//
+// This code knows nothing of the platform's data types: the process turns
+// actors into WrittenMobile records and ReadMobile records into actors.
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QByteArray;
+class QDomDocument;
+
+namespace MobileObjectXml {
+
+extern const char* const RootStartLine; // "<Drasmund>\n"
+extern const char* const RootEndLine;   // "</Drasmund>\n"
+
+// The frame/time stamp as the format writes it.
+struct Stamp
+{
+    unsigned int year = 0;
+    unsigned int month = 0;
+    unsigned int day = 0;
+    unsigned int hour = 0;
+    unsigned int minute = 0;
+    unsigned int second = 0;
+    unsigned int millisecond = 0;
+    unsigned int frameNumber = 0;
+};
+
+// What the writer takes from one actor.
+struct WrittenMobile
+{
+    unsigned int id = 0;
+    std::string type;
+    int x = 0, y = 0, width = 0, height = 0; // image box, pixels
+    float px = 0, py = 0, pz = 0;             // current 3-D position
+    float x1 = 0, y1 = 0, z1 = 0;             // first corner of the 3-D box
+    float x2 = 0, y2 = 0, z2 = 0;             // opposite corner
+};
+
+// What the reader rebuilds from one Mobile element.
+struct ReadMobile
+{
+    int id = 0;
+    std::string type;
+    int x = 0, y = 0, width = 0, height = 0; // image box
+    float px = 0, py = 0, pz = 0;             // position, also the first box corner
+    float w3D = 0, l3D = 0, h3D = 0;          // extents along x, y and z
+};
+
+// The text of one frame: the MobFrame start tag (closed at once when there
+// is no mobile), then a 16-line Mobile block per entry, then "</MobFrame>".
+std::string frameText(const std::vector<WrittenMobile>& mobiles, const Stamp& stamp);
+
+// `text` made safe inside a double-quoted attribute value: the markup
+// characters become entity references, tab and line ends character
+// references, other control characters a question mark.
+std::string escapeAttribute(const std::string& text);
+
+// The Mobile elements of every MobFrame whose frameID equals `frameNumber`,
+// in document order. The root's children are walked until the first child
+// that is not an element, and so are a frame's children; inside a Mobile
+// the blob is its last child, the camera views the blob's first child,
+// Info2D their first child and Info3D their next sibling. Missing elements
+// or attributes and texts that are not numbers read as 0, an absent type
+// as "PERSON_DEFAULT".
+std::vector<ReadMobile> readFrame(const QDomDocument& document, unsigned int frameNumber);
+
+// Parses `text` into `document`. A file cut short (a run that ended without
+// writing the root end line) keeps what was read up to the cut, so its
+// frames can still be read; the result is then false and `error` (when
+// given) says where the parse stopped.
+bool parse(const QByteArray& text, QDomDocument& document, QString* error = nullptr);
+
+} // namespace MobileObjectXml
