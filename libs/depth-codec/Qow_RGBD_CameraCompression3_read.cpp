@@ -1,0 +1,399 @@
+// Reading a version-3 recording in time order between a start and a stop.
+
+#include "Qow_RGBD_CameraCompression3.h"
+
+#include "depth_io_console.h"
+#include "depth_io_timestamp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool digitsAt(const char* name, int from, int count, int& value)
+{
+    value = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+        value = value * 10 + (name[i] - '0');
+    }
+    return true;
+}
+
+struct NamedTime {
+    double seconds;
+    int fields[3];
+};
+
+// Sub-folders of `folder` whose names parse with `parse`, in time order.
+template <typename Parse>
+std::vector<NamedTime> listFolders(const std::string& folder, Parse parse)
+{
+    std::vector<NamedTime> out;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return out;
+    while (struct dirent* entry = readdir(dir)) {
+        NamedTime item;
+        if (parse(entry->d_name, item))
+            out.push_back(item);
+    }
+    closedir(dir);
+    std::sort(out.begin(), out.end(), [](const NamedTime& a, const NamedTime& b) { return a.seconds < b.seconds; });
+    return out;
+}
+
+} // namespace
+
+bool Qow_RGBD_CameraCompression3::findNextMinuteFolder(double lowerBound, int* folder, double& folderSeconds)
+{
+    const double stop = parameters.stopSeconds;
+    const std::vector<NamedTime> days = listFolders(parameters.directory, [](const char* name, NamedTime& item) {
+        int y, mo, d;
+        if (std::strlen(name) != 10 || name[4] != '-' || name[7] != '-' || !digitsAt(name, 0, 4, y) ||
+            !digitsAt(name, 5, 2, mo) || !digitsAt(name, 8, 2, d))
+            return false;
+        item.fields[0] = y;
+        item.fields[1] = mo;
+        item.fields[2] = d;
+        return ConvertTimeStampToUnixTime(item.seconds, y, mo, d, 0, 0, 0, 0, 0) == 1;
+    });
+    for (const NamedTime& day : days) {
+        if (day.seconds > stop)
+            break;
+        if (day.seconds + 86400.0 <= lowerBound)
+            continue;
+        const std::string dayPath =
+            depth_io_DayFolder(parameters.directory, day.fields[0], day.fields[1], day.fields[2]);
+        const std::vector<NamedTime> hours = listFolders(dayPath, [&day](const char* name, NamedTime& item) {
+            int h;
+            if (std::strlen(name) != 3 || name[2] != 'h' || !digitsAt(name, 0, 2, h) || h > 23)
+                return false;
+            item.fields[0] = h;
+            item.seconds = day.seconds + 3600.0 * h;
+            return true;
+        });
+        for (const NamedTime& hour : hours) {
+            if (hour.seconds > stop)
+                break;
+            if (hour.seconds + 3600.0 <= lowerBound)
+                continue;
+            const std::string hourPath = depth_io_HourFolder(dayPath, hour.fields[0]);
+            const std::vector<NamedTime> minutes = listFolders(hourPath, [&hour](const char* name, NamedTime& item) {
+                int mi;
+                if (std::strlen(name) != 4 || name[2] != 'm' || name[3] != 'n' || !digitsAt(name, 0, 2, mi) ||
+                    mi > 59)
+                    return false;
+                item.fields[0] = mi;
+                item.seconds = hour.seconds + 60.0 * mi;
+                return true;
+            });
+            for (const NamedTime& minute : minutes) {
+                if (minute.seconds > stop)
+                    break;
+                if (minute.seconds < lowerBound)
+                    continue;
+                folder[0] = day.fields[0];
+                folder[1] = day.fields[1];
+                folder[2] = day.fields[2];
+                folder[3] = hour.fields[0];
+                folder[4] = minute.fields[0];
+                folderSeconds = minute.seconds;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Qow_RGBD_CameraCompression3::endOfWindow()
+{
+    reachedWantedStopTime = true;
+    readingEnded = true;
+    std::printf("REACHED asked stop reading time (press)\n");
+    depth_io_WaitForEnter();
+    return false;
+}
+
+bool Qow_RGBD_CameraCompression3::Read_FindNextFolder_and_update_CurrentTime(int)
+{
+    if (nextIndex != 0) {
+        std::printf("ERROR - FindNextFolder_and_update_CurrentTime - cannot be performed if current folder not done yet\n");
+        depth_io_WaitForEnter();
+        return false;
+    }
+    if (readingEnded)
+        return false;
+    Qow_RGBD_CameraCompression3_parameters& p = parameters;
+    if (p.mode != 'R' || p.startSeconds < 0.0 || p.stopSeconds < 0.0) {
+        std::printf("ERROR - reading - start and stop times not set\n");
+        return false;
+    }
+    // The first search starts at the start minute itself, later ones after
+    // the minute folder just read.
+    double lowerBound;
+    if (currentFolderSeconds < 0.0) {
+        double startMinute = 0.0;
+        ConvertTimeStampToUnixTime(startMinute, p.startYear, p.startMonth, p.startDay, p.startHour, p.startMinute, 0, 0,
+                                   0);
+        lowerBound = startMinute;
+    } else {
+        lowerBound = currentFolderSeconds + 60.0;
+    }
+    for (;;) {
+        int folder[5];
+        double folderSeconds = 0.0;
+        if (!findNextMinuteFolder(lowerBound, folder, folderSeconds))
+            return endOfWindow();
+        p.currentYear = folder[0];
+        p.currentMonth = folder[1];
+        p.currentDay = folder[2];
+        p.currentHour = folder[3];
+        p.currentMinute = folder[4];
+        currentFolderSeconds = folderSeconds;
+        const std::string dayPath = depth_io_DayFolder(p.directory, folder[0], folder[1], folder[2]);
+        const std::string hourPath = depth_io_HourFolder(dayPath, folder[3]);
+        const std::string minutePath = depth_io_MinuteFolder(hourPath, folder[4]);
+        std::snprintf(dayFolder, sizeof dayFolder, "%s", dayPath.c_str());
+        std::snprintf(hourFolder, sizeof hourFolder, "%s", hourPath.c_str());
+        std::snprintf(minuteFolder, sizeof minuteFolder, "%s", minutePath.c_str());
+        const int count = ListEntriesInSubDir(minuteFolder, listedKeys, listingWork, listingTimes, listingOrder);
+        std::printf("searching for '%s'\n", minuteFolder);
+        nextIndex = 0;
+        LAST_STAMP_INDEX = 0;
+        if (count > 0) {
+            LAST_STAMP_INDEX = count - 1;
+            return true;
+        }
+        lowerBound = folderSeconds + 60.0;
+    }
+}
+
+bool Qow_RGBD_CameraCompression3::Read(bool withColour, int debug)
+{
+    auto trace = [debug](const char* text) {
+        if (debug == 1)
+            std::printf("%s\n", text);
+    };
+    lastReadSkipped = false;
+    trace("DEBUG - read - read_compressed start");
+    if (!constructed) {
+        std::printf("ERROR Qow_RGBD_CameraCompression3 read - recorder not constructed\n");
+        return false;
+    }
+    if (readingEnded)
+        return false;
+    if (!walkStarted) {
+        trace("DEBUG - read - not initialised so do that now: Read_FindNextFolder_and_update_CurrentTime");
+        walkStarted = true;
+        parameters.currentYear = parameters.startYear;
+        parameters.currentMonth = parameters.startMonth;
+        parameters.currentDay = parameters.startDay;
+        parameters.currentHour = parameters.startHour;
+        parameters.currentMinute = parameters.startMinute;
+        nextIndex = 0;
+        if (!Read_FindNextFolder_and_update_CurrentTime(0)) {
+            // Nothing to read in the window (or no window): reading is over.
+            readingEnded = true;
+            reachedWantedStopTime = true;
+            std::printf(" WARNING - sub dir content file non existent\n");
+            depth_io_WaitForEnter();
+            return false;
+        }
+    }
+    if (LAST_STAMP_INDEX < 0) {
+        std::printf("ERROR - LAST_STAMP_INDEX %d should not be 0\n", LAST_STAMP_INDEX);
+        if (debug == 1)
+            depth_io_WaitForEnter();
+        return false;
+    }
+    if (nextIndex > LAST_STAMP_INDEX) {
+        trace("DEBUG - read - EOF redo Read_FindNextFolder_and_update_CurrentTime");
+        nextIndex = 0;
+        if (!Read_FindNextFolder_and_update_CurrentTime(0))
+            return false;
+    }
+    const std::string key = listedKeys.arr[nextIndex].arr;
+    ++nextIndex;
+    if (debug == 1)
+        std::printf("DEBUG - read - current stamp (next index %d)\n", nextIndex);
+    currentTimestamp = key;
+
+    const std::string folderText(minuteFolder);
+    const std::string depthStemPath =
+        stampFirst ? folderText + key + "-" + "depth" : folderText + "depth" + "-" + key;
+    const std::string colourFilePath =
+        stampFirst ? folderText + key + "-" + "bgrimage" + ".jpg" : folderText + "bgrimage" + "-" + key + ".jpg";
+    if (colourFilePath.size() >= sizeof colourPath || depthStemPath.size() >= sizeof depthPath) {
+        std::printf("ERROR Qow_RGBD_CameraCompression read - path too long '%s'\n", depthStemPath.c_str());
+        return false;
+    }
+    std::memcpy(depthPath, depthStemPath.c_str(), depthStemPath.size() + 1);
+    std::memcpy(colourPath, colourFilePath.c_str(), colourFilePath.size() + 1);
+
+    int s[7] = {0, 0, 0, 0, 0, 0, 0};
+    double t = 0.0;
+    GetTimeStampFromString(key.c_str(), s[0], s[1], s[2], s[3], s[4], s[5], s[6], 0);
+    const bool timed = ConvertTimeStampToUnixTime(t, s[0], s[1], s[2], s[3], s[4], s[5], s[6], 0) == 1;
+    // Never a frame after the stop time.
+    if (timed && t > parameters.stopSeconds)
+        return endOfWindow();
+    if (!REACHED_WANTED_START_TIME) {
+        if (timed && t >= parameters.startSeconds)
+            REACHED_WANTED_START_TIME = true;
+        if (debug == 1) {
+            std::printf("DEBUG - read - check if we reach wanted start time '%s''%s' : %d %d %d, %d %d %d.%d "
+                        "REACHED_WANTED_START_TIME %d\n",
+                        minuteFolder, key.c_str(), s[0], s[1], s[2], s[3], s[4], s[5], s[6],
+                        REACHED_WANTED_START_TIME ? 1 : 0);
+            std::printf("DEBUG - read - REACHED_WANTED_START_TIME %d\n", REACHED_WANTED_START_TIME ? 1 : 0);
+        }
+        if (!REACHED_WANTED_START_TIME) {
+            currentFrameSet = currentStampSet = currentStampTextSet = false;
+            initialised = true;
+            lastReadSkipped = true;
+            trace("DEBUG - read - done");
+            return true;
+        }
+    }
+
+    trace("DEBUG - read - load_compressed_data");
+    if (!load_compressed_data(record, depthPath, debug)) {
+        std::printf("ERROR Qow_RGBD_CameraCompression read - (1)%d, (2) '%s', (3) '%s'  (%s)\n", currentFrame,
+                    stampText.arr ? stampText.arr : "", currentStampText, depthPath);
+        return false;
+    }
+    const int pixels = width * height;
+    if (parameters.bgrStemSet && withColour) {
+        if (debug == 1)
+            std::printf("DEBUG - read - read_compressed jpeg '%s'\n", colourPath);
+        trace("DEBUG - read - LoadColourImage");
+        if (!LoadColourImage(colourPath)) {
+            std::printf("failed to read bgr image\n");
+            depth_io_WaitForEnter();
+            return false;
+        }
+    } else {
+        trace("DEBUG - read - norgb recorded => set rgb to depth");
+        float largest = 0.0f;
+        for (int i = 0; i < pixels; ++i)
+            largest = std::max(largest, record.depth[i]);
+        for (int i = 0; i < pixels; ++i) {
+            const float value = largest > 0.0f ? record.depth[i] * 255.0f / largest : 0.0f;
+            if (debug == 1 && value > 255.0f)
+                std::printf("ERROR val > 255\n");
+            if (debug == 1 && value < 0.0f)
+                std::printf("ERROR val < 0\n");
+            const unsigned char v = static_cast<unsigned char>(std::min(255.0f, std::max(0.0f, value)));
+            colourBuffer[3 * i] = colourBuffer[3 * i + 1] = colourBuffer[3 * i + 2] = v;
+        }
+    }
+    trace("DEBUG - read - set map depth validity");
+    std::memcpy(depthBuffer, record.depth, static_cast<size_t>(pixels) * sizeof(float));
+    a11 = record.a11;
+    a22 = record.a22;
+    cx = record.cx;
+    cy = record.cy;
+    for (int i = 0; i < pixels; ++i)
+        validMask.arr[i] = record.depth[i] > 0.01f;
+    currentFrameSet = currentStampSet = currentStampTextSet = false;
+    initialised = true;
+    trace("DEBUG - read - done");
+    return true;
+}
+
+bool Qow_RGBD_CameraCompression3::LoadColourImage(const char* path)
+{
+    if (!parameters.bgrStemSet)
+        return true;
+    int w = 0, h = 0;
+    const size_t capacity = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    return JpegFile::JpegFileToRGB_bounded(colourBuffer, capacity, path, w, h) && w == width && h == height;
+}
+
+bool Qow_RGBD_CameraCompression3::read_for_calib_tool(const char* stemPath)
+{
+    if (!constructed)
+        return false;
+    const int pixels = width * height;
+    std::fill(depthBuffer, depthBuffer + pixels, 0.0f);
+    validMask.Init(false);
+    if (!load_compressed_data_Tarvel(record, stemPath)) {
+        std::printf("ERROR Qow_RGBD_CameraCompression read - read_compressed '%s' failed\n", stemPath ? stemPath : "");
+        return false;
+    }
+    std::memcpy(depthBuffer, record.depth, static_cast<size_t>(pixels) * sizeof(float));
+    a11 = record.a11;
+    a22 = record.a22;
+    cx = record.cx;
+    cy = record.cy;
+    for (int i = 0; i < pixels; ++i)
+        validMask.arr[i] = record.depth[i] > 0.01f;
+    return true;
+}
+
+bool Qow_RGBD_CameraCompression3::read_for_calib_tool(const char* stemPath, const char* colourPath)
+{
+    if (!read_for_calib_tool(stemPath))
+        return false;
+    int w = 0, h = 0;
+    const size_t capacity = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    if (!JpegFile::JpegFileToRGB_bounded(colourBuffer, capacity, colourPath, w, h) || w != width || h != height) {
+        std::printf(" - ERROR - Qow_RGBD_CameraCompression - loading JpegFileToRGB failed !!!\n");
+        return false;
+    }
+    return true;
+}
+
+bool Qow_RGBD_CameraCompression3::StampFromKey(const std::string& key, int* stamp)
+{
+    if (key.size() < 23 || !stamp)
+        return false;
+    for (size_t i : {4u, 7u, 13u, 16u})
+        if (key[i] != '-')
+            return false;
+    if (key[10] != 'T' || key[19] != '.')
+        return false;
+    const int positions[7][2] = {{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}, {20, 3}};
+    int fields[7];
+    for (int f = 0; f < 7; ++f)
+        if (!digitsAt(key.c_str(), positions[f][0], positions[f][1], fields[f]))
+            return false;
+    double seconds = 0.0;
+    if (!ConvertTimeStampToUnixTime(seconds, fields[0], fields[1], fields[2], fields[3], fields[4], fields[5],
+                                    fields[6], 0))
+        return false;
+    std::memcpy(stamp, fields, sizeof fields);
+    return true;
+}
+
+Qow_RGBD_CameraCompression3::FrameStatus Qow_RGBD_CameraCompression3::ReadNextFrame(bool withColour,
+                                                                                  float* depthMetres,
+                                                                                  unsigned char* bgr, int* stamp)
+{
+    if (readingEnded)
+        return NoMoreFrames;
+    if (!Read(withColour, 0))
+        return readingEnded ? NoMoreFrames : FrameFailed;
+    if (lastReadSkipped)
+        return FrameSkippedBeforeStart;
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (depthMetres)
+        std::memcpy(depthMetres, depthBuffer, pixels * sizeof(float));
+    if (bgr) {
+        for (size_t i = 0; i < pixels; ++i) {
+            bgr[3 * i] = colourBuffer[3 * i + 2];
+            bgr[3 * i + 1] = colourBuffer[3 * i + 1];
+            bgr[3 * i + 2] = colourBuffer[3 * i];
+        }
+    }
+    if (stamp && !StampFromKey(currentTimestamp, stamp))
+        for (int f = 0; f < 7; ++f)
+            stamp[f] = -1;
+    return FrameRead;
+}
