@@ -1,0 +1,22 @@
+#ifndef CSINFEQUALPLUGIN_H
+#define CSINFEQUALPLUGIN_H
+
+#include "CSOperatorInterfaceAbstract.h"
+
+#include <QObject>
+
+// "<=": whether the first number is less than or equal to the second ("INT" or "DOUBLE" operands, an
+// "INT" compared as a double beside a "DOUBLE").
+class CSInfEqualPlugin : public QObject, public CSOperatorInterfaceAbstract
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID CSOperatorInterfaceAbstract_iid)
+    Q_INTERFACES(CSOperatorInterfaceAbstract)
+
+public:
+    CSInfEqualPlugin();
+
+    CSSharedPtr<CSBasicType> compute(std::vector<CSSharedPtr<CSBasicType>> arguments) override;
+};
+
+#endif
