@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Vec3.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// A synthetic scene: room, furniture, zones, cameras, people and their
+// timelines, read from a JSON file. Room coordinates are metres with the
+// floor at z = 0 and z up; angles in the file are degrees; colours are
+// [R, G, B] from 0 to 255.
+class SceneDescription
+{
+public:
+    struct Camera
+    {
+        QString name = "cam0";
+        int width = 640, height = 480;
+        double fx = 525, fy = 525, cx = 320, cy = 240;
+        Vec3 position{0.3, 0.3, 2.5};
+        double yaw = 45;  // viewing direction on the floor, degrees from +x towards +y
+        double tilt = 25; // downward tilt, degrees
+    };
+
+    struct Furniture
+    {
+        QString name;
+        QString type = "box"; // box, cylinder, chair, table, bed
+        Vec3 centre;          // floor centre (z ignored)
+        Vec3 size{1, 1, 1};   // length along yaw, width, height (box kinds)
+        double radius = 0.3;  // cylinder
+        double yaw = 0;       // degrees; for a chair, the direction a seated person faces
+        Vec3 colour{150, 110, 70};
+        double seatHeight = 0.45; // chair
+    };
+
+    struct Zone
+    {
+        QString name;
+        std::vector<Vec3> points; // floor polygon (z = 0)
+    };
+
+    struct Action
+    {
+        enum Kind { Walk, Wait, Turn, Sit, StandUp, Lie, Leave };
+        Kind kind = Wait;
+        std::vector<Vec3> waypoints; // walk
+        double speed = 1.0;          // walk, m/s
+        double stepLength = 0.65;    // walk, m
+        double duration = 1.0;       // wait, turn, sit, stand up, lie (seconds)
+        double heading = 0;          // turn, lie: degrees
+        bool hasTowards = false;
+        Vec3 towards;                // turn: face this floor point
+        QString target;              // sit: chair name; lie: bed name (empty: the floor)
+        Vec3 at;                     // lie on the floor: pelvis position
+    };
+
+    struct Person
+    {
+        int id = 1;
+        double height = 1.75;
+        double build = 1.0; // width scale of torso and limbs
+        Vec3 skin{224, 172, 140};
+        Vec3 hair{60, 40, 25};
+        Vec3 shirt{40, 90, 170};
+        Vec3 trousers{50, 50, 60};
+        Vec3 shoes{30, 25, 20};
+        double enter = 0;  // seconds from the start
+        Vec3 start;        // floor position at entry
+        double heading = 0; // degrees
+        std::vector<Action> actions;
+    };
+
+    struct Sensor
+    {
+        bool enabled = true;
+        double minRange = 0.5, maxRange = 7.0; // metres; no depth outside
+        double baseline = 0.075;               // projector to the right of the camera, metres
+        double disparityNoise = 0.07;          // pixels (standard deviation)
+        double disparityStep = 0.125;          // pixels (quantisation)
+        double dropout = 0.002;                // probability of a random missing pixel
+        double edgeDropout = 0.6;              // probability of a missing pixel at a depth step
+        double edgeStep = 0.05;                // relative depth step that counts as an edge
+        double grazingCos = 0.12;              // surfaces seen flatter than this give no depth
+        double colourNoise = 3.0;              // colour noise amplitude (levels)
+    };
+
+    QString name = "scene";
+    QDateTime start;   // local time of frame 0
+    double fps = 30;
+    double duration = 10; // seconds
+    std::uint64_t seed = 1;
+    Sensor sensor;
+    Vec3 roomSize{6, 5, 2.8};
+    Vec3 wallColour{205, 200, 190};
+    Vec3 floorColour{150, 120, 90};
+    Vec3 lightPosition; // defaults to the room centre under the ceiling
+    std::vector<Furniture> furniture;
+    std::vector<Zone> zones;
+    std::vector<Camera> cameras;
+    std::vector<Person> people;
+
+    int frameCount() const;
+    // Time stamp of a frame: start plus the frame's time, rounded to the millisecond.
+    QDateTime frameTime(int frame) const;
+    const Furniture* findFurniture(const QString& name) const;
+
+    // Parses a scene; on failure returns false and describes the fault.
+    static bool fromJson(const QByteArray& json, SceneDescription& scene, QString* error);
+    static bool fromFile(const QString& path, SceneDescription& scene, QString* error);
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Primitive.h"
+#include "SceneDescription.h"
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <vector>
+
+// Renders one camera of a scene: depth and colour of the same pinhole
+// camera, so both images are registered pixel for pixel. The room and the
+// furniture are ray-cast once; each frame ray-casts only the moving shapes,
+// pixel by pixel inside each shape's projected bounds. A structured-light
+// sensor model then turns the exact depth into what such a camera measures:
+// disparity noise and quantisation (depth steps growing with z squared), no
+// depth outside the range, on surfaces seen at a grazing angle, behind
+// depth steps, in the projector's shadow, and at random dropouts.
+class SceneRenderer
+{
+public:
+    struct Frame
+    {
+        cv::Mat depth;  // CV_16UC1, millimetres, 0 = no measurement
+        cv::Mat colour; // CV_8UC3, B, G, R
+        cv::Mat ideal;  // CV_32FC1, exact depth in metres before the sensor model
+        cv::Mat owner;  // CV_8UC1, person index + 1 seen at each pixel, 0 for the room
+    };
+
+    SceneRenderer(const SceneDescription& scene, int cameraIndex);
+
+    const SceneDescription::Camera& camera() const { return m_camera; }
+    int width() const { return m_w; }
+    int height() const { return m_h; }
+
+    // Renders one frame with the given moving shapes; the frame index seeds
+    // the sensor noise, so a frame is the same whenever it is rendered.
+    void render(const std::vector<Primitive>& moving, int frameIndex, Frame& out);
+
+    // Room point (metres) to camera frame (metres; x right, y down, z forward).
+    Vec3 toCamera(const Vec3& room) const;
+    Vec3 toRoom(const Vec3& cameraPoint) const;
+    // Pinhole projection; false when the point lies behind the camera.
+    bool project(const Vec3& room, double& u, double& v) const;
+
+    // The static shapes of the room (room box and furniture).
+    static std::vector<Primitive> roomPrimitives(const SceneDescription& scene);
+
+private:
+    struct View
+    {
+        Vec3 origin;
+        std::vector<float> z;
+    };
+
+    void castInto(const std::vector<Primitive>& shapes, View& view, bool shade);
+    bool pixelRect(const Primitive& p, const Vec3& origin, int& x0, int& y0, int& x1, int& y1) const;
+
+    const SceneDescription& m_scene;
+    SceneDescription::Camera m_camera;
+    int m_cameraIndex;
+    int m_w, m_h;
+    Vec3 m_right, m_down, m_forward;
+    std::vector<Vec3> m_dirs;      // unit ray direction per pixel (room coordinates)
+    std::vector<float> m_zScale;   // z-depth per unit of ray length
+    std::vector<Primitive> m_static;
+
+    View m_bgCamera, m_bgProjector;
+    std::vector<std::uint8_t> m_bgColour, m_bgOwner, m_bgGrazing;
+
+    // Working buffers of the current frame.
+    View m_camView, m_projView;
+    std::vector<std::uint8_t> m_colour, m_owner, m_grazing;
+};
