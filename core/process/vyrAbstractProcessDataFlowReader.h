@@ -39,8 +39,6 @@ public:
 
     // Whether the recorded colour image is loaded.
     bool readRGB = true;
-    // The same setting under the name the compressed recording uses.
-    bool& rgbRecorded = readRGB;
     // The wanted start and stop stamps of a replay, for implementations.
     int wantedStartYear = 0;
     int wantedStartMonth = 0;

@@ -53,11 +53,6 @@ public:
     int bufferSize = 1;
     int cameraType = 1;
     bool motionDetection = false;
-    // The same settings under the names the compressed recording uses.
-    bool& rgbRecording = recordRGB;
-    int& compressionBufferSize = bufferSize;
-    int& compressionCameraType = cameraType;
-    bool& compressionMotionDetection = motionDetection;
 
     // Replaces the list and writes "dataflow setted".
     virtual void setDataFlow(const QList<QSharedPointer<vyrAbstractData> >& dataFlow);

@@ -618,15 +618,14 @@ TEST_F(ProcessDataFlowWriter, ConstructorWaitsOnlyAtATerminal)
     EXPECT_EQ(writer->bufferSize, 1);
     EXPECT_EQ(writer->cameraType, 1);
     EXPECT_FALSE(writer->motionDetection);
-    writer->rgbRecording = false;
-    writer->compressionBufferSize = 8;
-    EXPECT_FALSE(writer->recordRGB);
-    EXPECT_EQ(writer->bufferSize, 8);
+    writer->recordRGB = false;
+    writer->bufferSize = 8;
 
     vyrAbstractProcessDataFlowWriter copy(*writer);
-    EXPECT_FALSE(copy.rgbRecording);
-    copy.rgbRecording = true;
-    EXPECT_FALSE(writer->recordRGB) << "the copy's names refer to its own settings";
+    EXPECT_FALSE(copy.recordRGB);
+    EXPECT_EQ(copy.bufferSize, 8);
+    copy.recordRGB = true;
+    EXPECT_FALSE(writer->recordRGB) << "the copy has its own settings";
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,261 @@
+#include "DepthCompressorProcessDataFlowReader.h"
+
+#include "mroAbstractProcessFactory.h"
+#include "vyrLog.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+#include <opencv2/core.hpp>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const char* const DepthStem = "depth";
+const char* const ColourStem = "bgrimage";
+const float MaxFramesPerSecond = 8.0f;
+
+unsigned short millimetres(float metres)
+{
+    const float value = std::trunc(metres * 1000.0f);
+    if (!(value > 0.0f))
+        return 0; // also a value that is not a number
+    if (value >= 65535.0f)
+        return 65535;
+    return static_cast<unsigned short>(value);
+}
+
+} // namespace
+
+mroAbstractProcess* createDepthCompressorProcessDataFlowReader()
+{
+    return new DepthCompressorProcessDataFlowReader;
+}
+
+void __output(const float* metres, cv::Mat& depth, const unsigned char* rgb, cv::Mat& colour)
+{
+    for (int row = 0; row < depth.rows; ++row) {
+        unsigned short* out = depth.ptr<unsigned short>(row);
+        const float* in = metres + static_cast<size_t>(row) * depth.cols;
+        for (int col = 0; col < depth.cols; ++col)
+            out[col] = millimetres(in[col]);
+    }
+    for (int row = 0; row < colour.rows; ++row) {
+        unsigned char* out = colour.ptr<unsigned char>(row);
+        const unsigned char* in = rgb + static_cast<size_t>(row) * colour.cols * 3;
+        for (int col = 0; col < colour.cols; ++col) {
+            out[3 * col] = in[3 * col + 2];
+            out[3 * col + 1] = in[3 * col + 1];
+            out[3 * col + 2] = in[3 * col];
+        }
+    }
+}
+
+QDateTime dateTimeOfFrameKey(const QString& key)
+{
+    static const QRegularExpression keyForm(QStringLiteral("^(.*\\.[0-9]{3})000$"));
+    const QRegularExpressionMatch match = keyForm.match(key);
+    QString text = key;
+    if (match.hasMatch())
+        text = match.captured(1);
+    else
+        qDebug() << "String does not match the RegExp:" << key << "\n";
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddThh-mm-ss.zzz"));
+}
+
+DepthCompressorProcessDataFlowReader::DepthCompressorProcessDataFlowReader()
+    : vyrAbstractProcessDataFlowReader(new DepthCompressorProcessDataFlowReaderPrivate)
+{
+    readRGB = true;
+    wantedStartYear = 2013;
+    wantedStartMonth = 6;
+    wantedStartDay = 1;
+    wantedStartHour = 0;
+    wantedStartMinute = 0;
+    wantedStartSecond = 0;
+    wantedStartMillisecond = 0;
+    wantedStopYear = 2015;
+    wantedStopMonth = 12;
+    wantedStopDay = 31;
+    wantedStopHour = 0;
+    wantedStopMinute = 0;
+    wantedStopSecond = 0;
+    wantedStopMillisecond = 0;
+    setUpRecorder();
+}
+
+DepthCompressorProcessDataFlowReader::DepthCompressorProcessDataFlowReader(
+    const DepthCompressorProcessDataFlowReader& other)
+    : vyrAbstractProcessDataFlowReader(new DepthCompressorProcessDataFlowReaderPrivate(
+                                           *static_cast<const vyrAbstractProcessPrivate*>(other.d_ptr)),
+                                       other.parent())
+{
+    copySettings(other);
+    setUpRecorder();
+}
+
+DepthCompressorProcessDataFlowReader::~DepthCompressorProcessDataFlowReader() = default;
+
+DepthCompressorProcessDataFlowReader& DepthCompressorProcessDataFlowReader::operator=(
+    const DepthCompressorProcessDataFlowReader& other)
+{
+    copy(other);
+    return *this;
+}
+
+void DepthCompressorProcessDataFlowReader::copy(const mroAbstractObject& other)
+{
+    if (&other == this)
+        return;
+    mroAbstractProcess::copy(other);
+    if (const auto* reader = qobject_cast<const DepthCompressorProcessDataFlowReader*>(&other)) {
+        copySettings(*reader);
+        d_func()->synchronizer = reader->getSynchronizer();
+        d_func()->specificParameters = reader->getSpecificParameters();
+    }
+    if (other.identifier() != identifier()) {
+        VYR_LOG(17) << "Copy can't be done at the vyrAbstractProcessAcquisitor level.";
+    }
+}
+
+void DepthCompressorProcessDataFlowReader::copySettings(const DepthCompressorProcessDataFlowReader& other)
+{
+    readRGB = other.readRGB;
+    wantedStartYear = other.wantedStartYear;
+    wantedStartMonth = other.wantedStartMonth;
+    wantedStartDay = other.wantedStartDay;
+    wantedStartHour = other.wantedStartHour;
+    wantedStartMinute = other.wantedStartMinute;
+    wantedStartSecond = other.wantedStartSecond;
+    wantedStartMillisecond = other.wantedStartMillisecond;
+    wantedStopYear = other.wantedStopYear;
+    wantedStopMonth = other.wantedStopMonth;
+    wantedStopDay = other.wantedStopDay;
+    wantedStopHour = other.wantedStopHour;
+    wantedStopMinute = other.wantedStopMinute;
+    wantedStopSecond = other.wantedStopSecond;
+    wantedStopMillisecond = other.wantedStopMillisecond;
+    setDir(static_cast<const vyrAbstractProcessDataFlowReaderPrivate*>(other.d_ptr)->dir);
+}
+
+bool DepthCompressorProcessDataFlowReader::registered()
+{
+    return mroAbstractProcessFactory::instance()->registerProcessType(
+        QStringLiteral("DepthCompressorProcessDataFlowReader"), createDepthCompressorProcessDataFlowReader,
+        QStringLiteral("vyrAbstractProcessDataFlowReader"));
+}
+
+QString DepthCompressorProcessDataFlowReader::identifier() const
+{
+    return QStringLiteral("DepthCompressorProcessDataFlowReader");
+}
+
+void DepthCompressorProcessDataFlowReader::setUpRecorder()
+{
+    Qow_RGBD_CameraCompression3_parameters parameters;
+    parameters.SetReadMode(wantedStartYear, wantedStartMonth, wantedStartDay, wantedStartHour, wantedStartMinute,
+                           wantedStartSecond, wantedStartMillisecond, wantedStopYear, wantedStopMonth,
+                           wantedStopDay, wantedStopHour, wantedStopMinute, wantedStopSecond,
+                           wantedStopMillisecond);
+    parameters.SetDirectory(getDir().toLocal8Bit().constData());
+    parameters.SetDepthStem(DepthStem);
+    parameters.SetBGRStem(ColourStem);
+    parameters.SetMaxFPS(MaxFramesPerSecond);
+    compression.Construct(parameters);
+}
+
+void DepthCompressorProcessDataFlowReader::setUpReading()
+{
+    compression.parameters.SetDirectory(getDir().toLocal8Bit().constData());
+    compression.parameters.SetReadMode(wantedStartYear, wantedStartMonth, wantedStartDay, wantedStartHour,
+                                       wantedStartMinute, wantedStartSecond, wantedStartMillisecond,
+                                       wantedStopYear, wantedStopMonth, wantedStopDay, wantedStopHour,
+                                       wantedStopMinute, wantedStopSecond, wantedStopMillisecond);
+    readerSetUp = true;
+}
+
+DepthCompressorProcessDataFlowReader::Outcome DepthCompressorProcessDataFlowReader::readFrame(
+    cv::Mat& depth, cv::Mat& colour, bool traceFailures)
+{
+    if (!readerSetUp)
+        setUpReading();
+    for (;;) {
+        if (stalled)
+            break;
+        const std::string keyBefore = compression.currentTimestamp;
+        const int indexBefore = compression.nextIndex;
+        const Qow_RGBD_CameraCompression3::FrameStatus status =
+            compression.ReadNextFrame(readRGB, nullptr, nullptr, nullptr);
+        if (status == Qow_RGBD_CameraCompression3::FrameRead && compression.depthBuffer &&
+            compression.colourBuffer) {
+            __output(compression.depthBuffer, depth, compression.colourBuffer, colour);
+            return Frame;
+        }
+        if (status == Qow_RGBD_CameraCompression3::FrameSkippedBeforeStart) {
+            depth.setTo(0);
+            colour.setTo(0);
+            return BeforeStart;
+        }
+        if (status == Qow_RGBD_CameraCompression3::NoMoreFrames)
+            break;
+
+        // A frame that cannot be decoded is skipped: the next one is read
+        // in its place, unless the recorder did not move on at all.
+        if (traceFailures) {
+            std::printf("error reading\n");
+            std::fflush(stdout);
+        }
+        const bool movedOn = compression.currentTimestamp != keyBefore || compression.nextIndex != indexBefore;
+        if (!movedOn) {
+            VYR_LOG(17) << "DepthCompressorProcessDataFlowReader: reading of" << getDir()
+                        << "cannot go on, the replay ends.";
+            stalled = true;
+            break;
+        }
+        VYR_LOG(17) << "DepthCompressorProcessDataFlowReader: recorded frame"
+                    << QString::fromStdString(compression.currentTimestamp) << "could not be read, skipped.";
+    }
+    depth.setTo(0);
+    colour.setTo(0);
+    return NoFrame;
+}
+
+QList<vyrAbstractData*>& DepthCompressorProcessDataFlowReader::getDataFlow()
+{
+    dataFlow.clear();
+    cv::Mat depth(compression.height, compression.width, CV_16UC1);
+    cv::Mat colour(compression.height, compression.width, CV_8UC3);
+    const Outcome outcome = readFrame(depth, colour, false);
+    depthImage.setImage(depth);
+    colourImage.setImage(colour);
+    dataFlow.append(&depthImage);
+    dataFlow.append(&colourImage);
+
+    // The stamp of the frame just taken; none when no frame was found.
+    CSynchronizer stamp;
+    if (outcome != NoFrame)
+        stamp.setDateTime(dateTimeOfFrameKey(QString::fromStdString(compression.currentTimestamp)));
+    setSynchronizer(stamp);
+    return dataFlow;
+}
+
+vyrDataImage* DepthCompressorProcessDataFlowReader::getDataFlow(const int&)
+{
+    cv::Mat depth(compression.height, compression.width, CV_16UC1);
+    cv::Mat colour(compression.height, compression.width, CV_8UC3);
+    readFrame(depth, colour, true);
+    singleImage.setImage(depth);
+    return &singleImage;
+}
+
+bool DepthCompressorProcessDataFlowReader::HasReachedWantedStartTime()
+{
+    return compression.REACHED_WANTED_START_TIME;
+}
+
+bool DepthCompressorProcessDataFlowReader::HasReachedWantedStopTime()
+{
+    return compression.reachedWantedStopTime || stalled;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Qow_RGBD_CameraCompression3.h"
+#include "vyrAbstractProcessDataFlowReader.h"
+#include "vyrDataImage.h"
+
+#include <QDateTime>
+#include <QList>
+
+namespace cv {
+class Mat;
+}
+
+class DepthCompressorProcessDataFlowReaderPrivate : public vyrAbstractProcessDataFlowReaderPrivate
+{
+public:
+    DepthCompressorProcessDataFlowReaderPrivate() = default;
+    explicit DepthCompressorProcessDataFlowReaderPrivate(const vyrAbstractProcessPrivate& base)
+        : vyrAbstractProcessDataFlowReaderPrivate(base)
+    {
+    }
+    ~DepthCompressorProcessDataFlowReaderPrivate() override = default;
+};
+
+// Replays a compressed RGB-D recording between a wanted start and stop stamp.
+// The program sets the recording folder (setDir) and the wanted stamps before
+// the first frame, then per frame calls getDataFlow(), which returns the
+// depth image (16-bit millimetres) first and the colour image (8-bit
+// blue-green-red) last, and sets the process's stamp to the frame's recorded
+// date and time. HasReachedWantedStartTime() is false for the frames before
+// the start; HasReachedWantedStopTime() becomes true when the recording holds
+// no further frame up to the stop.
+//
+// A frame that cannot be decoded is reported and skipped: the next frame is
+// read in its place. A call that yields no frame (before the start, at the
+// stop) returns black images, never the previous frame's.
+class DepthCompressorProcessDataFlowReader : public vyrAbstractProcessDataFlowReader
+{
+    Q_OBJECT
+public:
+    DepthCompressorProcessDataFlowReader();
+    // Takes the other's settings, folder, wanted stamps, stamp and
+    // parameters, with a fresh recorder and fresh images.
+    DepthCompressorProcessDataFlowReader(const DepthCompressorProcessDataFlowReader& other);
+    ~DepthCompressorProcessDataFlowReader() override;
+
+    // Calls copy().
+    DepthCompressorProcessDataFlowReader& operator=(const DepthCompressorProcessDataFlowReader& other);
+    // Takes the toolkit's part and, from another reader, its settings,
+    // folder, wanted stamps, stamp and parameters (not its reading position).
+    void copy(const mroAbstractObject& other) override;
+
+    static bool registered();
+
+    QString identifier() const override;
+
+    using vyrAbstractProcessDataFlowReader::getDataFlow;
+    // The next frame. The list and the two images in it belong to the
+    // reader and stay valid until it is destroyed; each call refills them
+    // with new matrices.
+    QList<vyrAbstractData*>& getDataFlow() override;
+    bool HasReachedWantedStartTime() override;
+    bool HasReachedWantedStopTime() override;
+
+    // The next frame's depth only, without a stamp; the argument is unused.
+    vyrDataImage* getDataFlow(const int& unused);
+
+private:
+    enum Outcome { Frame, BeforeStart, NoFrame };
+    // Reads until a frame is decoded, skipped before the start, or the
+    // recording ends; fills the matrices (black when there is no frame).
+    Outcome readFrame(cv::Mat& depth, cv::Mat& colour, bool traceFailures);
+    void setUpReading();
+    void setUpRecorder();
+    void copySettings(const DepthCompressorProcessDataFlowReader& other);
+
+    DepthCompressorProcessDataFlowReaderPrivate* d_func()
+    {
+        return static_cast<DepthCompressorProcessDataFlowReaderPrivate*>(d_ptr);
+    }
+
+    vyrDataImage singleImage;
+    vyrDataImage depthImage;
+    vyrDataImage colourImage;
+    QList<vyrAbstractData*> dataFlow;
+    Qow_RGBD_CameraCompression3 compression;
+    bool readerSetUp = false;
+    // The recorder stopped making progress (it keeps failing on the same
+    // place): the replay is over.
+    bool stalled = false;
+};
+
+mroAbstractProcess* createDepthCompressorProcessDataFlowReader();
+
+// Copies the recorder's frame into the matrices: depth in metres to 16-bit
+// millimetres (truncated, saturated to 0 ... 65535), colour from red-green-
+// blue to blue-green-red. The matrices are 480 x 640, CV_16UC1 and CV_8UC3.
+void __output(const float* metres, cv::Mat& depth, const unsigned char* rgb, cv::Mat& colour);
+
+// The recorded date and time of a frame key such as
+// "2013-06-01T10-05-07.042000" (local time); invalid when the key does not
+// end in three zeros after the milliseconds, which is logged on Qt's debug
+// output.
+QDateTime dateTimeOfFrameKey(const QString& key);
