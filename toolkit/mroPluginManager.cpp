@@ -61,14 +61,14 @@ bool mroPluginManager::initialize()
             const QString full = dir.absoluteFilePath(file);
             if (!QLibrary::isLibrary(full))
                 continue;
-            auto* loader = new QPluginLoader(full);
-            auto* plugin = qobject_cast<mroPlugin*>(loader->instance());
+            // The library stays loaded when its loader goes: processes and
+            // creators of the plug-in live as long as the program.
+            QPluginLoader loader(full);
+            auto* plugin = qobject_cast<mroPlugin*>(loader.instance());
             if (!plugin) {
-                log(16, QStringLiteral("Not a plug-in: %1 (%2)").arg(full, loader->errorString()));
-                delete loader;
+                log(16, QStringLiteral("Not a plug-in: %1 (%2)").arg(full, loader.errorString()));
                 continue;
             }
-            m_loaders.append(loader);
             m_plugins.append(plugin);
             if (!plugin->initialize())
                 log(16, QStringLiteral("Unable to initialize plug-in %1").arg(plugin->name()));
@@ -82,7 +82,5 @@ void mroPluginManager::uninitialize()
     for (int i = m_plugins.size() - 1; i >= 0; --i)
         m_plugins[i]->uninitialize();
     m_plugins.clear();
-    qDeleteAll(m_loaders); // deleting a loader does not unload its library
-    m_loaders.clear();
     m_initialized = false;
 }

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class QPluginLoader;
 class mroPlugin;
 
 // Finds and loads the process plug-ins. The folders searched are those of
@@ -32,6 +31,5 @@ private:
     mroPluginManager() = default;
 
     bool m_initialized = false;
-    QList<QPluginLoader*> m_loaders;
     QList<mroPlugin*> m_plugins;
 };
