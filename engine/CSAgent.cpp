@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <set>
+#include <utility>
 
 int CSAgent::m_historySize = 1;
 std::map<std::string, bool> CSAgent::m_constantObjects;
@@ -77,7 +78,7 @@ void CSAgent::set(std::string attribute, CSSharedPtr<CSBasicType> value, int fra
     }
     entry->second = value;
     value->m_frame = frame;
-    value->h_value = previous->h_value;
+    value->h_value = std::move(previous->h_value);
     previous->h_value.clear();
     value->h_value[previous->m_frame] = previous;
     if (static_cast<int>(value->h_value.size()) > m_historySize)

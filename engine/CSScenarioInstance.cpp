@@ -28,8 +28,7 @@ bool CSScenarioInstance::recognisePrimitiveState()
     if (!m_model)
         return false;
     for (CConstraint* constraint : m_model->m_constraints) {
-        std::map<std::string, CSSharedPtr<CSAgent>> const roles = m_roles;
-        CSSharedPtr<CSBasicType> const result = constraint->verify(roles);
+        CSSharedPtr<CSBasicType> const result = constraint->verify(m_roles);
         if (!result || result->m_type != "BOOL") {
             // Only a boolean decides a constraint; anything else is false.
             std::cerr << "Error in scenario model " << m_model->m_scenarioName << ", the constraint "
