@@ -2,6 +2,12 @@
 
 #include "CParserTool.h"
 
+#include <QDir>
+
+#include <cctype>
+#include <fstream>
+#include <functional>
+
 CClass::CClass() : m_constantObject(false) {}
 
 CClass::~CClass() = default;
@@ -81,4 +87,151 @@ void CClass::read(std::string text)
         m_attributeNames.push_back(name);
         m_attributeTypes.push_back(word);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Accessor code generation
+
+namespace {
+
+std::string inFolder(std::string const& dir, char const* file)
+{
+    return QDir(QString::fromLocal8Bit(dir.c_str())).filePath(QString::fromLatin1(file)).toLocal8Bit().toStdString();
+}
+
+std::string guardOf(std::string const& name)
+{
+    std::string guard = name;
+    for (char& c : guard)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return guard + "_H";
+}
+
+} // namespace
+
+std::string CClass::typeString(std::string const& name)
+{
+    if (name.size() > 2 && name.compare(0, 2, "CS") == 0)
+        return name.substr(2);
+    return name;
+}
+
+bool CClass::hasParent() const
+{
+    return !m_parentName.empty() && m_parentName != "Agent" && m_parentName != "CSAgent";
+}
+
+std::string CClass::baseClass() const
+{
+    if (m_parentName.empty())
+        return std::string();
+    return hasParent() ? m_parentName : std::string("CSAgent");
+}
+
+void CClass::write(std::string dir)
+{
+    std::string const& name = m_className;
+
+    // The declaration, appended to the shared header.
+    {
+        std::ofstream h(inFolder(dir, "CSObject.h").c_str(), std::ios::out | std::ios::app);
+        h << "#ifndef " << guardOf(name) << "\n";
+        h << "#define " << guardOf(name) << "\n";
+        h << "\n";
+        h << "#include \"CSAgent.h\"\n";
+        h << "#include \"CSBasicType.h\"\n";
+        h << "#include \"CSAllTypes.h\"\n";
+        h << "#include <map>\n";
+        h << "\n";
+        h << "class " << name;
+        if (!baseClass().empty())
+            h << " : public " << baseClass();
+        h << " {\n";
+        h << "public:\n";
+        h << "\t" << name << "();\n";
+        h << "\tvirtual ~" << name << "();\n";
+        h << "\tCSBasicType* getValue(std::string i_attribute);\n";
+        h << "\tvoid setValue(std::string i_attribute, CSBasicType* i_value);\n";
+        h << "\tCSBasicType* getHValue(std::string i_attribute, int i_pos);\n";
+        h << "\tvoid setHValue(std::string i_attribute, CSBasicType* i_value, int i_pos);\n";
+        h << "\tstd::map<int,CSBasicType*> getHAllValue(std::string i_attribute);\n";
+        h << "public:\n";
+        auto type = m_attributeTypes.begin();
+        for (auto attribute = m_attributeNames.begin(); attribute != m_attributeNames.end(); ++attribute, ++type) {
+            h << "\t" << *type << "* " << *attribute << ";\n";
+            h << "\tstd::map<int, " << *type << "*> h_" << *attribute << ";\n";
+        }
+        h << "};\n";
+        h << "#endif\n";
+        h << "\n";
+    }
+
+    // The source file of the class.
+    std::ofstream s(inFolder(dir, (name + ".cpp").c_str()).c_str(), std::ios::out | std::ios::trunc);
+    s << "#include \"CSObject.h\"\n";
+    s << "#include <iostream>\n";
+    s << "\n";
+    s << name << "::" << name << "()\n{\n";
+    s << "\tm_constant = " << (m_constantObject ? "true" : "false") << ";\n";
+    if (name.size() > 1)
+        s << "\tType = \"" << typeString(name) << "\";\n";
+    s << "}\n\n";
+    s << name << "::~" << name << "()\n{\n}\n\n";
+
+    // One chain of tests per operation; each branch gets the attribute's
+    // name and value class.
+    auto chain = [&](std::string const& signature, std::string const& call, bool isGet, std::string const& fallback,
+                     std::string const& prologue,
+                     std::function<void(std::string const&, std::string const&)> const& branch) {
+        s << signature << "\n{\n" << prologue;
+        auto type = m_attributeTypes.begin();
+        bool first = true;
+        for (auto attribute = m_attributeNames.begin(); attribute != m_attributeNames.end(); ++attribute, ++type) {
+            s << "\t" << (first ? "if" : "else if") << " (i_attribute == \"" << *attribute << "\") {\n";
+            branch(*attribute, *type);
+            s << "\t}\n";
+            first = false;
+        }
+        s << (first ? "\t{\n" : "\telse {\n");
+        if (hasParent()) {
+            s << "\t\t" << (isGet ? "return " : "") << m_parentName << "::" << call << ";\n";
+        } else {
+            s << "\t\tstd::cerr << \"The attribute" << (isGet ? " " : "") << "\" << i_attribute << \" does not exist in class "
+              << name << "\" << std::endl;\n";
+            if (!fallback.empty())
+                s << "\t\treturn " << fallback << ";\n";
+        }
+        s << "\t}\n";
+        s << "}\n\n";
+    };
+
+    chain("CSBasicType* " + name + "::getValue(std::string i_attribute)", "getValue(i_attribute)", true,
+          "new CSInt(-1)", "", [&](std::string const& attribute, std::string const&) {
+              s << "\t\treturn " << attribute << ";\n";
+          });
+    chain("void " + name + "::setValue(std::string i_attribute, CSBasicType* i_value)",
+          "setValue(i_attribute, i_value)", false, "", "", [&](std::string const& attribute, std::string const& type) {
+              s << "\t\t" << attribute << " = (" << type << "*) i_value;\n";
+          });
+    chain("CSBasicType* " + name + "::getHValue(std::string i_attribute, int i_pos)", "getHValue(i_attribute, i_pos)",
+          true, "NULL", "", [&](std::string const& attribute, std::string const&) {
+              s << "\t\treturn h_" << attribute << "[i_pos];\n";
+          });
+    chain("void " + name + "::setHValue(std::string i_attribute, CSBasicType* i_value, int i_pos)",
+          "setHValue(i_attribute, i_value, i_pos)", false, "", "",
+          [&](std::string const& attribute, std::string const& type) {
+              s << "\t\tif (!h_" << attribute << ".empty() && (int) h_" << attribute
+                << ".size() >= CSAgent::m_historySize)\n";
+              s << "\t\t\th_" << attribute << ".erase(h_" << attribute << ".begin());\n";
+              s << "\t\th_" << attribute << "[i_pos] = (" << type << "*) i_value;\n";
+          });
+    // A map cannot be NULL: the fallback of the history copy is an empty map.
+    chain("std::map<int,CSBasicType*> " + name + "::getHAllValue(std::string i_attribute)",
+          "getHAllValue(i_attribute)", true, "l_res", "\tstd::map<int,CSBasicType*> l_res;\n",
+          [&](std::string const& attribute, std::string const& type) {
+              s << "\t\tfor (std::map<int, " << type << "*>::iterator it = h_" << attribute << ".begin(); it != h_"
+                << attribute << ".end(); ++it)\n";
+              s << "\t\t\tl_res[it->first] = it->second;\n";
+              s << "\t\treturn l_res;\n";
+          });
 }

@@ -2,6 +2,7 @@
 
 #include "CAllClasses.h"
 
+#include <algorithm>
 #include <iostream>
 #include <set>
 #include <utility>
@@ -112,12 +113,18 @@ bool CSAgent::readAllObjects(std::string fileName)
     for (CClass const& c : classes)
         parents.emplace(c.m_className, c.m_parentName);
 
+    // A class is listed once under each type, also when descriptions are
+    // read again.
+    auto enter = [](std::vector<std::string>& classes, std::string const& name) {
+        if (std::find(classes.begin(), classes.end(), name) == classes.end())
+            classes.push_back(name);
+    };
     for (CClass const& c : classes) {
         m_constantObjects[c.m_className] = c.m_constantObject;
         auto type = c.m_attributeTypes.begin();
         for (auto name = c.m_attributeNames.begin(); name != c.m_attributeNames.end(); ++name, ++type)
             m_allAttributes[c.m_className][*name] = *type;
-        m_allObjectTypes[c.m_className].push_back(c.m_className);
+        enter(m_allObjectTypes[c.m_className], c.m_className);
 
         // Enter the class under each of its ancestors below "Agent".
         std::set<std::string> seen{c.m_className};
@@ -129,7 +136,7 @@ bool CSAgent::readAllObjects(std::string fileName)
                 ok = false;
                 break;
             }
-            m_allObjectTypes[parent].push_back(c.m_className);
+            enter(m_allObjectTypes[parent], c.m_className);
             auto declared = parents.find(parent);
             if (declared == parents.end()) {
                 std::cerr << "Warning in the object description: the class " << parent << ", parent of "

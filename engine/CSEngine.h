@@ -127,6 +127,9 @@ public:
     std::map<std::string, int> m_levelAlarm;
     double m_bayesianRatio;
     bool m_debug;
+    // The recognised-scenario print labels the confidence ("[Conf:"); the
+    // event-recognition plug-in's engine does, the stand-alone library not.
+    bool m_confidenceLabel = false;
 
     // Number of candidates checked by the last infer() (primitive and
     // composite), for measurements.

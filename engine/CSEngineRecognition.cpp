@@ -12,12 +12,6 @@
 
 namespace {
 
-#ifdef KIV_PRINT_CONFIDENCE_LABEL
-char const* const confidenceOpening = "] [Conf:";
-#else
-char const* const confidenceOpening = "] [";
-#endif
-
 int identifierOf(CSAgent const& agent)
 {
     return agent.m_idValue ? agent.m_idValue->m_value : agent.m_id;
@@ -537,7 +531,7 @@ void CSEngine::printRecognisedScenario(std::string kind)
         if (!kind.empty() && record->m_model->m_kind != kind)
             continue;
         std::cout << record->m_id << " " << record->m_model->m_scenarioName << " [" << record->m_start->m_frameID
-                  << " " << record->m_end->m_frameID << confidenceOpening << record->m_confidence << "]"
+                  << " " << record->m_end->m_frameID << (m_confidenceLabel ? "] [Conf:" : "] [") << record->m_confidence << "]"
                   << std::endl;
         std::cout << "\t";
         for (auto const& role : record->m_roles)

@@ -165,9 +165,11 @@ TEST_F(ClassTables, AncestryWhateverTheDeclarationOrder)
     EXPECT_EQ(CSAgent::m_allObjectTypes["C"], (Names{"C"}));
     EXPECT_EQ(CSAgent::m_allAttributes.count("A"), 0u) << "a class without attributes has no entry";
 
-    // A second reading adds to the tables.
+    // A second reading (a second event-recognition process) lists no class
+    // twice, which would bind its agents twice.
     EXPECT_TRUE(CSAgent::readAllObjects(fixture("objects_order.txt")));
-    EXPECT_EQ(CSAgent::m_allObjectTypes["C"], (Names{"C", "C"}));
+    EXPECT_EQ(CSAgent::m_allObjectTypes["A"], (Names{"B", "A", "C"}));
+    EXPECT_EQ(CSAgent::m_allObjectTypes["C"], (Names{"C"}));
 }
 
 TEST_F(ClassTables, CycleIsReportedNotFollowed)

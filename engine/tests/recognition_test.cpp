@@ -587,6 +587,13 @@ TEST_F(Recognition, PrintRecognisedScenario)
     m_engine->printRecognisedScenario("");
     std::string const all = testing::internal::GetCapturedStdout();
     EXPECT_EQ(all, primitive + "2 SitsInZone [2 2] [1]\n\tc1 0 | c2 1 | p 101 | z 1 | \n");
+
+    // The event-recognition plug-in's engine labels the confidence.
+    m_engine->m_confidenceLabel = true;
+    testing::internal::CaptureStdout();
+    m_engine->printRecognisedScenario("PrimitiveState");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0 InZone [1 2] [Conf:1]\n\tp 101 | z 1 | \n"
+                                                      "1 Seated [2 2] [Conf:1]\n\tp 101 | \n");
 }
 
 TEST_F(Recognition, StepEndsEvenWithACycleEnteredByHand)

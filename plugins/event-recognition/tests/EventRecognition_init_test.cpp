@@ -1,0 +1,375 @@
+// Initialisation (scene context made into constant agents, alarm level of
+// the outputs, event-log head) and the agents of each frame.
+#include "CS2DDPoint.h"
+#include "CS3DDPoint.h"
+#include "CS3DDPoints.h"
+#include "CSDouble.h"
+#include "CSEngine.h"
+#include "CSInt.h"
+#include "CSString.h"
+#include "DescriptionBasedProcessEventRecognition.h"
+#include "EventRecognitionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+using Process = DescriptionBasedProcessEventRecognition;
+
+// A scene-context file element by element.
+std::string element(const std::string& semantic, const std::string& name, const std::string& shape,
+                     const std::vector<cv::Point3d>& points, double height = 0.0, double radius = 0.0)
+{
+    std::ostringstream out;
+    out << "  <_>\n    <semantic>" << semantic << "</semantic>\n    <name>\"" << name << "\"</name>\n"
+        << "    <height>" << height << "</height>\n    <shape>" << shape << "</shape>\n    <radius>" << radius
+        << "</radius>\n    <isClosed>1</isClosed>\n";
+    if (!points.empty()) {
+        out << "    <points>\n";
+        for (const cv::Point3d& p : points)
+            out << "      <_><x>" << p.x << "</x><y>" << p.y << "</y><z>" << p.z << "</z></_>\n";
+        out << "    </points>\n";
+    }
+    out << "  </_>\n";
+    return out.str();
+}
+
+std::string contextFile(const std::string& elements)
+{
+    return "<?xml version=\"1.0\"?>\n<opencv_storage>\n<contextList>\n" + elements + "</contextList>\n</opencv_storage>\n";
+}
+
+// An initialised process whose files are in `dir`: the parameter file with
+// the overrides, and no description files unless the overrides name them.
+struct Initialised {
+    std::unique_ptr<Process> process;
+    std::string out;
+    std::string err;
+};
+
+Initialised initialise(const std::string& dir, const evr::Entries& overrides)
+{
+    evr::Entries changes = {{"scenarioRecognitionObjectDescription", "\"none.txt\""},
+                            {"scenarioRecognitionOperatorDescription", "\"none.txt\""},
+                            {"scenarioRecognitionModelFileName", "\"none.list\""},
+                            {"OperatorPluginPath", "\"" + dir + "/no-operators\""},
+                            {"VYRContext", "\"context.xml\""}};
+    changes.insert(changes.end(), overrides.begin(), overrides.end());
+    const std::string parameters = evr::writeParameters(dir + "/parameters.xml", evr::roomParameters(dir, changes));
+    Initialised i;
+    i.process.reset(new Process);
+    i.process->setParameterFile(parameters);
+    i.process->setCommonFilePath(dir);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    i.process->init();
+    i.out = testing::internal::GetCapturedStdout();
+    i.err = testing::internal::GetCapturedStderr();
+    return i;
+}
+
+std::shared_ptr<CSAgent> constantAgent(CSEngine& engine, int id)
+{
+    const auto it = engine.m_constantAgentIds.find(id);
+    if (it == engine.m_constantAgentIds.end())
+        return nullptr;
+    return engine.m_agents[it->second];
+}
+
+std::shared_ptr<CSAgent> mobileAgent(CSEngine& engine, int id)
+{
+    const auto it = engine.m_mobileAgentIds.find(id);
+    if (it == engine.m_mobileAgentIds.end())
+        return nullptr;
+    return engine.m_agents[it->second];
+}
+
+template <class T>
+const T* value(CSAgent& agent, const std::string& attribute)
+{
+    return static_cast<const T*>(agent.get(attribute).get());
+}
+
+std::string name(CSAgent& agent)
+{
+    const auto* s = value<CSString>(agent, "Name");
+    return s ? s->m_value : std::string("<none>");
+}
+
+} // namespace
+
+TEST(EventRecognitionInit, ContextElementsBecomeConstantAgents)
+{
+    QTemporaryDir folder;
+    const std::string dir = folder.path().toStdString();
+    evr::writeFile(dir + "/context.xml",
+                   contextFile(element("zone", "Square", "polygon", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}) +
+                               element("object", "Lamp", "circle", {{3, 3, 0}}, 1.2, 0.3) +
+                               element("zone", "Spot", "circle", {{1, 1, 0}}, 0.0, 0.5) +
+                               element("wall", "East", "polygon", {{4, 0, 0}, {4, 4, 2}, {9, 9, 9}}, 2.5) +
+                               element("object", "Shelf", "polygon", {}, 1.8) +
+                               element("wall", "Stub", "polygon", {{0, 0, 0}}, 2.5)));
+    Initialised i = initialise(dir, {});
+    CSEngine& engine = *i.process->getEngine();
+
+    // Every element is printed; the zone circle and the one-point wall make no agent.
+    EXPECT_NE(i.out.find("zone\nSquare\nobject\nLamp\nzone\nSpot\nwall\nEast\nobject\nShelf\nwall\nStub\n"),
+              std::string::npos)
+        << i.out;
+    ASSERT_EQ(engine.m_agents.size(), 5u);
+    const std::vector<std::pair<std::string, std::string> > expected = {
+        {"Zone", "Square"}, {"Equipment", "Lamp"}, {"Wall", "East"}, {"Equipment", "Shelf"}, {"Camera", "Cam"}};
+    for (int id = 0; id < 5; ++id) {
+        auto agent = constantAgent(engine, id);
+        ASSERT_NE(agent, nullptr) << id;
+        EXPECT_EQ(agent->m_className, expected[id].first) << id;
+        EXPECT_EQ(value<CSString>(*agent, "Type")->m_value, expected[id].first) << id;
+        EXPECT_EQ(name(*agent), expected[id].second) << id;
+        EXPECT_TRUE(agent->m_constant);
+    }
+
+    CSAgent& square = *constantAgent(engine, 0);
+    const auto* vertices = value<CS3DDPoints>(square, "Vertices");
+    ASSERT_EQ(vertices->m_points.size(), 4u);
+    EXPECT_EQ(vertices->m_points[2], CS3DDPoint(2, 2, 0));
+    EXPECT_EQ(*value<CS3DDPoint>(square, "Position"), CS3DDPoint(1, 1, 0));
+
+    CSAgent& lamp = *constantAgent(engine, 1);
+    EXPECT_EQ(value<CSDouble>(lamp, "Height")->m_value, 1.2);
+    EXPECT_EQ(value<CSDouble>(lamp, "Radius")->m_value, 0.3);
+    EXPECT_EQ(*value<CS3DDPoint>(lamp, "Position"), CS3DDPoint(3, 3, 0));
+
+    CSAgent& wall = *constantAgent(engine, 2);
+    EXPECT_EQ(*value<CS3DDPoint>(wall, "StartPoint"), CS3DDPoint(4, 0, 0));
+    EXPECT_EQ(*value<CS3DDPoint>(wall, "EndPoint"), CS3DDPoint(4, 4, 2));
+    EXPECT_EQ(*value<CS3DDPoint>(wall, "Position"), CS3DDPoint(4, 2, 1));
+    EXPECT_EQ(value<CSDouble>(wall, "Height")->m_value, 2.5);
+
+    // A polygon without points: no vertices and a position of 0/0.
+    CSAgent& shelf = *constantAgent(engine, 3);
+    EXPECT_TRUE(value<CS3DDPoints>(shelf, "Vertices")->m_points.empty());
+    EXPECT_TRUE(std::isnan(value<CS3DDPoint>(shelf, "Position")->m_x));
+    EXPECT_EQ(value<CSDouble>(shelf, "Height")->m_value, 1.8);
+}
+
+TEST(EventRecognitionInit, BadContextFileLeavesOnlyTheCamera)
+{
+    QTemporaryDir folder;
+    const std::string dir = folder.path().toStdString();
+    evr::writeFile(dir + "/context.xml", "<?xml version=\"1.0\"?>\n<opencv_storage>\n<contextList>\n  <_>");
+    const std::string parameters = evr::writeParameters(
+        dir + "/parameters.xml", evr::roomParameters(dir, {{"VYRContext", "\"context.xml\""}}));
+
+    // Through the plug-in, as the programs use it.
+    auto process = evr::createProcess();
+    ASSERT_NE(process, nullptr);
+    process->setParameterFile(parameters);
+    process->setCommonFilePath(dir);
+    testing::internal::CaptureStdout();
+    process->init();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("ERROR reading the Context XML file.Check the filename!\n"), std::string::npos) << out;
+
+    // The camera agent took identifier 0; from the first frame on it is the scene.
+    process->setActors({});
+    process->setSynchronizer(evr::stamp(1, 10, 0, 0, 0));
+    testing::internal::CaptureStdout();
+    process->performEventRecognition();
+    testing::internal::GetCapturedStdout();
+    const std::string block = process->generateEventListStorageStream();
+    EXPECT_EQ(block,
+              " <VYVideoFrame frameID=\"1\" timeYear=\"2014\" timeMonth=\"3\" timeDay=\"5\" timeHour=\"10\" "
+              "timeMin=\"0\" timeSec=\"0\" timeMs=\"0\">\n  <ListMobileObjects/>\n  <ListActivities>\n"
+              "  </ListActivities>\n </VYVideoFrame>\n");
+}
+
+TEST(EventRecognitionInit, CameraAgentTakesIdentifierZeroWithoutContext)
+{
+    QTemporaryDir folder;
+    const std::string dir = folder.path().toStdString();
+    Initialised i = initialise(dir, {}); // context.xml does not exist
+    EXPECT_NE(i.out.find("ERROR reading the Context XML file.Check the filename!\n"), std::string::npos);
+    CSEngine& engine = *i.process->getEngine();
+    ASSERT_EQ(engine.m_agents.size(), 1u);
+    auto camera = constantAgent(engine, 0);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->m_className, "Camera");
+    EXPECT_EQ(name(*camera), "Cam");
+}
+
+TEST(EventRecognitionInit, AlarmLevelOfTheOutputs)
+{
+    QTemporaryDir folder;
+    const std::string dir = folder.path().toStdString();
+    const std::vector<std::pair<std::string, int> > cases = {
+        {"NOTURGENT", 0}, {"URGENT", 1}, {"VERYURGENT", 2}, {"SUPERURGENT", 3}, {"SEVERE", 0}};
+    for (const auto& c : cases) {
+        Initialised i = initialise(dir, {{"XML3AlarmLevel", "\"" + c.first + "\""}});
+        EXPECT_EQ(i.process->getXML3Level(), c.second) << c.first;
+        const auto& levels = i.process->getEngine()->m_levelAlarm;
+        ASSERT_EQ(levels.count(c.first), 1u) << c.first;
+        EXPECT_EQ(levels.at(c.first), c.second) << c.first;
+    }
+}
+
+TEST(EventRecognitionInit, TraceWithoutAndWithDebug)
+{
+    QTemporaryDir folder;
+    const std::string dir = folder.path().toStdString();
+    evr::writeFile(dir + "/context.xml", contextFile(element("zone", "Door", "polygon", {{0, 0, 0}, {1, 0, 0}})));
+
+    Initialised quiet = initialise(dir, {});
+    EXPECT_EQ(quiet.out.rfind("\nDescriptionBasedProcessEventRecognition::init()OperatorPath:" + dir +
+                                  "/no-operators\nzone\nDoor\n",
+                              0),
+              0u)
+        << quiet.out;
+
+    Initialised loud = initialise(dir, {{"debug", "\"true\""}});
+    const std::string rule(41, '_');
+    EXPECT_NE(loud.out.find(rule + "\nDebug mode On: Extendable KIV\nBegin Init()\n"), std::string::npos) << loud.out;
+    EXPECT_NE(loud.out.find("\nreadOperatorAgent:" + dir + "/none.txt"), std::string::npos) << loud.out;
+    EXPECT_NE(loud.out.find("\nFile:" + dir + "/context.xml"), std::string::npos) << loud.out;
+    EXPECT_NE(loud.out.find("Agents\n0 Zone\n1 Camera\nEnd Init()\n" + rule + "\n"), std::string::npos) << loud.out;
+}
+
+TEST(EventRecognitionInit, EventLogHeadOnlyWhenEnabled)
+{
+    QTemporaryDir folder;
+    const std::string dir = folder.path().toStdString();
+    const std::string log = dir + "/events.xml";
+
+    // Disabled: an existing file is neither emptied nor extended, a missing one not created.
+    evr::writeFile(log, "keep\n");
+    {
+        Initialised i = initialise(dir, {{"saveXML3File", "\"false\""}});
+        i.process->setSynchronizer(evr::stamp(1, 10, 0, 0, 0));
+        testing::internal::CaptureStdout();
+        i.process->performEventRecognition();
+        testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(evr::readFile(log), "keep\n");
+    QFile::remove(QString::fromStdString(log));
+    {
+        Initialised i = initialise(dir, {{"saveXML3File", "\"false\""}});
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(log)));
+
+    // Enabled: init empties the file and writes the head.
+    evr::writeFile(log, "old content\n");
+    Initialised i = initialise(dir, {});
+    EXPECT_EQ(evr::readFile(log), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Drasmund version=\"3.00\">\n");
+}
+
+// --- Agents of a frame ---------------------------------------------------------
+
+TEST(EventRecognitionFrame, PostureFromTheThreeDimensionalSize)
+{
+    Process p;
+    struct Case {
+        double height, width, depth;
+        int posture;
+    };
+    const std::vector<Case> cases = {
+        {1.0, 0.5, 0.5, 201}, {1.3, 0.5, 0.5, 201}, {1.4, 0.5, 0.5, 301}, {1.43, 0.5, 0.5, 301},
+        {1.5, 0.5, 0.5, 104}, {0.5, 0.7, 0.3, 401}, {0.5, 0.3, 0.7, 401}, {1.0, 1.2, 1.2, 201},
+        {0.0, 0.0, 0.0, 201}, {NAN, 0.5, 0.5, 104},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(p.performPostureRecognition(c.height, c.width, c.depth), c.posture)
+            << c.height << " " << c.width << " " << c.depth;
+    p.setParamPersonSittingMax3dHeight(1.0);
+    EXPECT_EQ(p.performPostureRecognition(1.05, 0.5, 0.5), 301);
+}
+
+TEST(EventRecognitionFrame, ActorsBecomeMobileAgents)
+{
+    QTemporaryDir folder;
+    const std::string dir = folder.path().toStdString();
+    evr::writeFile(dir + "/context.xml",
+                   contextFile(element("zone", "A", "polygon", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}) +
+                               element("zone", "B", "circle", {{0, 0, 0}}, 0, 1)));
+    Initialised i = initialise(dir, {});
+    Process& p = *i.process;
+    CSEngine& engine = *p.getEngine();
+
+    p.setActors({evr::actor(3, "PERSON_HYBRID", 100, 50, 41, 120, 1.5f, 2.5f, 0.9f, 1.0f, 0.5f, 0.4f),
+                 evr::actor(4, "CAR", 0, 0, 10, 10, 0, 0, 0, 1.5f, 3.0f, 2.0f),
+                 evr::actor(5, "GROUP", 0, 0, 10, 10, 0, 0, 0, 1.7f, 1.0f, 1.0f),
+                 evr::actor(3, "PERSON", 100, 50, 41, 120, 1.5f, 2.5f, 0.9f, 1.6f, 0.5f, 0.4f)});
+    p.setSynchronizer(evr::stamp(42, 11, 30, 0, 0));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(p.performEventRecognition());
+    testing::internal::GetCapturedStdout();
+
+    // The scene agent takes the identifier after all context elements (2).
+    auto scene = constantAgent(engine, 2);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->m_className, "Scene");
+    EXPECT_EQ(name(*scene), "Scene0");
+    EXPECT_EQ(value<CSInt>(*scene, "NumberOfActors")->m_value, 4);
+
+    // The same ident twice: one agent, the second actor's values win.
+    auto person = mobileAgent(engine, 3);
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(person->m_className, "Person");
+    EXPECT_FALSE(person->m_constant);
+    EXPECT_EQ(person->m_lastFrame, 42);
+    EXPECT_EQ(value<CSInt>(*person, "ID")->m_value, 3);
+    EXPECT_EQ(*value<CS2DDPoint>(*person, "Position2D"), CS2DDPoint(120, 169));
+    EXPECT_EQ(value<CSInt>(*person, "XMin")->m_value, 100);
+    EXPECT_EQ(value<CSInt>(*person, "XMax")->m_value, 140);
+    EXPECT_EQ(value<CSInt>(*person, "YMin")->m_value, 50);
+    EXPECT_EQ(value<CSInt>(*person, "YMax")->m_value, 169);
+    EXPECT_EQ(*value<CS3DDPoint>(*person, "Position"), CS3DDPoint(1.5, 2.5, 0.9f));
+    EXPECT_EQ(value<CSDouble>(*person, "Height")->m_value, 1.6f);
+    EXPECT_EQ(value<CSDouble>(*person, "Width")->m_value, 0.5f);
+    EXPECT_EQ(value<CSDouble>(*person, "Depth")->m_value, 0.4f);
+    EXPECT_EQ(value<CSDouble>(*person, "Speed")->m_value, 0.0);
+    EXPECT_EQ(value<CSInt>(*person, "Posture")->m_value, 104);
+
+    auto car = mobileAgent(engine, 4);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->m_className, "Mobile");
+    EXPECT_EQ(car->get("Posture"), nullptr);
+    auto group = mobileAgent(engine, 5);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->m_className, "Group");
+
+    // An empty frame still updates the scene agent.
+    p.setActors({});
+    p.setSynchronizer(evr::stamp(43, 11, 30, 0, 40));
+    testing::internal::CaptureStdout();
+    p.performEventRecognition();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(value<CSInt>(*constantAgent(engine, 2), "NumberOfActors")->m_value, 0);
+    EXPECT_EQ(engine.m_currentTime->m_frameID, 43);
+    EXPECT_EQ(engine.m_currentTime->m_ms, 40);
+}
+
+TEST(EventRecognitionInit, CopyHasNoEngineAndStaysUsable)
+{
+    QTemporaryDir folder;
+    const std::string dir = folder.path().toStdString();
+    Initialised i = initialise(dir, {{"debug", "\"true\""}});
+    i.process->setSynchronizer(evr::stamp(9, 10, 0, 0, 0));
+    i.process->setActors({evr::actor(1, "PERSON", 0, 0, 10, 10, 0, 0, 0, 1.7f, 0.5f, 0.5f)});
+
+    Process copy(*i.process);
+    EXPECT_EQ(copy.getEngine(), nullptr);
+    EXPECT_EQ(copy.getSynchronizer().getFrameNumber(), 9u);
+    EXPECT_FALSE(copy.getParamDebug()); // parameters are not copied
+    EXPECT_EQ(copy.getCommonFilePath(), "");
+    testing::internal::CaptureStdout();
+    copy.init();
+    EXPECT_TRUE(copy.performEventRecognition());
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(copy.getCurrentFrameEvents().empty());
+    EXPECT_TRUE(copy.getAllFramesEvents().empty());
+    EXPECT_EQ(copy.generateEventListStreamToNotify(), "");
+}
