@@ -1,0 +1,170 @@
+// vyr-demo-chain: replays a rendered sample through the chain that exists:
+// the compressed recording through the data-flow reader (depth and colour
+// with their recorded stamps), the ground-truth actors of the same frames
+// through the mobile-object XML reader, and event recognition on them. The
+// notification lines are printed as they come; the RGB-D view and the event
+// timeline are rendered to pictures at intervals and at the end.
+//
+//   vyr-demo-chain <configuration folder> <sample camera folder> <output folder>
+//
+// The configuration folder holds "DescriptionBasedEventRecognition/" with the
+// engine parameters, description files and scene context; the sample camera
+// folder holds "recording/", "mobiles.xml" and "vyr_context.xml" as the
+// scene generator writes them.
+
+#include "mroAbstractProcessFactory.h"
+#include "mroLogger.h"
+#include "mroPluginManager.h"
+#include "vyrAbstractDataCalibrationWithDepth.h"
+#include "vyrAbstractProcessDataFlowReader.h"
+#include "vyrAbstractProcessEventRecognition.h"
+#include "vyrAbstractProcessXMLReaderWriter.h"
+#include "vyrDataActor.h"
+#include "vyrDataContext.h"
+#include "vyrDataEvent.h"
+#include "vyrDataImage.h"
+#include "vyrViewEventTimeline.h"
+#include "vyrViewRGBD.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+template <typename Family>
+std::unique_ptr<Family> create(const char* type)
+{
+    std::unique_ptr<mroAbstractProcess> process(
+        mroAbstractProcessFactory::instance()->create(QString::fromLatin1(type)));
+    auto* family = qobject_cast<Family*>(process.get());
+    if (family)
+        process.release();
+    return std::unique_ptr<Family>(family);
+}
+
+// The image of a frame list entry, shared for the views.
+QSharedPointer<vyrDataImage> sharedImage(vyrAbstractData* data)
+{
+    auto* image = qobject_cast<vyrDataImage*>(data);
+    QSharedPointer<vyrDataImage> shared(new vyrDataImage);
+    if (image)
+        shared->setImage(image->getImage());
+    return shared;
+}
+
+void snapshot(vyrViewRGBD& view, vyrViewEventTimeline& timeline, const QDir& out, unsigned frame)
+{
+    const QString stem = QStringLiteral("frame%1").arg(frame, 5, 10, QLatin1Char('0'));
+    // The view's own capture of its scene, at the frame's size.
+    if (const QSharedPointer<vyrDataImage> display = view.getDisplay())
+        cv::imwrite(out.filePath(stem + QStringLiteral("_rgbd.png")).toStdString(), display->getImage());
+    timeline.widget()->grab().save(out.filePath(stem + QStringLiteral("_timeline.png")));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::cout << "usage: vyr-demo-chain <configuration folder> <sample camera folder> <output folder>"
+                  << std::endl;
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const QDir config(QString::fromLocal8Bit(argv[1]));
+    const QDir sample(QString::fromLocal8Bit(argv[2]));
+    const QDir out(QString::fromLocal8Bit(argv[3]));
+    QDir().mkpath(out.path());
+    const QDir recognition(config.filePath(QStringLiteral("DescriptionBasedEventRecognition")));
+
+    mroLogger::instance()->setLevel(16);
+    mroLogger::instance()->attachConsole();
+    mroPluginManager::instance()->initialize();
+
+    auto reader = create<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
+    auto actorsXml = create<vyrAbstractProcessXMLReaderWriter>("SimpleXMLReaderWriterProcessXMLReaderWriter");
+    auto events = create<vyrAbstractProcessEventRecognition>("DescriptionBasedProcessEventRecognition");
+    if (!reader || !actorsXml || !events) {
+        std::cout << "One of the plugin could not be loaded." << std::endl;
+        return 1;
+    }
+
+    const QString contextFile = recognition.filePath(QStringLiteral("vyr_context.xml"));
+    vyrDataContext context;
+    if (!context.read(contextFile))
+        std::cout << "ERROR reading the VyrContext XML file.Check the filename!" << std::endl;
+    vyrAbstractDataCalibrationWithDepth calibration;
+    calibration.read(contextFile);
+
+    events->setParameterFile(recognition.filePath(QStringLiteral("EventRecognitionParameters.xml")).toStdString());
+    events->setCommonFilePath(QDir::cleanPath(recognition.path()).toStdString() + "/");
+    events->init();
+
+    actorsXml->setInputXML(sample.filePath(QStringLiteral("mobiles.xml")).toStdString());
+    reader->setDir(sample.filePath(QStringLiteral("recording")));
+
+    vyrViewRGBD view;
+    view.setContextInfo(context.getContext());
+    view.setCalibrationWithDepth(calibration);
+    vyrViewEventTimeline timeline;
+    timeline.init();
+
+    unsigned frame = 0;
+    std::size_t notified = 0;
+    for (;; ++frame) {
+        QList<vyrAbstractData*>& images = reader->getDataFlow();
+        if (reader->HasReachedWantedStopTime() || images.size() < 2)
+            break;
+        CSynchronizer stamp = reader->getSynchronizer();
+        stamp.setFrameNumber(frame);
+
+        actorsXml->setSynchronizer(stamp);
+        actorsXml->applyXMLReader();
+        std::list<QSharedPointer<const vyrDataActor>> actors;
+        for (const QSharedPointer<vyrDataActor>& actor : actorsXml->getActorList())
+            actors.push_back(actor);
+
+        events->setActors(actors);
+        events->setSynchronizer(stamp);
+        events->performEventRecognition();
+        const std::list<QSharedPointer<vyrDataEvent>> frameEvents = events->getCurrentFrameEvents();
+        const std::string lines = events->generateEventListStreamToNotify();
+        if (!lines.empty()) {
+            std::cout << lines << std::flush;
+            ++notified;
+        }
+
+        view.setAcquisitionImage(sharedImage(images.last()));
+        view.setAcquisitionDepth(sharedImage(images.first()));
+        view.setActors(actors);
+        view.setEvents(frameEvents);
+        view.updateDisplay();
+        timeline.setEvents(frameEvents, stamp);
+        timeline.updateDisplay();
+        if (frame % 150 == 0)
+            snapshot(view, timeline, out, frame);
+    }
+    if (frame > 0)
+        snapshot(view, timeline, out, frame - 1);
+
+    const std::list<QSharedPointer<vyrDataEvent>> recognised = events->getAllFramesEvents();
+    events.reset(); // closes the event log
+    std::cout << "\nFrames replayed: " << frame << "\nFrames with notified events: " << notified
+              << "\nEvents recognised: " << recognised.size() << std::endl;
+    for (const QSharedPointer<vyrDataEvent>& event : recognised) {
+        const auto time = [](const CSynchronizer& s) {
+            return s.getDateTime().toString(QStringLiteral("hh:mm:ss.zzz")).toStdString();
+        };
+        std::cout << "  " << event->getKIVName() << " (" << event->getKIVAlarmLevel() << ") actor "
+                  << event->getInvolvedActorId() << " from " << time(event->getKIVBegin()) << " to "
+                  << time(event->getKIVEnd()) << std::endl;
+    }
+    mroPluginManager::instance()->uninitialize();
+    return frame > 0 ? 0 : 1;
+}
