@@ -1,5 +1,8 @@
 #include "CParserTool.h"
 
+#include <locale>
+#include <sstream>
+
 void removeBeginSpaces(std::string& text)
 {
     std::size_t const first = text.find_first_not_of(' ');
@@ -62,4 +65,38 @@ void blanksForTabs(std::string& text)
     for (char& c : text)
         if (c == '\t')
             c = ' ';
+}
+
+std::string withoutCharacters(std::string const& text, char const* removed)
+{
+    std::string const unwanted(removed);
+    std::string result;
+    for (char c : text)
+        if (unwanted.find(c) == std::string::npos)
+            result += c;
+    return result;
+}
+
+int countOf(std::string const& text, char c)
+{
+    int n = 0;
+    for (char x : text)
+        if (x == c)
+            ++n;
+    return n;
+}
+
+double decimalValue(std::string const& text)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    return in.fail() ? 0.0 : value;
+}
+
+void stripLineEnd(std::string& line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
 }

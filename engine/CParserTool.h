@@ -27,4 +27,19 @@ std::string getBetweenParentheses(std::string& text);
 // the description files allow white space.
 void blanksForTabs(std::string& text);
 
+// Returns text without any of the characters of removed ("a b\tc" without
+// " \t" gives "abc").
+std::string withoutCharacters(std::string const& text, char const* removed);
+
+// The number of times c stands in text.
+int countOf(std::string const& text, char c);
+
+// The decimal number that text starts with (leading white space skipped), 0
+// when it does not start with one; independent of the process's locale.
+double decimalValue(std::string const& text);
+
+// Removes the carriage return that ends a line read from a file written with
+// CR LF line ends.
+void stripLineEnd(std::string& line);
+
 #endif

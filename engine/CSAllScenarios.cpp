@@ -5,39 +5,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <locale>
-#include <sstream>
 
 namespace {
-
-// The decimal number at the start of text, 0 when there is none;
-// independent of the process's locale.
-double decimalValue(std::string const& text)
-{
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    double value = 0.0;
-    in >> value;
-    return in.fail() ? 0.0 : value;
-}
-
-std::string withoutBlanks(std::string text)
-{
-    std::string result;
-    for (char c : text)
-        if (c != ' ')
-            result += c;
-    return result;
-}
-
-int countOf(std::string const& text, char c)
-{
-    int n = 0;
-    for (char x : text)
-        if (x == c)
-            ++n;
-    return n;
-}
 
 bool isModelKind(std::string const& word)
 {
@@ -89,8 +58,7 @@ void CSAllScenarios::read(std::string path, std::map<std::string, double> thresh
 
     std::string line;
     while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        stripLineEnd(line);
         blanksForTabs(line);
 
         if (state == State::Outside) {
@@ -156,7 +124,7 @@ void CSAllScenarios::readConstants(std::string text)
         text = close == std::string::npos ? std::string() : text.substr(close + 1);
         std::size_t const blank = pair.find(' ');
         std::string const name = pair.substr(0, blank);
-        std::string const value = blank == std::string::npos ? std::string() : withoutBlanks(pair.substr(blank + 1));
+        std::string const value = blank == std::string::npos ? std::string() : withoutCharacters(pair.substr(blank + 1), " ");
         m_constants[name] = decimalValue(value);
     }
 }

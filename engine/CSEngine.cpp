@@ -4,10 +4,10 @@
 #include "CParserTool.h"
 
 #include <fstream>
+#include <functional>
 #include <iostream>
-#include <locale>
+#include <istream>
 #include <memory>
-#include <sstream>
 
 int CSEngine::m_historySize = 1;
 std::map<int, CSSharedPtr<CSTimeStamp>> CSEngine::h_currentTime;
@@ -24,46 +24,11 @@ bool holds(std::string const& text, char c)
     return text.find(c) != std::string::npos;
 }
 
-std::string without(std::string const& text, char const* removed)
-{
-    std::string result;
-    for (char c : text)
-        if (std::string(removed).find(c) == std::string::npos)
-            result += c;
-    return result;
-}
-
-int countOf(std::string const& text, char c)
-{
-    int n = 0;
-    for (char x : text)
-        if (x == c)
-            ++n;
-    return n;
-}
-
-// The decimal number that text starts with, 0 when it is not a number;
-// independent of the process's locale.
-double decimalValue(std::string const& text)
-{
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    double value = 0.0;
-    in >> value;
-    return in.fail() ? 0.0 : value;
-}
-
 // The directory part of a path, with its last "/"; empty without one.
 std::string directoryOf(std::string const& path)
 {
     std::size_t const slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-void stripLineEnd(std::string& line)
-{
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
 }
 
 // The names of a list (A)(B) ...: each "(" starts a name that ends at the
@@ -91,6 +56,37 @@ bool joinHeader(std::string& header, std::string const& line)
 {
     header += line;
     return holds(line, ',');
+}
+
+// Walks the blocks of a description file. A block starts at a line holding
+// keyword and no "#", goes on with its header (see joinHeader; a header
+// holding "}" closes the block at once), then hands each of its lines to
+// entryLine, with last true for the line holding the "}" that closes it.
+void forEachBlockLine(std::istream& file, char const* keyword,
+                      std::function<void(std::string const& line, bool last)> const& entryLine)
+{
+    enum class State { Outside, Header, Entries } state = State::Outside;
+    std::string header;
+    std::string line;
+    while (std::getline(file, line)) {
+        stripLineEnd(line);
+        if (state == State::Outside) {
+            if (holds(line, '#') || !holds(line, keyword))
+                continue;
+            state = State::Header;
+            header.clear();
+        }
+        if (state == State::Header) {
+            if (joinHeader(header, line))
+                state = holds(header, '}') ? State::Outside : State::Entries;
+            continue;
+        }
+
+        bool const last = holds(line, '}');
+        entryLine(line, last);
+        if (last)
+            state = State::Outside;
+    }
 }
 
 } // namespace
@@ -162,43 +158,23 @@ void CSEngine::read(std::string path)
 
     std::string const directory = directoryOf(path);
     std::ifstream file(path.c_str());
-    if (file.is_open()) {
-        enum class State { Outside, Header, Entries } state = State::Outside;
-        std::string header;
-        std::string line;
-        while (std::getline(file, line)) {
-            stripLineEnd(line);
-            if (state == State::Outside) {
-                if (holds(line, '#') || !holds(line, "List"))
-                    continue;
-                state = State::Header;
-                header.clear();
-            }
-            if (state == State::Header) {
-                if (joinHeader(header, line))
-                    state = holds(header, '}') ? State::Outside : State::Entries;
-                continue;
-            }
-
-            bool const last = holds(line, '}');
-            if (!holds(line, '#')) {
-                std::string const entry = without(line, " \t");
-                std::size_t const open = entry.find('(');
-                if (open != std::string::npos) {
-                    std::string const keyword = entry.substr(0, open);
-                    std::size_t const close = entry.find(')', open + 1);
-                    std::string const name = entry.substr(
-                        open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-                    if (keyword == "includeScenario")
-                        m_allScenarios->read(directory + name, m_thresholdByEventType, m_levelAlarm);
-                    else if (keyword == "includeEngine")
-                        readEngine(directory + name);
-                }
-            }
-            if (last)
-                state = State::Outside;
-        }
-    }
+    if (file.is_open())
+        forEachBlockLine(file, "List", [&](std::string const& line, bool) {
+            if (holds(line, '#'))
+                return;
+            std::string const entry = withoutCharacters(line, " \t");
+            std::size_t const open = entry.find('(');
+            if (open == std::string::npos)
+                return;
+            std::string const keyword = entry.substr(0, open);
+            std::size_t const close = entry.find(')', open + 1);
+            std::string const name =
+                entry.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+            if (keyword == "includeScenario")
+                m_allScenarios->read(directory + name, m_thresholdByEventType, m_levelAlarm);
+            else if (keyword == "includeEngine")
+                readEngine(directory + name);
+        });
 
     if (m_debug)
         std::cout << "\nInitialisation: Choose the scenario models";
@@ -247,30 +223,13 @@ void CSEngine::readEngine(std::string path)
         }
     };
 
-    enum class State { Outside, Header, Entries } state = State::Outside;
-    std::string header;
+    // An entry runs over lines until its parentheses balance or the block
+    // closes.
     std::string entry;
     int opens = 0;
     int closes = 0;
-    std::string line;
-    while (std::getline(file, line)) {
-        stripLineEnd(line);
-        if (state == State::Outside) {
-            if (holds(line, '#') || !holds(line, "Engine"))
-                continue;
-            state = State::Header;
-            header.clear();
-        }
-        if (state == State::Header) {
-            if (joinHeader(header, line)) {
-                state = holds(header, '}') ? State::Outside : State::Entries;
-                entry.clear();
-                opens = closes = 0;
-            }
-            continue;
-        }
-
-        line = without(line, "\t");
+    forEachBlockLine(file, "Engine", [&](std::string const& text, bool last) {
+        std::string line = withoutCharacters(text, "\t");
         removeBeginSpaces(line);
         if (!holds(line, '#'))
             entry += line;
@@ -278,15 +237,12 @@ void CSEngine::readEngine(std::string path)
             opens += countOf(line, '(');
             closes += countOf(line, ')');
         }
-        bool const last = holds(line, '}');
         if ((opens > 0 && opens == closes) || last) {
             processEntry(entry);
             entry.clear();
             opens = closes = 0;
         }
-        if (last)
-            state = State::Outside;
-    }
+    });
 }
 
 void CSEngine::readEnvVars(std::string path)
@@ -297,45 +253,25 @@ void CSEngine::readEnvVars(std::string path)
     if (m_allScenarios == nullptr)
         m_allScenarios = new CSAllScenarios();
 
-    enum class State { Outside, Header, Entries } state = State::Outside;
-    std::string header;
-    std::string line;
-    while (std::getline(file, line)) {
-        stripLineEnd(line);
-        if (state == State::Outside) {
-            if (holds(line, '#') || !holds(line, "EnvVars"))
-                continue;
-            state = State::Header;
-            header.clear();
+    forEachBlockLine(file, "EnvVars", [&](std::string const& line, bool) {
+        if (holds(line, '#'))
+            return;
+        std::string entry = withoutCharacters(line, "\t");
+        removeBeginSpaces(entry);
+        std::size_t const open = entry.find('(');
+        if (open == std::string::npos)
+            return;
+        std::string const rest = entry.substr(open + 1);
+        std::size_t const nameEnd = rest.find_first_of(" )");
+        std::string const name = rest.substr(0, nameEnd);
+        std::string value;
+        if (nameEnd != std::string::npos && rest[nameEnd] == ' ') {
+            std::size_t const close = rest.find(')', nameEnd);
+            value = withoutCharacters(
+                rest.substr(nameEnd + 1, close == std::string::npos ? std::string::npos : close - nameEnd - 1), " ");
         }
-        if (state == State::Header) {
-            if (joinHeader(header, line))
-                state = holds(header, '}') ? State::Outside : State::Entries;
-            continue;
-        }
-
-        bool const last = holds(line, '}');
-        if (!holds(line, '#')) {
-            std::string entry = without(line, "\t");
-            removeBeginSpaces(entry);
-            std::size_t const open = entry.find('(');
-            if (open != std::string::npos) {
-                std::string const rest = entry.substr(open + 1);
-                std::size_t const nameEnd = rest.find_first_of(" )");
-                std::string const name = rest.substr(0, nameEnd);
-                std::string value;
-                if (nameEnd != std::string::npos && rest[nameEnd] == ' ') {
-                    std::size_t const close = rest.find(')', nameEnd);
-                    value = without(rest.substr(nameEnd + 1, close == std::string::npos ? std::string::npos
-                                                                                         : close - nameEnd - 1),
-                                     " ");
-                }
-                m_allScenarios->m_constants[name] = decimalValue(value);
-            }
-        }
-        if (last)
-            state = State::Outside;
-    }
+        m_allScenarios->m_constants[name] = decimalValue(value);
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "CSOperatorLoader.h"
 
 #include "CConstraint.h"
+#include "CParserTool.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QPluginLoader>
 #include <QStringList>
 
-#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -20,12 +20,6 @@ void reportSkipped(QString const& path, std::string const& reason)
 {
     std::cerr << "Operator plug-in " << QFile::encodeName(path).constData() << " skipped: " << reason
               << std::endl;
-}
-
-std::string withoutBlanks(std::string text)
-{
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-    return text;
 }
 
 // Position of the ")" that closes the "(" at open, or npos.
@@ -65,8 +59,8 @@ std::string::size_type readGroup(std::string const& text, std::string::size_type
         std::string::size_type const end = text.find(')', middle);
         if (end == std::string::npos || end > close)
             break;
-        item(withoutBlanks(text.substr(start + 1, middle - start - 1)),
-             withoutBlanks(text.substr(middle + 1, end - middle - 1)));
+        item(withoutCharacters(text.substr(start + 1, middle - start - 1), " "),
+             withoutCharacters(text.substr(middle + 1, end - middle - 1), " "));
         pos = end + 1;
     }
     return close == text.size() ? close : close + 1;
@@ -147,7 +141,7 @@ bool CSOperatorLoader::parseDescription(std::string const& text, std::string& ke
     std::string::size_type const brace = text.find('{', blank);
     if (brace == std::string::npos)
         return false;
-    keyword = withoutBlanks(text.substr(blank, brace - blank));
+    keyword = withoutCharacters(text.substr(blank, brace - blank), " ");
 
     int position = 0;
     std::string::size_type const next = readGroup(text, brace + 1, ':', [&](std::string name, std::string type) {

@@ -3,26 +3,8 @@
 #include "CParserTool.h"
 
 #include <iostream>
-#include <locale>
-#include <sstream>
 
 int CSScenario::m_number = 0;
-
-namespace {
-
-// The decimal number at the start of text (leading white space skipped,
-// reading stops at the first character that cannot continue it), 0 when
-// there is none; independent of the process's locale.
-double numberPrefix(std::string const& text)
-{
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    double value = 0.0;
-    in >> value;
-    return in.fail() ? 0.0 : value;
-}
-
-} // namespace
 
 CSScenario::CSScenario()
     : m_id(0), m_alarmLevel(0), m_threshold(0.0), m_firstComponentIndex(-1), m_used(false)
@@ -57,7 +39,7 @@ void CSScenario::read(std::string text, std::string kind, std::map<std::string, 
         std::size_t const close = number.find(']');
         if (close != std::string::npos)
             number.erase(close);
-        m_threshold = numberPrefix(number);
+        m_threshold = decimalValue(number);
     } else {
         m_scenarioName = header;
         auto threshold = thresholds.find(kind);
@@ -130,11 +112,11 @@ void CSScenario::readComponents(std::string body)
             std::size_t const comma = inside.find(',');
             std::string first = inside.substr(0, comma);
             removeAllSpaces(first);
-            component->m_firstBracketValue = numberPrefix(first);
+            component->m_firstBracketValue = decimalValue(first);
             if (comma != std::string::npos) {
                 std::string second = inside.substr(comma + 1);
                 removeAllSpaces(second);
-                component->m_secondBracketValue = numberPrefix(second);
+                component->m_secondBracketValue = decimalValue(second);
             }
             body.replace(start, end == std::string::npos ? std::string::npos : end - start + 1, ")");
         }

@@ -6,11 +6,14 @@
 #include "mroPlugin.h"
 #include "mroPluginManager.h"
 
+#include "LevelGuard.h"
+#include "LogCapture.h"
+#include "PluginFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
@@ -18,43 +21,8 @@
 
 namespace {
 
-// Collects the entries the logger writes while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_handle = mroLogger::instance()->addSink(
-            [this](int level, const QString& text) { entries.emplace_back(level, text); });
-    }
-    ~LogCapture() { mroLogger::instance()->removeSink(m_handle); }
-
-    bool contains(int level, const QString& text) const
-    {
-        for (const auto& e : entries)
-            if (e.first == level && e.second == text)
-                return true;
-        return false;
-    }
-
-    std::vector<std::pair<int, QString>> entries;
-
-private:
-    int m_handle;
-};
-
-class LevelGuard
-{
-public:
-    explicit LevelGuard(int level) : m_old(mroLogger::instance()->level())
-    {
-        mroLogger::instance()->setLevel(level);
-    }
-    ~LevelGuard() { mroLogger::instance()->setLevel(m_old); }
-
-private:
-    int m_old;
-};
+using vyrTest::LevelGuard;
+using vyrTest::LogCapture;
 
 QString testPluginDir()
 {
@@ -111,21 +79,18 @@ TEST(ProcessFactory, RefusesEmptyNullAndDuplicateTypes)
 
 TEST(PluginManager, LoadsTestPluginAndCreatesItsTypeByName)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     // The folder holds the test plug-in and a stray file that is not a library.
-    ASSERT_TRUE(QFile::copy(testPluginDir() + "/libtoolkitTestPlugin.so", dir.filePath("libtoolkitTestPlugin.so")));
-    QFile stray(dir.filePath("README.txt"));
+    const vyrTest::PluginFolder folder({testPluginDir() + "/libtoolkitTestPlugin.so"});
+    ASSERT_TRUE(folder.isValid());
+    QFile stray(folder.filePath("README.txt"));
     ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
     stray.write("not a plug-in\n");
     stray.close();
 
-    ::setenv("VYR_PLUGIN_PATH", dir.path().toLocal8Bit().constData(), 1);
     LevelGuard level(16);
     LogCapture log;
     auto* manager = mroPluginManager::instance();
     EXPECT_TRUE(manager->initialize());
-    ::unsetenv("VYR_PLUGIN_PATH");
 
     ASSERT_EQ(manager->plugins().size(), 1);
     EXPECT_EQ(manager->plugins().front()->name(), QStringLiteral("toolkitTestProcessPlugin"));

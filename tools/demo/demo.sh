@@ -26,7 +26,7 @@ cp "$ROOT"/testdata/event-recognition/{objects.txt,operators.txt,models.list,roo
 cp "$SAMPLE/vyr_context.xml" "$RECOGNITION/"
 sed -e "s|<OperatorPluginPath>.*</OperatorPluginPath>|<OperatorPluginPath>\"$BUILD/plugins/operators\"</OperatorPluginPath>|" \
     -e "s|<XML3FileName>.*</XML3FileName>|<XML3FileName>\"$OUT/events.xml\"</XML3FileName>|" \
-    -e "s|<PersonSittingMaxHeight>.*</PersonSittingMaxHeight>|<PersonSittingMaxHeight>1300</PersonSittingMaxHeight>|" \
+    -e "s|<PersonSittingMaxHeight>.*</PersonSittingMaxHeight>|<PersonSittingMaxHeight>1400</PersonSittingMaxHeight>|" \
     "$ROOT/testdata/event-recognition/EventRecognitionParameters.xml" > "$RECOGNITION/EventRecognitionParameters.xml"
 
 echo "demo: replaying $SCENE through event recognition (ground-truth actors stand in for detection and tracking)"

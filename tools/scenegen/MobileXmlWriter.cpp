@@ -41,14 +41,17 @@ void MobileXmlWriter::writeFrame(int frame, const QDateTime& stamp, const std::v
         m.px = float(p->positionCamera.x);
         m.py = float(p->positionCamera.y);
         m.pz = float(p->positionCamera.z);
-        // Corners as the people detection gives them: near-left-top with the
-        // far depth, right-bottom with the near depth.
-        m.x1 = float(p->boxCameraMin.x);
-        m.y1 = float(p->boxCameraMin.y);
-        m.z1 = float(p->boxCameraMax.z);
-        m.x2 = float(p->boxCameraMax.x);
-        m.y2 = float(p->boxCameraMax.y);
-        m.z2 = float(p->boxCameraMin.z);
+        // The 3-D box carries the person's size as the detection measures it:
+        // first corner at the position, the opposite one offset by width
+        // (x), depth (y) and height (z), so that the box's extents are the
+        // actor's width, depth and height, and reading the file back rebuilds
+        // this very box.
+        m.x1 = m.px;
+        m.y1 = m.py;
+        m.z1 = m.pz;
+        m.x2 = float(p->positionCamera.x + p->width3D);
+        m.y2 = float(p->positionCamera.y + p->depth3D);
+        m.z2 = float(p->positionCamera.z + p->height3D);
         mobiles.push_back(m);
     }
     const std::string text = MobileObjectXml::frameText(mobiles, st);

@@ -20,6 +20,13 @@ struct PersonTruth
     Vec3 boxRoomMin, boxRoomMax;     // 3-D box in room coordinates
     Vec3 boxCameraMin, boxCameraMax; // 3-D box in camera coordinates
     Vec3 positionRoom, positionCamera; // floor point under the pelvis
+    // The person's 3-D size as the people detection measures it (the actor's
+    // 3-D information), from the articulated body: height of the highest
+    // point above the floor, horizontal extent across the facing direction
+    // (width) and along it (depth), all millimetres; highest and lowest body
+    // points and the centre of the body's box in camera millimetres.
+    double height3D = 0, width3D = 0, depth3D = 0;
+    Vec3 highestCamera, lowestCamera, centroidCamera;
     Vec3 footRoom[2], footCamera[2];   // ankles: left, right
     QString heelStrike;                // "", "left", "right" or "both": strikes since the previous frame
 };

@@ -218,6 +218,34 @@ void Primitive::bounds(Vec3& lo, Vec3& hi) const
     }
 }
 
+Vec3 Primitive::support(const Vec3& n) const
+{
+    auto sign = [](double x) { return x >= 0 ? 1.0 : -1.0; };
+    switch (type) {
+    case RoomInside:
+    case Box:
+        return a + u * (sign(u.dot(n)) * half.x) + v * (sign(v.dot(n)) * half.y) + Vec3(0, 0, sign(n.z) * half.z);
+    case Cylinder: {
+        const Vec3 across(n.x, n.y, 0);
+        const double len = across.norm();
+        const Vec3 rim = len > 1e-12 ? across * (radius / len) : Vec3();
+        return a + rim + Vec3(0, 0, n.z >= 0 ? height : 0);
+    }
+    case Ellipsoid: {
+        // x = a + M s with |s| = 1, M = [u rx, v ry, w rz]: the farthest point
+        // has s along M^T n.
+        const Vec3 m(u.dot(n) * half.x, v.dot(n) * half.y, w.dot(n) * half.z);
+        const double len = m.norm();
+        if (len < 1e-12)
+            return a;
+        return a + u * (half.x * m.x / len) + v * (half.y * m.y / len) + w * (half.z * m.z / len);
+    }
+    case Capsule:
+        return (a.dot(n) >= b.dot(n) ? a : b) + n * radius;
+    }
+    return a;
+}
+
 Vec3 Primitive::colourAt(const Vec3& p, const Vec3& n) const
 {
     switch (material) {

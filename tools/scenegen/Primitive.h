@@ -41,8 +41,11 @@ struct Primitive
     // Nearest hit of the ray o + t d (d of unit length) with t > tMin.
     bool intersect(const Vec3& o, const Vec3& d, double tMin, double& t, Vec3& normal) const;
 
-    // Axis-aligned bounds in room coordinates.
+    // Axis-aligned bounds in room coordinates (enclosing, not always tight).
     void bounds(Vec3& lo, Vec3& hi) const;
+
+    // The point of the shape farthest along the unit direction n (exact).
+    Vec3 support(const Vec3& n) const;
 
     // Surface colour at a point (R, G, B).
     Vec3 colourAt(const Vec3& p, const Vec3& n) const;

@@ -125,6 +125,39 @@ void SceneGenerator::truthFor(int frame, int camera, const SceneRenderer::Frame&
         p.boxCameraMax = chi;
         p.positionRoom = Vec3(j.pelvis.x, j.pelvis.y, 0);
         p.positionCamera = r.toCamera(p.positionRoom) * 1000.0;
+        // Size of the body: vertically, and horizontally across and along the
+        // facing direction (a lying body is long along it).
+        const Vec3 along(std::cos(pose.heading), std::sin(pose.heading), 0);
+        const Vec3 across(-along.y, along.x, 0), up(0, 0, 1);
+        const Vec3 axes[3] = {across, along, up};
+        double axisLo[3], axisHi[3];
+        Vec3 highest, lowest;
+        for (int a = 0; a < 3; ++a) {
+            axisLo[a] = 1e30;
+            axisHi[a] = -1e30;
+            for (const Primitive& s : shapes) {
+                const Vec3 top = s.support(axes[a]), bottom = s.support(-axes[a]);
+                if (top.dot(axes[a]) > axisHi[a]) {
+                    axisHi[a] = top.dot(axes[a]);
+                    if (a == 2)
+                        highest = top;
+                }
+                if (bottom.dot(axes[a]) < axisLo[a]) {
+                    axisLo[a] = bottom.dot(axes[a]);
+                    if (a == 2)
+                        lowest = bottom;
+                }
+            }
+        }
+        p.width3D = (axisHi[0] - axisLo[0]) * 1000.0;
+        p.depth3D = (axisHi[1] - axisLo[1]) * 1000.0;
+        p.height3D = axisHi[2] * 1000.0; // the floor is z = 0
+        Vec3 centre;
+        for (int a = 0; a < 3; ++a)
+            centre += axes[a] * ((axisLo[a] + axisHi[a]) / 2);
+        p.highestCamera = r.toCamera(highest) * 1000.0;
+        p.lowestCamera = r.toCamera(lowest) * 1000.0;
+        p.centroidCamera = r.toCamera(centre) * 1000.0;
         for (int f = 0; f < 2; ++f) {
             p.footRoom[f] = j.ankle[f];
             p.footCamera[f] = r.toCamera(j.ankle[f]) * 1000.0;

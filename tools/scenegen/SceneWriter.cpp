@@ -186,6 +186,12 @@ bool SceneWriter::writeTruthJson(const QString& path, const SceneDescription& sc
             o["box3dCamera"] = QJsonArray{arr(p.boxCameraMin), arr(p.boxCameraMax)};
             o["positionRoom"] = arr(p.positionRoom);
             o["positionCamera"] = arr(p.positionCamera);
+            o["information3D"] = QJsonObject{{"height", p.height3D},
+                                             {"width", p.width3D},
+                                             {"depth", p.depth3D},
+                                             {"highestCamera", arr(p.highestCamera)},
+                                             {"lowestCamera", arr(p.lowestCamera)},
+                                             {"centroidCamera", arr(p.centroidCamera)}};
             o["feetRoom"] = QJsonObject{{"left", arr(p.footRoom[0])}, {"right", arr(p.footRoom[1])}};
             o["feetCamera"] = QJsonObject{{"left", arr(p.footCamera[0])}, {"right", arr(p.footCamera[1])}};
             o["heelStrike"] = p.heelStrike;

@@ -311,13 +311,13 @@ TEST(CalibrationCopy, CopiesBetweenTheTwoClassesWarnAndCopyNothing)
     plain.setReferentialName("plain");
 
     {
-        vyrTest::LogEntries log;
+        vyrTest::LogCapture log(0);
         plain.copy(withDepth);
         EXPECT_EQ(log.count(17, kSlicing), 1);
         EXPECT_EQ(plain.getReferentialName(), "plain");
     }
     {
-        vyrTest::LogEntries log;
+        vyrTest::LogCapture log(0);
         withDepth = static_cast<const vyrAbstractDataCalibrationWithDepth&>(withDepth);
         withDepth.copy(plain);
         EXPECT_EQ(log.count(17, kSlicing), 2);
@@ -336,7 +336,7 @@ TEST(CalibrationCopy, DepthMapIsSharedAndLeftOutNamesStayBehind)
     std::unique_ptr<vyrAbstractDataCalibrationWithDepth> cloned(source.clone());
     vyrAbstractDataCalibrationWithDepth assigned;
     {
-        vyrTest::LogEntries log;
+        vyrTest::LogCapture log(0);
         assigned = source;
         EXPECT_TRUE(log.entries.empty());
     }

@@ -249,7 +249,7 @@ TEST(ContextCopy, CopiesCarryTheElementsAndOtherClassesAreRefused)
     vyrDataContext target;
     target.addSpecificProperty("room", 3);
     {
-        vyrTest::LogEntries log;
+        vyrTest::LogCapture log(0);
         target = source;
         EXPECT_TRUE(log.entries.empty());
     }
@@ -258,7 +258,7 @@ TEST(ContextCopy, CopiesCarryTheElementsAndOtherClassesAreRefused)
     EXPECT_EQ(target.getReferentialName(), "Default");
 
     vyrAbstractDataCalibration calibration;
-    vyrTest::LogEntries log;
+    vyrTest::LogCapture log(0);
     target.copy(calibration);
     EXPECT_EQ(log.count(17, "Other is not of same type than this, slicing is occuring."), 1);
     EXPECT_EQ(target.getContext().size(), kSampleElements.size());

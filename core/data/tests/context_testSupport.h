@@ -1,10 +1,10 @@
 #pragma once
 
 // Support for the tests of the scene context, the calibrations, the stream
-// description and the matrix utilities: log and Qt-warning capture, and
-// small fixture files written into a temporary folder.
+// description and the matrix utilities: Qt-warning capture and small fixture
+// files written into a temporary folder (log capture: vyrTest::LogCapture).
 
-#include "mroLogger.h"
+#include "LogCapture.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -29,41 +29,6 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
 
 namespace vyrTest
 {
-
-// Collects the toolkit log entries written while it lives, with the logger
-// at the given level (restored afterwards).
-class LogEntries
-{
-public:
-    explicit LogEntries(int level = 0) : m_previous(mroLogger::instance()->level())
-    {
-        mroLogger::instance()->setLevel(level);
-        m_handle = mroLogger::instance()->addSink(
-            [this](int lvl, const QString& text) { entries.emplace_back(lvl, text); });
-    }
-    ~LogEntries()
-    {
-        mroLogger::instance()->removeSink(m_handle);
-        mroLogger::instance()->setLevel(m_previous);
-    }
-    LogEntries(const LogEntries&) = delete;
-    LogEntries& operator=(const LogEntries&) = delete;
-
-    int count(int level, const QString& text) const
-    {
-        int n = 0;
-        for (const auto& e : entries)
-            if (e.first == level && e.second == text)
-                ++n;
-        return n;
-    }
-
-    std::vector<std::pair<int, QString>> entries;
-
-private:
-    int m_previous;
-    int m_handle;
-};
 
 // Collects the messages sent to Qt's message handler while it lives.
 class QtMessages

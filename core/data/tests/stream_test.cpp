@@ -41,7 +41,7 @@ TEST(StreamDescription, DeviceSetterTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.toStdString());
         vyrAbstractDataStream stream;
-        vyrTest::LogEntries log(1);
+        vyrTest::LogCapture log(1);
         stream.device(c.value);
         EXPECT_EQ(stream.device(), c.stored);
         if (c.message) {
@@ -57,7 +57,7 @@ TEST(StreamDescription, UrlSetterRefusesInvalidAndRepeatedUrls)
 {
     vyrAbstractDataStream stream;
     const QUrl video = QUrl::fromLocalFile("/data/run1/video.avi");
-    vyrTest::LogEntries log(1);
+    vyrTest::LogCapture log(1);
 
     stream.url(QUrl());
     EXPECT_EQ(log.count(256, "You have provided a wrong url."), 1);
@@ -83,7 +83,7 @@ TEST(StreamDescription, UrlSetterRefusesInvalidAndRepeatedUrls)
 TEST(StreamDescription, FrameRateAndResolutionAreDefaultHooks)
 {
     vyrAbstractDataStream stream;
-    vyrTest::LogEntries log(0);
+    vyrTest::LogCapture log(0);
     stream.fps(30);
     EXPECT_EQ(stream.fps(), -1);
     stream.resolution("640x480");
@@ -98,7 +98,7 @@ TEST(StreamDescription, FrameRateAndResolutionAreDefaultHooks)
     }
 
     // Above level 1 the notices are not written.
-    vyrTest::LogEntries quiet(2);
+    vyrTest::LogCapture quiet(2);
     stream.fps();
     EXPECT_TRUE(quiet.entries.empty());
 }
@@ -114,7 +114,7 @@ TEST(StreamDescription, CopiesCarryEveryField)
     source.setCameraCalibration(calibration);
     EXPECT_EQ(source.getCameraCalibration().getReferentialName(), "room1");
 
-    vyrTest::LogEntries log(0);
+    vyrTest::LogCapture log(0);
     std::unique_ptr<vyrAbstractDataStream> clone(source.clone());
     vyrAbstractDataStream assigned;
     assigned = source;
@@ -142,7 +142,7 @@ TEST(StreamDescription, CopyIgnoresItselfAndOtherClasses)
     EXPECT_EQ(stream.device(), "ASUS_0");
 
     vyrDataContext context;
-    vyrTest::LogEntries log(1);
+    vyrTest::LogCapture log(1);
     stream.copy(static_cast<const mroAbstractData&>(context));
     EXPECT_EQ(log.count(17, "Copy can't be done at the vyrAbstractDataStream level."), 1);
     EXPECT_EQ(stream.device(), "ASUS_0");

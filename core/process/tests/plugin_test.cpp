@@ -1,3 +1,4 @@
+#include "PluginFolder.h"
 #include "ProcessTestSupport.h"
 
 #include "mroAbstractProcessFactory.h"
@@ -7,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstdlib>
 #include <memory>
 
 // A process plug-in built in this tree, loaded by the plug-in manager from a
@@ -18,15 +15,11 @@
 // through its family's interface alone.
 TEST(ProcessPlugin, CreatedByTypeNameAndCalledThroughTheFamily)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString plugin = QStringLiteral(VYR_BUILD_DIR "/tests/plugins/libvyrTestAcquisitionPlugin.so");
-    ASSERT_TRUE(QFile::copy(plugin, dir.filePath(QStringLiteral("libvyrTestAcquisitionPlugin.so"))))
-        << plugin.toStdString();
+    const vyrTest::PluginFolder folder({plugin});
+    ASSERT_TRUE(folder.isValid()) << plugin.toStdString();
 
-    ::setenv("VYR_PLUGIN_PATH", dir.path().toLocal8Bit().constData(), 1);
     const bool loaded = mroPluginManager::instance()->initialize();
-    ::unsetenv("VYR_PLUGIN_PATH");
     ASSERT_TRUE(loaded);
 
     mroAbstractProcessFactory* factory = mroAbstractProcessFactory::instance();

@@ -8,6 +8,10 @@
 #include "vyrDataImage.h"
 #include "vyrOpenNICapture.h"
 
+#include "LogCapture.h"
+#include "PluginFolder.h"
+#include "ProcessPlugins.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -27,34 +31,27 @@ namespace {
 const QString Type = QStringLiteral("opencvProcessAcquisition");
 
 // Loads the plug-in the way programs do: the plug-in manager on a folder
-// holding only this plug-in (beside a "lib" link to the build's libraries,
-// where its run path looks), then the process factory by type name.
+// holding only this plug-in, then the process factory by type name.
 class PluginEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(m_root.isValid());
-        const QDir root(m_root.path());
-        ASSERT_TRUE(root.mkdir(QStringLiteral("plugins")));
-        ASSERT_TRUE(QFile::link(QStringLiteral(VYR_BUILD_DIR "/lib"), root.filePath(QStringLiteral("lib"))));
-        const QString source = QStringLiteral(VYR_ACQUISITION_PLUGIN_FILE);
-        ASSERT_TRUE(QFile::copy(source, root.filePath(QStringLiteral("plugins/") + QFileInfo(source).fileName())));
-        qputenv("VYR_PLUGIN_PATH", root.filePath(QStringLiteral("plugins")).toLocal8Bit());
+        m_folder = std::make_unique<vyrTest::PluginFolder>(QStringList{QStringLiteral(VYR_ACQUISITION_PLUGIN_FILE)});
+        ASSERT_TRUE(m_folder->isValid());
         ASSERT_TRUE(mroPluginManager::instance()->initialize());
     }
     void TearDown() override { mroPluginManager::instance()->uninitialize(); }
 
 private:
-    QTemporaryDir m_root;
+    std::unique_ptr<vyrTest::PluginFolder> m_folder;
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new PluginEnvironment);
 
 std::unique_ptr<vyrAbstractProcessAcquisition> newAcquisition()
 {
-    return std::unique_ptr<vyrAbstractProcessAcquisition>(
-        dynamic_cast<vyrAbstractProcessAcquisition*>(mroAbstractProcessFactory::instance()->create(Type)));
+    return vyrTest::createProcess<vyrAbstractProcessAcquisition>(Type);
 }
 
 QSharedPointer<vyrAbstractDataStream> urlStream(const QString& url)
@@ -70,45 +67,6 @@ QSharedPointer<vyrAbstractDataStream> deviceStream(const QString& device)
     stream->device(device);
     return stream;
 }
-
-// Every entry the logger writes while it lives, at the most detailed level.
-class LogCapture
-{
-public:
-    LogCapture() : m_level(mroLogger::instance()->level())
-    {
-        mroLogger::instance()->setLevel(0);
-        m_handle = mroLogger::instance()->addSink(
-            [this](int level, const QString& text) { entries.emplace_back(level, text); });
-    }
-    ~LogCapture()
-    {
-        mroLogger::instance()->removeSink(m_handle);
-        mroLogger::instance()->setLevel(m_level);
-    }
-
-    int count(int level, const QString& text) const
-    {
-        int n = 0;
-        for (const auto& e : entries)
-            n += (e.first == level && e.second == text);
-        return n;
-    }
-    int countStartingWith(int level, const QString& prefix) const
-    {
-        int n = 0;
-        for (const auto& e : entries)
-            n += (e.first == level && e.second.startsWith(prefix));
-        return n;
-    }
-    void clear() { entries.clear(); }
-
-    std::vector<std::pair<int, QString>> entries;
-
-private:
-    int m_level;
-    int m_handle;
-};
 
 // The colour of frame i of the generated inputs.
 cv::Scalar frameColour(int i)
@@ -175,7 +133,7 @@ TEST(AcquisitionPlugin, RegistersItsProcessTypeWithTheFamily)
 
     // A second registration of the type fails and is reported; initialize()
     // still succeeds.
-    LogCapture log;
+    vyrTest::LogCapture log(0);
     EXPECT_TRUE(plugins.front()->initialize());
     EXPECT_EQ(log.count(17, QStringLiteral("Unable to register opencvProcessAcquisition type")), 1);
 }
@@ -202,7 +160,7 @@ TEST_F(Acquisition, VideoFileFramesAreNumberedFromOneAndStampedWhenAcquired)
     const QString path = writeVideo(frames);
     auto acquisition = newAcquisition();
     ASSERT_NE(acquisition, nullptr);
-    LogCapture log;
+    vyrTest::LogCapture log(0);
     QSharedPointer<vyrAbstractDataStream> stream = urlStream(path);
     acquisition->setStream(stream);
     EXPECT_EQ(log.count(1, QStringLiteral("Opening url or directory... ") + path), 1);
@@ -261,7 +219,7 @@ TEST_F(Acquisition, ImageSequenceDeliversEveryFileInOrder)
         ASSERT_EQ(image.size(), FrameSize);
         EXPECT_EQ(colourError(image, frameColour(i)), 0.0); // PNG is lossless
     }
-    LogCapture log;
+    vyrTest::LogCapture log(0);
     EXPECT_FALSE(acquisition->acquire());
     EXPECT_EQ(log.count(16, QStringLiteral("Image not grabbed.")), 1);
 }
@@ -276,7 +234,7 @@ TEST_F(Acquisition, UrlWinsOverDeviceAndFileUrlsOpen)
         ASSERT_NE(acquisition, nullptr);
         QSharedPointer<vyrAbstractDataStream> stream = urlStream(url);
         stream->device(QStringLiteral("KINECT_0"));
-        LogCapture log;
+        vyrTest::LogCapture log(0);
         acquisition->setStream(stream);
         EXPECT_EQ(log.countStartingWith(1, QStringLiteral("Opening the Kinect")), 0);
         EXPECT_TRUE(acquisition->acquire());
@@ -291,7 +249,7 @@ TEST_F(Acquisition, UrlThatDoesNotOpenShowsAsFailedGrabs)
     ASSERT_NE(acquisition, nullptr);
     QSharedPointer<vyrAbstractDataStream> stream = urlStream(m_dir.filePath(QStringLiteral("missing.avi")));
     acquisition->setStream(stream);
-    LogCapture log;
+    vyrTest::LogCapture log(0);
     for (unsigned int call = 1; call <= 2; ++call) {
         EXPECT_FALSE(acquisition->acquire());
         EXPECT_EQ(acquisition->getSynchronizer().getFrameNumber(), call);
@@ -309,7 +267,7 @@ TEST_F(Acquisition, UnsupportedDeviceIsRefusedAndNothingIsAcquired)
         SCOPED_TRACE(device);
         auto acquisition = newAcquisition();
         ASSERT_NE(acquisition, nullptr);
-        LogCapture log;
+        vyrTest::LogCapture log(0);
         QSharedPointer<vyrAbstractDataStream> stream = deviceStream(QString::fromLatin1(device));
         acquisition->setStream(stream);
         EXPECT_EQ(log.count(17, QStringLiteral("Not supported stream yet.")), 1);
@@ -333,7 +291,7 @@ TEST_F(Acquisition, WithoutStreamOrWithNullStreamAcquireFailsCleanly)
 {
     auto acquisition = newAcquisition();
     ASSERT_NE(acquisition, nullptr);
-    LogCapture log;
+    vyrTest::LogCapture log(0);
     QSharedPointer<vyrAbstractDataStream> none;
     acquisition->setStream(none);
     EXPECT_TRUE(log.entries.empty());
@@ -385,7 +343,7 @@ TEST_F(Acquisition, CameraDeviceWithoutCameraAttachedFailsEachGrab)
         SCOPED_TRACE(c.device);
         auto acquisition = newAcquisition();
         ASSERT_NE(acquisition, nullptr);
-        LogCapture log;
+        vyrTest::LogCapture log(0);
         QSharedPointer<vyrAbstractDataStream> stream = deviceStream(QString::fromLatin1(c.device));
         acquisition->setStream(stream);
         EXPECT_EQ(log.count(1, QString::fromLatin1(c.opening)), 1);

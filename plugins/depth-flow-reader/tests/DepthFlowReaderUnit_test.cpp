@@ -1,6 +1,6 @@
 // The reader's own conversions, compiled into the test.
 #include "DepthCompressorProcessDataFlowReader.h"
-#include "mroLogger.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -75,15 +75,14 @@ TEST(DepthFlowReaderCopy, CopiesAnotherReadersSettingsAndReportsOtherTypes)
     }
 
     QStringList entries;
-    const int sink = mroLogger::instance()->addSink([&entries](int level, const QString& text) {
-        if (level >= 17)
-            entries << text;
-    });
-    assigned.copy(assigned);
-    vyrAbstractProcessDataFlowReader familyReader;
-    familyReader.setDir(QStringLiteral("/records/b"));
-    assigned.copy(familyReader);
-    mroLogger::instance()->removeSink(sink);
+    {
+        const auto log = vyrTest::LogCapture::warnings();
+        assigned.copy(assigned);
+        vyrAbstractProcessDataFlowReader familyReader;
+        familyReader.setDir(QStringLiteral("/records/b"));
+        assigned.copy(familyReader);
+        entries = log.texts();
+    }
 
     EXPECT_EQ(entries, QStringList{"Copy can't be done at the vyrAbstractProcessAcquisitor level."});
     EXPECT_EQ(assigned.getDir(), QStringLiteral("/records/a"));

@@ -1,13 +1,13 @@
 // Recordings made by the writer plug-in and replayed by the reader plug-in,
 // both loaded from the plug-in folder and created by their type names.
 #include "depth_io_tools.h"
-#include "mroAbstractProcessFactory.h"
-#include "mroLogger.h"
 #include "mroPlugin.h"
-#include "mroPluginManager.h"
 #include "vyrAbstractProcessDataFlowReader.h"
 #include "vyrAbstractProcessDataFlowWriter.h"
 #include "vyrDataImage.h"
+
+#include "LogCapture.h"
+#include "ProcessPlugins.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +26,11 @@ namespace {
 const QString WriterType = QStringLiteral("DepthCompressorProcessDataFlowWriter");
 const QString ReaderType = QStringLiteral("DepthCompressorProcessDataFlowReader");
 
+// A new process of the type, the plug-ins of the plug-in folder loaded first.
 template <typename Family>
 std::unique_ptr<Family> create(const QString& type)
 {
-    static const bool loaded = mroPluginManager::instance()->initialize();
-    if (!loaded)
-        return nullptr;
-    return std::unique_ptr<Family>(dynamic_cast<Family*>(mroAbstractProcessFactory::instance()->create(type)));
+    return vyrTest::loadPluginFolder() ? vyrTest::createProcess<Family>(type) : nullptr;
 }
 
 // Depth in millimetres: a slope across the picture that moves with k, and a
@@ -149,23 +147,6 @@ bool isBlack(const cv::Mat& image)
 {
     return cv::countNonZero(image.reshape(1)) == 0;
 }
-
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        handle = mroLogger::instance()->addSink([this](int level, const QString& text) {
-            if (level >= 17)
-                entries << text;
-        });
-    }
-    ~LogCapture() { mroLogger::instance()->removeSink(handle); }
-    QStringList entries;
-
-private:
-    int handle;
-};
 
 QStringList debugLines;
 void keepDebugLine(QtMsgType, const QMessageLogContext&, const QString& text)
@@ -298,10 +279,10 @@ TEST(DepthFlowRoundTrip, AFrameThatCannotBeReadIsReportedAndSkipped)
     std::unique_ptr<vyrAbstractProcessDataFlowReader> reader =
         readerOf(dir.path(), at(10, 0, 0, 0), at(11, 0, 0, 0));
     ASSERT_NE(reader, nullptr);
-    LogCapture log;
+    const auto log = vyrTest::LogCapture::warnings();
     reader->getDataFlow();
     EXPECT_EQ(reader->getSynchronizer().getDateTime(), times[0]);
-    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_TRUE(log.texts().isEmpty());
 
     // The broken frame is passed over: the next call gives the frame after
     // it, with its own stamp and pixels.
@@ -310,9 +291,9 @@ TEST(DepthFlowRoundTrip, AFrameThatCannotBeReadIsReportedAndSkipped)
     EXPECT_EQ(reader->getSynchronizer().getDateTime(), times[2]);
     EXPECT_EQ(depthExcess(matOf(list.first()), depthOf(2)), 0.0);
     expectColourNear(meanOf(matOf(list.last()), false), leftColour(2), "left");
-    ASSERT_EQ(log.entries.size(), 1);
-    EXPECT_TRUE(log.entries[0].contains("2014-03-10T10-20-10.200000"));
-    EXPECT_TRUE(log.entries[0].contains("skipped"));
+    ASSERT_EQ(log.texts().size(), 1);
+    EXPECT_TRUE(log.texts()[0].contains("2014-03-10T10-20-10.200000"));
+    EXPECT_TRUE(log.texts()[0].contains("skipped"));
 
     reader->getDataFlow();
     EXPECT_TRUE(reader->HasReachedWantedStopTime());
@@ -349,13 +330,13 @@ TEST(DepthFlowRoundTrip, RecordingWithoutColourGivesGreyPicturesOfTheDepthOrNoFr
     std::unique_ptr<vyrAbstractProcessDataFlowReader> coloured =
         readerOf(dir.path(), at(10, 0, 0, 0), at(11, 0, 0, 0));
     ASSERT_NE(coloured, nullptr);
-    LogCapture log;
+    const auto log = vyrTest::LogCapture::warnings();
     QList<vyrAbstractData*>& none = coloured->getDataFlow();
     EXPECT_TRUE(coloured->HasReachedWantedStopTime());
     EXPECT_TRUE(isBlack(matOf(none.first())));
     EXPECT_TRUE(isBlack(matOf(none.last())));
     EXPECT_FALSE(coloured->getSynchronizer().getDateTime().isValid());
-    EXPECT_EQ(log.entries.size(), 2);
+    EXPECT_EQ(log.texts().size(), 2);
 }
 
 TEST(DepthFlowRoundTrip, AFolderWithoutFramesInTheWindowEndsAtTheFirstCall)
@@ -407,10 +388,7 @@ TEST(DepthFlowRoundTrip, AFrameKeyWithoutTheTrailingZerosGivesNoDateTime)
 TEST(DepthFlowReaderPlugin, DescribesItselfAndReportsAFailedRegistration)
 {
     ASSERT_NE(create<vyrAbstractProcessDataFlowReader>(ReaderType), nullptr);
-    mroPlugin* plugin = nullptr;
-    for (mroPlugin* p : mroPluginManager::instance()->plugins())
-        if (p->name() == QStringLiteral("DepthCompressorProcessDataFlowReaderPlugin"))
-            plugin = p;
+    mroPlugin* plugin = vyrTest::managedPlugin(QStringLiteral("DepthCompressorProcessDataFlowReaderPlugin"));
     ASSERT_NE(plugin, nullptr);
     EXPECT_EQ(plugin->types(), QStringList{ReaderType});
     EXPECT_TRUE(plugin->description().isEmpty());
@@ -418,8 +396,8 @@ TEST(DepthFlowReaderPlugin, DescribesItselfAndReportsAFailedRegistration)
 
     // The type is registered already: a second registration fails, is
     // logged, and the plug-in still initialises.
-    LogCapture log;
+    const auto log = vyrTest::LogCapture::warnings();
     EXPECT_TRUE(plugin->initialize());
-    EXPECT_EQ(log.entries, QStringList{"Unable to register DepthCompressorProcessDataFlowReader type"});
+    EXPECT_EQ(log.texts(), QStringList{"Unable to register DepthCompressorProcessDataFlowReader type"});
     EXPECT_TRUE(plugin->uninitialize());
 }

@@ -1,12 +1,12 @@
 // The writer loaded from the plug-in folder and created by its type name,
 // as the recording programs use it.
-#include "mroAbstractProcessFactory.h"
-#include "mroLogger.h"
 #include "mroPlugin.h"
-#include "mroPluginManager.h"
 #include "vyrAbstractProcessDataFlowWriter.h"
 #include "vyrDataBlob.h"
 #include "vyrDataImage.h"
+
+#include "LogCapture.h"
+#include "ProcessPlugins.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +22,11 @@ namespace {
 
 const QString WriterType = QStringLiteral("DepthCompressorProcessDataFlowWriter");
 
+// A new process of the type, the plug-ins of the plug-in folder loaded first.
 template <typename Family>
 std::unique_ptr<Family> create(const QString& type)
 {
-    static const bool loaded = mroPluginManager::instance()->initialize();
-    if (!loaded)
-        return nullptr;
-    return std::unique_ptr<Family>(dynamic_cast<Family*>(mroAbstractProcessFactory::instance()->create(type)));
+    return vyrTest::loadPluginFolder() ? vyrTest::createProcess<Family>(type) : nullptr;
 }
 
 std::unique_ptr<vyrAbstractProcessDataFlowWriter> newWriter()
@@ -85,24 +83,6 @@ QStringList frameFiles(const QString& key, bool colour)
         files << key + "-depth" + extension;
     return files;
 }
-
-// Captures the logger's entries from level 17 up.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        handle = mroLogger::instance()->addSink([this](int level, const QString& text) {
-            if (level >= 17)
-                entries << text;
-        });
-    }
-    ~LogCapture() { mroLogger::instance()->removeSink(handle); }
-    QStringList entries;
-
-private:
-    int handle;
-};
 
 class DepthFlowWriter : public ::testing::Test
 {
@@ -194,11 +174,11 @@ TEST_F(DepthFlowWriter, FramesThatCannotBeTakenAreReportedAndSkipped)
         {"one depth image as colour too", {imageOf(depthMat())}},
     };
     for (const Case& c : cases) {
-        LogCapture log;
+        const auto log = vyrTest::LogCapture::warnings();
         EXPECT_FALSE(write(0, c.list)) << c.name;
         // The reason, then the skipped frame.
-        EXPECT_EQ(log.entries.size(), 2) << c.name;
-        EXPECT_TRUE(log.entries.value(1).contains("skipped")) << c.name;
+        EXPECT_EQ(log.texts().size(), 2) << c.name;
+        EXPECT_TRUE(log.texts().value(1).contains("skipped")) << c.name;
         EXPECT_FALSE(QDir(dir.filePath("2014-03-10")).exists()) << c.name;
     }
     // The next good frame is written as usual.
@@ -213,39 +193,36 @@ TEST_F(DepthFlowWriter, AFrameThatCannotBeWrittenIsReportedAndTheNextOneIsTried)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     writer->setFilePath(QFile(dir.filePath("blocked/recording")));
-    LogCapture log;
+    const auto log = vyrTest::LogCapture::warnings();
     EXPECT_FALSE(write(0, frameList()));
     EXPECT_FALSE(write(4, frameList()));
-    ASSERT_EQ(log.entries.size(), 2);
-    EXPECT_TRUE(log.entries[0].contains("could not be recorded"));
+    ASSERT_EQ(log.texts().size(), 2);
+    EXPECT_TRUE(log.texts()[0].contains("could not be recorded"));
 }
 
 TEST_F(DepthFlowWriter, AnUnknownCameraTypeFailsEveryFrame)
 {
     writer->cameraType = 2;
-    LogCapture log;
+    const auto log = vyrTest::LogCapture::warnings();
     EXPECT_FALSE(write(0, frameList()));
     EXPECT_FALSE(write(4, frameList()));
-    EXPECT_EQ(log.entries.size(), 2);
+    EXPECT_EQ(log.texts().size(), 2);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST_F(DepthFlowWriter, WithoutAFilePathNothingIsRecorded)
 {
     writer->setFilePath(QFile());
-    LogCapture log;
+    const auto log = vyrTest::LogCapture::warnings();
     EXPECT_FALSE(write(0, frameList()));
-    EXPECT_EQ(log.entries.size(), 2); // no folder, and the skipped frame
+    EXPECT_EQ(log.texts().size(), 2); // no folder, and the skipped frame
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST(DepthFlowWriterPlugin, DescribesItselfAndReportsAFailedRegistration)
 {
     ASSERT_NE(create<vyrAbstractProcessDataFlowWriter>(WriterType), nullptr);
-    mroPlugin* plugin = nullptr;
-    for (mroPlugin* p : mroPluginManager::instance()->plugins())
-        if (p->name() == QStringLiteral("DepthCompressorProcessDataFlowWriterPlugin"))
-            plugin = p;
+    mroPlugin* plugin = vyrTest::managedPlugin(QStringLiteral("DepthCompressorProcessDataFlowWriterPlugin"));
     ASSERT_NE(plugin, nullptr);
     EXPECT_EQ(plugin->types(), QStringList{WriterType});
     EXPECT_TRUE(plugin->description().isEmpty());
@@ -253,8 +230,8 @@ TEST(DepthFlowWriterPlugin, DescribesItselfAndReportsAFailedRegistration)
 
     // The type is registered already: a second registration fails, is
     // logged, and the plug-in still initialises.
-    LogCapture log;
+    const auto log = vyrTest::LogCapture::warnings();
     EXPECT_TRUE(plugin->initialize());
-    EXPECT_EQ(log.entries, QStringList{"Unable to register DepthCompressorProcessDataFlowWriter type"});
+    EXPECT_EQ(log.texts(), QStringList{"Unable to register DepthCompressorProcessDataFlowWriter type"});
     EXPECT_TRUE(plugin->uninitialize());
 }

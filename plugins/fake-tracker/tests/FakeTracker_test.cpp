@@ -1,12 +1,12 @@
-#include "mroAbstractProcessFactory.h"
 #include "mroPlugin.h"
 #include "vyrAbstractProcessFakeTracker.h"
 #include "vyrDataActor.h"
 #include "vyrDataPhysicalObject.h"
 
+#include "ProcessPlugins.h"
+
 #include <gtest/gtest.h>
 
-#include <QPluginLoader>
 
 #include <memory>
 #include <vector>
@@ -17,22 +17,12 @@ const QString Type = QStringLiteral("FakeTrackerProcessFakeTracker");
 
 mroPlugin* plugin()
 {
-    static QPluginLoader loader(QStringLiteral(VYR_PLUGIN_FILE));
-    static mroPlugin* instance = [] {
-        auto* p = qobject_cast<mroPlugin*>(loader.instance());
-        if (p)
-            p->initialize();
-        return p;
-    }();
-    return instance;
+    return vyrTest::loadPlugin(QStringLiteral(VYR_PLUGIN_FILE));
 }
 
 std::unique_ptr<vyrAbstractProcessFakeTracker> newTracker()
 {
-    if (!plugin())
-        return nullptr;
-    return std::unique_ptr<vyrAbstractProcessFakeTracker>(
-        dynamic_cast<vyrAbstractProcessFakeTracker*>(mroAbstractProcessFactory::instance()->create(Type)));
+    return plugin() ? vyrTest::createProcess<vyrAbstractProcessFakeTracker>(Type) : nullptr;
 }
 
 CSynchronizer stamp(unsigned int frame)

@@ -8,6 +8,7 @@
 #include "CSAllTypes.h"
 #include "CSOperatorInterfaceAbstract.h"
 #include "CSOperatorLoader.h"
+#include "ConsoleOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +55,10 @@ inline Outcome run(std::string const& keyword, Values arguments)
         ADD_FAILURE() << "operator " << keyword << " is not loaded";
         return outcome;
     }
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    outcome.value = op->compute(std::move(arguments));
-    outcome.err = testing::internal::GetCapturedStderr();
-    outcome.out = testing::internal::GetCapturedStdout();
+    const vyrTest::ConsoleOutput printed =
+        vyrTest::ConsoleOutput::of([&] { outcome.value = op->compute(std::move(arguments)); });
+    outcome.out = printed.out;
+    outcome.err = printed.err;
     return outcome;
 }
 

@@ -52,21 +52,13 @@ int resultOf(CSOperatorInterfaceAbstract* op)
     return value && value->m_type == "INT" ? static_cast<CSInt&>(*value).m_value : -1;
 }
 
-struct Loaded
-{
-    std::string out;
-    std::string err;
-};
+// What loading the operators of directory printed.
+using Loaded = vyrTest::ConsoleOutput;
 
 Loaded load(QString const& directory, CSOperatorLoader::Operators& operators, bool debug)
 {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    CSOperatorLoader::loadOperators(QFile::encodeName(directory).toStdString(), operators, debug);
-    Loaded loaded;
-    loaded.err = testing::internal::GetCapturedStderr();
-    loaded.out = testing::internal::GetCapturedStdout();
-    return loaded;
+    return Loaded::of(
+        [&] { CSOperatorLoader::loadOperators(QFile::encodeName(directory).toStdString(), operators, debug); });
 }
 
 } // namespace

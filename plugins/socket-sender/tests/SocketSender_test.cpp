@@ -1,11 +1,12 @@
 #include "TestReceiver.h"
-#include "mroAbstractProcessFactory.h"
 #include "mroPlugin.h"
 #include "vyrAbstractProcessMessageSender.h"
 
+#include "ConsoleOutput.h"
+#include "ProcessPlugins.h"
+
 #include <gtest/gtest.h>
 
-#include <QPluginLoader>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -20,22 +21,12 @@ const QString Type = QStringLiteral("SocketProcessMessageSender");
 
 mroPlugin* plugin()
 {
-    static QPluginLoader loader(QStringLiteral(VYR_PLUGIN_FILE));
-    static mroPlugin* instance = [] {
-        auto* p = qobject_cast<mroPlugin*>(loader.instance());
-        if (p)
-            p->initialize();
-        return p;
-    }();
-    return instance;
+    return vyrTest::loadPlugin(QStringLiteral(VYR_PLUGIN_FILE));
 }
 
 std::unique_ptr<vyrAbstractProcessMessageSender> newSender()
 {
-    if (!plugin())
-        return nullptr;
-    return std::unique_ptr<vyrAbstractProcessMessageSender>(
-        dynamic_cast<vyrAbstractProcessMessageSender*>(mroAbstractProcessFactory::instance()->create(Type)));
+    return plugin() ? vyrTest::createProcess<vyrAbstractProcessMessageSender>(Type) : nullptr;
 }
 
 std::string writeFile(const QTemporaryDir& dir, const char* name, const std::string& content)
@@ -45,23 +36,7 @@ std::string writeFile(const QTemporaryDir& dir, const char* name, const std::str
     return path;
 }
 
-struct Printed
-{
-    std::string out;
-    std::string err;
-};
-
-template <typename F>
-Printed capture(F f)
-{
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    f();
-    Printed p;
-    p.err = testing::internal::GetCapturedStderr();
-    p.out = testing::internal::GetCapturedStdout();
-    return p;
-}
+using Printed = vyrTest::ConsoleOutput;
 
 bool startsWith(const std::string& text, const std::string& prefix)
 {
@@ -90,27 +65,27 @@ TEST(SocketSender, ParameterFileNamesTheReceiver)
 
     const std::string good = writeFile(dir, "sender.txt", "serverAddress: 127.0.0.1\nserverPort: 5123\n");
     bool loaded = false;
-    Printed p = capture([&] { loaded = sender->setParameterFile(good); });
+    Printed p = Printed::of([&] { loaded = sender->setParameterFile(good); });
     EXPECT_TRUE(loaded);
     EXPECT_EQ(p.out, "\nLoading message sender parameters : " + good +
                          "\nserverAddress ---> 127.0.0.1\nserverPort ---> 5123\nReady to send messages!\n\n");
 
     const std::string missing = dir.filePath("none.txt").toStdString();
-    p = capture([&] { loaded = sender->setParameterFile(missing); });
+    p = Printed::of([&] { loaded = sender->setParameterFile(missing); });
     EXPECT_FALSE(loaded);
     EXPECT_EQ(p.out, "\nLoading message sender parameters : " + missing +
                          "\nCould not open parameter file for message sender!\nNOT SENDING MESSAGES!\n\n");
 
     // A port label without its value is not taken for a receiver.
     const std::string noPort = writeFile(dir, "noport.txt", "serverAddress: 10.0.0.1\nserverPort:\n");
-    p = capture([&] { loaded = sender->setParameterFile(noPort); });
+    p = Printed::of([&] { loaded = sender->setParameterFile(noPort); });
     EXPECT_FALSE(loaded);
     EXPECT_EQ(p.out, "\nLoading message sender parameters : " + noPort +
                          "\nserverAddress ---> 10.0.0.1\nserverPort ---> \nMissing value in parameter file for "
                          "message sender!\nNOT SENDING MESSAGES!\n\n");
 
     // The file shipped with the plug-in reads.
-    p = capture([&] { loaded = sender->setParameterFile(VYR_SENDER_PARAMETERS); });
+    p = Printed::of([&] { loaded = sender->setParameterFile(VYR_SENDER_PARAMETERS); });
     EXPECT_TRUE(loaded) << p.out;
 }
 
@@ -120,7 +95,7 @@ TEST(SocketSender, MessagesReachTheReceiverOneConnectionEach)
     TestReceiver receiver(2);
     auto sender = newSender();
     ASSERT_NE(sender, nullptr);
-    capture([&] {
+    Printed::of([&] {
         sender->setParameterFile(
             writeFile(dir, "sender.txt", "serverAddress: 127.0.0.1\nserverPort: " + receiver.port() + "\n"));
         // A missing file afterwards keeps the receiver.
@@ -128,7 +103,7 @@ TEST(SocketSender, MessagesReachTheReceiverOneConnectionEach)
     });
 
     bool first = false, second = false;
-    const Printed p = capture([&] {
+    const Printed p = Printed::of([&] {
         first = sender->sendMsg("URGENT FALL actor 2");
         second = sender->sendMsg(std::string("line\n\0end", 9));
     });
@@ -159,9 +134,9 @@ TEST(SocketSender, FailedSendIsPrintedAndReturns)
         auto sender = newSender();
         ASSERT_NE(sender, nullptr);
         if (!c.parameters.empty())
-            capture([&] { sender->setParameterFile(writeFile(dir, "sender.txt", c.parameters)); });
+            Printed::of([&] { sender->setParameterFile(writeFile(dir, "sender.txt", c.parameters)); });
         bool delivered = true;
-        const Printed p = capture([&] { delivered = sender->sendMsg("lost"); });
+        const Printed p = Printed::of([&] { delivered = sender->sendMsg("lost"); });
         EXPECT_EQ(p.out, c.out);
         EXPECT_TRUE(startsWith(p.err, c.err)) << p.err;
         EXPECT_EQ(p.err.back(), '\n');

@@ -1,14 +1,15 @@
-#include "mroAbstractProcessFactory.h"
 #include "mroLogger.h"
 #include "mroPlugin.h"
 #include "vyrAbstractProcessXMLReaderWriter.h"
 #include "vyrDataActor.h"
 #include "vyrDataPhysicalObject.h"
 
+#include "LogCapture.h"
+#include "ProcessPlugins.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QPluginLoader>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -23,47 +24,13 @@ const QString Type = QStringLiteral("SimpleXMLReaderWriterProcessXMLReaderWriter
 
 mroPlugin* plugin()
 {
-    static QPluginLoader loader(QStringLiteral(VYR_PLUGIN_FILE));
-    static mroPlugin* instance = [] {
-        auto* p = qobject_cast<mroPlugin*>(loader.instance());
-        if (p)
-            p->initialize();
-        return p;
-    }();
-    return instance;
+    return vyrTest::loadPlugin(QStringLiteral(VYR_PLUGIN_FILE));
 }
 
 std::unique_ptr<vyrAbstractProcessXMLReaderWriter> newProcess()
 {
-    if (!plugin())
-        return nullptr;
-    return std::unique_ptr<vyrAbstractProcessXMLReaderWriter>(
-        dynamic_cast<vyrAbstractProcessXMLReaderWriter*>(mroAbstractProcessFactory::instance()->create(Type)));
+    return plugin() ? vyrTest::createProcess<vyrAbstractProcessXMLReaderWriter>(Type) : nullptr;
 }
-
-// Collects the logger's entries of level 17 and above while it lives.
-class LogCapture
-{
-public:
-    LogCapture() : m_level(mroLogger::instance()->level())
-    {
-        mroLogger::instance()->setLevel(16);
-        m_handle = mroLogger::instance()->addSink([this](int level, const QString& text) {
-            if (level >= 17)
-                entries.push_back(text);
-        });
-    }
-    ~LogCapture()
-    {
-        mroLogger::instance()->removeSink(m_handle);
-        mroLogger::instance()->setLevel(m_level);
-    }
-    std::vector<QString> entries;
-
-private:
-    int m_level;
-    int m_handle;
-};
 
 CSynchronizer stamp(unsigned int frame, int ms = 42)
 {
@@ -118,9 +85,9 @@ TEST(SimpleXMLReaderWriterPlugin, RegistersItsProcessType)
     EXPECT_EQ(process->identifier(), Type);
 
     // A second registration fails, is reported, and initialize() still succeeds.
-    LogCapture log;
+    const auto log = vyrTest::LogCapture::warnings();
     EXPECT_TRUE(plugin()->initialize());
-    EXPECT_EQ(log.entries, std::vector<QString>{"Unable to register " + Type + " type"});
+    EXPECT_EQ(log.texts(), QStringList{"Unable to register " + Type + " type"});
 }
 
 TEST(SimpleXMLReaderWriter, FrameTextOfOneActorIsExact)
@@ -183,7 +150,7 @@ TEST(SimpleXMLReaderWriter, FileHoldsRootLinesAroundTheFramesOnce)
                                   process->getFrameDataAsXML({}, stamp(2)) + "</Drasmund>\n");
 
     // Nothing follows the root end line.
-    LogCapture log;
+    const auto log = vyrTest::LogCapture::warnings();
     EXPECT_FALSE(process->writeFrameDataIntoXML(two, stamp(3)));
     EXPECT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(fileText(path).substr(fileText(path).size() - 12), "</Drasmund>\n");
@@ -198,14 +165,15 @@ TEST(SimpleXMLReaderWriter, OutputFailuresAreReportedAndTheFileStillStartsWithIt
     {
         auto process = newProcess();
         ASSERT_NE(process, nullptr);
-        LogCapture log;
+        const auto log = vyrTest::LogCapture::warnings();
         process->closeXMLFile(); // no output file: nothing to close, nothing to say
         EXPECT_TRUE(log.entries.empty());
         EXPECT_FALSE(process->writeFrameDataIntoXML(one, stamp(1)));
         process->setOutputXML(dir.filePath("missing/actors.xml").toStdString());
         EXPECT_FALSE(process->writeFrameDataIntoXML(one, stamp(2)));
         ASSERT_FALSE(log.entries.empty());
-        EXPECT_TRUE(log.entries[0].startsWith("Unable to open the mobile-object XML file")) << log.entries[0].toStdString();
+        EXPECT_TRUE(log.entries[0].second.startsWith("Unable to open the mobile-object XML file"))
+            << log.entries[0].second.toStdString();
 
         const QString path = dir.filePath("actors.xml");
         process->setOutputXML(path.toStdString());
@@ -218,11 +186,11 @@ TEST(SimpleXMLReaderWriter, OutputFailuresAreReportedAndTheFileStillStartsWithIt
         auto process = newProcess();
         ASSERT_NE(process, nullptr);
         process->setOutputXML("/dev/full");
-        LogCapture log;
+        const auto log = vyrTest::LogCapture::warnings();
         EXPECT_FALSE(process->writeFrameDataIntoXML(one, stamp(1)));
         ASSERT_EQ(log.entries.size(), 1u);
-        EXPECT_TRUE(log.entries[0].startsWith("Unable to write the mobile-object XML file"))
-            << log.entries[0].toStdString();
+        EXPECT_TRUE(log.entries[0].second.startsWith("Unable to write the mobile-object XML file"))
+            << log.entries[0].second.toStdString();
     }
     // Closing a process that wrote nothing leaves a well-formed empty file.
     {
@@ -347,7 +315,7 @@ TEST(SimpleXMLReaderWriter, InputWithoutDocumentIsReportedOnce)
     auto reader = newProcess();
     ASSERT_NE(reader, nullptr);
     reader->setInputXML("/nonexistent/vyr/actors.xml");
-    LogCapture log;
+    const auto log = vyrTest::LogCapture::warnings();
     for (unsigned int frame = 1; frame <= 3; ++frame) {
         reader->setSynchronizer(stamp(frame));
         EXPECT_FALSE(reader->applyXMLReader());

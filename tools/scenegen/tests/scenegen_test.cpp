@@ -7,10 +7,10 @@
 #include "SceneWriter.h"
 
 #include "CSynchronizer.h"
+#include "Information3D.h"
 #include "MobileObjectXml.h"
 #include "Qow_RGBD_CameraCompression3.h"
-#include "mroAbstractProcessFactory.h"
-#include "mroPlugin.h"
+#include "ProcessPlugins.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"
 #include "vyrAbstractProcessXMLReaderWriter.h"
 #include "vyrDataActor.h"
@@ -26,11 +26,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPluginLoader>
 #include <QTemporaryDir>
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -453,7 +453,7 @@ TEST_F(RenderedSceneTest, GroundTruthAndMobileObjectXmlReadBack)
         const QJsonObject p = persons[0].toObject();
         const QJsonArray box = p.value("imageBox").toArray();
         const QJsonArray pos = p.value("positionCamera").toArray();
-        const QJsonArray box3d = p.value("box3dCamera").toArray();
+        const QJsonObject info = p.value("information3D").toObject();
         EXPECT_EQ(mobiles[0].id, 7);
         EXPECT_EQ(mobiles[0].type, "PERSON");
         EXPECT_EQ(mobiles[0].x, box[0].toInt());
@@ -462,20 +462,22 @@ TEST_F(RenderedSceneTest, GroundTruthAndMobileObjectXmlReadBack)
         EXPECT_EQ(mobiles[0].height, box[3].toInt());
         EXPECT_NEAR(mobiles[0].px, pos[0].toDouble(), 0.05);
         EXPECT_NEAR(mobiles[0].pz, pos[2].toDouble(), 0.05);
-        EXPECT_NEAR(mobiles[0].h3D,
-                    box3d[1].toArray()[2].toDouble() - box3d[0].toArray()[2].toDouble(), 0.05);
+        EXPECT_NEAR(mobiles[0].py, pos[1].toDouble(), 0.05);
+        // The 3-D extents are the person's size: width, depth, height.
+        EXPECT_NEAR(mobiles[0].w3D, info.value("width").toDouble(), 0.05);
+        EXPECT_NEAR(mobiles[0].l3D, info.value("depth").toDouble(), 0.05);
+        EXPECT_NEAR(mobiles[0].h3D, info.value("height").toDouble(), 0.05);
     }
     EXPECT_GT(withPerson, 20);
     EXPECT_GT(without, 3); // before entering the view and after leaving
 
     // Replayed through the reader process, frame by frame, as the XML
     // monitoring programs do: the actors are the visible ground-truth people.
-    QPluginLoader loader(QStringLiteral(SCENEGEN_XML_PLUGIN_FILE));
-    auto* plugin = qobject_cast<mroPlugin*>(loader.instance());
-    ASSERT_NE(plugin, nullptr) << loader.errorString().toStdString();
-    plugin->initialize();
-    std::unique_ptr<vyrAbstractProcessXMLReaderWriter> reader(dynamic_cast<vyrAbstractProcessXMLReaderWriter*>(
-        mroAbstractProcessFactory::instance()->create("SimpleXMLReaderWriterProcessXMLReaderWriter")));
+    QString loadError;
+    auto* plugin = vyrTest::loadPlugin(QStringLiteral(SCENEGEN_XML_PLUGIN_FILE), &loadError);
+    ASSERT_NE(plugin, nullptr) << loadError.toStdString();
+    std::unique_ptr<vyrAbstractProcessXMLReaderWriter> reader =
+        vyrTest::createProcess<vyrAbstractProcessXMLReaderWriter>("SimpleXMLReaderWriterProcessXMLReaderWriter");
     ASSERT_TRUE(reader);
     reader->setInputXML((dir.path() + "/cam0/mobiles.xml").toStdString());
     int replayed = 0;
@@ -498,6 +500,148 @@ TEST_F(RenderedSceneTest, GroundTruthAndMobileObjectXmlReadBack)
                                                           box[3].toInt()));
     }
     EXPECT_GT(replayed, 10);
+}
+
+// The actors replayed from the sample scene carry the 3-D size that the
+// event recognition reads a posture from: the person's height while
+// standing, much less while seated, and a body neither wider nor deeper
+// than 1.2 times its height (which would read as lying).
+TEST_F(RenderedSceneTest, ReplayedActorsOfTheSampleSceneHaveThePersonsSize)
+{
+    SceneDescription sample;
+    QString error;
+    ASSERT_TRUE(SceneDescription::fromJson(readAll(QStringLiteral(VYR_TESTDATA_DIR) + "/scenes/walk-sit-leave.json"),
+                                           sample, &error))
+        << error.toStdString();
+    ASSERT_EQ(sample.people.size(), 1u);
+    const double personHeight = sample.people[0].height * 1000.0;
+    SceneGenerator::Options o;
+    o.outDir = dir.path();
+    o.frames = false;
+    o.context = false;
+    o.verbose = false;
+    ASSERT_TRUE(SceneGenerator(sample).run(o, &error)) << error.toStdString();
+    const QJsonArray frames = QJsonDocument::fromJson(readAll(dir.path() + "/cam0/groundtruth.json"))
+                                  .object()
+                                  .value("frames")
+                                  .toArray();
+    ASSERT_EQ(frames.size(), sample.frameCount());
+
+    QString loadError;
+    ASSERT_NE(vyrTest::loadPlugin(QStringLiteral(SCENEGEN_XML_PLUGIN_FILE), &loadError), nullptr)
+        << loadError.toStdString();
+    std::unique_ptr<vyrAbstractProcessXMLReaderWriter> reader =
+        vyrTest::createProcess<vyrAbstractProcessXMLReaderWriter>("SimpleXMLReaderWriterProcessXMLReaderWriter");
+    ASSERT_TRUE(reader);
+    reader->setInputXML((dir.path() + "/cam0/mobiles.xml").toStdString());
+    int standing = 0, seated = 0;
+    double lowestStanding = 1e9, highestStanding = 0, highestSeated = 0;
+    for (int k = 0; k < frames.size(); ++k) {
+        const QJsonArray persons = frames[k].toObject().value("persons").toArray();
+        if (persons.isEmpty() || persons[0].toObject().value("visiblePixels").toInt() == 0)
+            continue;
+        CSynchronizer stamp;
+        stamp.setDateTime(sample.frameTime(k));
+        stamp.setFrameNumber(unsigned(k));
+        reader->setSynchronizer(stamp);
+        reader->applyXMLReader();
+        const QList<QSharedPointer<vyrDataActor>> actors = reader->getActorList();
+        ASSERT_EQ(actors.size(), 1) << k;
+        const QJsonObject p = persons[0].toObject();
+        const QString posture = p.value("posture").toString(), action = p.value("action").toString();
+        const Information3D info = actors[0]->getInformation3D();
+        const double h = info.getHeight(), w = info.getWidth(), d = info.getDepth();
+        const QJsonArray pos = p.value("positionCamera").toArray();
+        const cv::Point3f at = actors[0]->getCurrentPosition();
+        EXPECT_NEAR(at.x, pos[0].toDouble(), 0.05) << k;
+        EXPECT_NEAR(at.y, pos[1].toDouble(), 0.05) << k;
+        EXPECT_NEAR(at.z, pos[2].toDouble(), 0.05) << k;
+        ASSERT_NE(posture, "lying") << k;
+        // Neither posture reads as lying, transitions included.
+        EXPECT_LT(w / h, 1.2) << k << " " << posture.toStdString();
+        EXPECT_LT(d / h, 1.2) << k << " " << posture.toStdString();
+        EXPECT_GT(w, 250.0) << k;
+        EXPECT_GT(d, 150.0) << k;
+        if (posture == "standing" && (action == "walk" || action == "wait")) {
+            // Upright, the top of the head; walking lowers the hips by the
+            // stride (legs apart) and the gait's bob: a few centimetres.
+            ++standing;
+            lowestStanding = std::min(lowestStanding, h);
+            highestStanding = std::max(highestStanding, h);
+            EXPECT_LE(h, personHeight + 0.5) << k;
+            EXPECT_GT(h, personHeight * 0.95) << k;
+        } else if (posture == "sitting") {
+            highestSeated = std::max(highestSeated, h);
+            EXPECT_LT(h, personHeight - 200.0) << k;
+            if (action == "wait") {
+                ++seated;
+                EXPECT_LT(h, personHeight - 300.0) << k;
+                EXPECT_GT(h, personHeight / 2) << k;
+            }
+        }
+    }
+    EXPECT_GT(standing, 200);
+    EXPECT_GT(seated, 60);
+    EXPECT_NEAR(highestStanding, personHeight, 0.5);
+    EXPECT_GT(lowestStanding - highestSeated, 150.0);
+}
+
+// The 3-D size of the truth in every posture, from the body: lying makes the
+// body long along its facing direction and low; the highest and lowest
+// points are camera millimetres at the right heights above the floor.
+TEST(BodySizeTest, SizeFollowsThePosture)
+{
+    const SceneDescription scene = fixture(R"({
+      "name": "size", "start": "2014-03-12T10:00:00.000", "fps": 10, "duration": 16, "seed": 1,
+      "sensor": { "enabled": false },
+      "room": { "size": [5.0, 4.0, 2.7] },
+      "furniture": [ { "name": "chair", "type": "chair", "centre": [1.0, 3.0], "yaw": -90 } ],
+      "cameras": [ { "name": "cam0", "position": [2.5, 0.1, 2.4], "lookAt": [2.5, 2.5, 0.6] } ],
+      "people": [ { "id": 3, "height": 1.60, "start": [1.0, 2.2], "heading": 90,
+        "actions": [
+          { "do": "wait", "duration": 1 },
+          { "do": "sit", "chair": "chair", "duration": 1.5 },
+          { "do": "wait", "duration": 2 },
+          { "do": "lie", "at": [3.0, 2.0], "heading": 0, "duration": 2 },
+          { "do": "wait", "duration": 2 } ] } ]
+    })");
+    SceneGenerator generator(scene);
+    const SceneRenderer& r = generator.renderer(0);
+    // Floor plane in camera millimetres: unit normal up, through the origin of the room.
+    const Vec3 origin = r.toCamera(Vec3(0, 0, 0)) * 1000.0;
+    const Vec3 up = r.toCamera(Vec3(0, 0, 1)) * 1000.0 - origin;
+    auto aboveFloor = [&](const Vec3& camera) { return (camera - origin).dot(up) / 1000.0; };
+
+    struct Case
+    {
+        double time;
+        const char* posture;
+        double minHeight, maxHeight; // millimetres
+        bool long3D;                 // wider or deeper than 1.2 times the height
+    };
+    const Case cases[] = {
+        {0.5, "standing", 1590, 1610, false},
+        {4.0, "sitting", 1000, 1300, false},
+        {13.0, "lying", 150, 450, true},
+    };
+    for (const Case& c : cases) {
+        SceneRenderer::Frame image;
+        std::vector<PersonTruth> truth;
+        generator.renderFrame(int(c.time * scene.fps), 0, image, truth);
+        ASSERT_EQ(truth.size(), 1u) << c.posture;
+        const PersonTruth& p = truth[0];
+        EXPECT_EQ(p.posture, c.posture);
+        EXPECT_GT(p.height3D, c.minHeight) << c.posture;
+        EXPECT_LT(p.height3D, c.maxHeight) << c.posture;
+        const double ratio = std::max(p.width3D, p.depth3D) / p.height3D;
+        EXPECT_EQ(ratio > 1.2, c.long3D) << c.posture << " " << ratio;
+        EXPECT_NEAR(aboveFloor(p.highestCamera), p.height3D, 0.01) << c.posture;
+        EXPECT_LT(aboveFloor(p.lowestCamera), 60.0) << c.posture;
+        EXPECT_GT(aboveFloor(p.lowestCamera), -0.01) << c.posture;
+        const double centre = aboveFloor(p.centroidCamera);
+        EXPECT_NEAR(centre, (aboveFloor(p.lowestCamera) + p.height3D) / 2, 0.01) << c.posture;
+        EXPECT_NEAR(aboveFloor(p.positionCamera), 0.0, 0.01) << c.posture;
+    }
 }
 
 TEST_F(RenderedSceneTest, CompressedRecordingReadsBackThroughTheCodec)
