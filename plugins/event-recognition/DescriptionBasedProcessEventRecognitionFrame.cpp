@@ -10,6 +10,7 @@
 #include "CSInt.h"
 #include "CSScenarioInstance.h"
 #include "CSString.h"
+#include "vyrXmlEscape.h"
 #include "CSTimeStamp.h"
 
 #include <QDate>
@@ -27,24 +28,6 @@ namespace {
 const char* const Rule = "_________________________________________";
 
 using Instance = std::shared_ptr<CSScenarioInstance>;
-
-// Text for an attribute value or element content of the event log.
-std::string escaped(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
 
 // A number the way printf's %g writes it.
 std::string general(double value)
@@ -299,9 +282,9 @@ std::string DescriptionBasedProcessEventRecognition::frameBlock() const
             if (!levelReported(*instance) || !endsNow(*instance))
                 continue;
             const CSScenario& model = *instance->m_model;
-            out << "   <Activity ID=\"" << instance->m_id << "\" name=\"" << escaped(model.m_scenarioName)
-                << "\" confidence=\"" << general(instance->m_confidence) << "\" type=\"" << escaped(model.m_kind)
-                << "\" AType=\"" << escaped(model.m_alarmLevelName)
+            out << "   <Activity ID=\"" << instance->m_id << "\" name=\"" << vyrXmlEscape(model.m_scenarioName)
+                << "\" confidence=\"" << general(instance->m_confidence) << "\" type=\"" << vyrXmlEscape(model.m_kind)
+                << "\" AType=\"" << vyrXmlEscape(model.m_alarmLevelName)
                 << "\" AText=\"\" status=\"\" hypothesisID=\"1\">\n";
             out << "    <TimeStart" << stampAttributes(*instance->m_start) << " uncertainty=\"0\"/>\n";
             out << "    <TimeEnd" << stampAttributes(*instance->m_end) << " uncertainty=\"0\"/>\n";
@@ -321,7 +304,7 @@ std::string DescriptionBasedProcessEventRecognition::frameBlock() const
                 if (type != "OBJECT")
                     name = agentName(agent);
                 out << "      <ActivityPhysicalObject type=\"" << type << "\" ID=\"" << agentIdentifier(agent)
-                    << "\" name=\"" << escaped(name) << "\" dynamicObjectID=\"0\"/>\n";
+                    << "\" name=\"" << vyrXmlEscape(name) << "\" dynamicObjectID=\"0\"/>\n";
             }
             out << "     </ListActivityPhysicalObjects>\n";
             out << "     <ListSubActivities>\n";
@@ -329,7 +312,7 @@ std::string DescriptionBasedProcessEventRecognition::frameBlock() const
                 if (!role.second || role.second->m_className != "Component")
                     continue;
                 out << "      <SubActivity ID=\"" << agentIdentifier(*role.second) << "\" name=\""
-                    << escaped(agentName(*role.second)) << "\"/>\n";
+                    << vyrXmlEscape(agentName(*role.second)) << "\"/>\n";
             }
             out << "     </ListSubActivities>\n";
             out << "     <Properties/>\n";

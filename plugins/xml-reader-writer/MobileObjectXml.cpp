@@ -1,4 +1,5 @@
 #include "MobileObjectXml.h"
+#include "vyrXmlEscape.h"
 
 #include <QByteArray>
 #include <QDomDocument>
@@ -79,7 +80,7 @@ void writeMobile(std::ostringstream& out, const WrittenMobile& m, const Stamp& s
         .number("mobileID", m.id)
         .text("confidence", "1.00")
         .text("subType", "0")
-        .text("type", escapeAttribute(m.type))
+        .text("type", vyrXmlEscape(m.type))
         .open();
     Tag(out, "TimeStart").time(s).empty();
     Tag(out, "Track").text("numParent", "1").open();
@@ -198,28 +199,6 @@ ReadMobile readMobile(const QDomElement& mobile)
 }
 
 } // namespace
-
-std::string escapeAttribute(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        default:
-            // XML has no form at all for the other control characters.
-            out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-        }
-    }
-    return out;
-}
 
 std::string frameText(const std::vector<WrittenMobile>& mobiles, const Stamp& stamp)
 {

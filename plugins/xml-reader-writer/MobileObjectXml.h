@@ -64,11 +64,6 @@ struct ReadMobile
 // is no mobile), then a 16-line Mobile block per entry, then "</MobFrame>".
 std::string frameText(const std::vector<WrittenMobile>& mobiles, const Stamp& stamp);
 
-// `text` made safe inside a double-quoted attribute value: the markup
-// characters become entity references, tab and line ends character
-// references, other control characters a question mark.
-std::string escapeAttribute(const std::string& text);
-
 // The Mobile elements of every MobFrame whose frameID equals `frameNumber`,
 // in document order. The root's children are walked until the first child
 // that is not an element, and so are a frame's children; inside a Mobile

@@ -19,7 +19,7 @@ seconds=${2:-180}
 mkdir -p "$out/corpus"
 clang++ -std=c++17 -g -O1 -fPIC -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$src" $(pkg-config --cflags Qt5Core Qt5Xml) \
+  -I"$src" -I"$repo/core/data" $(pkg-config --cflags Qt5Core Qt5Xml) \
   "$here/MobileObjectXml_fuzzer.cpp" "$src/MobileObjectXml.cpp" \
   $(pkg-config --libs Qt5Core Qt5Xml) \
   -o "$out/mobile_object_xml_fuzzer"
