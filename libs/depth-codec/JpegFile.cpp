@@ -123,6 +123,34 @@ bool decompressRows(jpeg_decompress_struct& cinfo, ErrorManager& err, unsigned c
     return true;
 }
 
+// A compressor with the library's error handling, its destination attached
+// by `attach`, writing `rows`.
+template <typename Attach>
+bool compressWith(Attach attach, const unsigned char* rows, int width, int height, int components, int quality)
+{
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = &err.pub;
+    setUpErrors(err, false);
+    jpeg_create_compress(&cinfo);
+    attach(cinfo);
+    return compressRows(cinfo, err, rows, width, height, components, quality);
+}
+
+// A decompressor with the library's error handling, its source attached by
+// `attach`, decoding to three bytes per pixel.
+template <typename Attach>
+bool decompressWith(Attach attach, bool quiet, unsigned char* pixels, size_t capacity, int& width, int& height)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = &err.pub;
+    setUpErrors(err, quiet);
+    jpeg_create_decompress(&cinfo);
+    attach(cinfo);
+    return decompressRows(cinfo, err, pixels, capacity, width, height, false);
+}
+
 } // namespace
 
 unsigned char depth_io_GreyOfEqualChannels(unsigned char v)
@@ -186,13 +214,9 @@ bool JpegFile::RGBToJpegFile(const char* path, const unsigned char* pixels, int 
         std::printf("JpegFile :\nCan't open %s\n", path);
         return false;
     }
-    jpeg_compress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = &err.pub;
-    setUpErrors(err, false);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file.get());
-    return compressRows(cinfo, err, colour ? pixels : grey.get(), width, height, colour ? 3 : 1, quality);
+    FILE* out = file.get();
+    return compressWith([out](jpeg_compress_struct& cinfo) { jpeg_stdio_dest(&cinfo, out); },
+                        colour ? pixels : grey.get(), width, height, colour ? 3 : 1, quality);
 }
 
 bool JpegFile::GreyToJpegMemory(const unsigned char* grey, int width, int height, int quality,
@@ -201,15 +225,10 @@ bool JpegFile::GreyToJpegMemory(const unsigned char* grey, int width, int height
     out.clear();
     if (!grey || width <= 0 || height <= 0)
         return false;
-    jpeg_compress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = &err.pub;
-    setUpErrors(err, false);
-    jpeg_create_compress(&cinfo);
     unsigned char* memory = nullptr;
     unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &memory, &size);
-    const bool ok = compressRows(cinfo, err, grey, width, height, 1, quality);
+    const auto toMemory = [&memory, &size](jpeg_compress_struct& cinfo) { jpeg_mem_dest(&cinfo, &memory, &size); };
+    const bool ok = compressWith(toMemory, grey, width, height, 1, quality);
     if (ok && memory)
         out.assign(memory, memory + size);
     std::free(memory);
@@ -221,13 +240,9 @@ bool JpegFile::JpegMemoryToRGB(const unsigned char* data, size_t size, unsigned 
 {
     if (!pixels || !data || size == 0)
         return false;
-    jpeg_decompress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = &err.pub;
-    setUpErrors(err, quiet);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    return decompressRows(cinfo, err, pixels, capacity, width, height, false);
+    return decompressWith(
+        [data, size](jpeg_decompress_struct& cinfo) { jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size)); },
+        quiet, pixels, capacity, width, height);
 }
 
 bool JpegFile::JpegFileToRGB_bounded(unsigned char* pixels, size_t capacity, const char* path,
@@ -246,13 +261,9 @@ bool JpegFile::JpegFileToRGB_bounded(unsigned char* pixels, size_t capacity, con
             std::printf("JPEG :\nCan't open %s\n", path ? path : "");
         return false;
     }
-    jpeg_decompress_struct cinfo;
-    ErrorManager err;
-    cinfo.err = &err.pub;
-    setUpErrors(err, quiet);
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file.get());
-    return decompressRows(cinfo, err, pixels, capacity, width, height, false);
+    FILE* in = file.get();
+    return decompressWith([in](jpeg_decompress_struct& cinfo) { jpeg_stdio_src(&cinfo, in); }, quiet, pixels,
+                          capacity, width, height);
 }
 
 bool JpegFile::JpegFileToRGB_fast(unsigned char* pixels, const char* path, int& width, int& height)

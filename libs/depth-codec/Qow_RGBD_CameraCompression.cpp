@@ -1,11 +1,10 @@
 #include "Qow_RGBD_CameraCompression.h"
 
-#include "JpegFile.h"
 #include "depth_io_console.h"
+#include "depth_io_recorder.h"
 #include "depth_io_timestamp.h"
 #include "depth_io_tools.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,21 +12,6 @@
 namespace {
 
 const int kPixels = 640 * 480;
-
-std::string keyText(bool useStamp, const char* stamp, int digits, int index)
-{
-    if (useStamp)
-        return stamp ? stamp : "";
-    char buffer[32];
-    __GetStringFromInt(buffer, digits, index);
-    return buffer;
-}
-
-std::string stemPath(bool stampFirst, const char* folder, const char* stem, const std::string& key)
-{
-    const std::string f(folder ? folder : ""), s(stem ? stem : "");
-    return stampFirst ? f + key + "-" + s : f + s + "-" + key;
-}
 
 } // namespace
 
@@ -58,23 +42,9 @@ bool Qow_RGBD_CameraCompression::Construct(int sizeHistory)
     std::snprintf(colourStem, sizeof colourStem, "bgrimage");
     nbDigits = 8;
     SizeHistory = sizeHistory;
-    historyDepth.Create(sizeHistory, kPixels);
-    historyColour.Create(sizeHistory, kPixels * 3);
-    historyStamp.Create(sizeHistory, 27);
-    depth_io_ClassBufferINT* parts[7] = {&historyYear, &historyMonth, &historyDay, &historyHour,
-                                         &historyMinute, &historySecond, &historyMillisecond};
-    for (depth_io_ClassBufferINT* part : parts)
-        part->Create(sizeHistory);
-    motionDetection = false;
-    movedFraction = 0.0f;
-    motionMap.Create(kPixels);
-    motionPixelThreshold = 0.1f;
-    motionPercentThreshold = 0.5f;
-    periodicRecording = false;
-    period = 100;
+    depth_io_CreateHistory(*this, sizeHistory, kPixels);
+    depth_io_ResetTriggers(*this, kPixels);
     lastTriggerIndex = 0;
-    for (int& v : lastRecordedStamp)
-        v = -1;
     writtenThisCall = false;
     started = false;
     verificationMode = 0;
@@ -155,8 +125,8 @@ void Qow_RGBD_CameraCompression::output_to_cvMat_bgrImage(unsigned char* out) co
 void Qow_RGBD_CameraCompression::start_recording(const char* folderText, const char* depthStemText, int digits)
 {
     recordingOn = true;
-    std::snprintf(folder, sizeof folder, "%s", folderText ? folderText : "");
-    std::snprintf(depthStem, sizeof depthStem, "%s", depthStemText ? depthStemText : "");
+    depth_io_SetText(folder, folderText);
+    depth_io_SetText(depthStem, depthStemText);
     nbDigits = digits;
 }
 
@@ -164,7 +134,7 @@ void Qow_RGBD_CameraCompression::start_recording(const char* folderText, const c
                                                  const char* colourStemText, int digits)
 {
     start_recording(folderText, depthStemText, digits);
-    std::snprintf(colourStem, sizeof colourStem, "%s", colourStemText ? colourStemText : "");
+    depth_io_SetText(colourStem, colourStemText);
 }
 
 bool Qow_RGBD_CameraCompression::apply(int frameIndex, int debug)
@@ -187,11 +157,8 @@ bool Qow_RGBD_CameraCompression::writeSlot(int slot, bool useStamp, int key, con
     const unsigned char* colour = slot < 0 ? colourImage.arr : historyColour.arr[slot].arr;
     if (!write_compressed_data(stampFirst, verificationMode, record, folderText, depthStemText, withColour,
                                colourStemText, colour, useStamp, digits, key, stamp, depthMap, a11, a22, cx, cy,
-                               debug)) {
-        std::printf("ERROR Qow_RGBD_CameraCompression apply - write_compressed failed\n");
-        depth_io_WaitForEnter();
-        return false;
-    }
+                               debug))
+        return depth_io_ReportWriteFailure();
     return true;
 }
 
@@ -199,56 +166,31 @@ bool Qow_RGBD_CameraCompression::_apply(bool useStamp, int frameIndex, int year,
                                         int minute, int second, int millisecond, float maxFPS, int debug)
 {
     writtenThisCall = false;
-    for (int i = 0; i < kPixels; ++i)
-        validMask.arr[i] = depth.arr[i] > 0.01f;
+    const int stamp[7] = {year, month, day, hour, minute, second, millisecond};
+    depth_io_MarkValidPixels(depth.arr, kPixels, validMask.arr);
     bool moving = false;
     if (motionDetection) {
         motionMap.Init(0.0f);
         movedFraction = 0.0f;
         const int previous = GetHistoryCorrespondingIndex(frameIndex - 1);
-        if (previous >= 0) {
-            int moved = 0;
-            const float* before = historyDepth.arr[previous].arr;
-            for (int i = 0; i < kPixels; ++i) {
-                if (validMask.arr[i] && previousValidMask.arr[i] &&
-                    std::fabs((before[i] - depth.arr[i]) / depth.arr[i]) > motionPixelThreshold) {
-                    ++moved;
-                    motionMap.arr[i] = 255.0f;
-                }
-            }
-            movedFraction = static_cast<float>(moved) / kPixels;
-        }
-        const float percent = movedFraction * 100.0f;
-        if (percent > motionPercentThreshold) {
-            std::printf("(Record compressed depth when motion detected ACTIVATED with pct motion %f)\n", percent);
-            moving = true;
-        }
+        if (previous >= 0)
+            movedFraction = depth_io_MovedFraction(kPixels, validMask.arr, previousValidMask.arr,
+                                                   historyDepth.arr[previous].arr, depth.arr, motionPixelThreshold,
+                                                   motionMap.arr);
+        moving = depth_io_MotionTriggered(movedFraction * 100.0f, motionPercentThreshold);
     }
-    bool tooLong = false;
-    if (periodicRecording) {
-        std::printf("(Record compressed depth period)\n");
-        tooLong = frameIndex - lastTriggerIndex >= period;
-    }
+    const bool tooLong = periodicRecording && depth_io_PeriodicDue(frameIndex - lastTriggerIndex, period);
     bool pass = true;
     double now = 0.0, last = 0.0;
     if (useStamp) {
         GetTimeStampString(stampText.arr, year, month, day, hour, minute, second, millisecond, 0);
-        if (!ConvertTimeStampToUnixTime(now, year, month, day, hour, minute, second, millisecond, 1)) {
-            std::printf("ERROR - converting current timestamp %d.%d.%d|%d %d %d.%d recoding to unixtime\n", year,
-                        month, day, hour, minute, second, millisecond);
+        if (!depth_io_StampSeconds(stamp, now))
             return false;
-        }
-        if (lastRecordedStamp[0] == -1) {
-            const int stamp[7] = {year, month, day, hour, minute, second, millisecond};
+        if (lastRecordedStamp[0] == -1)
             std::memcpy(lastRecordedStamp, stamp, sizeof stamp);
-        }
-        const int* l = lastRecordedStamp;
-        if (!ConvertTimeStampToUnixTime(last, l[0], l[1], l[2], l[3], l[4], l[5], l[6], 1)) {
-            std::printf("ERROR - converting current timestamp %d.%d.%d|%d %d %d.%d recoding to unixtime\n", l[0], l[1],
-                        l[2], l[3], l[4], l[5], l[6]);
+        if (!depth_io_StampSeconds(lastRecordedStamp, last))
             return false;
-        }
-        pass = !started || maxFPS < 0.0f || (now - last) > static_cast<double>(1.0f / maxFPS);
+        pass = depth_io_RateGatePasses(!started, true, maxFPS, now - last);
     }
     const int* l = lastRecordedStamp;
     std::printf(" --- info Moving %d, ItsBeenTooLong %d, pass_delta_unix_time %d (%f-%f=%f vs %f) %d-%d-%d,%d:%d:%d,%d - "
@@ -274,23 +216,12 @@ bool Qow_RGBD_CameraCompression::_apply(bool useStamp, int frameIndex, int year,
         std::printf("depth history corresponding index out of range (SizeHistory %d)\n", SizeHistory);
         return false;
     }
-    historyDepth.arr[slot].CopyFrom(depth);
-    historyColour.arr[slot].CopyFromUC(colourImage);
-    if (useStamp) {
-        std::memcpy(historyStamp.arr[slot].arr, stampText.arr, 27);
-        historyYear.arr[slot] = year;
-        historyMonth.arr[slot] = month;
-        historyDay.arr[slot] = day;
-        historyHour.arr[slot] = hour;
-        historyMinute.arr[slot] = minute;
-        historySecond.arr[slot] = second;
-        historyMillisecond.arr[slot] = millisecond;
-    }
+    depth_io_StoreHistoryFrame(*this, slot, depth.arr, colourImage.arr);
+    if (useStamp)
+        depth_io_StoreHistoryStamp(*this, slot, stamp);
     previousValidMask.CopyFrom(validMask);
-    if (writtenThisCall) {
-        const int stamp[7] = {year, month, day, hour, minute, second, millisecond};
+    if (writtenThisCall)
         std::memcpy(lastRecordedStamp, stamp, sizeof stamp);
-    }
     started = true;
     return true;
 }
@@ -353,10 +284,7 @@ bool Qow_RGBD_CameraCompression::_recording(bool byStamp, int y0, int mo0, int d
             return true;
         bool result = true;
         for (int i = first; i <= last; ++i) {
-            if (i <= current - SizeHistory || i > current) {
-                std::printf(" - WARNING - depth history corresponding index out of range %d (SizeHistory %d) "
-                            "current_frame %d [%d:%d]\n",
-                            i, SizeHistory, current, current - SizeHistory, current);
+            if (!depth_io_InHistoryWindow(i, current, SizeHistory)) {
                 result = false;
                 continue;
             }
@@ -402,17 +330,23 @@ bool Qow_RGBD_CameraCompression::_recording(bool byStamp, int y0, int mo0, int d
     return true;
 }
 
-void Qow_RGBD_CameraCompression::takeRecord()
+void Qow_RGBD_CameraCompression::takeCoordinates(float* depthOut)
 {
     X.CopyFrom(record.X);
     Y.CopyFrom(record.Y);
-    depth.CopyFrom(record.depth);
-    a11 = record.a11;
-    a22 = record.a22;
-    cx = record.cx;
-    cy = record.cy;
-    for (int i = 0; i < kPixels; ++i)
-        validMask.arr[i] = depth.arr[i] > 0.01f;
+    if (depthOut)
+        std::memcpy(depthOut, depth.arr, sizeof(float) * kPixels);
+}
+
+bool Qow_RGBD_CameraCompression::readColour(const char* path, unsigned char* colourOut)
+{
+    saveColour = true;
+    colourImage.Init(0);
+    if (!depth_io_ReadColourImage(colourImage.arr, static_cast<size_t>(colourImage.N), path, width, height))
+        return false;
+    if (colourOut)
+        std::memcpy(colourOut, colourImage.arr, static_cast<size_t>(colourImage.N));
+    return true;
 }
 
 bool Qow_RGBD_CameraCompression::_read(float* depthOut, const char* folderText, const char* depthStemText,
@@ -426,7 +360,8 @@ bool Qow_RGBD_CameraCompression::_read(float* depthOut, const char* folderText, 
     validMask.Init(false);
     if (useStamp)
         GetTimeStampString(stampText.arr, year, month, day, hour, minute, second, millisecond, 0);
-    const std::string path = stemPath(stampFirst, folderText, depthStemText, keyText(useStamp, stampText.arr, digits, index));
+    const std::string key = depth_io_FrameKey(useStamp, stampText.arr, digits, index);
+    const std::string path = depth_io_FrameStem(stampFirst, folderText, depthStemText, key);
     std::snprintf(readPath, sizeof readPath, "%s", path.c_str());
     if (!load_compressed_data(record, path.c_str(), 0)) {
         std::printf("ERROR Qow_RGBD_CameraCompression read - read_compressed at %d stamp %s ('%s'%s' stamp %d nbdgt %d) "
@@ -435,9 +370,8 @@ bool Qow_RGBD_CameraCompression::_read(float* depthOut, const char* folderText, 
                     useStamp ? 1 : 0, digits);
         return false;
     }
-    takeRecord();
-    if (depthOut)
-        std::memcpy(depthOut, depth.arr, sizeof(float) * kPixels);
+    depth_io_TakeDecodedFrame(*this, depth.arr, kPixels);
+    takeCoordinates(depthOut);
     return true;
 }
 
@@ -449,17 +383,10 @@ bool Qow_RGBD_CameraCompression::_read(float* depthOut, unsigned char* colourOut
     if (!_read(depthOut, folderText, depthStemText, useStamp, digits, index, year, month, day, hour, minute, second,
                millisecond))
         return false;
-    saveColour = true;
-    colourImage.Init(0);
-    const std::string path =
-        stemPath(stampFirst, folderText, colourStemText, keyText(useStamp, stampText.arr, digits, index)) + ".jpg";
-    int w = 0, h = 0;
-    if (!JpegFile::JpegFileToRGB_bounded(colourImage.arr, static_cast<size_t>(colourImage.N), path.c_str(), w, h) ||
-        w != width || h != height)
-        return false;
-    if (colourOut)
-        std::memcpy(colourOut, colourImage.arr, static_cast<size_t>(colourImage.N));
-    return true;
+    const std::string path = depth_io_FrameStem(stampFirst, folderText, colourStemText,
+                                                 depth_io_FrameKey(useStamp, stampText.arr, digits, index)) +
+                             ".jpg";
+    return readColour(path.c_str(), colourOut);
 }
 
 bool Qow_RGBD_CameraCompression::read(float* depthOut, const char* folderText, const char* depthStemText, int digits,
@@ -517,15 +444,9 @@ bool Qow_RGBD_CameraCompression::read_for_calib_tool(float* depthOut, const char
     saveColour = false;
     X.Init(0.0f);
     Y.Init(0.0f);
-    depth.Init(0.0f);
-    validMask.Init(false);
-    if (!load_compressed_data_Tarvel(record, path)) {
-        std::printf("ERROR Qow_RGBD_CameraCompression read - read_compressed '%s' failed\n", path ? path : "");
+    if (!depth_io_ReadCalibrationFrame(*this, depth.arr, kPixels, path))
         return false;
-    }
-    takeRecord();
-    if (depthOut)
-        std::memcpy(depthOut, depth.arr, sizeof(float) * kPixels);
+    takeCoordinates(depthOut);
     return true;
 }
 
@@ -534,16 +455,10 @@ bool Qow_RGBD_CameraCompression::read_for_calib_tool(float* depthOut, unsigned c
 {
     if (!read_for_calib_tool(depthOut, path))
         return false;
-    saveColour = true;
-    colourImage.Init(0);
-    int w = 0, h = 0;
-    if (!JpegFile::JpegFileToRGB_bounded(colourImage.arr, static_cast<size_t>(colourImage.N), colourPath, w, h) ||
-        w != width || h != height) {
+    if (!readColour(colourPath, colourOut)) {
         std::printf(" - ERROR - Qow_RGBD_CameraCompression - loading JpegFileToRGB failed !!!\n");
         return false;
     }
-    if (colourOut)
-        std::memcpy(colourOut, colourImage.arr, static_cast<size_t>(colourImage.N));
     return true;
 }
 

@@ -127,7 +127,10 @@ public:
 private:
     bool writeSlot(int slot, bool useStamp, int key, const char* stamp, const char* folderText,
                    const char* depthStemText, bool withColour, const char* colourStemText, int digits, int debug);
-    void takeRecord();
+    // The decoded frame's X and Y maps; the depth map out to the caller.
+    void takeCoordinates(float* depthOut);
+    // The colour image of a read (save-colour flag set), out to the caller.
+    bool readColour(const char* path, unsigned char* colourOut);
 };
 
 // Writes 640 x 480 depths as a raw depth frame file: int32 rows (480),

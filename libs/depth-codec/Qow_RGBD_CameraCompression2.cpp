@@ -1,11 +1,10 @@
 #include "Qow_RGBD_CameraCompression2.h"
 
-#include "JpegFile.h"
 #include "depth_io_console.h"
+#include "depth_io_recorder.h"
 #include "depth_io_timestamp.h"
 #include "depth_io_tools.h"
 
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -62,11 +61,8 @@ void Qow_RGBD_CameraCompression2_parameters::SetWriteOrRead(char letter)
 
 void Qow_RGBD_CameraCompression2_parameters::SetCameraType(int type)
 {
-    if (type != 0 && type != 1) {
-        std::printf("ERROR - camera type %d choice error (0 for kinect and 1 for asus)\n", type);
-        depth_io_WaitForEnter();
+    if (!depth_io_CameraTypeAccepted(type))
         return;
-    }
     cameraType = type;
     cameraTypeSet = true;
 }
@@ -79,19 +75,19 @@ void Qow_RGBD_CameraCompression2_parameters::SetSizeBuffer(int size)
 
 void Qow_RGBD_CameraCompression2_parameters::SetDirectory(const char* folder)
 {
-    std::snprintf(directory, sizeof directory, "%s", folder ? folder : "");
+    depth_io_SetText(directory, folder);
     directorySet = true;
 }
 
 void Qow_RGBD_CameraCompression2_parameters::SetDepthStem(const char* stem)
 {
-    std::snprintf(depthStem, sizeof depthStem, "%s", stem ? stem : "");
+    depth_io_SetText(depthStem, stem);
     depthStemSet = true;
 }
 
 void Qow_RGBD_CameraCompression2_parameters::SetBGRStem(const char* stem)
 {
-    std::snprintf(bgrStem, sizeof bgrStem, "%s", stem ? stem : "");
+    depth_io_SetText(bgrStem, stem);
     bgrStemSet = true;
 }
 
@@ -159,11 +155,7 @@ void Qow_RGBD_CameraCompression2::release()
     if (listingFile)
         std::fclose(listingFile);
     listingFile = nullptr;
-    DeAllocate(record);
-    delete[] depthBuffer;
-    delete[] colourBuffer;
-    depthBuffer = nullptr;
-    colourBuffer = nullptr;
+    depth_io_ReleaseCurrentFrame(*this);
     constructed = false;
 }
 
@@ -172,38 +164,17 @@ bool Qow_RGBD_CameraCompression2::Construct(Qow_RGBD_CameraCompression2_paramete
     parameters.CopyFrom(params);
     if (!parameters.sizeBufferSet)
         parameters.sizeBuffer = 1;
-    if (!parameters.directorySet) {
-        std::printf("ERROR Qow_RGBD_CameraCompression2::Construct Directory non set\n");
-        depth_io_WaitForEnter();
+    if (!depth_io_RequireFolderAndStem(parameters, "Qow_RGBD_CameraCompression2"))
         return false;
-    }
-    if (!parameters.depthStemSet) {
-        std::printf("ERROR Qow_RGBD_CameraCompression2::Construct DepthStem non set\n");
-        depth_io_WaitForEnter();
-        return false;
-    }
-    if (!parameters.maxFPSSet) {
-        std::printf("WARNING Qow_RGBD_CameraCompression2::Construct MaxFPS non set, set to default 8.0 fps\n");
-        parameters.maxFPS = 8.0f;
-        parameters.maxFPSSet = true;
-        depth_io_WaitForEnter();
-    }
+    depth_io_DefaultMaxFPS(parameters, "Qow_RGBD_CameraCompression2");
     if (parameters.sizeBuffer < 1) {
         std::printf("ERROR Qow_RGBD_CameraCompression2::Construct buffer size %d not positive\n", parameters.sizeBuffer);
         return false;
     }
     release();
     stampFirst = true;
-    motionDetection = false;
-    movedFraction = 0.0f;
-    motionMap.Create(kPixels);
-    motionPixelThreshold = 0.1f;
-    motionPercentThreshold = 0.5f;
-    periodicRecording = false;
-    period = 100;
+    depth_io_ResetTriggers(*this, kPixels);
     framesSinceRecorded = 0;
-    for (int& v : lastRecordedStamp)
-        v = -1;
     lastRecordedSeconds = -1.0;
     writtenThisCall = false;
     started = false;
@@ -224,15 +195,9 @@ bool Qow_RGBD_CameraCompression2::Construct(Qow_RGBD_CameraCompression2_paramete
     subDirectoryFirstIndex = -1;
     subDirectoryFirstStamp.Create(27);
     SizeHistory = parameters.sizeBuffer;
-    if (!historyDepth.Create(SizeHistory, kPixels) || !historyColour.Create(SizeHistory, kPixels * 3) ||
-        !historyStamp.Create(SizeHistory, 27))
+    if (!depth_io_CreateHistory(*this, SizeHistory, kPixels))
         return false;
-    depth_io_ClassBufferINT* parts[6] = {&historyMonth, &historyDay, &historyHour,
-                                         &historyMinute, &historySecond, &historyMillisecond};
-    historyYear.Create(SizeHistory);
     historyYear.Init(-1);
-    for (depth_io_ClassBufferINT* part : parts)
-        part->Create(SizeHistory);
     historySeconds.Create(SizeHistory);
     ringPosition = 0;
     lastWrittenSlot = 0;
@@ -253,19 +218,6 @@ bool Qow_RGBD_CameraCompression2::apply_with_timestamp(bool record, int frameInd
     return _apply(record, true, frameIndex, year, month, day, hour, minute, second, millisecond, debug);
 }
 
-bool Qow_RGBD_CameraCompression2::writeFrame(const float* depthMap, const unsigned char* colour, bool useStamp,
-                                             int key, const char* stamp, int debug)
-{
-    if (!write_compressed_data(stampFirst, verificationMode, record, writeFolder, parameters.depthStem,
-                               parameters.bgrStemSet, parameters.bgrStem, colour, useStamp, 8, key, stamp, depthMap,
-                               a11, a22, cx, cy, debug)) {
-        std::printf("ERROR Qow_RGBD_CameraCompression apply - write_compressed failed\n");
-        depth_io_WaitForEnter();
-        return false;
-    }
-    return true;
-}
-
 bool Qow_RGBD_CameraCompression2::_apply(bool recordWish, bool useStamp, int frameIndex, int year, int month, int day,
                                          int hour, int minute, int second, int millisecond, int debug)
 {
@@ -275,64 +227,38 @@ bool Qow_RGBD_CameraCompression2::_apply(bool recordWish, bool useStamp, int fra
         std::printf("ERROR Qow_RGBD_CameraCompression2 apply - recorder not constructed\n");
         return false;
     }
-    for (int i = 0; i < kPixels; ++i)
-        validMask.arr[i] = depthBuffer[i] > 0.01f;
+    const int stamp[7] = {year, month, day, hour, minute, second, millisecond};
+    depth_io_MarkValidPixels(depthBuffer, kPixels, validMask.arr);
     bool moving = false;
     if (motionDetection) {
         motionMap.Init(0.0f);
         if (started) {
             const int previous = ringPosition - 1 < 0 ? SizeHistory - 1 : ringPosition - 1;
-            const float* before = historyDepth.arr[previous].arr;
-            int moved = 0;
-            for (int i = 0; i < kPixels; ++i) {
-                if (validMask.arr[i] && previousValidMask.arr[i] &&
-                    std::fabs((before[i] - depthBuffer[i]) / depthBuffer[i]) > motionPixelThreshold) {
-                    ++moved;
-                    motionMap.arr[i] = 255.0f;
-                }
-            }
-            movedFraction = static_cast<float>(moved) / kPixels;
+            movedFraction = depth_io_MovedFraction(kPixels, validMask.arr, previousValidMask.arr,
+                                                   historyDepth.arr[previous].arr, depthBuffer, motionPixelThreshold,
+                                                   motionMap.arr);
         }
-        const float percent = movedFraction * 100.0f;
-        if (percent > motionPercentThreshold) {
-            std::printf("(Record compressed depth when motion detected ACTIVATED with pct motion %f)\n", percent);
-            moving = true;
-        }
+        moving = depth_io_MotionTriggered(movedFraction * 100.0f, motionPercentThreshold);
     }
-    bool tooLong = false;
-    if (periodicRecording) {
-        std::printf("(Record compressed depth period)\n");
-        tooLong = framesSinceRecorded >= period;
-    }
+    const bool tooLong = periodicRecording && depth_io_PeriodicDue(framesSinceRecorded, period);
     bool pass = true;
     double t = 0.0;
     const float minimumGap = 1.0f / parameters.maxFPS;
     if (useStamp) {
         GetTimeStampString(stampText.arr, year, month, day, hour, minute, second, millisecond, 0);
-        if (!ConvertTimeStampToUnixTime(t, year, month, day, hour, minute, second, millisecond, 1)) {
-            std::printf("ERROR - converting current timestamp %d.%d.%d|%d %d %d.%d recoding to unixtime\n", year,
-                        month, day, hour, minute, second, millisecond);
+        if (!depth_io_StampSeconds(stamp, t))
             return false;
-        }
         if (lastRecordedStamp[0] < 0) {
-            const int stamp[7] = {year, month, day, hour, minute, second, millisecond};
             std::memcpy(lastRecordedStamp, stamp, sizeof stamp);
             lastRecordedSeconds = t;
         }
-        pass = !started || !parameters.maxFPSSet || parameters.maxFPS < 0.0f ||
-               (t - lastRecordedSeconds) > static_cast<double>(minimumGap);
+        pass = depth_io_RateGatePasses(!started, parameters.maxFPSSet, parameters.maxFPS, t - lastRecordedSeconds);
     }
     if (recordWish)
-        std::printf(" - info - Moving %d BeenTooLong %d (%d) pass_delta %d (%f vs %f) %d-%d-%d,%d:%d:%d,%d - "
-                    "(lastrec %d:%d:%d,%d)\n",
-                    moving ? 1 : 0, tooLong ? 1 : 0, framesSinceRecorded, pass ? 1 : 0, t - lastRecordedSeconds,
-                    static_cast<double>(minimumGap), year, month, day, hour, minute, second, millisecond,
-                    lastRecordedStamp[3], lastRecordedStamp[4], lastRecordedStamp[5], lastRecordedStamp[6]);
-    if (!parameters.cameraTypeSet) {
-        std::printf("ERROR Qow_RGBD_CameraCompression2::Construct CameraType non set\n");
-        depth_io_WaitForEnter();
+        depth_io_PrintRecordDecision(moving, tooLong, framesSinceRecorded, pass, t - lastRecordedSeconds, minimumGap,
+                                     stamp, lastRecordedStamp);
+    if (!depth_io_RequireCameraType(parameters, "Qow_RGBD_CameraCompression2"))
         return false;
-    }
     if (parameters.cameraType == 0) {
         a11 = a22 = 528.0144f;
         cx = 320.0f;
@@ -345,7 +271,8 @@ bool Qow_RGBD_CameraCompression2::_apply(bool recordWish, bool useStamp, int fra
     if (pass && (moving || tooLong || recordWish)) {
         if (!SubDirHandle(useStamp, frameIndex))
             return false;
-        if (!writeFrame(depthBuffer, colourBuffer, useStamp, frameIndex, stampText.arr, debug))
+        if (!depth_io_WriteRecorderFrame(*this, writeFolder, depthBuffer, colourBuffer, useStamp, frameIndex,
+                                         stampText.arr, debug))
             return false;
         writtenThisCall = true;
         SubDirUpdate();
@@ -356,22 +283,13 @@ bool Qow_RGBD_CameraCompression2::_apply(bool recordWish, bool useStamp, int fra
         return false;
     }
     const int slot = ringPosition;
-    historyDepth.arr[slot].CopyFrom(depthBuffer);
-    historyColour.arr[slot].CopyFromUC(colourBuffer);
-    std::memcpy(historyStamp.arr[slot].arr, stampText.arr, 27);
-    historyYear.arr[slot] = year;
-    historyMonth.arr[slot] = month;
-    historyDay.arr[slot] = day;
-    historyHour.arr[slot] = hour;
-    historyMinute.arr[slot] = minute;
-    historySecond.arr[slot] = second;
-    historyMillisecond.arr[slot] = millisecond;
+    depth_io_StoreHistoryFrame(*this, slot, depthBuffer, colourBuffer);
+    depth_io_StoreHistoryStamp(*this, slot, stamp);
     historySeconds.arr[slot] = t;
     lastWrittenSlot = slot;
     ringPosition = slot + 1 >= SizeHistory ? 0 : slot + 1;
     previousValidMask.CopyFrom(validMask);
     if (writtenThisCall) {
-        const int stamp[7] = {year, month, day, hour, minute, second, millisecond};
         std::memcpy(lastRecordedStamp, stamp, sizeof stamp);
         lastRecordedSeconds = t;
         framesSinceRecorded = 0;
@@ -419,14 +337,7 @@ void Qow_RGBD_CameraCompression2::SubDirUpdate()
 
 int Qow_RGBD_CameraCompression2::GetHistoryOldest()
 {
-    for (int i = 1; i <= SizeHistory; ++i) {
-        const int slot = (lastWrittenSlot + i) % SizeHistory;
-        if (historyYear.arr[slot] >= 0)
-            return slot;
-    }
-    std::printf("ERROR bad oldest history slot\n");
-    depth_io_WaitForEnter();
-    return -1;
+    return depth_io_OldestHistorySlot(historyYear, SizeHistory, lastWrittenSlot);
 }
 
 bool Qow_RGBD_CameraCompression2::recording_from_buffer(int first, int last, int current, int verbose, int debug)
@@ -460,10 +371,7 @@ bool Qow_RGBD_CameraCompression2::_recording_from_buffer(bool byStamp, int y0, i
         bool result = true;
         std::snprintf(writeFolder, sizeof writeFolder, "%s/", parameters.directory);
         for (int i = first; i <= last; ++i) {
-            if (i <= current - SizeHistory || i > current) {
-                std::printf(" - WARNING - depth history corresponding index out of range %d (SizeHistory %d) "
-                            "current_frame %d [%d:%d]\n",
-                            i, SizeHistory, current, current - SizeHistory, current);
+            if (!depth_io_InHistoryWindow(i, current, SizeHistory)) {
                 result = false;
                 continue;
             }
@@ -474,7 +382,8 @@ bool Qow_RGBD_CameraCompression2::_recording_from_buffer(bool byStamp, int y0, i
                 continue;
             }
             std::printf("recording %d history_index %d (SizeHistory %d)\n", i, slot, SizeHistory);
-            if (!writeFrame(historyDepth.arr[slot].arr, historyColour.arr[slot].arr, false, i, "", debug))
+            if (!depth_io_WriteRecorderFrame(*this, writeFolder, historyDepth.arr[slot].arr,
+                                             historyColour.arr[slot].arr, false, i, "", debug))
                 return false;
         }
         return result;
@@ -493,15 +402,9 @@ bool Qow_RGBD_CameraCompression2::_recording_from_buffer(bool byStamp, int y0, i
         std::printf("ERROR - converting stop timestamp recoding to unixtime\n");
         return false;
     }
-    if (verbose == 1) {
-        std::printf("RECORDING FROM BUFFER, wanted range [%d.%d.%d|%d %d %d.%d: %d.%d.%d|%d %d %d.%d]\n", y0, mo0, d0,
-                    h0, mi0, s0, ms0, y1, mo1, d1, h1, mi1, s1, ms1);
-        const int oldest = GetHistoryOldest();
-        if (oldest < 0)
-            return false;
-        std::printf("[HISTORY RANGE (%d:%d) [%s : %s]\n", oldest, lastWrittenSlot, historyStamp.arr[oldest].arr,
-                    historyStamp.arr[lastWrittenSlot].arr);
-    }
+    if (verbose == 1 && !depth_io_PrintHistoryRange(*this, lastWrittenSlot, y0, mo0, d0, h0, mi0, s0, ms0, y1, mo1,
+                                                    d1, h1, mi1, s1, ms1))
+        return false;
     int written = 0;
     for (int slot = 0; slot < SizeHistory; ++slot) {
         if (debug == 1)
@@ -515,7 +418,8 @@ bool Qow_RGBD_CameraCompression2::_recording_from_buffer(bool byStamp, int y0, i
         std::printf("recording timestamp '%s'\n", stampText.arr);
         if (!SubDirHandle(true, current))
             return false;
-        if (!writeFrame(historyDepth.arr[slot].arr, historyColour.arr[slot].arr, true, -1, stampText.arr, debug))
+        if (!depth_io_WriteRecorderFrame(*this, writeFolder, historyDepth.arr[slot].arr, historyColour.arr[slot].arr,
+                                         true, -1, stampText.arr, debug))
             return false;
         SubDirUpdate();
         ++written;
@@ -540,7 +444,7 @@ void Qow_RGBD_CameraCompression2::SetCurrentTimeStamp(int year, int month, int d
 
 void Qow_RGBD_CameraCompression2::SetCurrentTimeStamp(const char* stamp)
 {
-    std::snprintf(currentStampText, sizeof currentStampText, "%s", stamp ? stamp : "");
+    depth_io_SetText(currentStampText, stamp);
     currentStampTextSet = true;
 }
 
@@ -602,8 +506,8 @@ bool Qow_RGBD_CameraCompression2::Read(int debug)
             std::ungetc(c, listingFile);
         }
         const std::string folder = std::string(parameters.directory) + "/" + number8(subDirectoryNumber) + "/";
-        stem = stampFirst ? folder + name + "-" + "depth" : folder + "depth" + "-" + name;
-        colour = stampFirst ? folder + name + "-" + "bgrimage" + ".jpg" : folder + "bgrimage" + "-" + name + ".jpg";
+        stem = depth_io_FrameStem(stampFirst, folder.c_str(), "depth", name);
+        colour = depth_io_FrameStem(stampFirst, folder.c_str(), "bgrimage", name) + ".jpg";
     } else {
         const int keys = (currentFrameSet ? 1 : 0) + (currentStampSet ? 1 : 0) + (currentStampTextSet ? 1 : 0);
         if (keys == 0) {
@@ -630,13 +534,8 @@ bool Qow_RGBD_CameraCompression2::Read(int debug)
             key = currentStampText;
         }
         const std::string directory(parameters.directory);
-        if (stampFirst) {
-            stem = directory + key + "-" + parameters.depthStem;
-            colour = directory + key + "-" + parameters.bgrStem + ".jpg";
-        } else {
-            stem = directory + parameters.depthStem + "-" + key;
-            colour = directory + parameters.bgrStem + "-" + key + ".jpg";
-        }
+        stem = depth_io_FrameStem(stampFirst, parameters.directory, parameters.depthStem, key);
+        colour = depth_io_FrameStem(stampFirst, parameters.directory, parameters.bgrStem, key) + ".jpg";
         if (currentStampTextSet) {
             std::printf("1 - '%s'\n", directory.c_str());
             std::printf("2 - '%s'\n", (directory + key).c_str());
@@ -660,13 +559,7 @@ bool Qow_RGBD_CameraCompression2::Read(int debug)
             return false;
         }
     }
-    std::memcpy(depthBuffer, record.depth, sizeof(float) * kPixels);
-    a11 = record.a11;
-    a22 = record.a22;
-    cx = record.cx;
-    cy = record.cy;
-    for (int i = 0; i < kPixels; ++i)
-        validMask.arr[i] = depthBuffer[i] > 0.01f;
+    depth_io_TakeDecodedFrame(*this, depthBuffer, kPixels);
     currentFrameSet = currentStampSet = currentStampTextSet = false;
     started = true;
     if (debug == 1)
@@ -678,38 +571,19 @@ bool Qow_RGBD_CameraCompression2::LoadColourImage(const char* path)
 {
     if (!parameters.bgrStemSet)
         return true;
-    int w = 0, h = 0;
-    return JpegFile::JpegFileToRGB_bounded(colourBuffer, static_cast<size_t>(kPixels) * 3, path, w, h) &&
-           w == width && h == height;
+    return depth_io_ReadColourImage(colourBuffer, static_cast<size_t>(kPixels) * 3, path, width, height);
 }
 
 bool Qow_RGBD_CameraCompression2::read_for_calib_tool(const char* stemPath)
 {
-    if (!constructed)
-        return false;
-    std::memset(depthBuffer, 0, sizeof(float) * kPixels);
-    validMask.Init(false);
-    if (!load_compressed_data_Tarvel(record, stemPath)) {
-        std::printf("ERROR Qow_RGBD_CameraCompression read - read_compressed '%s' failed\n", stemPath ? stemPath : "");
-        return false;
-    }
-    std::memcpy(depthBuffer, record.depth, sizeof(float) * kPixels);
-    a11 = record.a11;
-    a22 = record.a22;
-    cx = record.cx;
-    cy = record.cy;
-    for (int i = 0; i < kPixels; ++i)
-        validMask.arr[i] = depthBuffer[i] > 0.01f;
-    return true;
+    return constructed && depth_io_ReadCalibrationFrame(*this, depthBuffer, kPixels, stemPath);
 }
 
 bool Qow_RGBD_CameraCompression2::read_for_calib_tool(const char* stemPath, const char* colourPath)
 {
     if (!read_for_calib_tool(stemPath))
         return false;
-    int w = 0, h = 0;
-    if (!JpegFile::JpegFileToRGB_bounded(colourBuffer, static_cast<size_t>(kPixels) * 3, colourPath, w, h) ||
-        w != width || h != height) {
+    if (!depth_io_ReadColourImage(colourBuffer, static_cast<size_t>(kPixels) * 3, colourPath, width, height)) {
         std::printf(" - ERROR - Qow_RGBD_CameraCompression - loading JpegFileToRGB failed !!!\n");
         return false;
     }

@@ -109,8 +109,6 @@ public:
     int lastWrittenSlot = 0;
 
 private:
-    bool writeFrame(const float* depthMap, const unsigned char* colour, bool useStamp, int key, const char* stamp,
-                    int debug);
     bool openListing(const char* announce);
     void release();
 

@@ -1,22 +1,13 @@
 #include "Qow_RGBD_CameraCompression3.h"
 
 #include "depth_io_console.h"
+#include "depth_io_recorder.h"
 #include "depth_io_timestamp.h"
 #include "depth_io_tools.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-namespace {
-
-void copyText(char* out, size_t capacity, const char* text)
-{
-    std::snprintf(out, capacity, "%s", text ? text : "");
-}
-
-} // namespace
 
 // ----------------------------------------------------------------- parameters
 
@@ -52,11 +43,8 @@ bool Qow_RGBD_CameraCompression3_parameters::SetReadMode(int y0, int mo0, int d0
 
 void Qow_RGBD_CameraCompression3_parameters::SetCameraType(int type)
 {
-    if (static_cast<unsigned>(type) > 1u) {
-        std::printf("ERROR - camera type %d choice error (0 for kinect and 1 for asus)\n", type);
-        depth_io_WaitForEnter();
+    if (!depth_io_CameraTypeAccepted(type))
         return;
-    }
     cameraType = type;
     cameraTypeSet = true;
 }
@@ -69,19 +57,19 @@ void Qow_RGBD_CameraCompression3_parameters::SetSizeBuffer(int size)
 
 void Qow_RGBD_CameraCompression3_parameters::SetDirectory(const char* folder)
 {
-    copyText(directory, sizeof directory, folder);
+    depth_io_SetText(directory, folder);
     directorySet = true;
 }
 
 void Qow_RGBD_CameraCompression3_parameters::SetDepthStem(const char* stem)
 {
-    copyText(depthStem, sizeof depthStem, stem);
+    depth_io_SetText(depthStem, stem);
     depthStemSet = true;
 }
 
 void Qow_RGBD_CameraCompression3_parameters::SetBGRStem(const char* stem)
 {
-    copyText(bgrStem, sizeof bgrStem, stem);
+    depth_io_SetText(bgrStem, stem);
     bgrStemSet = true;
 }
 
@@ -120,11 +108,7 @@ Qow_RGBD_CameraCompression3::~Qow_RGBD_CameraCompression3()
 
 void Qow_RGBD_CameraCompression3::release()
 {
-    DeAllocate(record);
-    delete[] depthBuffer;
-    delete[] colourBuffer;
-    depthBuffer = nullptr;
-    colourBuffer = nullptr;
+    depth_io_ReleaseCurrentFrame(*this);
     constructed = false;
 }
 
@@ -136,37 +120,16 @@ bool Qow_RGBD_CameraCompression3::Construct(Qow_RGBD_CameraCompression3_paramete
     parameters.CopyFrom(params);
     if (!parameters.sizeBufferSet)
         parameters.sizeBuffer = 1;
-    if (!parameters.directorySet) {
-        std::printf("ERROR Qow_RGBD_CameraCompression3::Construct Directory non set\n");
-        depth_io_WaitForEnter();
+    if (!depth_io_RequireFolderAndStem(parameters, "Qow_RGBD_CameraCompression3"))
         return false;
-    }
-    if (!parameters.depthStemSet) {
-        std::printf("ERROR Qow_RGBD_CameraCompression3::Construct DepthStem non set\n");
-        depth_io_WaitForEnter();
-        return false;
-    }
     if (parameters.sizeBuffer < 1) {
         std::printf("ERROR Qow_RGBD_CameraCompression3::Construct buffer size %d not positive\n", parameters.sizeBuffer);
         return false;
     }
-    if (!parameters.maxFPSSet) {
-        std::printf("WARNING Qow_RGBD_CameraCompression3::Construct MaxFPS non set, set to default 8.0 fps\n");
-        parameters.maxFPS = 8.0f;
-        parameters.maxFPSSet = true;
-        depth_io_WaitForEnter();
-    }
+    depth_io_DefaultMaxFPS(parameters, "Qow_RGBD_CameraCompression3");
     release();
 
-    motionDetection = false;
-    movedFraction = 0.0f;
-    motionPixelThreshold = 0.1f;
-    motionPercentThreshold = 0.5f;
-    periodicRecording = false;
-    period = 100;
     notRecordedCount = 0;
-    for (int& v : lastRecordedStamp)
-        v = -1;
     lastRecordedSeconds = -1.0;
     recordedThisFrame = false;
     initialised = false;
@@ -177,7 +140,7 @@ bool Qow_RGBD_CameraCompression3::Construct(Qow_RGBD_CameraCompression3_paramete
     height = 480;
     const int pixels = width * height;
 
-    motionMap.Create(pixels);
+    depth_io_ResetTriggers(*this, pixels);
     depthBuffer = new float[static_cast<size_t>(pixels)]();
     colourBuffer = new unsigned char[static_cast<size_t>(pixels) * 3]();
     stampText.Create(27);
@@ -190,19 +153,13 @@ bool Qow_RGBD_CameraCompression3::Construct(Qow_RGBD_CameraCompression3_paramete
     currentFrameSet = currentStampSet = currentStampTextSet = false;
 
     SizeHistory = parameters.sizeBuffer;
-    if (!historyDepth.Create(SizeHistory, pixels) || !historyColour.Create(SizeHistory, pixels * 3) ||
-        !historyStamp.Create(SizeHistory, 27) || historyDepth.arr[SizeHistory - 1].N != pixels ||
+    if (!depth_io_CreateHistory(*this, SizeHistory, pixels) || historyDepth.arr[SizeHistory - 1].N != pixels ||
         historyColour.arr[SizeHistory - 1].N != pixels * 3) {
         std::printf("ERROR Qow_RGBD_CameraCompression3::Construct history of %d frames could not be made\n",
                     SizeHistory);
         return false;
     }
-    depth_io_ClassBufferINT* parts[6] = {&historyMonth, &historyDay, &historyHour,
-                                         &historyMinute, &historySecond, &historyMillisecond};
-    historyYear.Create(SizeHistory);
     historyYear.Init(-1);
-    for (depth_io_ClassBufferINT* part : parts)
-        part->Create(SizeHistory);
     historySeconds.Create(SizeHistory);
     historyNext = 0;
     HistoryIndex = 0;
@@ -239,11 +196,7 @@ bool Qow_RGBD_CameraCompression3::RecordFrameBGR(const float* depthMetres, const
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     std::memcpy(depthBuffer, depthMetres, pixels * sizeof(float));
     if (bgr) {
-        for (size_t i = 0; i < pixels; ++i) {
-            colourBuffer[3 * i] = bgr[3 * i + 2];
-            colourBuffer[3 * i + 1] = bgr[3 * i + 1];
-            colourBuffer[3 * i + 2] = bgr[3 * i];
-        }
+        depth_io_SwapRedBlue(bgr, colourBuffer, pixels);
     } else if (parameters.bgrStemSet) {
         std::printf("ERROR Qow_RGBD_CameraCompression3::RecordFrameBGR - colour is recorded but none was given\n");
         return false;
@@ -261,65 +214,40 @@ bool Qow_RGBD_CameraCompression3::_apply(bool recordWish, int frame, int year, i
         return false;
     }
     const int pixels = width * height;
+    const int stamp[7] = {year, month, day, hour, minute, second, millisecond};
     // Valid pixels of the incoming frame, as the reading side marks them.
-    for (int i = 0; i < pixels; ++i)
-        validMask.arr[i] = depthBuffer[i] > 0.01f;
+    depth_io_MarkValidPixels(depthBuffer, pixels, validMask.arr);
 
     float motionPercent = 0.0f;
     if (motionDetection) {
         motionMap.Init(0.0f);
         if (initialised) {
             const int previous = historyNext == 0 ? SizeHistory - 1 : historyNext - 1;
-            const float* before = historyDepth.arr[previous].arr;
-            int moved = 0;
-            for (int i = 0; i < pixels; ++i) {
-                if (!validMask.arr[i] || !previousValidMask.arr[i])
-                    continue;
-                const float r = std::fabs((before[i] - depthBuffer[i]) / depthBuffer[i]);
-                if (r > motionPixelThreshold) {
-                    ++moved;
-                    motionMap.arr[i] = 255.0f;
-                }
-            }
-            movedFraction = static_cast<float>(moved) / static_cast<float>(pixels);
+            movedFraction = depth_io_MovedFraction(pixels, validMask.arr, previousValidMask.arr,
+                                                   historyDepth.arr[previous].arr, depthBuffer, motionPixelThreshold,
+                                                   motionMap.arr);
         }
         motionPercent = movedFraction * 100.0f;
     }
-    const bool moving = motionPercent > motionPercentThreshold;
-    if (moving)
-        std::printf("(Record compressed depth when motion detected ACTIVATED with pct motion %f)\n", motionPercent);
-    bool periodicDue = false;
-    if (periodicRecording) {
-        std::printf("(Record compressed depth period)\n");
-        periodicDue = notRecordedCount >= period;
-    }
+    const bool moving = depth_io_MotionTriggered(motionPercent, motionPercentThreshold);
+    const bool periodicDue = periodicRecording && depth_io_PeriodicDue(notRecordedCount, period);
 
     GetTimeStampString(stampText.arr, year, month, day, hour, minute, second, millisecond, 0);
     double t = 0.0;
-    if (!ConvertTimeStampToUnixTime(t, year, month, day, hour, minute, second, millisecond, 1)) {
-        std::printf("ERROR - converting current timestamp %d.%d.%d|%d %d %d.%d recoding to unixtime\n", year, month,
-                    day, hour, minute, second, millisecond);
+    if (!depth_io_StampSeconds(stamp, t))
         return false;
-    }
     if (lastRecordedStamp[0] < 0) {
-        const int stamp[7] = {year, month, day, hour, minute, second, millisecond};
         std::memcpy(lastRecordedStamp, stamp, sizeof stamp);
         lastRecordedSeconds = t;
     }
     const float minimumGap = 1.0f / parameters.maxFPS;
-    const bool pass = !initialised || !parameters.maxFPSSet || parameters.maxFPS < 0.0f ||
-                      (t - lastRecordedSeconds) > static_cast<double>(minimumGap);
+    const bool pass =
+        depth_io_RateGatePasses(!initialised, parameters.maxFPSSet, parameters.maxFPS, t - lastRecordedSeconds);
     if (recordWish)
-        std::printf(" - info - Moving %d BeenTooLong %d (%d) pass_delta %d (%f vs %f) %d-%d-%d,%d:%d:%d,%d - "
-                    "(lastrec %d:%d:%d,%d)\n",
-                    moving ? 1 : 0, periodicDue ? 1 : 0, notRecordedCount, pass ? 1 : 0, t - lastRecordedSeconds,
-                    static_cast<double>(minimumGap), year, month, day, hour, minute, second, millisecond,
-                    lastRecordedStamp[3], lastRecordedStamp[4], lastRecordedStamp[5], lastRecordedStamp[6]);
-    if (!parameters.cameraTypeSet) {
-        std::printf("ERROR Qow_RGBD_CameraCompression3::Construct CameraType non set\n");
-        depth_io_WaitForEnter();
+        depth_io_PrintRecordDecision(moving, periodicDue, notRecordedCount, pass, t - lastRecordedSeconds, minimumGap,
+                                     stamp, lastRecordedStamp);
+    if (!depth_io_RequireCameraType(parameters, "Qow_RGBD_CameraCompression3"))
         return false;
-    }
     if (parameters.cameraType == 0) {
         a11 = 528.0144f;
         a22 = 528.0144f;
@@ -335,13 +263,9 @@ bool Qow_RGBD_CameraCompression3::_apply(bool recordWish, int frame, int year, i
     if (pass && (moving || periodicDue || recordWish)) {
         if (!SubDirHandle(frame, year, month, day, hour, minute, second, millisecond))
             return false;
-        if (!write_compressed_data(stampFirst, verificationMode, record, minuteFolder, parameters.depthStem,
-                                   parameters.bgrStemSet, parameters.bgrStem, colourBuffer, true, 8, frame,
-                                   stampText.arr, depthBuffer, a11, a22, cx, cy, debug)) {
-            std::printf("ERROR Qow_RGBD_CameraCompression apply - write_compressed failed\n");
-            depth_io_WaitForEnter();
+        if (!depth_io_WriteRecorderFrame(*this, minuteFolder, depthBuffer, colourBuffer, true, frame, stampText.arr,
+                                         debug))
             return false;
-        }
         recordedThisFrame = true;
     }
 
@@ -350,23 +274,14 @@ bool Qow_RGBD_CameraCompression3::_apply(bool recordWish, int frame, int year, i
         return false;
     }
     const int slot = historyNext;
-    historyDepth.arr[slot].CopyFrom(depthBuffer);
-    historyColour.arr[slot].CopyFromUC(colourBuffer);
-    std::memcpy(historyStamp.arr[slot].arr, stampText.arr, 27);
-    historyYear.arr[slot] = year;
-    historyMonth.arr[slot] = month;
-    historyDay.arr[slot] = day;
-    historyHour.arr[slot] = hour;
-    historyMinute.arr[slot] = minute;
-    historySecond.arr[slot] = second;
-    historyMillisecond.arr[slot] = millisecond;
+    depth_io_StoreHistoryFrame(*this, slot, depthBuffer, colourBuffer);
+    depth_io_StoreHistoryStamp(*this, slot, stamp);
     historySeconds.arr[slot] = t;
     HistoryIndex = slot;
     historyNext = slot + 1 >= SizeHistory ? 0 : slot + 1;
 
     previousValidMask.CopyFrom(validMask);
     if (recordedThisFrame) {
-        const int stamp[7] = {year, month, day, hour, minute, second, millisecond};
         std::memcpy(lastRecordedStamp, stamp, sizeof stamp);
         lastRecordedSeconds = t;
     } else {
@@ -378,10 +293,22 @@ bool Qow_RGBD_CameraCompression3::_apply(bool recordWish, int frame, int year, i
 
 bool Qow_RGBD_CameraCompression3::SubDirHandle(int, int year, int month, int day, int hour, int minute, int, int)
 {
+    return makeFrameFolders(year, month, day, hour, minute, true);
+}
+
+bool Qow_RGBD_CameraCompression3::SubDirHandle_for_buffer_recording(int year, int month, int day, int hour,
+                                                                    int minute, int, int)
+{
+    return makeFrameFolders(year, month, day, hour, minute, false);
+}
+
+bool Qow_RGBD_CameraCompression3::makeFrameFolders(int year, int month, int day, int hour, int minute,
+                                                   bool onlyNewOnes)
+{
     const std::string dayPath = depth_io_DayFolder(parameters.directory, year, month, day);
     const std::string hourPath = depth_io_HourFolder(dayPath, hour);
     const std::string minutePath = depth_io_MinuteFolder(hourPath, minute);
-    const bool newDay = !foldersRemembered || dayPath != dayFolder;
+    const bool newDay = !onlyNewOnes || !foldersRemembered || dayPath != dayFolder;
     const bool newHour = newDay || hourPath != hourFolder;
     const bool newMinute = newHour || minutePath != minuteFolder;
     const struct {
@@ -392,7 +319,8 @@ bool Qow_RGBD_CameraCompression3::SubDirHandle(int, int year, int month, int day
     for (int i = 0; i < 3; ++i) {
         if (!levels[i].make)
             continue;
-        std::printf(" - INFO - CREATING NEW %s FOLDER '%s'\n", levels[i].level, levels[i].path->c_str());
+        if (onlyNewOnes)
+            std::printf(" - INFO - CREATING NEW %s FOLDER '%s'\n", levels[i].level, levels[i].path->c_str());
         bool existed = false;
         int status = 0;
         std::string error;
@@ -404,53 +332,19 @@ bool Qow_RGBD_CameraCompression3::SubDirHandle(int, int year, int month, int day
             foldersRemembered = false;
             return false;
         }
-        if (existed)
+        if (existed && onlyNewOnes)
             std::printf("(already exists)\n");
     }
-    copyText(dayFolder, sizeof dayFolder, dayPath.c_str());
-    copyText(hourFolder, sizeof hourFolder, hourPath.c_str());
-    copyText(minuteFolder, sizeof minuteFolder, minutePath.c_str());
-    foldersRemembered = true;
-    return true;
-}
-
-bool Qow_RGBD_CameraCompression3::SubDirHandle_for_buffer_recording(int year, int month, int day, int hour,
-                                                                    int minute, int, int)
-{
-    const std::string dayPath = depth_io_DayFolder(parameters.directory, year, month, day);
-    const std::string hourPath = depth_io_HourFolder(dayPath, hour);
-    const std::string minutePath = depth_io_MinuteFolder(hourPath, minute);
-    const std::string* paths[3] = {&dayPath, &hourPath, &minutePath};
-    for (int i = 0; i < 3; ++i) {
-        bool existed = false;
-        int status = 0;
-        std::string error;
-        if (!depth_io_MakeFolder(*paths[i], existed, status, error)) {
-            if (i == 0)
-                std::printf("MKDIR ERROR: %s\n", error.c_str());
-            std::printf("FAILED to create sub dir '%s' (status %d)\n", paths[i]->c_str(), status);
-            depth_io_WaitForEnter();
-            foldersRemembered = false;
-            return false;
-        }
-    }
-    copyText(dayFolder, sizeof dayFolder, dayPath.c_str());
-    copyText(hourFolder, sizeof hourFolder, hourPath.c_str());
-    copyText(minuteFolder, sizeof minuteFolder, minutePath.c_str());
+    depth_io_SetText(dayFolder, dayPath.c_str());
+    depth_io_SetText(hourFolder, hourPath.c_str());
+    depth_io_SetText(minuteFolder, minutePath.c_str());
     foldersRemembered = true;
     return true;
 }
 
 int Qow_RGBD_CameraCompression3::GetHistoryOldest()
 {
-    for (int i = 1; i <= SizeHistory; ++i) {
-        const int slot = __Modulo(SizeHistory, HistoryIndex + i);
-        if (slot >= 0 && slot < SizeHistory && historyYear.arr[slot] >= 0)
-            return slot;
-    }
-    std::printf("ERROR bad oldest history slot\n");
-    depth_io_WaitForEnter();
-    return -1;
+    return depth_io_OldestHistorySlot(historyYear, SizeHistory, HistoryIndex);
 }
 
 bool Qow_RGBD_CameraCompression3::recording_from_buffer(int y0, int mo0, int d0, int h0, int mi0, int s0, int ms0,
@@ -485,13 +379,9 @@ bool Qow_RGBD_CameraCompression3::_recording_from_buffer(int y0, int mo0, int d0
         return false;
     }
     if (printRange == 1) {
-        std::printf("RECORDING FROM BUFFER, wanted range [%d.%d.%d|%d %d %d.%d: %d.%d.%d|%d %d %d.%d]\n", y0, mo0, d0,
-                    h0, mi0, s0, ms0, y1, mo1, d1, h1, mi1, s1, ms1);
-        const int oldest = GetHistoryOldest();
-        if (oldest < 0)
+        if (!depth_io_PrintHistoryRange(*this, HistoryIndex, y0, mo0, d0, h0, mi0, s0, ms0, y1, mo1, d1, h1, mi1, s1,
+                                        ms1))
             return false;
-        std::printf("[HISTORY RANGE (%d:%d) [%s : %s]\n", oldest, HistoryIndex, historyStamp.arr[oldest].arr,
-                    historyStamp.arr[HistoryIndex].arr);
         trace(" - old time");
     }
     trace(" - scan history");
@@ -514,13 +404,9 @@ bool Qow_RGBD_CameraCompression3::_recording_from_buffer(int y0, int mo0, int d0
                                                historyHour.arr[slot], historyMinute.arr[slot], historySecond.arr[slot],
                                                historyMillisecond.arr[slot]))
             return false;
-        if (!write_compressed_data(stampFirst, verificationMode, record, minuteFolder, parameters.depthStem,
-                                   parameters.bgrStemSet, parameters.bgrStem, historyColour.arr[slot].arr, true, 8, -1,
-                                   stampText.arr, historyDepth.arr[slot].arr, a11, a22, cx, cy, debug)) {
-            std::printf("ERROR Qow_RGBD_CameraCompression apply - write_compressed failed\n");
-            depth_io_WaitForEnter();
+        if (!depth_io_WriteRecorderFrame(*this, minuteFolder, historyDepth.arr[slot].arr, historyColour.arr[slot].arr,
+                                         true, -1, stampText.arr, debug))
             return false;
-        }
         trace(" - su directory update");
         ++written;
         trace(" - next scan");
@@ -545,6 +431,6 @@ void Qow_RGBD_CameraCompression3::SetCurrentTimeStamp(int year, int month, int d
 
 void Qow_RGBD_CameraCompression3::SetCurrentTimeStamp(const char* stamp)
 {
-    copyText(currentStampText, sizeof currentStampText, stamp);
+    depth_io_SetText(currentStampText, stamp);
     currentStampTextSet = true;
 }

@@ -150,6 +150,10 @@ private:
                 int millisecond, int debug);
     bool _recording_from_buffer(int y0, int mo0, int d0, int h0, int mi0, int s0, int ms0, int y1, int mo1, int d1,
                                 int h1, int mi1, int s1, int ms1, int printRange, int debug, int, int, int);
+    // The day, hour and minute folders of a frame: only those that differ
+    // from the remembered ones, announced (`onlyNewOnes`), or all three
+    // silently; they become the remembered ones.
+    bool makeFrameFolders(int year, int month, int day, int hour, int minute, bool onlyNewOnes);
     bool findNextMinuteFolder(double lowerBound, int* folder, double& folderSeconds);
     bool endOfWindow();
     void release();

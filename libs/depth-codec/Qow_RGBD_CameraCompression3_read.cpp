@@ -3,7 +3,9 @@
 #include "Qow_RGBD_CameraCompression3.h"
 
 #include "depth_io_console.h"
+#include "depth_io_recorder.h"
 #include "depth_io_timestamp.h"
+#include "depth_io_tools.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +25,14 @@ bool digitsAt(const char* name, int from, int count, int& value)
         value = value * 10 + (name[i] - '0');
     }
     return true;
+}
+
+// A folder name of two digits and `suffix` ("h" for hours, "mn" for
+// minutes) whose number is at most `largest`.
+bool numberedFolder(const char* name, const char* suffix, int largest, int& value)
+{
+    return std::strlen(name) == 2 + std::strlen(suffix) && std::strcmp(name + 2, suffix) == 0 &&
+           digitsAt(name, 0, 2, value) && value <= largest;
 }
 
 struct NamedTime {
@@ -71,11 +81,9 @@ bool Qow_RGBD_CameraCompression3::findNextMinuteFolder(double lowerBound, int* f
         const std::string dayPath =
             depth_io_DayFolder(parameters.directory, day.fields[0], day.fields[1], day.fields[2]);
         const std::vector<NamedTime> hours = listFolders(dayPath, [&day](const char* name, NamedTime& item) {
-            int h;
-            if (std::strlen(name) != 3 || name[2] != 'h' || !digitsAt(name, 0, 2, h) || h > 23)
+            if (!numberedFolder(name, "h", 23, item.fields[0]))
                 return false;
-            item.fields[0] = h;
-            item.seconds = day.seconds + 3600.0 * h;
+            item.seconds = day.seconds + 3600.0 * item.fields[0];
             return true;
         });
         for (const NamedTime& hour : hours) {
@@ -85,12 +93,9 @@ bool Qow_RGBD_CameraCompression3::findNextMinuteFolder(double lowerBound, int* f
                 continue;
             const std::string hourPath = depth_io_HourFolder(dayPath, hour.fields[0]);
             const std::vector<NamedTime> minutes = listFolders(hourPath, [&hour](const char* name, NamedTime& item) {
-                int mi;
-                if (std::strlen(name) != 4 || name[2] != 'm' || name[3] != 'n' || !digitsAt(name, 0, 2, mi) ||
-                    mi > 59)
+                if (!numberedFolder(name, "mn", 59, item.fields[0]))
                     return false;
-                item.fields[0] = mi;
-                item.seconds = hour.seconds + 60.0 * mi;
+                item.seconds = hour.seconds + 60.0 * item.fields[0];
                 return true;
             });
             for (const NamedTime& minute : minutes) {
@@ -224,11 +229,8 @@ bool Qow_RGBD_CameraCompression3::Read(bool withColour, int debug)
         std::printf("DEBUG - read - current stamp (next index %d)\n", nextIndex);
     currentTimestamp = key;
 
-    const std::string folderText(minuteFolder);
-    const std::string depthStemPath =
-        stampFirst ? folderText + key + "-" + "depth" : folderText + "depth" + "-" + key;
-    const std::string colourFilePath =
-        stampFirst ? folderText + key + "-" + "bgrimage" + ".jpg" : folderText + "bgrimage" + "-" + key + ".jpg";
+    const std::string depthStemPath = depth_io_FrameStem(stampFirst, minuteFolder, "depth", key);
+    const std::string colourFilePath = depth_io_FrameStem(stampFirst, minuteFolder, "bgrimage", key) + ".jpg";
     if (colourFilePath.size() >= sizeof colourPath || depthStemPath.size() >= sizeof depthPath) {
         std::printf("ERROR Qow_RGBD_CameraCompression read - path too long '%s'\n", depthStemPath.c_str());
         return false;
@@ -294,13 +296,7 @@ bool Qow_RGBD_CameraCompression3::Read(bool withColour, int debug)
         }
     }
     trace("DEBUG - read - set map depth validity");
-    std::memcpy(depthBuffer, record.depth, static_cast<size_t>(pixels) * sizeof(float));
-    a11 = record.a11;
-    a22 = record.a22;
-    cx = record.cx;
-    cy = record.cy;
-    for (int i = 0; i < pixels; ++i)
-        validMask.arr[i] = record.depth[i] > 0.01f;
+    depth_io_TakeDecodedFrame(*this, depthBuffer, pixels);
     currentFrameSet = currentStampSet = currentStampTextSet = false;
     initialised = true;
     trace("DEBUG - read - done");
@@ -311,39 +307,21 @@ bool Qow_RGBD_CameraCompression3::LoadColourImage(const char* path)
 {
     if (!parameters.bgrStemSet)
         return true;
-    int w = 0, h = 0;
     const size_t capacity = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-    return JpegFile::JpegFileToRGB_bounded(colourBuffer, capacity, path, w, h) && w == width && h == height;
+    return depth_io_ReadColourImage(colourBuffer, capacity, path, width, height);
 }
 
 bool Qow_RGBD_CameraCompression3::read_for_calib_tool(const char* stemPath)
 {
-    if (!constructed)
-        return false;
-    const int pixels = width * height;
-    std::fill(depthBuffer, depthBuffer + pixels, 0.0f);
-    validMask.Init(false);
-    if (!load_compressed_data_Tarvel(record, stemPath)) {
-        std::printf("ERROR Qow_RGBD_CameraCompression read - read_compressed '%s' failed\n", stemPath ? stemPath : "");
-        return false;
-    }
-    std::memcpy(depthBuffer, record.depth, static_cast<size_t>(pixels) * sizeof(float));
-    a11 = record.a11;
-    a22 = record.a22;
-    cx = record.cx;
-    cy = record.cy;
-    for (int i = 0; i < pixels; ++i)
-        validMask.arr[i] = record.depth[i] > 0.01f;
-    return true;
+    return constructed && depth_io_ReadCalibrationFrame(*this, depthBuffer, width * height, stemPath);
 }
 
 bool Qow_RGBD_CameraCompression3::read_for_calib_tool(const char* stemPath, const char* colourPath)
 {
     if (!read_for_calib_tool(stemPath))
         return false;
-    int w = 0, h = 0;
     const size_t capacity = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-    if (!JpegFile::JpegFileToRGB_bounded(colourBuffer, capacity, colourPath, w, h) || w != width || h != height) {
+    if (!depth_io_ReadColourImage(colourBuffer, capacity, colourPath, width, height)) {
         std::printf(" - ERROR - Qow_RGBD_CameraCompression - loading JpegFileToRGB failed !!!\n");
         return false;
     }
@@ -359,10 +337,9 @@ bool Qow_RGBD_CameraCompression3::StampFromKey(const std::string& key, int* stam
             return false;
     if (key[10] != 'T' || key[19] != '.')
         return false;
-    const int positions[7][2] = {{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}, {20, 3}};
     int fields[7];
     for (int f = 0; f < 7; ++f)
-        if (!digitsAt(key.c_str(), positions[f][0], positions[f][1], fields[f]))
+        if (!digitsAt(key.c_str(), depth_io_StampFields[f][0], depth_io_StampFields[f][1], fields[f]))
             return false;
     double seconds = 0.0;
     if (!ConvertTimeStampToUnixTime(seconds, fields[0], fields[1], fields[2], fields[3], fields[4], fields[5],
@@ -385,13 +362,8 @@ Qow_RGBD_CameraCompression3::FrameStatus Qow_RGBD_CameraCompression3::ReadNextFr
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (depthMetres)
         std::memcpy(depthMetres, depthBuffer, pixels * sizeof(float));
-    if (bgr) {
-        for (size_t i = 0; i < pixels; ++i) {
-            bgr[3 * i] = colourBuffer[3 * i + 2];
-            bgr[3 * i + 1] = colourBuffer[3 * i + 1];
-            bgr[3 * i + 2] = colourBuffer[3 * i];
-        }
-    }
+    if (bgr)
+        depth_io_SwapRedBlue(colourBuffer, bgr, pixels);
     if (stamp && !StampFromKey(currentTimestamp, stamp))
         for (int f = 0; f < 7; ++f)
             stamp[f] = -1;

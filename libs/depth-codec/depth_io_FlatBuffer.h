@@ -2,6 +2,7 @@
 #define DEPTH_IO_FLATBUFFER_H
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 // Owned flat heap array of one element type: count first, then the array.
@@ -11,6 +12,8 @@ template <typename T>
 class depth_io_FlatBuffer
 {
 public:
+    using value_type = T;
+
     int N = 0;
     T* arr = nullptr;
 
@@ -46,6 +49,27 @@ public:
     {
         if (arr && N > 0)
             std::fill(arr, arr + N, value);
+    }
+
+protected:
+    // The copy operations of the named classes: from a buffer of the same
+    // count (false, nothing copied, when the counts differ: the named class
+    // reports it in its own words), or N elements from a raw array whose
+    // length the caller vouches for (false for a null array).
+    bool copySameCount(const depth_io_FlatBuffer& src)
+    {
+        if (src.N != N)
+            return false;
+        return copyFromArray(src.arr);
+    }
+
+    bool copyFromArray(const T* src)
+    {
+        if (!src)
+            return false;
+        if (N > 0)
+            std::memcpy(arr, src, static_cast<size_t>(N) * sizeof(T));
+        return true;
     }
 };
 

@@ -21,87 +21,62 @@ void depth_io_WaitForEnter()
 }
 
 // ---------------------------------------------------------------- flat copies
+// The copying itself is depth_io_FlatBuffer's; each class reports a count
+// mismatch in its own words.
 
 bool depth_io_ClassBufferUC::CopyFromUC(depth_io_ClassBufferUC& src)
 {
-    if (src.N != N) {
-        std::printf("ERROR depth_io_ClassBufferUC::CopyFrom N different %d vs %d\n", src.N, N);
-        return false;
-    }
-    if (N > 0)
-        std::memcpy(arr, src.arr, static_cast<size_t>(N));
-    return true;
+    if (copySameCount(src))
+        return true;
+    std::printf("ERROR depth_io_ClassBufferUC::CopyFrom N different %d vs %d\n", src.N, N);
+    return false;
 }
 
 bool depth_io_ClassBufferUC::CopyFromUC(const unsigned char* src)
 {
-    if (!src)
-        return false;
-    if (N > 0)
-        std::memcpy(arr, src, static_cast<size_t>(N));
-    return true;
+    return copyFromArray(src);
 }
 
 bool depth_io_ClassBufferBOOL::CopyFrom(depth_io_ClassBufferBOOL& src)
 {
-    if (src.N != N) {
-        std::printf(" - ERROR - depth_io_ClassBufferBOOL::CopyFrom - Size Differ\n");
-        return false;
-    }
-    if (N > 0)
-        std::memcpy(arr, src.arr, static_cast<size_t>(N) * sizeof(bool));
-    return true;
+    if (copySameCount(src))
+        return true;
+    std::printf(" - ERROR - depth_io_ClassBufferBOOL::CopyFrom - Size Differ\n");
+    return false;
 }
 
 bool depth_io_ClassBuffer::CopyFrom(depth_io_ClassBuffer& src)
 {
-    if (src.N != N) {
-        std::printf("ERROR depth_io_ClassBuffer::CopyFrom sizes different: src.N %d vs N %d\n", src.N, N);
-        return false;
-    }
-    if (N > 0)
-        std::memcpy(arr, src.arr, static_cast<size_t>(N) * sizeof(float));
-    return true;
+    if (copySameCount(src))
+        return true;
+    std::printf("ERROR depth_io_ClassBuffer::CopyFrom sizes different: src.N %d vs N %d\n", src.N, N);
+    return false;
 }
 
 bool depth_io_ClassBuffer::CopyFrom(const float* src)
 {
-    if (!src)
-        return false;
-    if (N > 0)
-        std::memcpy(arr, src, static_cast<size_t>(N) * sizeof(float));
-    return true;
+    return copyFromArray(src);
 }
 
 bool depth_io_ClassBufferDOUBLE::CopyFrom(depth_io_ClassBufferDOUBLE& src)
 {
-    if (src.N != N) {
-        std::printf("ERROR depth_io_ClassBufferDOUBLE::CopyFrom sizes different: src.N %d vs N %d\n", src.N, N);
-        return false;
-    }
-    if (N > 0)
-        std::memcpy(arr, src.arr, static_cast<size_t>(N) * sizeof(double));
-    return true;
+    if (copySameCount(src))
+        return true;
+    std::printf("ERROR depth_io_ClassBufferDOUBLE::CopyFrom sizes different: src.N %d vs N %d\n", src.N, N);
+    return false;
 }
 
 bool depth_io_ClassBufferDOUBLE::CopyFrom(const double* src)
 {
-    if (!src)
-        return false;
-    if (N > 0)
-        std::memcpy(arr, src, static_cast<size_t>(N) * sizeof(double));
-    return true;
+    return copyFromArray(src);
 }
 
 bool depth_io_ClassBufferChar::CopyFrom(depth_io_ClassBufferChar& src)
 {
-    if (src.N != N) {
-        std::printf("ERROR depth_io_ClassBufferChar::CopyFrom N different\n");
-        return false;
-    }
-    if (N > 0)
-        std::memcpy(arr, src.arr, static_cast<size_t>(N));
-    return true;
+    if (copySameCount(src))
+        return true;
+    std::printf("ERROR depth_io_ClassBufferChar::CopyFrom N different\n");
+    return false;
 }
 
 void depth_io_ClassBufferINT::Create(int n)
@@ -122,35 +97,7 @@ void depth_io_ClassBufferINT::Create(int n)
 }
 
 // ---------------------------------------------------------- arrays of buffers
-
-bool depth_io_ClassBufferUC1D::Create(int n1d, int n)
-{
-    Kill();
-    if (n1d <= 0)
-        return false;
-    arr = new (std::nothrow) depth_io_ClassBufferUC[static_cast<size_t>(n1d)];
-    if (!arr)
-        return false;
-    N1D = n1d;
-    for (int i = 0; i < N1D; ++i)
-        arr[i].Create(n);
-    return true;
-}
-
-int depth_io_ClassBufferUC1D::Kill()
-{
-    const int n = N1D;
-    delete[] arr;
-    arr = nullptr;
-    N1D = 0;
-    return n;
-}
-
-void depth_io_ClassBufferUC1D::Init(unsigned char value)
-{
-    for (int i = 0; i < N1D; ++i)
-        arr[i].Init(value);
-}
+// Creating, releasing and filling are depth_io_BufferArray's.
 
 bool depth_io_ClassBufferUC1D::CopyFromUC(depth_io_ClassBufferUC1D& src)
 {
@@ -165,67 +112,6 @@ bool depth_io_ClassBufferUC1D::CopyFromUC(depth_io_ClassBufferUC1D& src)
         }
     }
     return true;
-}
-
-bool depth_io_ClassBuffer1D::Create(int n1d, int n)
-{
-    if (!CreatePartially(n1d))
-        return false;
-    for (int i = 0; i < N1D; ++i)
-        arr[i].Create(n);
-    return true;
-}
-
-bool depth_io_ClassBuffer1D::CreatePartially(int n1d)
-{
-    Kill();
-    if (n1d <= 0)
-        return false;
-    arr = new (std::nothrow) depth_io_ClassBuffer[static_cast<size_t>(n1d)];
-    if (!arr)
-        return false;
-    N1D = n1d;
-    return true;
-}
-
-int depth_io_ClassBuffer1D::Kill()
-{
-    const int n = N1D;
-    delete[] arr;
-    arr = nullptr;
-    N1D = 0;
-    return n;
-}
-
-void depth_io_ClassBuffer1D::Init(float value)
-{
-    for (int i = 0; i < N1D; ++i)
-        arr[i].Init(value);
-}
-
-bool depth_io_ClassBufferChar1D::Create(int n1d, int n)
-{
-    Kill();
-    counter = 0;
-    if (n1d <= 0)
-        return false;
-    arr = new (std::nothrow) depth_io_ClassBufferChar[static_cast<size_t>(n1d)];
-    if (!arr)
-        return false;
-    N1D = n1d;
-    for (int i = 0; i < N1D; ++i)
-        arr[i].Create(n);
-    return true;
-}
-
-int depth_io_ClassBufferChar1D::Kill()
-{
-    const int n = N1D;
-    delete[] arr;
-    arr = nullptr;
-    N1D = 0;
-    counter = 0;
-    return n;
 }
 
 int depth_io_ClassBufferChar1D::Insert(const char* text)

@@ -48,6 +48,15 @@ bool writeWholeFile(const std::string& path, const char* mode, const void* data,
     return std::fclose(file) == 0 && ok;
 }
 
+// Writes one of a frame's files; a failure is reported.
+bool writeFrameFile(const std::string& path, const char* mode, const void* data, size_t size)
+{
+    if (writeWholeFile(path, mode, data, size))
+        return true;
+    std::printf("write_compressed_data - failed to write '%s'\n", path.c_str());
+    return false;
+}
+
 bool readWholeFile(const std::string& path, const char* mode, std::vector<char>& out)
 {
     out.clear();
@@ -139,13 +148,6 @@ const CodeTerms& codeTerms()
 inline int roundHalfAway(float v)
 {
     return static_cast<int>(v >= 0.0f ? v + 0.5f : v - 0.5f);
-}
-
-std::string frameStem(bool stampFirst, const char* folder, const char* stem, const std::string& key)
-{
-    const std::string f(folder ? folder : "");
-    const std::string s(stem ? stem : "");
-    return stampFirst ? f + key + "-" + s : f + s + "-" + key;
 }
 
 void clearArrays(struct_read_write_depth& r)
@@ -507,19 +509,12 @@ bool write_compressed_data(bool stampFirst, int verificationMode, struct_read_wr
     const int width = record.width, height = record.height;
     const long pixels = static_cast<long>(width) * height;
 
-    std::string key;
-    if (useStamp) {
-        key = stampText;
-    } else {
-        char digits[32];
-        __GetStringFromInt(digits, nbDigits, index);
-        key = digits;
-    }
+    const std::string key = depth_io_FrameKey(useStamp, stampText, nbDigits, index);
 
     // Colour first.
     if (saveColour) {
         trace("colour");
-        const std::string path = frameStem(stampFirst, folder, colourStem, key) + ".jpg";
+        const std::string path = depth_io_FrameStem(stampFirst, folder, colourStem, key) + ".jpg";
         if (!colourPixels || !JpegFile::RGBToJpegFile(path.c_str(), colourPixels, width, height, true, kJpegQuality)) {
             std::printf("write_compressed_data - liblinjpeg - failed to save encode jpeg '%s' %d x %d\n", path.c_str(),
                         width, height);
@@ -527,7 +522,7 @@ bool write_compressed_data(bool stampFirst, int verificationMode, struct_read_wr
         }
         std::printf("saving done\n");
     }
-    const std::string stem = frameStem(stampFirst, folder, depthStem, key);
+    const std::string stem = depth_io_FrameStem(stampFirst, folder, depthStem, key);
 
     // Labelling in raster order: the first label whose reference lies within
     // 1.25 m, else a new label.
@@ -603,10 +598,8 @@ bool write_compressed_data(bool stampFirst, int verificationMode, struct_read_wr
         }
         out.push_back('\n');
         const std::string path = stem + ".rle";
-        if (!writeWholeFile(path, "w", out.data(), out.size())) {
-            std::printf("write_compressed_data - failed to write '%s'\n", path.c_str());
+        if (!writeFrameFile(path, "w", out.data(), out.size()))
             return false;
-        }
     }
 
     // Reference depths and intrinsics.
@@ -621,10 +614,8 @@ bool write_compressed_data(bool stampFirst, int verificationMode, struct_read_wr
             out += line;
         }
         const std::string path = stem + ".ref";
-        if (!writeWholeFile(path, "w", out.data(), out.size())) {
-            std::printf("write_compressed_data - failed to write '%s'\n", path.c_str());
+        if (!writeFrameFile(path, "w", out.data(), out.size()))
             return false;
-        }
     }
 
     // Code image: written grey, then decoded again to find the pixels whose
@@ -729,10 +720,8 @@ bool write_compressed_data(bool stampFirst, int verificationMode, struct_read_wr
         }
     }
     const std::string errPath = stem + ".err";
-    if (!writeWholeFile(errPath, "wb", err.data(), err.size())) {
-        std::printf("write_compressed_data - failed to write '%s'\n", errPath.c_str());
+    if (!writeFrameFile(errPath, "wb", err.data(), err.size()))
         return false;
-    }
 
     // Verification.
     if (verificationMode == 0) {

@@ -16,6 +16,8 @@
 #include <sys/types.h>
 #include <vector>
 
+const int depth_io_StampFields[7][2] = {{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}, {20, 3}};
+
 namespace {
 
 int64_t floorDiv(int64_t a, int64_t b)
@@ -76,21 +78,13 @@ void field(const char* text, size_t length, size_t from, size_t count, char* out
 void parseStampFields(const char* text, size_t length, int& year, int& month, int& day, int& hour,
                       int& minute, int& second, int& millisecond)
 {
-    char buffer[8];
-    field(text, length, 0, 4, buffer);
-    year = __GetIntFromString(buffer);
-    field(text, length, 5, 2, buffer);
-    month = __GetIntFromString(buffer);
-    field(text, length, 8, 2, buffer);
-    day = __GetIntFromString(buffer);
-    field(text, length, 11, 2, buffer);
-    hour = __GetIntFromString(buffer);
-    field(text, length, 14, 2, buffer);
-    minute = __GetIntFromString(buffer);
-    field(text, length, 17, 2, buffer);
-    second = __GetIntFromString(buffer);
-    field(text, length, 20, 3, buffer);
-    millisecond = __GetIntFromString(buffer);
+    int* const fields[7] = {&year, &month, &day, &hour, &minute, &second, &millisecond};
+    for (int f = 0; f < 7; ++f) {
+        char buffer[8];
+        field(text, length, static_cast<size_t>(depth_io_StampFields[f][0]),
+              static_cast<size_t>(depth_io_StampFields[f][1]), buffer);
+        *fields[f] = __GetIntFromString(buffer);
+    }
 }
 
 // Key of a folder entry: names ending in ".rle" without their last 10

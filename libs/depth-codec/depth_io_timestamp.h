@@ -12,6 +12,10 @@ class depth_io_ClassBufferINT;
 // (stamps are read as universal time), the day/hour/minute folder tree of a
 // recording and the listing of a folder's frames in time order.
 
+// Where the seven fields (year, month, day, hour, minute, second,
+// millisecond) stand in a stamp text: first character and length.
+extern const int depth_io_StampFields[7][2];
+
 // Writes the 26-character stamp and its terminator (text holds >= 27 chars).
 void GetTimeStampString(char* text, int year, int month, int day, int hour, int minute, int second,
                         int millisecond, int debug);

@@ -184,6 +184,22 @@ void __GetStringFromInt(char* out, int nbDigits, int value)
     __TransfromIntsChars(value, nbDigits, out);
 }
 
+std::string depth_io_FrameKey(bool useStamp, const char* stamp, int nbDigits, int index)
+{
+    if (useStamp)
+        return stamp ? stamp : "";
+    char digits[32];
+    __GetStringFromInt(digits, nbDigits, index);
+    return digits;
+}
+
+std::string depth_io_FrameStem(bool stampFirst, const char* folder, const char* stem, const std::string& key)
+{
+    const std::string f(folder ? folder : "");
+    const std::string s(stem ? stem : "");
+    return stampFirst ? f + key + "-" + s : f + s + "-" + key;
+}
+
 int __GetIntFromString(const char* text)
 {
     if (!text)

@@ -5,6 +5,8 @@
 // the tolerated decoding error, and the integer/text conversions used to
 // build and parse frame file names and stamps.
 
+#include <string>
+
 // Codes a width x height map of labels (row by row) into runs of at most
 // maxRunLength pixels in raster order; a run continues from the end of one
 // row onto the next.  Both output arrays need width * height entries.
@@ -35,6 +37,13 @@ int __GetStringFromInt(char* out, int value);
 void __GetStringFromInt(char* out, int nbDigits, int value);
 // Optionally signed decimal text; -1 after a message for any other text.
 int __GetIntFromString(const char* text);
+
+// Key of a frame's files: the stamp text when `useStamp` is set, else the
+// index zero-padded to nbDigits digits.
+std::string depth_io_FrameKey(bool useStamp, const char* stamp, int nbDigits, int index);
+// Path stem of a frame's files: folder + key + "-" + stem with `stampFirst`,
+// else folder + stem + "-" + key (the folder text is used unchanged).
+std::string depth_io_FrameStem(bool stampFirst, const char* folder, const char* stem, const std::string& key);
 
 float _Magnitudef(float x, float y, float z);
 float _Magnitudef(float x, float y);
