@@ -1,5 +1,7 @@
 #include "CAllClasses.h"
 
+#include "CParserTool.h"
+
 #include <QDir>
 
 #include <fstream>
@@ -19,15 +21,13 @@ bool CAllClasses::read(std::string path)
     CClass work;
     std::string line;
     while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        stripLineEnd(line);
         if (line.find("class") == std::string::npos)
             continue;
         std::string block = line;
         bool closed = line.find('}') != std::string::npos;
         while (!closed && std::getline(file, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+            stripLineEnd(line);
             block += line;
             closed = line.find('}') != std::string::npos;
         }
@@ -54,6 +54,16 @@ std::string inFolder(std::string const& dir, char const* file)
     return QDir(QString::fromLocal8Bit(dir.c_str())).filePath(QString::fromLatin1(file)).toLocal8Bit().toStdString();
 }
 
+// Creates or empties the file dir/name; a file that cannot be written is
+// reported on the standard error stream (the stream is then not open).
+void create(std::ofstream& stream, std::string const& dir, char const* name)
+{
+    std::string const path = inFolder(dir, name);
+    stream.open(path.c_str(), std::ios::out | std::ios::trunc);
+    if (!stream.is_open())
+        std::cerr << "Error writing file: " << path << std::endl;
+}
+
 // The accessors of CSAccessor.cpp: (declaration, call of the class's operation).
 struct Accessor {
     char const* declaration;
@@ -78,7 +88,10 @@ Accessor const accessors[] = {
 void CAllClasses::write(std::string dir)
 {
     {
-        std::ofstream header(inFolder(dir, "CSObject.h").c_str(), std::ios::out | std::ios::trunc);
+        std::ofstream header;
+        create(header, dir, "CSObject.h");
+        if (!header.is_open())
+            return;
     }
     for (CClass& c : m_classes)
         c.write(dir);
@@ -86,7 +99,8 @@ void CAllClasses::write(std::string dir)
 
 void CAllClasses::writeAccessor(std::string dir)
 {
-    std::ofstream h(inFolder(dir, "CSAccessor.h").c_str(), std::ios::out | std::ios::trunc);
+    std::ofstream h;
+    create(h, dir, "CSAccessor.h");
     h << "#ifndef CSACCESSOR_H\n";
     h << "#define CSACCESSOR_H\n";
     h << "\n";
@@ -105,7 +119,8 @@ void CAllClasses::writeAccessor(std::string dir)
     h << "\n";
     h << "#endif\n";
 
-    std::ofstream s(inFolder(dir, "CSAccessor.cpp").c_str(), std::ios::out | std::ios::trunc);
+    std::ofstream s;
+    create(s, dir, "CSAccessor.cpp");
     s << "#include \"CSAccessor.h\"\n";
     s << "\n";
     for (Accessor const& a : accessors) {
@@ -158,7 +173,8 @@ void CAllClasses::writeAccessor(std::string dir)
 
 void CAllClasses::writeConversionClass(std::string dir)
 {
-    std::ofstream h(inFolder(dir, "CSObjectConversion.h").c_str(), std::ios::out | std::ios::trunc);
+    std::ofstream h;
+    create(h, dir, "CSObjectConversion.h");
     h << "#ifndef CSOBJECTCONVERSION_H\n";
     h << "#define CSOBJECTCONVERSION_H\n";
     h << "\n";
@@ -181,7 +197,8 @@ void CAllClasses::writeConversionClass(std::string dir)
     h << "\n";
     h << "#endif\n";
 
-    std::ofstream s(inFolder(dir, "CSObjectConversion.cpp").c_str(), std::ios::out | std::ios::trunc);
+    std::ofstream s;
+    create(s, dir, "CSObjectConversion.cpp");
     s << "#include \"CSObjectConversion.h\"\n";
     s << "\n";
     s << "CSObjectConversion::CSObjectConversion()\n{\n}\n\n";

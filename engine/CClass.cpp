@@ -7,6 +7,7 @@
 #include <cctype>
 #include <fstream>
 #include <functional>
+#include <iostream>
 
 CClass::CClass() : m_constantObject(false) {}
 
@@ -134,7 +135,10 @@ void CClass::write(std::string dir)
 
     // The declaration, appended to the shared header.
     {
-        std::ofstream h(inFolder(dir, "CSObject.h").c_str(), std::ios::out | std::ios::app);
+        std::string const headerPath = inFolder(dir, "CSObject.h");
+        std::ofstream h(headerPath.c_str(), std::ios::out | std::ios::app);
+        if (!h.is_open())
+            std::cerr << "Error writing file: " << headerPath << std::endl;
         h << "#ifndef " << guardOf(name) << "\n";
         h << "#define " << guardOf(name) << "\n";
         h << "\n";
@@ -166,8 +170,18 @@ void CClass::write(std::string dir)
         h << "\n";
     }
 
-    // The source file of the class.
-    std::ofstream s(inFolder(dir, (name + ".cpp").c_str()).c_str(), std::ios::out | std::ios::trunc);
+    // The source file of the class, named after it: a name that would lead
+    // out of dir (it holds a "/") gets none.
+    if (name.find('/') != std::string::npos) {
+        std::cerr << "Error writing the class " << name << ": its name is not a file name" << std::endl;
+        return;
+    }
+    std::string const sourcePath = inFolder(dir, (name + ".cpp").c_str());
+    std::ofstream s(sourcePath.c_str(), std::ios::out | std::ios::trunc);
+    if (!s.is_open()) {
+        std::cerr << "Error writing file: " << sourcePath << std::endl;
+        return;
+    }
     s << "#include \"CSObject.h\"\n";
     s << "#include <iostream>\n";
     s << "\n";

@@ -81,6 +81,10 @@ void CSAgent::set(std::string attribute, CSSharedPtr<CSBasicType> value, int fra
     value->m_frame = frame;
     value->h_value = std::move(previous->h_value);
     previous->h_value.clear();
+    // A value stored again after it was replaced leaves the history: it must
+    // not become an entry of its own history.
+    for (auto historic = value->h_value.begin(); historic != value->h_value.end();)
+        historic = historic->second == value ? value->h_value.erase(historic) : std::next(historic);
     value->h_value[previous->m_frame] = previous;
     if (static_cast<int>(value->h_value.size()) > m_historySize)
         value->h_value.erase(value->h_value.begin());

@@ -61,8 +61,10 @@ bool joinHeader(std::string& header, std::string const& line)
 // Walks the blocks of a description file. A block starts at a line holding
 // keyword and no "#", goes on with its header (see joinHeader; a header
 // holding "}" closes the block at once), then hands each of its lines to
-// entryLine, with last true for the line holding the "}" that closes it.
-void forEachBlockLine(std::istream& file, char const* keyword,
+// entryLine, with last true for the line holding the "}" that closes it. A
+// file that ends inside a block is reported (path names it); the rest of the
+// block is then ignored.
+void forEachBlockLine(std::istream& file, std::string const& path, char const* keyword,
                       std::function<void(std::string const& line, bool last)> const& entryLine)
 {
     enum class State { Outside, Header, Entries } state = State::Outside;
@@ -87,6 +89,9 @@ void forEachBlockLine(std::istream& file, char const* keyword,
         if (last)
             state = State::Outside;
     }
+    if (state != State::Outside)
+        std::cerr << "Error reading file: " << path << ". The file ends before the end of the " << keyword
+                  << " block; the rest of the block is ignored." << std::endl;
 }
 
 } // namespace
@@ -159,7 +164,7 @@ void CSEngine::read(std::string path)
     std::string const directory = directoryOf(path);
     std::ifstream file(path.c_str());
     if (file.is_open())
-        forEachBlockLine(file, "List", [&](std::string const& line, bool) {
+        forEachBlockLine(file, path, "List", [&](std::string const& line, bool) {
             if (holds(line, '#'))
                 return;
             std::string const entry = withoutCharacters(line, " \t");
@@ -228,7 +233,7 @@ void CSEngine::readEngine(std::string path)
     std::string entry;
     int opens = 0;
     int closes = 0;
-    forEachBlockLine(file, "Engine", [&](std::string const& text, bool last) {
+    forEachBlockLine(file, path, "Engine", [&](std::string const& text, bool last) {
         std::string line = withoutCharacters(text, "\t");
         removeBeginSpaces(line);
         if (!holds(line, '#'))
@@ -253,15 +258,18 @@ void CSEngine::readEnvVars(std::string path)
     if (m_allScenarios == nullptr)
         m_allScenarios = new CSAllScenarios();
 
-    forEachBlockLine(file, "EnvVars", [&](std::string const& line, bool) {
+    forEachBlockLine(file, path, "EnvVars", [&](std::string const& line, bool) {
         if (holds(line, '#'))
             return;
-        std::string entry = withoutCharacters(line, "\t");
-        removeBeginSpaces(entry);
+        // A tab separates the name from the value as a blank does; blanks
+        // before the name are skipped.
+        std::string entry = line;
+        blanksForTabs(entry);
         std::size_t const open = entry.find('(');
         if (open == std::string::npos)
             return;
-        std::string const rest = entry.substr(open + 1);
+        std::string rest = entry.substr(open + 1);
+        removeBeginSpaces(rest);
         std::size_t const nameEnd = rest.find_first_of(" )");
         std::string const name = rest.substr(0, nameEnd);
         std::string value;

@@ -232,6 +232,11 @@ void CSEngine::cleanHistory()
 void CSEngine::infer()
 {
     m_candidatesChecked = 0;
+    if (!m_currentTime) {
+        // Records are stamped with the current time and ordered by it.
+        std::cerr << "Error: recognition step without a current time; nothing is recognised" << std::endl;
+        return;
+    }
     CandidateTable complete;
     CandidateTable triggered;
 

@@ -53,7 +53,12 @@ const std::string& workFolder()
         std::string pattern = (base / "depthcodec-bench-XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
-        return std::string(mkdtemp(buffer.data())) + "/";
+        const char* made = mkdtemp(buffer.data());
+        if (!made) {
+            std::fprintf(stderr, "depth_codec_bench: cannot create a work folder under %s\n", base.c_str());
+            std::exit(1);
+        }
+        return std::string(made) + "/";
     }();
     return folder;
 }

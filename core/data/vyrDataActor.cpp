@@ -1,6 +1,7 @@
 #include "vyrDataActor.h"
 
 #include "vyrLog.h"
+#include "vyrTrajectory.h"
 
 namespace {
 // The part of an actor that its copy constructor takes from the source.

@@ -6,7 +6,6 @@
 #include "SkeletonStructure.h"
 #include "vyrAbstractData.h"
 #include "vyrDataLinkedPhysicalObject.h"
-#include "vyrTrajectory.h"
 
 #include <QSharedPointer>
 

@@ -115,6 +115,10 @@ MatrixRead toMatrix(const cv::FileNode& node, cv::Mat& matrix)
     const int channels = formatChannels(dt.string());
     if (r < 0 || c < 0 || channels == 0)
         return MatrixRead::Invalid;
+    // r * c stays below 2^62; with the channels the product could wrap
+    // around and match a short data list for a huge matrix.
+    if (r * c > INT64_MAX / channels)
+        return MatrixRead::Invalid;
     const int64_t values = r * c * channels;
     if (values != int64_t(data.size()))
         return MatrixRead::Invalid;

@@ -35,10 +35,10 @@ QByteArray documentText(const QDomDocument& document)
 // root can go right before it; empty otherwise.
 QByteArray rootClosing(const QDomDocument& document)
 {
-    const QDomNode root = document.firstChild();
-    if (!root.isElement() || !root.nextSibling().isNull() || !root.hasChildNodes() || root.lastChild().isText())
+    const QDomElement root = document.documentElement();
+    if (root.isNull() || !root.nextSibling().isNull() || !root.hasChildNodes() || root.lastChild().isText())
         return QByteArray();
-    return "</" + root.toElement().tagName().toUtf8() + ">\n";
+    return "</" + root.tagName().toUtf8() + ">\n";
 }
 
 QString unsignedText(unsigned int value)
@@ -169,7 +169,9 @@ bool vyrAbstractProcessDataFlowWriter::writeDataFlow()
         }
     }
 
-    QDomNode root = d->document.firstChild();
+    // The root element: a declaration, comment or processing instruction
+    // before it cannot hold frames.
+    QDomElement root = d->document.documentElement();
     QDomElement frame = d->document.createElement(QStringLiteral("Frame"));
     frame.setAttribute(QStringLiteral("frameNumber"), unsignedText(getSynchronizer().getFrameNumber()));
     root.appendChild(frame);

@@ -22,7 +22,9 @@ void vyrAbstractProcessXMLReaderWriter::setOutputXML(std::string path)
 
 void vyrAbstractProcessXMLReaderWriter::setInputXML(std::string path)
 {
-    QFile file(QString::fromLatin1(path.c_str()));
+    // The bytes of the path name the file as they are, whatever characters
+    // they encode.
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
     QDomDocument document;
     if (file.open(QIODevice::ReadOnly)) {
         document.setContent(&file);

@@ -22,14 +22,26 @@ void removeFile(const QString& path)
     ::unlink(name.constData());
 }
 
-// Writes bytes from the given offset on and cuts the file to the end of them.
-bool writeFrom(const QString& path, qint64 offset, const QByteArray& text, bool truncate)
+// Writes the bytes of text from the given offset on and cuts the file to the
+// end of them. With offset 0 the file is made anew; otherwise it must exist
+// and still be the expected one (device, inode, size and modification time),
+// since its first offset bytes are trusted to equal those of text.
+bool writeFrom(const QString& path, qint64 offset, const QByteArray& text, const struct stat* expected)
 {
     QFile file(path);
-    const QIODevice::OpenMode mode = truncate ? (QIODevice::WriteOnly | QIODevice::Truncate)
-                                              : QIODevice::ReadWrite;
-    if (!file.open(mode))
-        return false;
+    if (offset == 0) {
+        removeFile(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+    } else {
+        if (!expected || !file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return false;
+        struct stat info;
+        if (::fstat(file.handle(), &info) != 0 || info.st_dev != expected->st_dev
+            || info.st_ino != expected->st_ino || info.st_size != expected->st_size || info.st_size < offset
+            || info.st_mtim.tv_sec != expected->st_mtim.tv_sec || info.st_mtim.tv_nsec != expected->st_mtim.tv_nsec)
+            return false;
+    }
     bool ok = file.seek(offset);
     const qint64 count = text.size() - offset;
     ok = ok && file.write(text.constData() + offset, count) == count;
@@ -127,16 +139,12 @@ bool vyrDataFlowIndexFile::append(const QString& path, const QByteArray& childTe
     const QByteArray& next = m_text;
 
     // Bring the hidden previous version up to the new text, or write the new
-    // text whole into a fresh hidden file when there is none.
-    int temporary;
-    bool written = false;
-    if (m_shadow >= 0) {
-        temporary = m_shadow;
-        written = writeFrom(shadowName(temporary), m_shadowPrefix, next, false);
-    } else {
-        temporary = 0;
-        written = writeFrom(shadowName(temporary), 0, next, true);
-    }
+    // text whole into a fresh hidden file when there is none or it is no
+    // longer the file this object left (removed or replaced meanwhile).
+    const int temporary = m_shadow >= 0 ? m_shadow : 0;
+    bool written = m_shadow >= 0 && writeFrom(shadowName(temporary), m_shadowPrefix, next, &m_shadowInfo);
+    if (!written)
+        written = writeFrom(shadowName(temporary), 0, next, nullptr);
     if (!written) {
         removeFile(shadowName(temporary));
         m_shadow = -1;
@@ -159,8 +167,14 @@ bool vyrDataFlowIndexFile::append(const QString& path, const QByteArray& childTe
         return false;
     }
 
+    // The hidden link now holds the version just replaced, as stored last.
     m_shadow = linked ? keep : -1;
     m_shadowPrefix = prefix;
+    m_shadowInfo.st_dev = dev_t(m_device);
+    m_shadowInfo.st_ino = ino_t(m_inode);
+    m_shadowInfo.st_size = off_t(m_size);
+    m_shadowInfo.st_mtim.tv_sec = time_t(m_mtimeSec);
+    m_shadowInfo.st_mtim.tv_nsec = long(m_mtimeNsec);
     m_valid = recordIdentity();
     return true;
 }

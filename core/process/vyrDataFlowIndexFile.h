@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
+
 // The bytes of a data-flow index file as this object last stored them.
 //
 // Every store replaces the file atomically (a temporary file renamed over
@@ -60,4 +62,7 @@ private:
     // the part of that version that the current text begins with.
     int m_shadow = -1;
     qint64 m_shadowPrefix = 0;
+    // Identity of that version (device, inode, size and modification time),
+    // checked before its bytes are reused.
+    struct stat m_shadowInfo = {};
 };

@@ -32,7 +32,6 @@ void vyrViewRGBDPrivate::build()
 {
     view.setScene(&scene);
     view.setRenderHint(QPainter::Antialiasing, true);
-    view.setWindowTitle(QStringLiteral("Halvo"));
     maskItem = new QGraphicsPixmapItem;
     scene.addItem(maskItem);
 }
@@ -102,14 +101,16 @@ void restoreOverlays(vyrViewRGBDPrivate& p, const Overlays& o, bool visible)
     p.objectItems = addRectangles(p.scene, o.objects, Qt::cyan, visible);
 }
 
-void replaceRectangles(QGraphicsScene& scene, QList<QGraphicsItem*>& items,
+// New rectangles of an overlay; while the display is off (prompt only) they
+// stay hidden until the next drawing with the display on.
+void replaceRectangles(MyQGraphicsScene& scene, QList<QGraphicsItem*>& items,
                        const QList<QRectF>& boxes, const QColor& colour)
 {
     for (QGraphicsItem* item : qAsConst(items)) {
         scene.removeItem(item);
         delete item;
     }
-    items = addRectangles(scene, boxes, colour, true);
+    items = addRectangles(scene, boxes, colour, scene.displayOn);
 }
 
 // The depth frame in grey: min-max normalised to 0..255, written row by row

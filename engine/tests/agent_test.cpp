@@ -120,6 +120,12 @@ TEST_F(Agents, SetKeepsIncomingHistoryOnlyTheFirstTime)
     agent.set("Posture", third, 5);
     EXPECT_EQ(historyFrames(third), (std::vector<int>{0, 3, 4}));
     EXPECT_EQ(third->m_frame, 5);
+
+    // A replaced value stored again leaves the history it was filed in.
+    agent.set("Posture", first, 6);
+    EXPECT_EQ(historyFrames(first), (std::vector<int>{0, 4, 5}));
+    for (auto const& entry : first->h_value)
+        EXPECT_NE(entry.second, first);
 }
 
 TEST_F(Agents, GetOnMissingAttributes)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -274,4 +275,30 @@ TEST_F(CodeGenerator, ConversionTemplateFillsEachClassThroughItsParent)
                           "\tCS3DDPoints* l_obj0 = new CS3DDPoints();\n"),
               std::string::npos);
     EXPECT_NE(source.find("\tm_allConstAgents[\"CSZone\"].push_back(io_agent);\n"), std::string::npos);
+}
+
+TEST_F(CodeGenerator, NamesLeadingOutOfTheFolderAndUnwritableFilesAreReported)
+{
+    read("class ../Escape {\n    constant false;\n    CSInt Posture;\n}\n"
+         "class CSZone {\n    constant true;\n}\n");
+    ASSERT_TRUE(QDir(QString::fromStdString(dir)).mkdir("out"));
+
+    testing::internal::CaptureStderr();
+    classes.write(dir + "/out");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error writing the class ../Escape: its name is not a file name\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir + "/Escape.cpp")));
+    EXPECT_NE(file("out/CSZone.cpp").find("CSZone::CSZone()"), std::string::npos);
+    EXPECT_NE(file("out/CSObject.h").find("class CSZone : public CSAgent {"), std::string::npos);
+
+    const std::string missing = dir + "/missing";
+    testing::internal::CaptureStderr();
+    classes.writeAccessor(missing);
+    classes.writeConversionClass(missing);
+    classes.write(missing);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error writing file: " + missing + "/CSAccessor.h\n" + "Error writing file: " + missing +
+                  "/CSAccessor.cpp\n" + "Error writing file: " + missing + "/CSObjectConversion.h\n" +
+                  "Error writing file: " + missing + "/CSObjectConversion.cpp\n" + "Error writing file: " + missing +
+                  "/CSObject.h\n");
 }

@@ -200,6 +200,53 @@ TEST_F(EngineSetUp, ScenarioFileEntriesTabsAndConstants)
     EXPECT_EQ(a->m_constraints.size(), 1u);
 }
 
+TEST_F(EngineSetUp, BlockFilesTabsAndEndOfFile)
+{
+    // A tab between a constant's name and its value separates them like a
+    // blank; a file that ends inside a block is reported, what came before
+    // stays.
+    struct Case {
+        std::string name;
+        std::string list;
+        std::string engine;
+        std::string constants;
+        std::map<std::string, double> expected;
+        std::vector<std::string> usedModels;
+        std::string error; // file name and block keyword of the report
+    };
+    std::vector<Case> const cases = {
+        {"tabs in constants", "List {L,\n\tincludeEngine(t.engine)\n}\n",
+         "Engine {E,\n\tEnvVars(t.constants)\n}\n", "EnvVars {C,\n\t(Near\t500)\n\t(\tFar\t2\t000 )\n}\n",
+         {{"Near", 500}, {"Far", 2000}}, {}, ""},
+        {"unclosed constants", "List {L,\n\tincludeEngine(t.engine)\n}\n",
+         "Engine {E,\n\tEnvVars(t.constants)\n}\n", "EnvVars {C,\n\t(Near 5)\n", {{"Near", 5}}, {},
+         "t.constants. The file ends before the end of the EnvVars block"},
+        {"unclosed engine entry", "List {L,\n\tincludeEngine(t.engine)\n}\n",
+         "Engine {E,\n\tUsedModels((A))\n\tUsedModels((B)\n", "", {}, {"A"},
+         "t.engine. The file ends before the end of the Engine block"},
+        {"unclosed list header", "List {L\n\tincludeEngine(t.engine)\n", "Engine {E,\n\tUsedModels((A))\n}\n", "",
+         {}, {}, "t.list. The file ends before the end of the List block"},
+    };
+    std::string const dir = testing::TempDir();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir + "t.list") << c.list;
+        std::ofstream(dir + "t.engine") << c.engine;
+        std::ofstream(dir + "t.constants") << c.constants;
+        CSEngine engine;
+        Output const o = captured([&] { engine.read(dir + "t.list"); });
+        // (Listed models that do not exist are reported after it.)
+        std::string const report =
+            c.error.empty() ? "" : "Error reading file: " + dir + c.error + "; the rest of the block is ignored.\n";
+        EXPECT_EQ(o.err.substr(0, o.err.find("Warning: the scenario model")), report);
+        ASSERT_NE(engine.m_allScenarios, nullptr);
+        EXPECT_EQ(engine.m_allScenarios->m_constants, c.expected);
+        EXPECT_EQ(engine.m_usedModels, c.usedModels);
+    }
+    for (char const* file : {"t.list", "t.engine", "t.constants"})
+        std::remove((dir + file).c_str());
+}
+
 TEST_F(EngineSetUp, ComponentCheckAndConstantObjects)
 {
     CSEngine engine;

@@ -611,3 +611,19 @@ TEST_F(Recognition, StepEndsEvenWithACycleEnteredByHand)
     EXPECT_EQ(err, "Error: the recognition of composite models stops after 3 passes; the model tree holds a cycle\n");
     EXPECT_EQ(m_engine->m_recognisedScenarios.size(), 1u + 3u);
 }
+
+TEST_F(Recognition, StepWithoutCurrentTimeRecognisesNothing)
+{
+    // The zones are constant agents, so a model on a zone has candidates even
+    // before any frame; without a time there is nothing to stamp them with.
+    loadModels({"PrimitiveState(AnyZone, PhysicalObjects((z : Zone)) Constraints((log(z->Number))))"});
+    testing::internal::CaptureStderr();
+    m_engine->infer();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: recognition step without a current time; nothing is recognised\n");
+    EXPECT_TRUE(m_logged.empty());
+    EXPECT_TRUE(m_engine->m_recognisedScenarios.empty());
+
+    frame(1, 0.0, {});
+    EXPECT_EQ(m_engine->m_recognisedScenarios.size(), 3u);
+}

@@ -173,7 +173,8 @@ bool Qow_RGBD_CameraCompression::_apply(bool useStamp, int frameIndex, int year,
         motionMap.Init(0.0f);
         movedFraction = 0.0f;
         const int previous = GetHistoryCorrespondingIndex(frameIndex - 1);
-        if (previous >= 0)
+        // A recorder without history (size below 1) has no previous frame.
+        if (previous >= 0 && previous < SizeHistory && historyDepth.arr)
             movedFraction = depth_io_MovedFraction(kPixels, validMask.arr, previousValidMask.arr,
                                                    historyDepth.arr[previous].arr, depth.arr, motionPixelThreshold,
                                                    motionMap.arr);

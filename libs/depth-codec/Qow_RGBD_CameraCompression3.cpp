@@ -308,6 +308,15 @@ bool Qow_RGBD_CameraCompression3::makeFrameFolders(int year, int month, int day,
     const std::string dayPath = depth_io_DayFolder(parameters.directory, year, month, day);
     const std::string hourPath = depth_io_HourFolder(dayPath, hour);
     const std::string minutePath = depth_io_MinuteFolder(hourPath, minute);
+    // The frame files are written into the remembered minute folder: a path
+    // that does not fit it would send them elsewhere.
+    if (minutePath.size() >= sizeof minuteFolder) {
+        std::printf("FAILED to create sub dir '%s' (path longer than %d characters)\n", minutePath.c_str(),
+                    static_cast<int>(sizeof minuteFolder) - 1);
+        depth_io_WaitForEnter();
+        foldersRemembered = false;
+        return false;
+    }
     const bool newDay = !onlyNewOnes || !foldersRemembered || dayPath != dayFolder;
     const bool newHour = newDay || hourPath != hourFolder;
     const bool newMinute = newHour || minutePath != minuteFolder;

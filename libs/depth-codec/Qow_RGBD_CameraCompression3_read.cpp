@@ -164,9 +164,16 @@ bool Qow_RGBD_CameraCompression3::Read_FindNextFolder_and_update_CurrentTime(int
         const std::string dayPath = depth_io_DayFolder(p.directory, folder[0], folder[1], folder[2]);
         const std::string hourPath = depth_io_HourFolder(dayPath, folder[3]);
         const std::string minutePath = depth_io_MinuteFolder(hourPath, folder[4]);
-        std::snprintf(dayFolder, sizeof dayFolder, "%s", dayPath.c_str());
-        std::snprintf(hourFolder, sizeof hourFolder, "%s", hourPath.c_str());
-        std::snprintf(minuteFolder, sizeof minuteFolder, "%s", minutePath.c_str());
+        if (minutePath.size() >= sizeof minuteFolder) {
+            std::printf("ERROR - reading - folder path longer than %d characters '%s'\n",
+                        static_cast<int>(sizeof minuteFolder) - 1, minutePath.c_str());
+            readingEnded = true;
+            reachedWantedStopTime = true;
+            return false;
+        }
+        depth_io_SetText(dayFolder, dayPath.c_str());
+        depth_io_SetText(hourFolder, hourPath.c_str());
+        depth_io_SetText(minuteFolder, minutePath.c_str());
         const int count = ListEntriesInSubDir(minuteFolder, listedKeys, listingWork, listingTimes, listingOrder);
         std::printf("searching for '%s'\n", minuteFolder);
         nextIndex = 0;

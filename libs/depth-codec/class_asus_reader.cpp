@@ -107,6 +107,29 @@ void class_asus_reader::doubleImage(const unsigned char* src, unsigned char* dst
     }
 }
 
+bool class_asus_reader::takeColour(const unsigned char* data, unsigned long size, int width, int height,
+                                   unsigned char* rgb, int debug)
+{
+    const bool full = width == Width && height == Height;
+    const bool quarter = width == Width / 2 && height == Height / 2;
+    if (!full && !quarter)
+        return false;
+    const unsigned long needed = static_cast<unsigned long>(width) * static_cast<unsigned long>(height) * 3ul;
+    if (!data || size < needed) {
+        std::printf("image res %d x %d: %lu bytes of RGB data where %lu are needed, colour not taken\n", height,
+                    width, size, needed);
+        return false;
+    }
+    if (debug == 1)
+        std::printf("DEBUG ASUS - nicameraclass::process 6\n");
+    std::printf("image res %d x %d\n", height, width);
+    if (full)
+        std::memcpy(rgb, data, needed);
+    else
+        doubleImage(data, rgb);
+    return true;
+}
+
 void class_asus_reader::process(int debug)
 {
     if (!d->contextOpen)
@@ -127,6 +150,11 @@ void class_asus_reader::process(int debug)
     const int w = int(d->depthMeta.XRes());
     const int h = int(d->depthMeta.YRes());
     const XnDepthPixel* depth = d->depthMeta.Data();
+    if (!depth || w <= 0 || h <= 0 ||
+        d->depthMeta.DataSize() < static_cast<XnUInt32>(w) * static_cast<XnUInt32>(h) * sizeof(XnDepthPixel)) {
+        std::printf("UpdateData failed: no depth frame delivered\n");
+        return;
+    }
     std::printf("Frame %d Middle point is: %u. FPS: %f\n", int(d->depthMeta.FrameID()),
                 unsigned(depth[(h / 2) * w + w / 2]), rate);
     if (debug == 1)
@@ -139,19 +167,9 @@ void class_asus_reader::process(int debug)
         for (int c = 0; c < cols; ++c)
             d->depthMap[r * Width + c] = float(depth[r * w + c]) / 1000.0f;
 
-    const int iw = int(d->imageMeta.XRes());
-    const int ih = int(d->imageMeta.YRes());
-    if (iw == 640 && ih == 480) {
-        if (debug == 1)
-            std::printf("DEBUG ASUS - nicameraclass::process 6\n");
-        std::printf("image res %d x %d\n", ih, iw);
-        std::memcpy(d->colour.data(), d->imageMeta.Data(), d->colour.size());
-    } else if (iw == 320 && ih == 240) {
-        if (debug == 1)
-            std::printf("DEBUG ASUS - nicameraclass::process 6\n");
-        std::printf("image res %d x %d\n", ih, iw);
-        doubleImage(d->imageMeta.Data(), d->colour.data());
-    }
+    const bool rgb = d->imageMeta.PixelFormat() == XN_PIXEL_FORMAT_RGB24;
+    takeColour(d->imageMeta.Data(), rgb ? d->imageMeta.DataSize() : 0, int(d->imageMeta.XRes()),
+               int(d->imageMeta.YRes()), d->colour.data(), debug);
     d->hasFrame = true;
 }
 

@@ -33,6 +33,13 @@ public:
 
     // Enlarges a 320 x 240 RGB image to 640 x 480 by doubling every pixel.
     static void doubleImage(const unsigned char* rgb320x240, unsigned char* rgb640x480);
+    // Takes a delivered colour image of `width` x `height` three-byte pixels
+    // (`size` bytes at `data`) into the 640 x 480 image `rgb640x480`: copied
+    // at 640 x 480, doubled at 320 x 240.  Any other resolution, and data
+    // shorter than the resolution needs (a camera delivering another pixel
+    // format), leaves the image unchanged and gives false.
+    static bool takeColour(const unsigned char* data, unsigned long size, int width, int height,
+                           unsigned char* rgb640x480, int debug);
 
     static constexpr int Width = 640;
     static constexpr int Height = 480;

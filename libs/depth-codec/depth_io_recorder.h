@@ -29,8 +29,6 @@ void depth_io_SetText(char (&out)[N], const char* text)
     std::snprintf(out, N, "%s", text ? text : "");
 }
 
-// ------------------------------------------------------------- recording
-
 // --------------------------------------------------------- construction
 
 // What Construct of a version-2 or version-3 recorder (named `recorder` in
@@ -106,6 +104,8 @@ void depth_io_ResetTriggers(Recorder& r, int pixels)
     for (int& v : r.lastRecordedStamp)
         v = -1;
 }
+
+// ------------------------------------------------------------- recording
 
 // The camera types of the parameters: 0 (Kinect) or 1 (ASUS); any other
 // value is reported (message and wait for Enter) and refused.

@@ -6,6 +6,7 @@
 #include "depth_io_console.h"
 #include "depth_io_tools.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -123,7 +124,8 @@ int gatherKeys(DIR* dir, depth_io_ClassBufferChar1D& sorted, depth_io_ClassBuffe
     const int nbKeys = work.GetCounter();
     if (nbFiles < 1 || nbKeys == 0)
         return nbKeys;
-    const int count = nbKeys < times.N ? nbKeys : times.N;
+    // Only as many keys as the time and order buffers hold are ordered.
+    const int count = std::min(nbKeys, std::min(times.N, order.N));
     for (int i = 0; i < count; ++i) {
         int y, mo, d, h, mi, s, ms;
         GetTimeStampFromString(work.arr[i].arr, y, mo, d, h, mi, s, ms, 0);

@@ -18,13 +18,22 @@
 // and "str size: " with the word's length, and ends the program with exit
 // status 1. White space after the last value of a file is never read.
 
+#include <cstdlib>
+#include <iostream>
 #include <string>
 
 namespace vyr {
 
 // Prints the wrong-label message for `word` and `label` on standard output
 // and ends the program with exit status 1.
-[[noreturn]] void reportWrongLabel(const std::string& word, const char* label);
+[[noreturn]] inline void reportWrongLabel(const std::string& word, const char* label)
+{
+    std::cout << std::endl
+              << "Error reading parameter: " << word << " : " << (label ? label : "") << std::endl
+              << "str size: " << word.size();
+    std::cout.flush();
+    std::exit(1);
+}
 
 } // namespace vyr
 

@@ -11,6 +11,7 @@
 #include "vyrLog.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <opencv2/core.hpp>
 
@@ -138,7 +139,9 @@ DescriptionBasedProcessEventRecognition::DescriptionBasedProcessEventRecognition
 
 DescriptionBasedProcessEventRecognition::~DescriptionBasedProcessEventRecognition()
 {
-    if (m_saveXML3File) {
+    // The end goes only to a log whose head this process wrote: a process
+    // deleted before init must not append to an earlier run's log.
+    if (m_saveXML3File && m_eventLogStarted) {
         eventLog.open(m_xml3FileName.c_str(), std::ios::out | std::ios::app);
         if (eventLog.is_open()) {
             eventLog << "</Drasmund>\n";
@@ -341,6 +344,7 @@ void DescriptionBasedProcessEventRecognition::init()
             eventLog << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
             eventLog << "<Drasmund version=\"3.00\">\n";
             eventLog.close();
+            m_eventLogStarted = true;
         }
         eventLog.clear();
     }
@@ -392,7 +396,8 @@ void DescriptionBasedProcessEventRecognition::readContextualInformationFile(std:
     if (m_debug)
         std::cout << "\nFile:" << fileName;
     vyrDataContext context;
-    if (context.read(QString::fromLatin1(fileName.c_str())))
+    // The name is in the file system's encoding, as commonFile() builds it.
+    if (context.read(QFile::decodeName(fileName.c_str())))
         contextualElements = context.getContext();
     else
         std::cout << "ERROR reading the Context XML file.Check the filename!" << std::endl;

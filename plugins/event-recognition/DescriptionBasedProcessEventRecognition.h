@@ -171,6 +171,8 @@ private:
     int m_constTimeSearch = 0;
     int m_historySize = 0;
     bool m_saveXML3File = false;
+    // init() wrote the head of the event log.
+    bool m_eventLogStarted = false;
     bool m_saveXML1File = false;
     std::string m_xml3AlarmLevel;
     std::string m_xml3FileName;

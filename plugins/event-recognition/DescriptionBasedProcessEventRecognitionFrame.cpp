@@ -209,7 +209,7 @@ void DescriptionBasedProcessEventRecognition::processEventModelMiscellaneouClaus
     for (const Instance& current : engine->m_recognisedScenarios) {
         if (age(current->m_end) != 0.0)
             break; // the list is ordered newest end first
-        const auto clauses = current->m_model->m_miscellaneous;
+        const auto& clauses = current->m_model->m_miscellaneous;
         const auto clause = clauses.find("MergeStartEnd");
         if (clause == clauses.end())
             continue;
@@ -352,7 +352,8 @@ std::string DescriptionBasedProcessEventRecognition::generateEventListStreamToNo
         if (!endsNow(*instance))
             continue;
         for (const std::string& name : names) {
-            if (name != instance->m_model->m_scenarioName)
+            // An empty name (two commas in a row) stands for no model.
+            if (name.empty() || name != instance->m_model->m_scenarioName)
                 continue;
             std::ostringstream line;
             line << instance->m_id << "," << name << "," << notifyStamp(*instance->m_start) << ","

@@ -1,5 +1,6 @@
 #include "FakeTrackerProcessFakeTracker.h"
 
+#include "mroAbstractProcessFactory.h"
 #include "vyrLog.h"
 
 #include <algorithm>
@@ -89,6 +90,12 @@ FakeTrackerProcessFakeTracker& FakeTrackerProcessFakeTracker::operator=(const Fa
         VYR_LOG(17) << "Copy can't be done at the vyrAbstractProcessAcquisitor level.";
     }
     return *this;
+}
+
+bool FakeTrackerProcessFakeTracker::registered()
+{
+    return mroAbstractProcessFactory::instance()->registerProcessType(
+        QStringLiteral("FakeTrackerProcessFakeTracker"), createFakeTrackerProcessFakeTracker, QStringLiteral("vyrAbstractProcessFakeTracker"));
 }
 
 QString FakeTrackerProcessFakeTracker::identifier() const

@@ -40,6 +40,9 @@ public:
     // Copies the toolkit's process part only.
     FakeTrackerProcessFakeTracker& operator=(const FakeTrackerProcessFakeTracker& other);
 
+    // Registers the process type with the process factory.
+    static bool registered();
+
     QString identifier() const override;
 
     void setPhysicalObjs(const PhysicalObjs& objects) override;

@@ -1,7 +1,6 @@
 #include "FakeTrackerProcessFakeTrackerPlugin.h"
 
 #include "FakeTrackerProcessFakeTracker.h"
-#include "mroAbstractProcessFactory.h"
 #include "vyrLog.h"
 
 FakeTrackerProcessFakeTrackerPlugin::FakeTrackerProcessFakeTrackerPlugin()
@@ -23,10 +22,8 @@ QString FakeTrackerProcessFakeTrackerPlugin::name() const
 
 bool FakeTrackerProcessFakeTrackerPlugin::initialize()
 {
-    const QString type = QStringLiteral("FakeTrackerProcessFakeTracker");
-    if (!mroAbstractProcessFactory::instance()->registerProcessType(type, createFakeTrackerProcessFakeTracker,
-                                                                    QStringLiteral("vyrAbstractProcessFakeTracker"))) {
-        VYR_LOG(17) << "Unable to register" << type << "type";
+    if (!FakeTrackerProcessFakeTracker::registered()) {
+        VYR_LOG(17) << "Unable to register" << QStringLiteral("FakeTrackerProcessFakeTracker") << "type";
     }
     return true;
 }

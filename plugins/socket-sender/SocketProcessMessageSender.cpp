@@ -1,5 +1,6 @@
 #include "SocketProcessMessageSender.h"
 
+#include "mroAbstractProcessFactory.h"
 #include "ReadLabel.h"
 #include "TcpClient.h"
 #include "vyrLog.h"
@@ -35,6 +36,12 @@ SocketProcessMessageSender& SocketProcessMessageSender::operator=(const SocketPr
         VYR_LOG(17) << "Copy can't be done at the vyrAbstractProcessAcquisitor level.";
     }
     return *this;
+}
+
+bool SocketProcessMessageSender::registered()
+{
+    return mroAbstractProcessFactory::instance()->registerProcessType(
+        QStringLiteral("SocketProcessMessageSender"), createSocketProcessMessageSender, QStringLiteral("vyrAbstractProcessMessageSender"));
 }
 
 QString SocketProcessMessageSender::identifier() const

@@ -38,6 +38,9 @@ public:
     // the receiver is not copied.
     SocketProcessMessageSender& operator=(const SocketProcessMessageSender& other);
 
+    // Registers the process type with the process factory.
+    static bool registered();
+
     QString identifier() const override;
 
     // Reads the receiver's host and port; false, with the receiver left as

@@ -1,7 +1,6 @@
 #include "SocketProcessMessageSenderPlugin.h"
 
 #include "SocketProcessMessageSender.h"
-#include "mroAbstractProcessFactory.h"
 #include "vyrLog.h"
 
 SocketProcessMessageSenderPlugin::SocketProcessMessageSenderPlugin()
@@ -23,10 +22,8 @@ QString SocketProcessMessageSenderPlugin::name() const
 
 bool SocketProcessMessageSenderPlugin::initialize()
 {
-    const QString type = QStringLiteral("SocketProcessMessageSender");
-    if (!mroAbstractProcessFactory::instance()->registerProcessType(type, createSocketProcessMessageSender,
-                                                                    QStringLiteral("vyrAbstractProcessMessageSender"))) {
-        VYR_LOG(17) << "Unable to register" << type << "type";
+    if (!SocketProcessMessageSender::registered()) {
+        VYR_LOG(17) << "Unable to register" << QStringLiteral("SocketProcessMessageSender") << "type";
     }
     return true;
 }

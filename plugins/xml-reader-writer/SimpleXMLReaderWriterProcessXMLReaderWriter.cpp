@@ -1,5 +1,6 @@
 #include "SimpleXMLReaderWriterProcessXMLReaderWriter.h"
 
+#include "mroAbstractProcessFactory.h"
 #include "MobileObjectXml.h"
 #include "vyrDataActor.h"
 #include "vyrDataPhysicalObject.h"
@@ -77,6 +78,12 @@ SimpleXMLReaderWriterProcessXMLReaderWriter& SimpleXMLReaderWriterProcessXMLRead
         VYR_LOG(17) << "Copy can't be done at the vyrAbstractProcessAcquisitor level.";
     }
     return *this;
+}
+
+bool SimpleXMLReaderWriterProcessXMLReaderWriter::registered()
+{
+    return mroAbstractProcessFactory::instance()->registerProcessType(
+        QStringLiteral("SimpleXMLReaderWriterProcessXMLReaderWriter"), createSimpleXMLReaderWriterProcessXMLReaderWriter, QStringLiteral("vyrAbstractProcessXMLReaderWriter"));
 }
 
 QString SimpleXMLReaderWriterProcessXMLReaderWriter::identifier() const

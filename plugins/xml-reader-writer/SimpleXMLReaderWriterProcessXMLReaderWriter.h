@@ -42,6 +42,9 @@ public:
     // Copies the toolkit's process part only.
     SimpleXMLReaderWriterProcessXMLReaderWriter& operator=(const SimpleXMLReaderWriterProcessXMLReaderWriter& other);
 
+    // Registers the process type with the process factory.
+    static bool registered();
+
     QString identifier() const override;
 
     bool writeFrameDataIntoXML(const std::list<QSharedPointer<const vyrDataActor> >& actors,

@@ -1,7 +1,6 @@
 #include "SimpleXMLReaderWriterProcessXMLReaderWriterPlugin.h"
 
 #include "SimpleXMLReaderWriterProcessXMLReaderWriter.h"
-#include "mroAbstractProcessFactory.h"
 #include "vyrLog.h"
 
 SimpleXMLReaderWriterProcessXMLReaderWriterPlugin::SimpleXMLReaderWriterProcessXMLReaderWriterPlugin()
@@ -23,11 +22,8 @@ QString SimpleXMLReaderWriterProcessXMLReaderWriterPlugin::name() const
 
 bool SimpleXMLReaderWriterProcessXMLReaderWriterPlugin::initialize()
 {
-    const QString type = QStringLiteral("SimpleXMLReaderWriterProcessXMLReaderWriter");
-    if (!mroAbstractProcessFactory::instance()->registerProcessType(
-            type, createSimpleXMLReaderWriterProcessXMLReaderWriter,
-            QStringLiteral("vyrAbstractProcessXMLReaderWriter"))) {
-        VYR_LOG(17) << "Unable to register" << type << "type";
+    if (!SimpleXMLReaderWriterProcessXMLReaderWriter::registered()) {
+        VYR_LOG(17) << "Unable to register" << QStringLiteral("SimpleXMLReaderWriterProcessXMLReaderWriter") << "type";
     }
     return true;
 }

@@ -228,6 +228,13 @@ TEST(CalibrationRead, RefusedFilesChangeNothing)
         {"distortion as text",
          storageFile(name + goodK + goodE + "<distortion>none</distortion>"),
          "Invalid calibration matrix \"distortion\"."},
+        // rows x cols x 8 channels wraps around 2^64 to 64: as many values
+        // as the data holds, for a matrix of some 10^18 elements.
+        {"distortion whose size wraps around",
+         storageFile(name + goodK + goodE
+                     + matrixNode("distortion", 1073807362, 2147352580, "\"8d\"",
+                                  QByteArray("0. ").repeated(64).constData())),
+         "Invalid calibration matrix \"distortion\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
@@ -547,6 +549,68 @@ TEST_F(ProcessDataFlowWriter, IndexChangedByHandIsReadAgain)
     EXPECT_EQ(frames.at(1).toElement().attribute("frameNumber"), QStringLiteral("5"));
 }
 
+TEST_F(ProcessDataFlowWriter, NodesBeforeTheRootDoNotTakeTheFrames)
+{
+    // An index edited by hand may begin with a declaration, a comment or a
+    // processing instruction; the frames still go into the root element.
+    const char* const leads[] = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", "<!-- edited by hand -->\n",
+                                 "<?xml version=\"1.0\"?>\n<?stylesheet href=\"flow.css\"?>\n"};
+    for (const char* lead : leads) {
+        SCOPED_TRACE(lead);
+        const QString index = path(QStringLiteral("index.xml"));
+        writeAll(index, QByteArray(lead) + "<DataFlow>\n <Frame frameNumber=\"99\"/>\n</DataFlow>\n");
+        TestDataFlowWriter writer;
+        writer.setFilePath(QFile(index));
+        ASSERT_TRUE(writeFrame(writer, 5, 0, {image()}));
+        ASSERT_TRUE(writeFrame(writer, 6, 0, {image()}));
+
+        QDomDocument parsed;
+        ASSERT_TRUE(parsed.setContent(readAll(index)));
+        QStringList numbers;
+        for (QDomElement frame = parsed.documentElement().firstChildElement(); !frame.isNull();
+             frame = frame.nextSiblingElement())
+            numbers << frame.attribute(QStringLiteral("frameNumber"));
+        EXPECT_EQ(numbers, (QStringList{"99", "5", "6"}));
+    }
+}
+
+TEST_F(ProcessDataFlowWriter, HiddenPreviousVersionChangedMeanwhileIsNotTrusted)
+{
+    // Whatever happened to the hidden files beside the index between two
+    // frames, the index keeps the whole text of every frame.
+    const std::function<void(const QString&)> changes[] = {
+        [](const QString& name) { ASSERT_TRUE(QFile::remove(name)); },
+        [](const QString& name) {
+            const QByteArray previous = readAll(name);
+            ASSERT_TRUE(QFile::remove(name));
+            writeAll(name, QByteArray(previous.size(), 'x'));
+        },
+    };
+    int run = 0;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(run);
+        const QString index = path(QStringLiteral("index%1.xml").arg(run++));
+        TestDataFlowWriter writer;
+        writer.setFilePath(QFile(index));
+        unsigned int frame = 0;
+        for (; frame < 3; ++frame)
+            ASSERT_TRUE(writeFrame(writer, frame, 0, {blob(QRect(1, 2, 3, 4))}));
+
+        const QStringList hidden = QDir(m_dir.path()).entryList(
+            {QStringLiteral(".") + QFileInfo(index).fileName() + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+        for (const QString& name : hidden)
+            change(path(name));
+
+        for (; frame < 6; ++frame)
+            ASSERT_TRUE(writeFrame(writer, frame, 0, {blob(QRect(1, 2, 3, 4))}));
+        const QByteArray text = readAll(index);
+        QDomDocument parsed;
+        ASSERT_TRUE(parsed.setContent(text));
+        EXPECT_EQ(canonical(text), canonical(parsed.toString(1).toUtf8()));
+        EXPECT_EQ(parsed.documentElement().elementsByTagName(QStringLiteral("Frame")).size(), 6);
+    }
+}
+
 TEST_F(ProcessDataFlowWriter, FailedWritesAreReported)
 {
     // No file name: nothing can be created or read.
@@ -661,6 +725,25 @@ TEST_F(ProcessDataFlowReader, ReadsTheObjectsOfTheFramesWithTheNumber)
     Objects none;
     EXPECT_TRUE(reader.getDataFlow(none.list, 9));
     EXPECT_TRUE(none.list.isEmpty());
+}
+
+TEST_F(ProcessDataFlowReader, ACommentEndsTheWalkOfFramesAndOfData)
+{
+    // The walk goes from element to next sibling taken as an element, so it
+    // stops at the first node that is not one.
+    const QString index = path(QStringLiteral("index.xml"));
+    writeAll(index, "<DataFlow>"
+                    "<Frame frameNumber=\"3\"><Parameters/><Synchronization/><Data dataType=\"vyrDataImage\"/>"
+                    "<!-- data after this are not read --><Data dataType=\"vyrDataBlob\"/></Frame>"
+                    "<!-- frames after this are not examined -->"
+                    "<Frame frameNumber=\"3\"><Parameters/><Synchronization/><Data dataType=\"vyrDataImage\"/></Frame>"
+                    "</DataFlow>");
+    vyrAbstractProcessDataFlowReader reader;
+    ASSERT_TRUE(reader.setFile(index));
+    Objects objects;
+    ASSERT_TRUE(reader.getDataFlow(objects.list, 3));
+    ASSERT_EQ(objects.list.size(), 1);
+    EXPECT_TRUE(qobject_cast<vyrDataImage*>(objects.list[0]));
 }
 
 TEST_F(ProcessDataFlowReader, MissingOrDamagedIndexFails)

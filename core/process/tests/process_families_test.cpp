@@ -557,6 +557,17 @@ TEST(ProcessXMLReaderWriterFamily, InputDocumentAndLists)
     process.setInputXML(second.toStdString());
     EXPECT_EQ(process.fields()->inputDocument.documentElement().tagName(), QStringLiteral("Other"));
 
+    // The path's bytes name the file as they are, beyond ASCII too.
+    const QString accented = dir.filePath(QStringLiteral("premi\u00e8re \u00e9tape.xml"));
+    {
+        QFile out(accented);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<Accented/>");
+    }
+    process.setInputXML(QFile::encodeName(accented).toStdString());
+    EXPECT_EQ(process.fields()->inputDocument.documentElement().tagName(), QStringLiteral("Accented"));
+    process.setInputXML(second.toStdString());
+
     process.setOutputXML("out.xml");
     process.applyXMLReader();
     const QList<QSharedPointer<vyrDataActor> > earlier = process.getActorList();

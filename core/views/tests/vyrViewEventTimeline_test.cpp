@@ -4,6 +4,7 @@
 #include "vyrViewEventTimeline.h"
 
 #include <QGraphicsView>
+#include <QPainter>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -173,12 +174,23 @@ TEST_F(EventTimelineTest, PaintsHeaderBarsByLevelAndLabels)
     EXPECT_EQ(picture.pixelColor(428, 125), QColor(Qt::white));
     EXPECT_EQ(picture.pixelColor(452, 125), QColor(Qt::white));
 
-    // Labels in black at the left of each row ("3/calm" ...).
-    int dark = 0;
-    for (int x = 2; x < 60; ++x)
-        for (int y = 38; y <= 50; ++y)
-            dark += qGray(picture.pixel(x, y)) < 100;
-    EXPECT_GT(dark, 10);
+    // Labels "<actor>/<name>" in black, 10-point text at (2, y): the label
+    // column looks exactly like the same texts drawn on white.
+    QImage expected(picture.size(), picture.format());
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        QFont font = timeline.widget()->font();
+        font.setPointSize(10);
+        font.setWeight(QFont::Normal);
+        painter.setFont(font);
+        painter.setPen(QPen(Qt::black));
+        const char* labels[] = {"3/calm", "4/fall", "5/run", "6/help", "7/point"};
+        for (int k = 0; k < 5; ++k)
+            painter.drawText(2, 50 + 20 * k, QString::fromLatin1(labels[k]));
+    }
+    const QRect labelColumn(0, 32, 199, 448);
+    EXPECT_EQ(picture.copy(labelColumn), expected.copy(labelColumn));
 }
 
 TEST_F(EventTimelineTest, UnknownLevelKeepsThePenInUse)

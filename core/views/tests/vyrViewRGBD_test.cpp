@@ -88,7 +88,6 @@ TEST_F(RGBDViewTest, ClicksSelectAndGrabNothing)
 TEST_F(RGBDViewTest, ColourFrameIsCapturedWithoutTheFrameRate)
 {
     EXPECT_TRUE(view.getDisplay().isNull());
-    EXPECT_EQ(view.widget()->windowTitle(), QStringLiteral("Halvo"));
     view.setAcquisitionImage(bgrFrame(640, 480, cv::Scalar(30, 60, 90)));
     const cv::Mat shot = draw();
     EXPECT_EQ(shot.rows, 480);
@@ -243,6 +242,35 @@ TEST_F(RGBDViewTest, OverlaysSurviveRedrawsAndCanStillBeReplaced)
     view.updateDisplay();
     press(Qt::Key_Escape);
     EXPECT_EQ(capturedColour(draw(), 510, 20), QColor(0, 0, 0));
+}
+
+TEST_F(RGBDViewTest, OverlaysSetWhileTheDisplayIsOffStayHiddenUntilItIsBack)
+{
+    view.setAcquisitionImage(bgrFrame(640, 480, cv::Scalar(255, 255, 255)));
+    press(Qt::Key_Escape);
+    view.updateDisplay();
+    QSharedPointer<vyrDataBlob> blob(new vyrDataBlob);
+    blob->setBoundingBox2D(cv::Rect(100, 100, 40, 40));
+    QSharedPointer<vyrDataPhysicalObject> object(new vyrDataPhysicalObject);
+    object->setBoundingBox2D(cv::Rect(300, 300, 50, 50));
+    cv::Mat mask(480, 640, CV_8UC1, cv::Scalar(255));
+    view.setBlobs({blob});
+    view.setPhysicalObjects({object});
+    view.setSegmentationImage(imageOf(mask));
+    // Only the prompt and the frame rate are seen.
+    QStringList visible;
+    for (QGraphicsItem* item : scene()->items(Qt::AscendingOrder))
+        if (item->isVisible())
+            visible << (qgraphicsitem_cast<QGraphicsTextItem*>(item)
+                            ? static_cast<QGraphicsTextItem*>(item)->toPlainText()
+                            : QStringLiteral("item of type %1").arg(item->type()));
+    EXPECT_EQ(visible.join(QLatin1Char('|')).toStdString(), "PRESS ESC TO ACTIVATE DISPLAY|FPS : 0");
+
+    press(Qt::Key_Escape);
+    const cv::Mat shot = draw();
+    EXPECT_EQ(capturedColour(shot, 100, 120), QColor(Qt::magenta));
+    EXPECT_EQ(capturedColour(shot, 300, 320), QColor(Qt::cyan));
+    EXPECT_EQ(capturedColour(shot, 200, 200), QColor(0, 0, 0)); // the mask
 }
 
 TEST_F(RGBDViewTest, BlobSwitchOffRemovesOldRectanglesAndAddsNone)

@@ -51,3 +51,36 @@ TEST(AsusReader, QuarterSizeColourFillsTwoByTwoBlocks)
                 << row << "," << col << "," << ch;
     }
 }
+
+TEST(AsusReader, ColourIsTakenOnlyFromRgbDataOfAKnownSize)
+{
+    const size_t full = 640 * 480 * 3, quarter = 320 * 240 * 3;
+    std::vector<unsigned char> delivered(full, 77);
+    const struct {
+        const char* name;
+        int width, height;
+        size_t size;
+        bool taken;
+    } cases[] = {
+        {"full size", 640, 480, full, true},
+        {"quarter size", 320, 240, quarter, true},
+        {"full size, two bytes a pixel", 640, 480, 640 * 480 * 2, false},
+        {"quarter size, one byte a pixel", 320, 240, 320 * 240, false},
+        {"another resolution", 1280, 1024, full, false},
+        {"no data", 640, 480, 0, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<unsigned char> image(full, 5);
+        testing::internal::CaptureStdout();
+        const bool taken = class_asus_reader::takeColour(c.size ? delivered.data() : nullptr, c.size, c.width,
+                                                         c.height, image.data(), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(taken, c.taken) << c.name;
+        EXPECT_EQ(image.front(), c.taken ? 77 : 5) << c.name;
+        EXPECT_EQ(image.back(), c.taken ? 77 : 5) << c.name;
+        if (c.taken) {
+            EXPECT_EQ(out, "image res " + std::to_string(c.height) + " x " + std::to_string(c.width) + "\n")
+                << c.name;
+        }
+    }
+}

@@ -90,6 +90,18 @@ TEST(DepthCodecRecorder1, RecordingAnIndexRangeFromTheHistory)
     EXPECT_TRUE(recorder.recording(3, 2, 10, dir.slash().c_str(), "d", 8, 0)); // empty range
 }
 
+TEST(DepthCodecRecorder1, ARecorderWithoutHistoryRefusesFramesEvenWithTheMotionTrigger)
+{
+    testing::internal::CaptureStdout();
+    Qow_RGBD_CameraCompression recorder(0);
+    recorder.motionDetection = true;
+    std::vector<float> depth(kPixels, 1.5f);
+    recorder.input(depth.data());
+    EXPECT_FALSE(recorder.apply(5, 0));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("depth history corresponding index out of range (SizeHistory 0)"), std::string::npos);
+}
+
 TEST(DepthCodecRecorder1, RawDepthFrameFile)
 {
     TempDir dir;

@@ -177,6 +177,42 @@ TEST(DepthCodecRecorder3, FolderTreeFollowsTheStamps)
     EXPECT_FALSE(other.apply_with_timestamp(true, 0, 2013, 6, 1, 10, 0, 0, 0, 0));
 }
 
+TEST(DepthCodecRecorder3, ARecordingFolderTooLongForItsTreeIsRefusedNotCutShort)
+{
+    TempDir dir;
+    // A recording folder of 495 characters: its minute folders would need 516.
+    std::string folder = dir.path();
+    while (folder.size() < 495)
+        folder += "/" + std::string(std::min<size_t>(200, 494 - folder.size()), 'x');
+    ASSERT_EQ(folder.size(), 495u);
+    fs::create_directories(folder);
+    auto params = writeParameters(folder, 1, -1.0f);
+    Qow_RGBD_CameraCompression3 recorder(params);
+    std::fill(recorder.depthBuffer, recorder.depthBuffer + kPixels, 1.0f);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(recorder.apply_with_timestamp(true, 0, 2013, 6, 1, 10, 5, 0, 0, 0));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("FAILED to create sub dir '" + folder + "/2013-06-01/10h/05mn/'"), std::string::npos);
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 0u);
+
+    // Reading such a folder ends at once instead of listing cut paths.
+    fs::create_directories(folder + "/2013-06-01/10h/05mn");
+    Qow_RGBD_CameraCompression3_parameters read;
+    read.SetDirectory(folder.c_str());
+    read.SetDepthStem("depth");
+    read.SetMaxFPS(8.0f);
+    read.SetReadMode(2013, 6, 1, 10, 0, 0, 0, 2013, 6, 1, 11, 0, 0, 0);
+    Qow_RGBD_CameraCompression3 reader(read);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(reader.ReadNextFrame(false, nullptr, nullptr, nullptr), Qow_RGBD_CameraCompression3::NoMoreFrames);
+    const std::string readOut = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(reader.reachedWantedStopTime);
+    EXPECT_EQ(readOut.find("searching for"), std::string::npos);
+}
+
 TEST(DepthCodecRecorder3, ConstructRequiresAFolderAndADepthStem)
 {
     Qow_RGBD_CameraCompression3 recorder;

@@ -143,6 +143,13 @@ TEST(DepthCodecListing, KeysOfAFolderInTimeOrder)
     EXPECT_STREQ(sorted.arr[1].arr, "2013-06-01T10-05-07.042000");
     EXPECT_STREQ(sorted.arr[2].arr, "2013-06-01T10-05-07.500000");
 
+    // Buffers smaller than the folder's keys: only what they hold is listed.
+    depth_io_ClassBufferINT shortOrder;
+    shortOrder.Create(2);
+    const int listed = ListEntriesInSubDir(dir.path().c_str(), sorted, work, times, shortOrder);
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(sorted.GetCounter(), 2);
+
     TempDir empty;
     EXPECT_EQ(ListEntriesInSubDir(empty.path().c_str(), sorted, work, times, order), 0);
     EXPECT_EQ(sorted.GetCounter(), 0);

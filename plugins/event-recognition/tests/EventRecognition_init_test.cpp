@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -157,6 +158,24 @@ TEST(EventRecognitionInit, ContextElementsBecomeConstantAgents)
     EXPECT_EQ(value<CSDouble>(shelf, "Height")->m_value, 1.8);
 }
 
+TEST(EventRecognitionInit, ContextInAFolderWithANonAsciiName)
+{
+    if (QFile::encodeName(QString::fromUtf8("\xc3\xa9")) != QByteArray("\xc3\xa9"))
+        GTEST_SKIP() << "file names are not UTF-8 here";
+    QTemporaryDir folder;
+    const std::string dir = folder.path().toStdString() + "/S\xc3\xa9jour";
+    ASSERT_TRUE(QDir().mkpath(QFile::decodeName(dir.c_str())));
+    evr::writeFile(dir + "/context.xml", contextFile(element("zone", "Door", "polygon", {{0, 0, 0}, {1, 0, 0}})));
+    Initialised i = initialise(dir, {});
+    EXPECT_EQ(i.out.find("ERROR reading the Context XML file"), std::string::npos) << i.out;
+    CSEngine& engine = *i.process->getEngine();
+    ASSERT_EQ(engine.m_agents.size(), 2u);
+    ASSERT_NE(constantAgent(engine, 0), nullptr);
+    EXPECT_EQ(name(*constantAgent(engine, 0)), "Door");
+    ASSERT_NE(constantAgent(engine, 1), nullptr);
+    EXPECT_EQ(constantAgent(engine, 1)->m_className, "Camera");
+}
+
 TEST(EventRecognitionInit, BadContextFileLeavesOnlyTheCamera)
 {
     QTemporaryDir folder;
@@ -259,6 +278,16 @@ TEST(EventRecognitionInit, EventLogHeadOnlyWhenEnabled)
         Initialised i = initialise(dir, {{"saveXML3File", "\"false\""}});
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(log)));
+
+    // Enabled but never initialised (for instance a program that stops
+    // before init): the destructor leaves an earlier run's log alone.
+    evr::writeFile(log, "earlier run\n</Drasmund>\n");
+    {
+        Process p;
+        p.setParamSaveXML3File(true);
+        p.setParamXML3FileName(log);
+    }
+    EXPECT_EQ(evr::readFile(log), "earlier run\n</Drasmund>\n");
 
     // Enabled: init empties the file and writes the head.
     evr::writeFile(log, "old content\n");

@@ -105,11 +105,13 @@ TEST_F(EventOutputs, NotificationLineAndEventOfARecord)
 
 TEST_F(EventOutputs, NamesToNotify)
 {
-    // Fall and Sit end now, X ends now, an older Sit does not.
+    // Fall and Sit end now, X ends now, an older Sit does not; a model
+    // without a name is never matched by an empty name of the list.
     engine->m_recognisedScenarios = {record(3, model("Fall"), at(340, 8, 0), now),
                                      record(5, model("Sit", 0, "NOTURGENT"), at(340, 8, 0), now),
                                      record(6, model("X"), at(340, 8, 0), now),
-                                     record(1, model("Sit"), at(300, 1, 0), at(310, 2, 0))};
+                                     record(1, model("Sit"), at(300, 1, 0), at(310, 2, 0)),
+                                     record(7, model(""), at(340, 8, 0), now)};
     const std::vector<std::pair<std::string, std::string> > cases = {
         {"Fall,Sit", "3,Fall,2014-3-5,10:4:8.0,2014-3-5,10:4:9.0\n5,Sit,2014-3-5,10:4:8.0,2014-3-5,10:4:9.0\n"},
         {"Fall, Sit", "3,Fall,2014-3-5,10:4:8.0,2014-3-5,10:4:9.0\n"},

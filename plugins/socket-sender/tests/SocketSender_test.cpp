@@ -96,6 +96,8 @@ TEST(SocketSender, MessagesReachTheReceiverOneConnectionEach)
     auto sender = newSender();
     ASSERT_NE(sender, nullptr);
     Printed::of([&] {
+        sender->setParameterFile(writeFile(dir, "old.txt", "serverAddress: 127.0.0.2\nserverPort: " + closedPort()));
+        // A second readable file replaces both values.
         sender->setParameterFile(
             writeFile(dir, "sender.txt", "serverAddress: 127.0.0.1\nserverPort: " + receiver.port() + "\n"));
         // A missing file afterwards keeps the receiver.

@@ -323,3 +323,45 @@ TEST(SimpleXMLReaderWriter, InputWithoutDocumentIsReportedOnce)
     }
     EXPECT_EQ(log.entries.size(), 1u);
 }
+
+TEST(SimpleXMLReaderWriter, RepeatedFramesAndIdentifiersFollowThePreviousActors)
+{
+    // Frame 1 holds mobile 4; frame 2 occurs twice and holds 4 and 8 in each,
+    // the second 8 without a type.
+    const auto mobile = [](int id, const char* typeAttribute) {
+        return "<Mobile mobileID=\"" + std::to_string(id) + "\"" + typeAttribute +
+               "><Blob><CameraViews><Info2D xCenter=\"20\" yCenter=\"20\" length=\"10\" width=\"10\"/>"
+               "</CameraViews><Info3D x=\"1\" y=\"2\" z=\"3\"/></Blob></Mobile>\n";
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("repeated.xml");
+    std::ofstream(path.toStdString()) << "<Drasmund>\n<MobFrame frameID=\"1\">\n" << mobile(4, " type=\"PERSON\"")
+                                      << "</MobFrame>\n<MobFrame frameID=\"2\">\n" << mobile(4, " type=\"PERSON\"")
+                                      << mobile(8, " type=\"CHAIR\"") << "</MobFrame>\n<MobFrame frameID=\"2\">\n"
+                                      << mobile(4, " type=\"PERSON\"") << mobile(8, "") << "</MobFrame>\n</Drasmund>\n";
+    auto reader = newProcess();
+    ASSERT_NE(reader, nullptr);
+    reader->setInputXML(path.toStdString());
+    reader->setSynchronizer(stamp(1));
+    reader->applyXMLReader();
+    const QList<QSharedPointer<vyrDataActor> > frame1 = reader->getActorList();
+    ASSERT_EQ(ids(frame1), std::vector<unsigned int>{4});
+
+    reader->setSynchronizer(stamp(2));
+    reader->applyXMLReader();
+    const QList<QSharedPointer<vyrDataActor> > frame2 = reader->getActorList();
+    ASSERT_EQ(ids(frame2), (std::vector<unsigned int>{4, 8, 4, 8}));
+    // 4 was there before: the same actor, twice. 8 was not: two new actors.
+    EXPECT_EQ(frame2[0].data(), frame1[0].data());
+    EXPECT_EQ(frame2[2].data(), frame1[0].data());
+    EXPECT_NE(frame2[1].data(), frame2[3].data());
+    EXPECT_EQ(frame2[1]->getType(), "CHAIR");
+    EXPECT_EQ(frame2[3]->getType(), "PERSON_DEFAULT");
+
+    const QList<QSharedPointer<vyrDataPhysicalObject> > objects = reader->getPhysicalObjectList();
+    ASSERT_EQ(objects.size(), 4);
+    EXPECT_EQ(objects[0]->getId(), 1);
+    EXPECT_EQ(objects[3]->getId(), 4);
+    EXPECT_EQ(objects[3]->getType(), "PERSON_DEFAULT");
+    EXPECT_EQ(objects[3]->getBoundingBox2D(), cv::Rect(15, 15, 10, 10));
+}
