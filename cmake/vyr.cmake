@@ -82,8 +82,13 @@ endfunction()
 # One GoogleTest program; every test case becomes a CTest test. Tests run
 # headless (offscreen Qt), in a fixed time zone (set by their main), from the
 # build tree. ENV takes at most one VAR=value (ctest splits lists).
+#
+# UNLOADED_MODULE_LEAKS: the test drives libraries (OpenNI, OpenCV's video
+# back-ends) that unload modules of their own before exit; LeakSanitizer
+# cannot attribute what those leave behind, so sanitizer builds check this
+# test for memory errors but not for leaks.
 function(vyr_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ENV;LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "UNLOADED_MODULE_LEAKS" "" "SOURCES;LIBS;ENV;LABELS;DEPENDS" ${ARGN})
   if(NOT VYR_TESTS)
     return()
   endif()
@@ -98,6 +103,9 @@ function(vyr_add_test name)
   _vyr_rpath(${name} "../lib")
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
+  endif()
+  if(VYR_SANITIZE AND A_UNLOADED_MODULE_LEAKS)
+    set(A_ENV ASAN_OPTIONS=detect_leaks=0)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
