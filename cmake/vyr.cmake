@@ -17,7 +17,7 @@ function(_vyr_rpath target origin_rel)
     INSTALL_RPATH "\$ORIGIN/${origin_rel}")
 endfunction()
 
-# vyr_add_library(name SOURCES ... [LIBS ...] [HEADERS_DIR dir])
+# vyr_add_library(name SOURCES ... [LIBS ...])
 function(vyr_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
