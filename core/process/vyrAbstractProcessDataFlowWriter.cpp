@@ -3,6 +3,7 @@
 #include "vyrAbstractData.h"
 #include "vyrAbstractProcessDataWriter.h"
 #include "vyrDataFlowIndexFile.h"
+#include "vyrConsoleWait.h"
 
 #include <QDebug>
 #include <QDomDocumentType>
@@ -10,7 +11,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 const int kIndent = 1;
@@ -72,10 +72,7 @@ vyrAbstractProcessDataFlowWriter::vyrAbstractProcessDataFlowWriter()
     : vyrAbstractProcess(new vyrAbstractProcessDataFlowWriterPrivate, nullptr)
 {
     std::fputs("forcing param\n", stdout);
-    std::fflush(stdout);
-    // Only a person at a terminal is asked to acknowledge.
-    if (::isatty(0))
-        std::getchar();
+    vyrConsoleWait::waitForEnter();
     recordRGB = true;
     bufferSize = 1;
     cameraType = 1;

@@ -8,16 +8,14 @@
 #include "depth_io_ClassBufferUC.h"
 #include "depth_io_ClassBufferUC1D.h"
 #include "depth_io_console.h"
+#include "vyrConsoleWait.h"
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 void depth_io_WaitForEnter()
 {
-    std::fflush(stdout);
-    if (isatty(0))
-        std::getchar();
+    vyrConsoleWait::waitForEnter();
 }
 
 // ---------------------------------------------------------------- flat copies

@@ -4,6 +4,7 @@
 #include "vyrAbstractProcessDataWriter.h"
 #include "vyrDataBlob.h"
 #include "vyrDataImage.h"
+#include "TerminalInput.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using vyrTest::TerminalInput;
 
 namespace {
 
@@ -667,16 +670,13 @@ TEST_F(ProcessDataFlowWriter, FailedWritesAreReported)
     EXPECT_EQ(parsed.documentElement().childNodes().size(), 3);
 }
 
-TEST_F(ProcessDataFlowWriter, ConstructorWaitsOnlyAtATerminal)
+TEST_F(ProcessDataFlowWriter, ConstructorAtATerminalDoesNotWaitForAnybody)
 {
-    const int savedInput = ::dup(0);
-    const int devNull = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(devNull, 0);
-    ::dup2(devNull, 0);
-    ::close(devNull);
-    std::unique_ptr<vyrAbstractProcessDataFlowWriter> writer(new vyrAbstractProcessDataFlowWriter);
-    ::dup2(savedInput, 0);
-    ::close(savedInput);
+    std::unique_ptr<vyrAbstractProcessDataFlowWriter> writer;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(TerminalInput::finishes([&] { writer.reset(new vyrAbstractProcessDataFlowWriter); }));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "forcing param\n");
+    ASSERT_TRUE(writer);
 
     EXPECT_TRUE(writer->recordRGB);
     EXPECT_EQ(writer->bufferSize, 1);

@@ -11,11 +11,13 @@
 #include "depth_io_tools.h"
 
 #include "depth_codec_test_support.h"
+#include "TerminalInput.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -161,6 +163,20 @@ TEST(DepthCodecNumbers, IntegerTextConversions)
     EXPECT_EQ(digit[0], 'x');
     __mebo_itoa(4, digit);
     EXPECT_STREQ(digit, "4");
+}
+
+TEST(DepthCodecConsole, ErrorsAtATerminalDoNotWaitForAnybody)
+{
+    const std::function<void()> failures[] = {
+        [] { EXPECT_EQ(__GetIntFromString("12x"), -1); },
+        [] { EXPECT_FLOAT_EQ(GetCompressionErrorThreshold(std::nanf("")), 0.05f); },
+    };
+    for (const auto& failure : failures) {
+        testing::internal::CaptureStdout();
+        const bool finished = vyrTest::TerminalInput::finishes(failure);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(finished);
+    }
 }
 
 TEST(DepthCodecJpeg, GreyConversionTruncates)

@@ -3,6 +3,7 @@
 #include "Qow_RGBD_CameraCompression3.h"
 
 #include "depth_codec_test_support.h"
+#include "TerminalInput.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,17 @@ TEST_F(DepthCodecReader3, WindowsReturnTheirFramesInTimeOrderAndNothingAfterTheS
         EXPECT_EQ(countOf(out.output, "searching for '"), c.listings) << c.name;
         EXPECT_EQ(countOf(out.output, "REACHED asked stop reading time (press)"), 1u) << c.name;
     }
+}
+
+TEST_F(DepthCodecReader3, ReachingTheStopAtATerminalDoesNotWaitForAnybody)
+{
+    // A replay started from a terminal, with nobody typing, runs to its end.
+    Outcome out;
+    EXPECT_TRUE(vyrTest::TerminalInput::finishes(
+        [&] { out = readAll(dir->path(), {2013, 6, 1, 10, 0, 0, 0}, {2013, 6, 1, 10, 5, 45, 0}, true); }));
+    EXPECT_EQ(countOf(out.output, "REACHED asked stop reading time (press)"), 1u);
+    ASSERT_FALSE(out.statuses.empty());
+    EXPECT_EQ(out.statuses.back(), Qow_RGBD_CameraCompression3::NoMoreFrames);
 }
 
 TEST_F(DepthCodecReader3, AnEmptyWindowEndsAtOnceAndStaysEnded)
