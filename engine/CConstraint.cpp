@@ -3,6 +3,7 @@
 #include "CSAllTypes.h"
 #include "CParserTool.h"
 
+#include <algorithm>
 #include <iostream>
 #include <locale>
 #include <sstream>
@@ -25,35 +26,56 @@ bool readWholeNumber(std::string const& text, double& value)
     return true;
 }
 
-// Position of the ")" that closes a "(" standing just before text, npos when
-// it is never closed.
-std::size_t matchingClose(std::string const& text)
+// Positions in a constraint text: the helpers below work on the range
+// [begin, end) of one text, so that reading never copies or cuts it.
+using Pos = std::size_t;
+constexpr Pos npos = std::string::npos;
+
+Pos skipBlanks(std::string const& text, Pos begin, Pos end)
+{
+    while (begin < end && text[begin] == ' ')
+        ++begin;
+    return begin;
+}
+
+Pos findIn(std::string const& text, char c, Pos begin, Pos end)
+{
+    for (Pos i = begin; i < end; ++i)
+        if (text[i] == c)
+            return i;
+    return npos;
+}
+
+bool holdsArrow(std::string const& text, Pos begin, Pos end)
+{
+    for (Pos i = begin; i + 1 < end; ++i)
+        if (text[i] == '-' && text[i + 1] == '>')
+            return true;
+    return false;
+}
+
+// Position of the ")" that closes a "(" standing just before begin, npos
+// when it is never closed.
+Pos matchingClose(std::string const& text, Pos begin, Pos end)
 {
     int depth = 1;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (Pos i = begin; i < end; ++i) {
         if (text[i] == '(')
             ++depth;
         else if (text[i] == ')' && --depth == 0)
             return i;
     }
-    return std::string::npos;
-}
-
-std::string firstWord(std::string const& text)
-{
-    return text.substr(0, text.find(' '));
-}
-
-std::string afterFirstBlank(std::string const& text)
-{
-    std::size_t const blank = text.find(' ');
-    return blank == std::string::npos ? std::string() : text.substr(blank + 1);
+    return npos;
 }
 
 } // namespace
 
 CConstraint::CConstraint()
-    : m_operator(nullptr), m_constantValue(0.0), m_isNumber(false), m_isTemporal(false)
+    : m_operator(nullptr),
+      m_constantValue(0.0),
+      m_isNumber(false),
+      m_isTemporal(false),
+      m_nestingTooDeep(false)
 {
 }
 
@@ -93,110 +115,127 @@ void CConstraint::setOperator(std::string const& keyword)
     m_operator = m_allOperators[keyword];
 }
 
-void CConstraint::read(std::string text)
+bool CConstraint::read(std::string text)
 {
     blanksForTabs(text);
-    removeBeginSpaces(text);
-    std::size_t const open = text.find('(');
+    m_nestingTooDeep = !parse(text, 0, text.size(), 0);
+    if (m_nestingTooDeep) {
+        // Nothing of a refused text is kept.
+        m_subConstraints.clear();
+        m_ownedOperands.clear();
+        m_operator = nullptr;
+        m_operatorName.clear();
+        m_term.clear();
+        m_accessorAttribute.clear();
+    }
+    return !m_nestingTooDeep;
+}
 
-    if (open == std::string::npos) {
-        std::size_t const blank = text.find(' ');
-        if (blank == std::string::npos) {
-            if (text.find("->") == std::string::npos) {
-                makeLeaf(text);
+bool CConstraint::parse(std::string const& text, std::size_t begin, std::size_t end, int depth)
+{
+    if (depth > kMaxNesting)
+        return false;
+    auto piece = [&text](Pos from, Pos to) { return text.substr(from, to - from); };
+
+    begin = skipBlanks(text, begin, end);
+    Pos const open = findIn(text, '(', begin, end);
+
+    if (open == npos) {
+        Pos const blank = findIn(text, ' ', begin, end);
+        if (blank == npos) {
+            std::string const whole = piece(begin, end);
+            if (!holdsArrow(text, begin, end)) {
+                makeLeaf(whole);
             } else {
                 // A lone accessor: keyword and both operands at once; no
                 // operator bears such a keyword, so checking rejects it.
-                setOperator(text);
-                newLeaf(text);
-                newLeaf(text);
+                setOperator(whole);
+                newLeaf(whole);
+                newLeaf(whole);
             }
-            return;
+            return true;
         }
         // Infix form: left operand, operator, right operand; both leaves.
-        std::string const left = text.substr(0, blank);
-        std::string rest = text.substr(blank + 1);
-        removeBeginSpaces(rest);
-        std::string keyword = rest;
-        std::string right = rest;
-        std::size_t const next = rest.find(' ');
-        if (next != std::string::npos) {
-            keyword = rest.substr(0, next);
-            right = rest.substr(next + 1);
-            removeBeginSpaces(right);
+        Pos const rest = skipBlanks(text, blank + 1, end);
+        Pos keywordEnd = end;
+        Pos right = rest;
+        Pos const next = findIn(text, ' ', rest, end);
+        if (next != npos) {
+            keywordEnd = next;
+            right = skipBlanks(text, next + 1, end);
         }
-        setOperator(keyword);
-        newLeaf(left);
-        newLeaf(right);
-        return;
+        setOperator(piece(rest, keywordEnd));
+        newLeaf(piece(begin, blank));
+        newLeaf(piece(right, end));
+        return true;
     }
 
-    if (open > 0) {
-        std::string head = text.substr(0, open);
-        std::string tail = text.substr(open + 1);
-        removeBeginSpaces(head);
-        removeBeginSpaces(tail);
-        if (head.find(' ') == std::string::npos) {
-            std::size_t const close = matchingClose(tail);
-            if (close == std::string::npos || close + 1 == tail.size()) {
+    if (open > begin) {
+        // The head runs from begin to the "(", the tail from after it.
+        Pos const tail = skipBlanks(text, open + 1, end);
+        Pos const headBlank = findIn(text, ' ', begin, open);
+        if (headBlank == npos) {
+            Pos const close = matchingClose(text, tail, end);
+            if (close == npos || close + 1 == end) {
                 // Call form w(arguments); an unclosed list runs to the end.
+                std::string const head = piece(begin, open);
                 setOperator(head);
-                std::string arguments = close == std::string::npos ? tail : tail.substr(0, close);
-                removeBeginSpaces(arguments);
+                Pos const arguments = skipBlanks(text, tail, end);
+                Pos const argumentsEnd = close == npos ? end : close;
                 if (head == "!")
-                    newOperand()->read(arguments);
-                else
-                    readAttributes(arguments);
-                return;
+                    return newOperand()->parse(text, arguments, std::max(arguments, argumentsEnd), depth + 1);
+                readAttributes(piece(arguments, std::max(arguments, argumentsEnd)));
+                return true;
             }
             // w(...) followed by an operator and a right operand.
-            std::string const left = head + "(" + tail.substr(0, close + 1);
-            std::string rest = tail.substr(close + 1);
-            removeBeginSpaces(rest);
-            std::size_t const blank = rest.find(' ');
-            setOperator(rest.substr(0, blank));
-            std::string const right = blank == std::string::npos ? rest : rest.substr(blank + 1);
-            newOperand()->read(left);
-            newOperand()->read(right);
-            return;
+            Pos const rest = skipBlanks(text, close + 1, end);
+            Pos const blank = findIn(text, ' ', rest, end);
+            setOperator(piece(rest, blank == npos ? end : blank));
+            Pos const right = blank == npos ? rest : blank + 1;
+            return newOperand()->parse(text, begin, close + 1, depth + 1) &&
+                   newOperand()->parse(text, right, end, depth + 1);
         }
         // The head holds a blank: left word, operator word, then the rest of
         // the head and the parenthesised tail as the right operand.
-        std::string const left = firstWord(head);
-        std::string const afterLeft = afterFirstBlank(head);
-        setOperator(firstWord(afterLeft));
-        std::string const right = afterFirstBlank(afterLeft) + "(" + tail;
-        newOperand()->read(left);
-        newOperand()->read(right);
-        return;
+        Pos const afterLeft = headBlank + 1;
+        Pos const keywordEnd = findIn(text, ' ', afterLeft, open);
+        setOperator(piece(afterLeft, keywordEnd == npos ? open : keywordEnd));
+        Pos const right = keywordEnd == npos ? open : keywordEnd + 1;
+        return newOperand()->parse(text, begin, headBlank, depth + 1) &&
+               newOperand()->parse(text, right, end, depth + 1);
     }
 
     // Starts with "(": the group runs to the matching ")", so that a group
     // may be followed by an operator and another group.
-    text.erase(0, 1);
-    std::string group = getBetweenParentheses(text);
-    removeBeginSpaces(text);
-    if (text.empty()) {
-        read(group);
-        return;
-    }
-    setOperator(firstWord(text));
-    std::string right = afterFirstBlank(text);
-    removeBeginSpaces(right);
-    newOperand()->read(group);
-    newOperand()->read(right);
+    Pos const groupBegin = begin + 1;
+    Pos const past = pastClosingParenthesis(text, groupBegin, end);
+    Pos groupEnd = past;
+    for (Pos i = past; i > groupBegin; --i)
+        if (text[i - 1] == ')') {
+            groupEnd = i - 1;
+            break;
+        }
+    Pos const rest = skipBlanks(text, past, end);
+    if (rest == end)
+        return parse(text, groupBegin, groupEnd, depth + 1);
+    Pos const blank = findIn(text, ' ', rest, end);
+    setOperator(piece(rest, blank == npos ? end : blank));
+    Pos const right = blank == npos ? end : skipBlanks(text, blank + 1, end);
+    return newOperand()->parse(text, groupBegin, groupEnd, depth + 1) &&
+           newOperand()->parse(text, right, end, depth + 1);
 }
 
 void CConstraint::readAttributes(std::string list)
 {
+    Pos from = 0;
     while (true) {
-        std::size_t const comma = list.find(',');
-        std::string item = comma == std::string::npos ? list : list.substr(0, comma);
+        Pos const comma = list.find(',', from);
+        std::string item = list.substr(from, comma == npos ? npos : comma - from);
         removeAllSpaces(item);
         newLeaf(item);
-        if (comma == std::string::npos)
+        if (comma == npos)
             break;
-        list.erase(0, comma + 1);
+        from = comma + 1;
     }
 }
 
@@ -230,6 +269,10 @@ void CConstraint::classifyConstraints()
 
 bool CConstraint::checkOperator(Operators const& operators)
 {
+    if (m_nestingTooDeep) {
+        std::cerr << "Warning: constraint nested deeper than " << kMaxNesting << " levels!" << std::endl;
+        return false;
+    }
     if (isNameLeaf() || isAccessorLeaf())
         return true;
     if (operators.find(m_operatorName) == operators.end()) {

@@ -27,8 +27,13 @@ public:
     CConstraint();
     virtual ~CConstraint();
 
-    // Parses the text into this node and new operand nodes.
-    void read(std::string text);
+    // Parses the text into this node and new operand nodes. A text nested
+    // deeper than kMaxNesting levels (parenthesised groups, or operands
+    // within operands) is refused: nothing of it is kept, read returns
+    // false and checkOperator reports it.
+    bool read(std::string text);
+
+    static constexpr int kMaxNesting = 100;
 
     // Appends one leaf operand per comma-separated item (first word of each).
     void readAttributes(std::string list);
@@ -42,7 +47,8 @@ public:
     void classifyConstraints();
 
     // Whether every operator keyword of the tree is a key of operators; the
-    // first unknown keyword is reported on the standard error stream.
+    // first unknown keyword, or a text refused as too deeply nested, is
+    // reported on the standard error stream.
     bool checkOperator(Operators const& operators);
 
     // Rewrites name operands into accessors after the first signature of the
@@ -82,6 +88,12 @@ private:
     CConstraint* newLeaf(std::string const& text);
     void setOperator(std::string const& keyword);
     void makeLeaf(std::string const& text);
+    // Reads text[begin, end) into this node, depth levels below the root;
+    // false when the text nests deeper than kMaxNesting.
+    bool parse(std::string const& text, std::size_t begin, std::size_t end, int depth);
+
+    // The text read was refused for its nesting.
+    bool m_nestingTooDeep;
 
     // Keeps the nodes this node created alive as long as it lives; the
     // operand list refers to them.

@@ -32,28 +32,29 @@ void removeAllTabulation(std::string& text)
         text.erase(tab);
 }
 
-std::string getBetweenParentheses(std::string& text)
+std::size_t pastClosingParenthesis(std::string const& text, std::size_t begin, std::size_t end)
 {
     int depth = 1;
-    std::string result;
-    while (true) {
-        std::size_t const open = text.find('(');
-        std::size_t const close = text.find(')');
-        std::size_t cut;
-        if (open != std::string::npos && (close == std::string::npos || open < close)) {
+    std::size_t past = begin;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] == '(')
             ++depth;
-            cut = open;
-        } else {
+        else if (text[i] == ')')
             --depth;
-            cut = close;
-        }
-        if (cut != std::string::npos) {
-            result += text.substr(0, cut + 1);
-            text.erase(0, cut + 1);
-        }
+        else
+            continue;
+        past = i + 1;
         if (depth <= 0)
             break;
     }
+    return past;
+}
+
+std::string getBetweenParentheses(std::string& text)
+{
+    std::size_t const past = pastClosingParenthesis(text, 0, text.size());
+    std::string result = text.substr(0, past);
+    text.erase(0, past);
     std::size_t const last = result.rfind(')');
     if (last != std::string::npos)
         result.erase(last);

@@ -23,6 +23,12 @@ void removeAllTabulation(std::string& text);
 // start of text counts as a further level.
 std::string getBetweenParentheses(std::string& text);
 
+// The scan behind getBetweenParentheses on text[begin, end): the position
+// just past the ")" that closes the level already open at begin, or, when
+// that level is never closed, just past the last parenthesis of the range
+// (begin when it holds none).
+std::size_t pastClosingParenthesis(std::string const& text, std::size_t begin, std::size_t end);
+
 // Replaces every tab of text by a blank, so that tabs separate words wherever
 // the description files allow white space.
 void blanksForTabs(std::string& text);

@@ -86,6 +86,52 @@ TEST_F(Constraints, ReadGivesTrees)
     EXPECT_EQ(CConstraint::m_allOperators.count("near"), 1u) << "an unknown keyword is entered with no operator";
 }
 
+TEST_F(Constraints, NestingBeyondTheLimitIsRefused)
+{
+    auto nested = [](int levels, std::string const& inner) {
+        return std::string(levels, '(') + inner + std::string(levels, ')');
+    };
+    auto chained = [](int groups) {
+        std::string text = "(a = b)";
+        for (int i = 1; i < groups; ++i)
+            text += " and (a = b)";
+        return text;
+    };
+    int const limit = CConstraint::kMaxNesting;
+    struct Case {
+        std::string name;
+        std::string text;
+        bool kept;
+    };
+    std::vector<Case> cases = {
+        {"groups up to the limit", nested(limit, "a = b"), true},
+        {"groups beyond the limit", nested(limit + 1, "a = b"), false},
+        {"thirty thousand groups", nested(30000, "a = b"), false},
+        {"negations beyond the limit", [&] {
+             std::string text = "a = b";
+             for (int i = 0; i <= limit; ++i)
+                 text = "!(" + text + ")";
+             return text;
+         }(), false},
+        {"a long chain of operands", chained(2 * limit), false},
+        {"an unclosed deep group", std::string(30000, '(') + "a = b", false},
+    };
+    for (Case const& c : cases) {
+        CConstraint node;
+        EXPECT_EQ(node.read(c.text), c.kept) << c.name;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(node.checkOperator(m_operators), c.kept) << c.name;
+        std::string const err = testing::internal::GetCapturedStderr();
+        if (c.kept) {
+            EXPECT_EQ(dump(node), "=({a},{b})") << c.name;
+        } else {
+            EXPECT_EQ(err, "Warning: constraint nested deeper than " + std::to_string(limit) + " levels!\n")
+                << c.name;
+            EXPECT_TRUE(node.m_subConstraints.empty()) << c.name;
+        }
+    }
+}
+
 TEST_F(Constraints, CheckOperatorReportsTheFirstUnknownKeyword)
 {
     struct Case {

@@ -135,6 +135,33 @@ TEST_F(EngineSetUp, ModelsWithUnknownOperatorsAreDropped)
     EXPECT_TRUE(engine.m_allScenarios->m_modelTree.empty());
 }
 
+TEST_F(EngineSetUp, ModelsNestedTooDeeplyAreRefusedByName)
+{
+    // A model whose constraint nests far beyond any real one, written as a
+    // hostile file would: one line of 60 KB. The other model is kept.
+    std::string const dir = testing::TempDir() + "deep_models/";
+    QDir().mkpath(QString::fromStdString(dir));
+    std::string const deep = std::string(30000, '(') + "p->Posture = 2" + std::string(30000, ')');
+    std::ofstream(dir + "deep.list") << "List {Deep,\n\tincludeEngine(deep.engine)\n\tincludeScenario(deep.model)}\n";
+    std::ofstream(dir + "deep.engine") << "Engine {Deep,\n\tUsedModels((Fine)(Nested))\n}\n";
+    std::ofstream(dir + "deep.model") << "Scenarios {Deep,\n"
+                                         "\tPrimitiveState(Fine, PhysicalObjects((p : Person)) "
+                                         "Constraints(((((p->Posture = 2))))))\n"
+                                         "\tPrimitiveState(Nested, PhysicalObjects((p : Person)) Constraints(("
+                                      << deep << ")))\n}\n";
+
+    CSEngine engine;
+    operators(engine, {&m_equal});
+    Output const o = captured([&] { engine.read(dir + "deep.list"); });
+    EXPECT_NE(o.err.find("Warning: constraint nested deeper than 100 levels!\n"
+                         "\t in scenario model Nested. It will not be used!\n"),
+              std::string::npos)
+        << o.err;
+    ASSERT_NE(engine.m_allScenarios, nullptr);
+    EXPECT_EQ(namesOf(*engine.m_allScenarios), std::vector<std::string>{"PrimitiveState:Fine"});
+    QDir(QString::fromStdString(dir)).removeRecursively();
+}
+
 TEST_F(EngineSetUp, MissingModelListStillPreparesInDebug)
 {
     CSEngine engine;
