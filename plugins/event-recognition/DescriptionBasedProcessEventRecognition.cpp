@@ -16,11 +16,14 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -222,15 +225,32 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
     cv::FileStorage storage;
     // A file that cannot be read is not handed to the storage reader, which
     // would complain about it on the standard error stream.
-    if (std::ifstream(path.c_str()).good()) {
+    std::string reason;
+    const bool exists = ::access(path.c_str(), F_OK) == 0;
+    std::ifstream probe(path.c_str());
+    if (!probe.good()) {
+        reason = std::strerror(errno);
+    } else {
+        probe.close();
         try {
             storage.open(path, cv::FileStorage::READ, std::string());
-        } catch (const std::exception&) {
+        } catch (const cv::Exception& e) {
+            reason = e.err;
+            storage.release();
+        } catch (const std::exception& e) {
+            reason = e.what();
             storage.release();
         }
     }
     if (!storage.isOpened()) {
-        std::puts("\nConfiguration file is not found. Assuming Default Values");
+        if (!exists) {
+            std::puts("\nConfiguration file is not found. Assuming Default Values");
+        } else {
+            if (reason.empty())
+                reason = "not an XML or YAML storage file";
+            std::cerr << "Configuration file " << path << " cannot be read: " << reason
+                      << ". Assuming Default Values" << std::endl;
+        }
         return;
     }
 
@@ -338,17 +358,6 @@ void DescriptionBasedProcessEventRecognition::init()
     // A level name the engine does not know is added with the lowest level.
     xml3Level = engine->m_levelAlarm[m_xml3AlarmLevel];
 
-    if (m_saveXML3File) {
-        eventLog.open(m_xml3FileName.c_str(), std::ios::out | std::ios::trunc);
-        if (eventLog.is_open()) {
-            eventLog << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-            eventLog << "<Drasmund version=\"3.00\">\n";
-            eventLog.close();
-            m_eventLogStarted = true;
-        }
-        eventLog.clear();
-    }
-
     if (m_debug)
         std::cout << Rule << "\nDebug mode On: Extendable KIV\nBegin Init()" << std::endl;
 
@@ -382,6 +391,7 @@ void DescriptionBasedProcessEventRecognition::init()
 
     readContextualInformationFile(commonFile(m_vyrContextFilename));
     makeContextAgents();
+    startEventLog();
 
     if (m_debug) {
         std::cout << "Agents" << std::endl;
@@ -389,6 +399,31 @@ void DescriptionBasedProcessEventRecognition::init()
             std::cout << entry.first << " " << entry.second->m_className << std::endl;
         std::cout << "End Init()\n" << Rule << std::endl;
     }
+}
+
+void DescriptionBasedProcessEventRecognition::startEventLog()
+{
+    if (!m_saveXML3File)
+        return;
+    // A configuration that recognises nothing leaves the last run's log as
+    // it was.
+    if (!engine->m_allScenarios || engine->m_allScenarios->m_scenariosByType.empty()) {
+        std::cerr << "The event log " << m_xml3FileName
+                  << " is left as it was: this configuration has no scenario model to recognise." << std::endl;
+        return;
+    }
+    errno = 0;
+    eventLog.open(m_xml3FileName.c_str(), std::ios::out | std::ios::trunc);
+    if (eventLog.is_open()) {
+        eventLog << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        eventLog << "<Drasmund version=\"3.00\">\n";
+        eventLog.close();
+        m_eventLogStarted = true;
+    } else {
+        std::cerr << "The event log " << m_xml3FileName << " cannot be written"
+                  << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << std::endl;
+    }
+    eventLog.clear();
 }
 
 void DescriptionBasedProcessEventRecognition::readContextualInformationFile(std::string fileName)

@@ -149,6 +149,10 @@ private:
     // The description or scene-context file name in the common folder.
     std::string commonFile(const std::string& name) const;
     void makeContextAgents();
+    // Empties the event log and writes its head, once the configuration has
+    // been read and the engine has models to recognise; reports a log that
+    // cannot be written.
+    void startEventLog();
     // Lines 3 to 19 of the event log for the engine's current state.
     std::string frameBlock() const;
     // True when the instance ends at the engine's current time.

@@ -327,7 +327,8 @@ std::string DescriptionBasedProcessEventRecognition::frameBlock() const
 
 void DescriptionBasedProcessEventRecognition::storeEventList()
 {
-    if (!m_saveXML3File)
+    // Frames go only to a log whose head this process wrote.
+    if (!m_saveXML3File || !m_eventLogStarted)
         return;
     eventLog.open(m_xml3FileName.c_str(), std::ios::out | std::ios::app);
     if (eventLog.is_open()) {

@@ -74,6 +74,16 @@ Initialised initialise(const std::string& dir, const evr::Entries& overrides)
     return i;
 }
 
+// The room's description files and operators, named so that any common
+// folder finds them; the operator folder comes last.
+evr::Entries roomDescriptions()
+{
+    return {{"scenarioRecognitionObjectDescription", "\"" + evr::dataFolder() + "objects.txt\""},
+            {"scenarioRecognitionOperatorDescription", "\"" + evr::dataFolder() + "operators.txt\""},
+            {"scenarioRecognitionModelFileName", "\"" + evr::dataFolder() + "models.list\""},
+            {"OperatorPluginPath", "\"" + evr::operatorFolder() + "\""}};
+}
+
 std::shared_ptr<CSAgent> constantAgent(CSEngine& engine, int id)
 {
     const auto it = engine.m_constantAgentIds.find(id);
@@ -291,8 +301,58 @@ TEST(EventRecognitionInit, EventLogHeadOnlyWhenEnabled)
 
     // Enabled: init empties the file and writes the head.
     evr::writeFile(log, "old content\n");
-    Initialised i = initialise(dir, {});
+    Initialised i = initialise(dir, roomDescriptions());
     EXPECT_EQ(evr::readFile(log), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Drasmund version=\"3.00\">\n");
+}
+
+TEST(EventRecognitionInit, EventLogIsEmptiedOnlyForAConfigurationThatCanRun)
+{
+    QTemporaryDir folder;
+    const std::string dir = folder.path().toStdString();
+    const std::string log = dir + "/events.xml";
+    const std::string lost = dir + "/no-such-folder/events.xml";
+    const std::string earlier = "earlier run\n</Drasmund>\n";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Drasmund version=\"3.00\">\n";
+    const evr::Entries room = roomDescriptions();
+
+    const struct {
+        const char* name;
+        evr::Entries overrides;
+        std::string logFile;
+        std::string logAfter; // "" : no file
+        std::string message;  // on the standard error stream
+    } cases[] = {
+        {"the room", room, log, head, ""},
+        {"no model list", {}, log, earlier,
+         "The event log " + log + " is left as it was: this configuration has no scenario model to recognise.\n"},
+        {"no operators", {room.begin(), room.end() - 1}, log, earlier,
+         "is left as it was"},
+        {"a folder that does not exist", room, lost, "",
+         "The event log " + lost + " cannot be written: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        evr::writeFile(log, earlier);
+        evr::Entries overrides = c.overrides;
+        overrides.push_back({"XML3FileName", "\"" + c.logFile + "\""});
+        {
+            Initialised i = initialise(dir, overrides);
+            EXPECT_NE(i.err.find(c.message), std::string::npos) << c.name << ": " << i.err;
+            if (c.message.empty())
+                EXPECT_EQ(i.err.find("event log"), std::string::npos) << c.name << ": " << i.err;
+            // A frame and the end of the run add nothing to a log this run did not start.
+            i.process->setSynchronizer(evr::stamp(1, 10, 0, 0, 0));
+            testing::internal::CaptureStdout();
+            i.process->performEventRecognition();
+            testing::internal::GetCapturedStdout();
+        }
+        if (c.logFile == log) {
+            const std::string after = evr::readFile(log);
+            EXPECT_EQ(after.substr(0, c.logAfter.size()), c.logAfter) << c.name;
+            if (c.logAfter == earlier)
+                EXPECT_EQ(after, earlier) << c.name;
+        }
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(lost))) << c.name;
+    }
 }
 
 // --- Agents of a frame ---------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTemporaryDir>
 
 #include <functional>
@@ -162,23 +164,50 @@ TEST(EventRecognitionParameters, FileOfTheRoomSetsEveryValue)
     EXPECT_EQ(p.getParamOperatorPluginPath(), "plugins/operators");
     EXPECT_TRUE(p.getParamSaveXML3File());
     EXPECT_FALSE(p.getParamSaveXML1File());
-    EXPECT_EQ(p.getParamXML3AlarmLevel(), "URGENT");
+    EXPECT_EQ(p.getParamXML3AlarmLevel(), "NOTURGENT");
     EXPECT_EQ(p.getParamXML3FileName(), "events.xml");
     EXPECT_EQ(p.getParamXML1FileName(), "mobiles.xml");
+    // In millimetres, like the actors' sizes: a seated person is about 1.3 m
+    // tall, a standing one 1.7 m.
+    EXPECT_EQ(p.getParamPersonSittingMax3dHeight(), 1400.0);
 }
 
 TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const std::string broken = folder.path().toStdString() + "/broken.xml";
-    evr::writeFile(broken, "<?xml version=\"1.0\"?>\n<opencv_storage>\n<debug>\"true\"</deb");
-    for (const std::string& path : {folder.path().toStdString() + "/absent.xml", broken}) {
+    const std::string dir = folder.path().toStdString();
+    const std::string truncated = dir + "/truncated.xml";
+    evr::writeFile(truncated, "<?xml version=\"1.0\"?>\n<opencv_storage>\n<debug>\"true\"</deb");
+    const std::string garbage = dir + "/garbage.xml";
+    evr::writeFile(garbage, "\x01\x02 not a parameter file {{{ <<<");
+    const std::string empty = dir + "/empty.xml";
+    evr::writeFile(empty, "");
+
+    // A file that is not there is "not found"; one that is there but cannot
+    // be parsed is named, with the reason, on the standard error stream.
+    const struct {
+        std::string path;
+        bool found;
+    } cases[] = {
+        {dir + "/absent.xml", false}, {truncated, true}, {garbage, true}, {empty, true}, {dir, true},
+    };
+    for (const auto& c : cases) {
         Process p;
         p.setParamHistorySize(3); // set before reading: kept
-        const Read r = readParameters(p, path);
-        EXPECT_EQ(r.out, "\nConfiguration file is not found. Assuming Default Values\n") << path;
-        EXPECT_EQ(r.err, "") << path;
+        const Read r = readParameters(p, c.path);
+        if (!c.found) {
+            EXPECT_EQ(r.out, "\nConfiguration file is not found. Assuming Default Values\n") << c.path;
+            EXPECT_EQ(r.err, "") << c.path;
+        } else {
+            EXPECT_EQ(r.out, "") << c.path;
+            const std::string head = "Configuration file " + c.path + " cannot be read: ";
+            const std::string tail = ". Assuming Default Values\n";
+            EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+            ASSERT_GT(r.err.size(), head.size() + tail.size()) << "no reason given: " << r.err;
+            EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
         EXPECT_EQ(p.getParamHistorySize(), 3);
         EXPECT_FALSE(p.getParamDebug());
         EXPECT_EQ(p.getParamPersonSittingMax3dHeight(), 1.3);
