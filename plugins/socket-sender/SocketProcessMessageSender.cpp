@@ -49,6 +49,27 @@ QString SocketProcessMessageSender::identifier() const
     return QStringLiteral("SocketProcessMessageSender");
 }
 
+namespace {
+
+// A port word is a service name or a decimal number; a number (with or
+// without a sign) must lie in 1 ... 65535.
+bool validPort(const std::string& word)
+{
+    const std::size_t digits = word.find_first_not_of("+-");
+    if (digits == std::string::npos || word.find_first_not_of("0123456789", digits) != std::string::npos ||
+        digits == word.size())
+        return true; // a service name
+    if (digits > 0)
+        return false;
+    const std::size_t significant = word.find_first_not_of('0');
+    if (significant == std::string::npos || word.size() - significant > 5)
+        return false;
+    const long value = std::stol(word.substr(significant));
+    return value >= 1 && value <= 65535;
+}
+
+} // namespace
+
 bool SocketProcessMessageSender::setParameterFile(std::string path)
 {
     std::cout << std::endl << "Loading message sender parameters : " << path << std::endl;
@@ -66,6 +87,10 @@ bool SocketProcessMessageSender::setParameterFile(std::string path)
         if (in.fail()) {
             // The port label was the file's last word.
             std::cout << "Missing value in parameter file for message sender!" << std::endl << "NOT SENDING MESSAGES!";
+        } else if (!validPort(port)) {
+            // The resolver would keep only the low 16 bits of the number.
+            std::cout << "serverPort: " << port << " is not a port number from 1 to 65535!" << std::endl
+                      << "NOT SENDING MESSAGES!";
         } else {
             d_func()->serverAddress = address;
             d_func()->serverPort = port;

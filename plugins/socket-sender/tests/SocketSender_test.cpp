@@ -89,6 +89,31 @@ TEST(SocketSender, ParameterFileNamesTheReceiver)
     EXPECT_TRUE(loaded) << p.out;
 }
 
+TEST(SocketSender, PortNumbersOutsideTheirRangeAreRefusedByName)
+{
+    QTemporaryDir dir;
+    auto sender = newSender();
+    ASSERT_NE(sender, nullptr);
+    const struct {
+        const char* port;
+        bool taken;
+    } cases[] = {
+        {"1", true},          {"65535", true},     {"000080", true}, {"http", true},
+        {"0", false},         {"65536", false},    {"99999999", false}, {"-1", false},
+        {"+80", false},       {"000000000000000000000123456", false},
+    };
+    for (const auto& c : cases) {
+        const std::string file =
+            writeFile(dir, "sender.txt", std::string("serverAddress: 127.0.0.1\nserverPort: ") + c.port + "\n");
+        bool loaded = !c.taken;
+        const Printed p = Printed::of([&] { loaded = sender->setParameterFile(file); });
+        EXPECT_EQ(loaded, c.taken) << c.port;
+        const std::string refusal = std::string("serverPort: ") + c.port +
+                                    " is not a port number from 1 to 65535!\nNOT SENDING MESSAGES!";
+        EXPECT_EQ(p.out.find(refusal) != std::string::npos, !c.taken) << p.out;
+    }
+}
+
 TEST(SocketSender, MessagesReachTheReceiverOneConnectionEach)
 {
     QTemporaryDir dir;
