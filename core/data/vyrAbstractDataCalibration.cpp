@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -25,6 +26,19 @@ bool asDoubles(const cv::Mat& source, int minRows, int minCols, cv::Mat& result)
     else
         source.convertTo(result, CV_64F);
     return true;
+}
+
+// A camera matrix (64-bit floats, at least 2 x 3) that projections can use:
+// every entry finite and its focal block (the top-left 3 x 3, or 2 x 2 for a
+// two-row matrix) invertible. All zeros or a NaN would give (0, 0) or NaN
+// projections.
+bool usableCameraMatrix(const cv::Mat& K)
+{
+    if (!cv::checkRange(K))
+        return false;
+    const int n = std::min(K.rows, 3);
+    const double det = cv::determinant(K(cv::Rect(0, 0, n, n)));
+    return std::isfinite(det) && det != 0.0;
 }
 
 void reportReadError(const QString& fileName, const char* message)
@@ -116,7 +130,7 @@ bool vyrAbstractDataCalibration::read(const QString& fileName)
     // calibration is usable.
     if (intrinsicRead == MatrixRead::Invalid
         || (intrinsicRead == MatrixRead::Valid && !intrinsic.empty()
-            && !asDoubles(intrinsic, 2, 3, intrinsic))) {
+            && (!asDoubles(intrinsic, 2, 3, intrinsic) || !usableCameraMatrix(intrinsic)))) {
         reportReadError(fileName, "Invalid calibration matrix \"intrinsicMatrix\".");
         return false;
     }
