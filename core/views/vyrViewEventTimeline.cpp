@@ -3,7 +3,9 @@
 #include "vyrDataEvent.h"
 #include "vyrViewEventTimelinePrivate.h"
 
+#include <QDateTime>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 
@@ -29,6 +31,28 @@ int barX(qint64 now, qint64 stamp)
 QPen barPen(const QColor& colour)
 {
     return QPen(QBrush(colour), 18, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+// Time axis along the bottom of the time column: a tick every 10 s with the
+// clock time it stands for, the present at the right edge.
+void paintTimeAxis(QPainter& painter, const QRect& area, const QDateTime& now)
+{
+    constexpr qint64 kTickMs = 10000;
+    constexpr int kColumnX = 200;
+    const int y = area.height() - 20;
+    painter.setPen(QPen(Qt::darkGray));
+    painter.drawLine(kColumnX, y, area.width(), y);
+    const QFontMetrics metrics(painter.font());
+    for (qint64 ago = 0; kPresentX - ago / kMsPerPixel > kColumnX; ago += kTickMs) {
+        const int x = static_cast<int>(kPresentX - ago / kMsPerPixel);
+        painter.drawLine(x, y, x, y + 4);
+        if (!now.isValid())
+            continue;
+        const QString label = now.addMSecs(-ago).toString(QStringLiteral("hh:mm:ss"));
+        const int width = metrics.horizontalAdvance(label);
+        const int left = std::min(x - width / 2, area.width() - width - 2);
+        painter.drawText(left, y + 4 + metrics.ascent(), label);
+    }
 }
 
 } // namespace
@@ -187,6 +211,7 @@ void vyrViewEventTimeline::paintTimeline(QPainter& painter, const QRect& area) c
         painter.drawText(2, y, QString::number(row.actorId) + QLatin1Char('/') + row.name);
         y += 20;
     }
+    paintTimeAxis(painter, area, currentTime.getDateTime());
 }
 
 mroAbstractView* createvyrViewEventTimeline()

@@ -17,8 +17,7 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 "$ROOT/tools/scenegen/render-sample.sh" "$BUILD" "$SCENE" -- --compressed --context --truth --mobiles
 
 # The configuration: the sample description files with the scene's own
-# context, the built operator plug-ins, the event log in the output folder and
-# the posture threshold in millimetres, the unit of the actors' 3-D sizes.
+# context, the built operator plug-ins and the event log in the output folder.
 rm -rf "$OUT"
 mkdir -p "$CONFIG/DescriptionBasedEventRecognition"
 RECOGNITION="$CONFIG/DescriptionBasedEventRecognition"
@@ -26,19 +25,20 @@ cp "$ROOT"/testdata/event-recognition/{objects.txt,operators.txt,models.list,roo
 cp "$SAMPLE/vyr_context.xml" "$RECOGNITION/"
 sed -e "s|<OperatorPluginPath>.*</OperatorPluginPath>|<OperatorPluginPath>\"$BUILD/plugins/operators\"</OperatorPluginPath>|" \
     -e "s|<XML3FileName>.*</XML3FileName>|<XML3FileName>\"$OUT/events.xml\"</XML3FileName>|" \
-    -e "s|<PersonSittingMaxHeight>.*</PersonSittingMaxHeight>|<PersonSittingMaxHeight>1400</PersonSittingMaxHeight>|" \
     "$ROOT/testdata/event-recognition/EventRecognitionParameters.xml" > "$RECOGNITION/EventRecognitionParameters.xml"
 
 echo "demo: replaying $SCENE through event recognition (ground-truth actors stand in for detection and tracking)"
 # The console trace of the replay goes to a log; the notification lines and
-# the summary are shown.
-"$BUILD/bin/vyr-demo-chain" "$CONFIG" "$SAMPLE" "$OUT" > "$OUT/chain.log" 2>&1 || {
+# the summary are shown. Nothing is read from the terminal.
+"$BUILD/bin/vyr-demo-chain" "$CONFIG" "$SAMPLE" "$OUT" < /dev/null > "$OUT/chain.log" 2>&1 || {
   tail -20 "$OUT/chain.log"
   exit 1
 }
 grep -E '^[0-9]+,' "$OUT/chain.log" > "$OUT/notifications.txt" || true
-echo "demo: $(wc -l < "$OUT/notifications.txt") notification lines (one per frame and event), the first of each event:"
+echo "demo: $(wc -l < "$OUT/notifications.txt") notification lines (one per frame while a notified event lasts), the first of each event:"
+echo "  fields: event number, event name, start date, start time, end date, end time (year-month-day,hour:minute:second.millisecond)"
 awk -F, '!seen[$1]++' "$OUT/notifications.txt" | sed 's/^/  /'
 sed -n '/^Frames replayed/,$p' "$OUT/chain.log"
 echo "demo: event log $OUT/events.xml, notification lines $OUT/notifications.txt,"
-echo "demo: pictures of the RGB-D view and the event timeline in $OUT (frame*_rgbd.png, frame*_timeline.png)"
+echo "demo: pictures in $OUT: the RGB-D view with zones, actor identifiers and heights on the colour image"
+echo "      (frame*_rgbd.png) and on the depth image (frame*_depth.png), and the event timeline (frame*_timeline.png)"

@@ -2,8 +2,10 @@
 // the compressed recording through the data-flow reader (depth and colour
 // with their recorded stamps), the ground-truth actors of the same frames
 // through the mobile-object XML reader, and event recognition on them. The
-// notification lines are printed as they come; the RGB-D view and the event
-// timeline are rendered to pictures at intervals and at the end.
+// notification lines are printed as they come; the RGB-D view (on the colour
+// and on the depth image) and the event timeline are rendered to pictures at
+// intervals and at the end; every recognised event is listed at the end, in
+// time order, with its level and zone.
 //
 //   vyr-demo-chain <configuration folder> <sample camera folder> <output folder>
 //
@@ -12,6 +14,7 @@
 // folder holds "recording/", "mobiles.xml" and "vyr_context.xml" as the
 // scene generator writes them.
 
+#include "DemoEventList.h"
 #include "mroAbstractProcessFactory.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
@@ -28,6 +31,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsView>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <opencv2/imgcodecs.hpp>
@@ -58,12 +63,34 @@ QSharedPointer<vyrDataImage> sharedImage(vyrAbstractData* data)
     return shared;
 }
 
+// Types a key into the RGB-D view, as a user at its window would: each
+// letter switches one layer.
+void typeKey(vyrViewRGBD& view, Qt::Key key)
+{
+    auto* window = qobject_cast<QGraphicsView*>(view.widget());
+    if (!window || !window->scene())
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->scene(), &press);
+}
+
+void saveDisplay(vyrViewRGBD& view, const QString& path)
+{
+    // The view's own capture of its scene, at the frame's size.
+    if (const QSharedPointer<vyrDataImage> display = view.getDisplay())
+        cv::imwrite(path.toStdString(), display->getImage());
+}
+
+// Pictures of the frame: the colour image and the depth image with the
+// layers drawn on them, and the timeline.
 void snapshot(vyrViewRGBD& view, vyrViewEventTimeline& timeline, const QDir& out, unsigned frame)
 {
     const QString stem = QStringLiteral("frame%1").arg(frame, 5, 10, QLatin1Char('0'));
-    // The view's own capture of its scene, at the frame's size.
-    if (const QSharedPointer<vyrDataImage> display = view.getDisplay())
-        cv::imwrite(out.filePath(stem + QStringLiteral("_rgbd.png")).toStdString(), display->getImage());
+    saveDisplay(view, out.filePath(stem + QStringLiteral("_rgbd.png")));
+    typeKey(view, Qt::Key_D);
+    view.updateDisplay();
+    saveDisplay(view, out.filePath(stem + QStringLiteral("_depth.png")));
+    typeKey(view, Qt::Key_D);
     timeline.widget()->grab().save(out.filePath(stem + QStringLiteral("_timeline.png")));
 }
 
@@ -112,6 +139,10 @@ int main(int argc, char** argv)
     vyrViewRGBD view;
     view.setContextInfo(context.getContext());
     view.setCalibrationWithDepth(calibration);
+    // Zones and the actors' identifiers and heights, besides the boxes,
+    // trajectories and events drawn by default.
+    typeKey(view, Qt::Key_Z);
+    typeKey(view, Qt::Key_I);
     vyrViewEventTimeline timeline;
     timeline.init();
 
@@ -156,15 +187,9 @@ int main(int argc, char** argv)
     const std::list<QSharedPointer<vyrDataEvent>> recognised = events->getAllFramesEvents();
     events.reset(); // closes the event log
     std::cout << "\nFrames replayed: " << frame << "\nFrames with notified events: " << notified
-              << "\nEvents recognised: " << recognised.size() << std::endl;
-    for (const QSharedPointer<vyrDataEvent>& event : recognised) {
-        const auto time = [](const CSynchronizer& s) {
-            return s.getDateTime().toString(QStringLiteral("hh:mm:ss.zzz")).toStdString();
-        };
-        std::cout << "  " << event->getKIVName() << " (" << event->getKIVAlarmLevel() << ") actor "
-                  << event->getInvolvedActorId() << " from " << time(event->getKIVBegin()) << " to "
-                  << time(event->getKIVEnd()) << std::endl;
-    }
+              << "\nEvents recognised: " << recognised.size() << ", in time order:" << std::endl
+              << DemoEventList::describe(recognised,
+                                         DemoEventList::zonesOfTheLog(out.filePath(QStringLiteral("events.xml"))));
     mroPluginManager::instance()->uninitialize();
     return frame > 0 ? 0 : 1;
 }

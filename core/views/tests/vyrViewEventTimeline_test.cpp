@@ -193,6 +193,37 @@ TEST_F(EventTimelineTest, PaintsHeaderBarsByLevelAndLabels)
     EXPECT_EQ(picture.copy(labelColumn), expected.copy(labelColumn));
 }
 
+TEST_F(EventTimelineTest, TimeAxisLabelsTheTicksWithTheClockTime)
+{
+    // Ticks every 10 s (100 pixels) from the present at x = 640, labelled
+    // with the clock time they stand for; 10:01:40 is the present here.
+    timeline.setEvents({event("calm", 3, 90000, 100000)}, at(100000));
+    const QImage picture = render();
+    const int axisY = picture.height() - 20;
+    for (int x : {240, 340, 440, 540, 639})
+        EXPECT_NE(picture.pixelColor(x, axisY), QColor(Qt::white)) << x;
+    EXPECT_EQ(picture.pixelColor(150, axisY), QColor(Qt::white)) << "the label column has no axis";
+
+    // The label under a tick is the clock time drawn there.
+    auto labelArea = [&](int x) { return QRect(x - 35, axisY + 5, 70, 18); };
+    auto drawn = [&](const QString& text, int x) {
+        QImage expected(picture.size(), picture.format());
+        expected.fill(Qt::white);
+        QPainter painter(&expected);
+        QFont font = timeline.widget()->font();
+        font.setPointSize(10);
+        font.setWeight(QFont::Normal);
+        painter.setFont(font);
+        painter.setPen(QPen(Qt::darkGray));
+        const QFontMetrics metrics(font);
+        painter.drawText(x - metrics.horizontalAdvance(text) / 2, axisY + 4 + metrics.ascent(), text);
+        painter.end();
+        return expected.copy(labelArea(x));
+    };
+    EXPECT_EQ(picture.copy(labelArea(540)), drawn(QStringLiteral("10:01:30"), 540));
+    EXPECT_EQ(picture.copy(labelArea(340)), drawn(QStringLiteral("10:01:10"), 340));
+}
+
 TEST_F(EventTimelineTest, UnknownLevelKeepsThePenInUse)
 {
     // First row: the header pen (black, 2 wide); second row: the black label pen
