@@ -1,7 +1,8 @@
 // One recognition step of the scenario engine per iteration, in a steady
 // state (the records of the recent frames present), for a number of actors,
 // zones and models. Reports the time per frame and the candidates checked
-// per frame. The models come in groups of five: two primitive states on a
+// per frame, and the time per candidate (us_per_candidate), which should not
+// grow with the size of the table. The models come in groups of five: two primitive states on a
 // person and a zone or a person alone, one on two persons, and two composite
 // models built on the first two.
 
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -206,14 +208,19 @@ void BM_RecognitionStep(benchmark::State& state)
     Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     std::int64_t candidates = 0;
     std::int64_t records = 0;
+    double microseconds = 0;
     for (auto _ : state) {
+        auto const start = std::chrono::steady_clock::now();
         scene.step();
+        microseconds += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         candidates += scene.engine.m_candidatesChecked;
         records += static_cast<std::int64_t>(scene.engine.m_recognisedScenarios.size());
     }
     double const frames = static_cast<double>(state.iterations());
     state.counters["candidates_per_frame"] = static_cast<double>(candidates) / frames;
     state.counters["records"] = static_cast<double>(records) / frames;
+    if (candidates > 0)
+        state.counters["us_per_candidate"] = microseconds / static_cast<double>(candidates);
     state.SetLabel("actors/zones/models");
 }
 

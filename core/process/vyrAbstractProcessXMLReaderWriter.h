@@ -52,8 +52,11 @@ public:
 
     // Stores the path; nothing is opened here.
     void setOutputXML(std::string path);
-    // Parses the file into the input document; a missing or unreadable file
-    // leaves an empty document, without a message.
+    // Parses the file into the input document. A missing, empty or
+    // unparsable file leaves an empty document (or what was read before the
+    // fault) and is reported at level 17, naming the file; a file that ends
+    // inside a frame is read up to that frame, with a warning naming the
+    // file and where it ends.
     void setInputXML(std::string path);
     QList<QSharedPointer<vyrDataActor> > getActorList();
     QList<QSharedPointer<vyrDataPhysicalObject> > getPhysicalObjectList();

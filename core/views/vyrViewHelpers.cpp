@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QVector>
 
+#include <utility>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -32,24 +34,32 @@ QPixmap pixmapFromBgr(const cv::Mat& bgr)
     if (bgr.empty())
         return QPixmap();
     const cv::Mat src = toEightBit(bgr);
-    cv::Mat rgb;
+    int conversion = 0;
     switch (src.channels()) {
     case 1:
-        cv::cvtColor(src, rgb, cv::COLOR_GRAY2RGB);
+        conversion = cv::COLOR_GRAY2BGRA;
         break;
     case 3:
-        cv::cvtColor(src, rgb, cv::COLOR_BGR2RGB);
+        conversion = cv::COLOR_BGR2BGRA;
         break;
-    case 4:
+    case 4: {
+        cv::Mat rgb;
         cv::cvtColor(src, rgb, cv::COLOR_BGRA2RGB);
-        break;
+        const QImage wrapped(rgb.data, rgb.cols, rgb.rows, static_cast<int>(rgb.step), QImage::Format_RGB888);
+        return QPixmap::fromImage(wrapped);
+    }
     default:
         return QPixmap();
     }
-    // The image wraps the converted pixels; the pixmap takes its own copy.
-    const QImage wrapped(rgb.data, rgb.cols, rgb.rows, static_cast<int>(rgb.step),
-                         QImage::Format_RGB888);
-    return QPixmap::fromImage(wrapped);
+    // Converted once, straight into the 32-bit pixels that the pixmap keeps
+    // (blue, green, red, 255 in memory: 0xffRRGGBB), which it takes over
+    // without another conversion or copy.
+    QImage image(src.cols, src.rows, QImage::Format_RGB32);
+    if (image.isNull())
+        return QPixmap();
+    cv::Mat pixels(src.rows, src.cols, CV_8UC4, image.bits(), static_cast<size_t>(image.bytesPerLine()));
+    cv::cvtColor(src, pixels, conversion);
+    return QPixmap::fromImage(std::move(image));
 }
 
 QPixmap pixmapFromMask(const cv::Mat& mask)

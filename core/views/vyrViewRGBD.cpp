@@ -227,7 +227,24 @@ void vyrViewRGBD::setFrameRate(int frameRate)
 
 QSharedPointer<vyrDataImage> vyrViewRGBD::getDisplay() const
 {
+    // The capture fills the display image that the view owns; it changes
+    // what a caller sees only as the eager capture did.
+    const_cast<vyrViewRGBD*>(this)->capturePendingScene();
     return d()->displayImage;
+}
+
+void vyrViewRGBD::capturePendingScene()
+{
+    vyrViewRGBDPrivate* p = d();
+    if (!p->capturePending)
+        return;
+    p->capturePending = false;
+    const bool frameRateShown = p->frameRateItem && p->frameRateItem->isVisible();
+    if (frameRateShown)
+        p->frameRateItem->setVisible(false);
+    vyrViewHelpers::captureScene(p->scene, *p->displayImage);
+    if (frameRateShown)
+        p->frameRateItem->setVisible(true);
 }
 
 void vyrViewRGBD::updateDisplay()
@@ -236,8 +253,11 @@ void vyrViewRGBD::updateDisplay()
     MyQGraphicsScene& scene = p->scene;
 
     if (!scene.displayOn) {
+        // The picture of the last scene drawn with the display on is kept.
+        capturePendingScene();
         const Overlays overlays = readOverlays(*p);
         scene.clear();
+        p->frameRateItem = nullptr;
         restoreOverlays(*p, overlays, false);
         QGraphicsTextItem* prompt = scene.addText(QStringLiteral("PRESS ESC TO ACTIVATE DISPLAY"),
                                                   QFont(QStringLiteral("Verdana"), 20));
@@ -248,6 +268,8 @@ void vyrViewRGBD::updateDisplay()
             initColors();
         const Overlays overlays = readOverlays(*p);
         scene.clear();
+        p->frameRateItem = nullptr;
+        p->capturePending = false;
         if (!p->displayImage)
             p->displayImage = QSharedPointer<vyrDataImage>(new vyrDataImage);
 
@@ -289,7 +311,7 @@ void vyrViewRGBD::updateDisplay()
         if (scene.showFeet)
             drawFeet();
 
-        vyrViewHelpers::captureScene(scene, *p->displayImage);
+        p->capturePending = true;
     }
     if (scene.showFrameRate)
         drawFrameRate();
@@ -299,6 +321,7 @@ void vyrViewRGBD::setSegmentationImage(QSharedPointer<vyrDataImage> mask)
 {
     if (!mask)
         return;
+    capturePendingScene();
     vyrViewRGBDPrivate* p = d();
     const bool shown = !mask->getImage().empty();
     if (shown)
@@ -309,6 +332,7 @@ void vyrViewRGBD::setSegmentationImage(QSharedPointer<vyrDataImage> mask)
 
 void vyrViewRGBD::setBlobs(QList<QSharedPointer<vyrDataBlob>> blobs)
 {
+    capturePendingScene();
     vyrViewRGBDPrivate* p = d();
     QList<QRectF> boxes;
     if (p->scene.showBlobs) {
@@ -324,6 +348,7 @@ void vyrViewRGBD::setBlobs(QList<QSharedPointer<vyrDataBlob>> blobs)
 
 void vyrViewRGBD::setPhysicalObjects(QList<QSharedPointer<vyrDataPhysicalObject>> objects)
 {
+    capturePendingScene();
     vyrViewRGBDPrivate* p = d();
     QList<QRectF> boxes;
     for (const QSharedPointer<vyrDataPhysicalObject>& object : qAsConst(objects)) {

@@ -27,7 +27,7 @@ class vyrViewRGBDPrivate;
 // pixels, boxes and trajectories, the event list, actor information, feet and
 // the frame rate. Keys typed into the window switch the layers (see
 // MyQGraphicsScene). The setters store what to draw; updateDisplay() rebuilds
-// the scene and captures it into the display image.
+// the scene, and getDisplay() gives the picture of it.
 class vyrViewRGBD : public mroAbstractView
 {
     Q_OBJECT
@@ -56,10 +56,11 @@ public:
     void setListOfGroundPoints(std::list<cv::Point3f> points);
     void setFrameRate(int frameRate);
 
-    // Null until the first drawing with the display on.
+    // Null until the first drawing with the display on; then the picture of
+    // the scene of the last drawing with the display on, without the frame
+    // rate. The scene is captured when it is asked for, not at every drawing.
     QSharedPointer<vyrDataImage> getDisplay() const;
-    // Rebuilds the scene for the current data and captures it; the frame
-    // rate is drawn after the capture.
+    // Rebuilds the scene for the current data; the frame rate is drawn last.
     void updateDisplay();
 
     // Overlays: a mask (255 black, the rest see-through), blob rectangles
@@ -93,6 +94,9 @@ private:
     vyrViewRGBDPrivate* d();
     const vyrViewRGBDPrivate* d() const;
     const QColor& paletteColour(long long index);
+    // Captures the scene of the last drawing into the display image when
+    // that has not been done yet.
+    void capturePendingScene();
 };
 
 // Creator of the toolkit's view-factory form.

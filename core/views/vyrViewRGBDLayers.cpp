@@ -361,6 +361,6 @@ void vyrViewRGBD::drawFeet()
 
 void vyrViewRGBD::drawFrameRate()
 {
-    addText(d()->scene, QStringLiteral("FPS : ") + QString::number(d()->frameRate),
-            QFont(QStringLiteral("Verdana"), 12), Qt::red, 565, 3);
+    d()->frameRateItem = addText(d()->scene, QStringLiteral("FPS : ") + QString::number(d()->frameRate),
+                                 QFont(QStringLiteral("Verdana"), 12), Qt::red, 565, 3);
 }

@@ -49,6 +49,11 @@ public:
     QList<QGraphicsItem*> blobItems;
     QList<QGraphicsItem*> objectItems;
     QSharedPointer<vyrDataImage> displayImage;
+    // The scene drawn by the last updateDisplay() is captured into
+    // displayImage only when the picture is asked for (getDisplay) or before
+    // the scene changes; the frame rate, drawn after it, stays out of it.
+    bool capturePending = false;
+    QGraphicsItem* frameRateItem = nullptr;
     int frameRate = 0;
 
 private:

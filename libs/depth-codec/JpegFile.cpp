@@ -138,9 +138,10 @@ bool compressWith(Attach attach, const unsigned char* rows, int width, int heigh
 }
 
 // A decompressor with the library's error handling, its source attached by
-// `attach`, decoding to three bytes per pixel.
+// `attach`, decoding to three bytes per pixel, or one with `grey`.
 template <typename Attach>
-bool decompressWith(Attach attach, bool quiet, unsigned char* pixels, size_t capacity, int& width, int& height)
+bool decompressWith(Attach attach, bool quiet, unsigned char* pixels, size_t capacity, int& width, int& height,
+                    bool grey = false)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -148,7 +149,30 @@ bool decompressWith(Attach attach, bool quiet, unsigned char* pixels, size_t cap
     setUpErrors(err, quiet);
     jpeg_create_decompress(&cinfo);
     attach(cinfo);
-    return decompressRows(cinfo, err, pixels, capacity, width, height, false);
+    return decompressRows(cinfo, err, pixels, capacity, width, height, grey);
+}
+
+// Reads a JPEG file into `pixels`, three bytes per pixel or, with `grey`,
+// one.
+bool readFile(unsigned char* pixels, size_t capacity, const char* path, int& width, int& height, bool quiet,
+              bool grey)
+{
+    if (!pixels) {
+        if (!quiet)
+            std::printf("JpegFile unsigned char stream needs to be allocated beforehand\n");
+        return false;
+    }
+    width = 0;
+    height = 0;
+    std::unique_ptr<FILE, FileCloser> file(path ? std::fopen(path, "rb") : nullptr);
+    if (!file) {
+        if (!quiet)
+            std::printf("JPEG :\nCan't open %s\n", path ? path : "");
+        return false;
+    }
+    FILE* in = file.get();
+    return decompressWith([in](jpeg_decompress_struct& cinfo) { jpeg_stdio_src(&cinfo, in); }, quiet, pixels,
+                          capacity, width, height, grey);
 }
 
 } // namespace
@@ -248,23 +272,15 @@ bool JpegFile::JpegMemoryToRGB(const unsigned char* data, size_t size, unsigned 
 bool JpegFile::JpegFileToRGB_bounded(unsigned char* pixels, size_t capacity, const char* path,
                                      int& width, int& height, bool quiet)
 {
-    if (!pixels) {
-        if (!quiet)
-            std::printf("JpegFile unsigned char stream needs to be allocated beforehand\n");
-        return false;
-    }
-    width = 0;
-    height = 0;
-    std::unique_ptr<FILE, FileCloser> file(path ? std::fopen(path, "rb") : nullptr);
-    if (!file) {
-        if (!quiet)
-            std::printf("JPEG :\nCan't open %s\n", path ? path : "");
-        return false;
-    }
-    FILE* in = file.get();
-    return decompressWith([in](jpeg_decompress_struct& cinfo) { jpeg_stdio_src(&cinfo, in); }, quiet, pixels,
-                          capacity, width, height);
+    return readFile(pixels, capacity, path, width, height, quiet, false);
 }
+
+bool JpegFile::JpegFileToGrey_bounded(unsigned char* pixels, size_t capacity, const char* path,
+                                      int& width, int& height, bool quiet)
+{
+    return readFile(pixels, capacity, path, width, height, quiet, true);
+}
+
 
 bool JpegFile::JpegFileToRGB_fast(unsigned char* pixels, const char* path, int& width, int& height)
 {

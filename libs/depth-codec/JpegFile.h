@@ -26,6 +26,10 @@ public:
     // `quiet` suppresses the library's own failure lines.
     static bool JpegFileToRGB_bounded(unsigned char* pixels, size_t capacity, const char* path,
                                       int& width, int& height, bool quiet = false);
+    // Reads a JPEG file as one grey byte per pixel (a colour file is
+    // converted by the library), with the same checks.
+    static bool JpegFileToGrey_bounded(unsigned char* pixels, size_t capacity, const char* path,
+                                       int& width, int& height, bool quiet = false);
 
     // Lower-level helpers used by the compressed depth format: a one-channel
     // baseline JPEG into memory, and a JPEG in memory decoded to one byte per

@@ -173,9 +173,23 @@ void clearArrays(struct_read_write_depth& r)
 // [0, 255].  The lowest and highest labels met are returned so that the
 // caller can refuse a label map that names labels the frame does not have;
 // until then every label is read clamped into the frame's labels.
+//
+// The code image is the grey ".jpg", one byte per pixel.  With a
+// millimetre buffer each depth is also written there in the same pass.
+inline unsigned short depthMillimetres(float metres)
+{
+    const float value = std::trunc(metres * 1000.0f);
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 65535.0f)
+        return 65535;
+    return static_cast<unsigned short>(value);
+}
+
+template <bool withMillimetres>
 void decodeDepths(long pixels, int nbLabels, const int* __restrict labels, const int* __restrict exactCodes,
                   const unsigned char* __restrict codeImage, const float* __restrict refs, float* __restrict depth,
-                  int& lowest, int& highest)
+                  unsigned short* __restrict millimetres, int& lowest, int& highest)
 {
     const float* terms = codeTerms().term;
     int lo = -1, hi = -1;
@@ -183,10 +197,12 @@ void decodeDepths(long pixels, int nbLabels, const int* __restrict labels, const
         const int label = labels[i];
         lo = std::min(lo, label);
         hi = std::max(hi, label);
-        const int code = exactCodes[i] >= 0 ? exactCodes[i] : codeImage[3 * i];
+        const int code = exactCodes[i] >= 0 ? exactCodes[i] : codeImage[i];
         const float ref = refs[std::min(std::max(label, 0), nbLabels - 1)];
         const float z = std::min(255.0f, std::max(0.0f, terms[code & 0xFF] + ref));
         depth[i] = label >= 0 ? z : 0.0f;
+        if (withMillimetres)
+            millimetres[i] = depthMillimetres(depth[i]);
     }
     lowest = lo;
     highest = hi;
@@ -255,8 +271,12 @@ private:
     {
         const long pixels = static_cast<long>(r.width) * r.height;
         std::fill(r.depth, r.depth + pixels, 0.0f);
-        std::fill(r.X, r.X + pixels, 0.0f);
-        std::fill(r.Y, r.Y + pixels, 0.0f);
+        if (r.coordinateMaps) {
+            std::fill(r.X, r.X + pixels, 0.0f);
+            std::fill(r.Y, r.Y + pixels, 0.0f);
+        }
+        if (r.millimetres)
+            std::fill(r.millimetres, r.millimetres + pixels, static_cast<unsigned short>(0));
     }
     bool fail(const char* text)
     {
@@ -339,8 +359,8 @@ private:
         path = stem + ".jpg";
         trace(3, path);
         int jpegWidth = 0, jpegHeight = 0;
-        if (!JpegFile::JpegFileToRGB_bounded(r.codeImage, static_cast<size_t>(pixels) * 3, path.c_str(),
-                                             jpegWidth, jpegHeight, quiet) ||
+        if (!JpegFile::JpegFileToGrey_bounded(r.codeImage, static_cast<size_t>(pixels) * 3, path.c_str(),
+                                              jpegWidth, jpegHeight, quiet) ||
             jpegWidth != width || jpegHeight != height) {
             say(" - ERROR - load_compressed_data - loading JpegFileToRGB failed !!!");
             return false;
@@ -374,12 +394,17 @@ private:
         // Decoding.
         trace(5, stem);
         int lowest = -1, highest = -1;
-        decodeDepths(pixels, nbLabels, r.labels, r.exactCodes, r.codeImage, r.refDepths, r.depth, lowest, highest);
+        if (r.millimetres)
+            decodeDepths<true>(pixels, nbLabels, r.labels, r.exactCodes, r.codeImage, r.refDepths, r.depth,
+                               r.millimetres, lowest, highest);
+        else
+            decodeDepths<false>(pixels, nbLabels, r.labels, r.exactCodes, r.codeImage, r.refDepths, r.depth,
+                                nullptr, lowest, highest);
         if (lowest < -1 || highest >= nbLabels) {
             say(" - ERROR - load_compressed_data - label wrong");
             return false;
         }
-        for (int row = 0; row < height; ++row) {
+        for (int row = 0; row < height && r.coordinateMaps; ++row) {
             const long base = static_cast<long>(row) * width;
             projectRow(width, static_cast<float>(row) - r.cx, r.cy, r.a11, r.a22, r.labels + base, r.depth + base,
                        r.X + base, r.Y + base);

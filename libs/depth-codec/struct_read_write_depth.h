@@ -38,6 +38,14 @@ struct struct_read_write_depth {
     float* X;
     float* Y;
     int* mask;
+
+    // What the readers fill besides `depth`. A reader that uses the depth
+    // alone turns the X and Y maps off (they are then left as they are),
+    // and may give a buffer of width x height values that receives each
+    // pixel's depth in millimetres (truncated, 0 below 1 mm, 65535 from
+    // 65.535 m) in the same pass; the record does not own it.
+    bool coordinateMaps = true;
+    unsigned short* millimetres = nullptr;
 };
 
 void InitStruct(struct_read_write_depth& record);

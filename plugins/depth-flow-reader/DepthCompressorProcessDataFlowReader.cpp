@@ -34,14 +34,11 @@ mroAbstractProcess* createDepthCompressorProcessDataFlowReader()
     return new DepthCompressorProcessDataFlowReader;
 }
 
-void __output(const float* metres, cv::Mat& depth, const unsigned char* rgb, cv::Mat& colour)
+namespace {
+
+// Colour from red-green-blue to blue-green-red.
+void colourOutput(const unsigned char* rgb, cv::Mat& colour)
 {
-    for (int row = 0; row < depth.rows; ++row) {
-        unsigned short* out = depth.ptr<unsigned short>(row);
-        const float* in = metres + static_cast<size_t>(row) * depth.cols;
-        for (int col = 0; col < depth.cols; ++col)
-            out[col] = millimetres(in[col]);
-    }
     for (int row = 0; row < colour.rows; ++row) {
         unsigned char* out = colour.ptr<unsigned char>(row);
         const unsigned char* in = rgb + static_cast<size_t>(row) * colour.cols * 3;
@@ -51,6 +48,19 @@ void __output(const float* metres, cv::Mat& depth, const unsigned char* rgb, cv:
             out[3 * col + 2] = in[3 * col];
         }
     }
+}
+
+} // namespace
+
+void __output(const float* metres, cv::Mat& depth, const unsigned char* rgb, cv::Mat& colour)
+{
+    for (int row = 0; row < depth.rows; ++row) {
+        unsigned short* out = depth.ptr<unsigned short>(row);
+        const float* in = metres + static_cast<size_t>(row) * depth.cols;
+        for (int col = 0; col < depth.cols; ++col)
+            out[col] = millimetres(in[col]);
+    }
+    colourOutput(rgb, colour);
 }
 
 QDateTime dateTimeOfFrameKey(const QString& key)
@@ -186,11 +196,22 @@ DepthCompressorProcessDataFlowReader::Outcome DepthCompressorProcessDataFlowRead
             break;
         const std::string keyBefore = compression.currentTimestamp;
         const int indexBefore = compression.nextIndex;
+        // The decoder writes the millimetres straight into the depth matrix
+        // and leaves the X and Y maps, which nothing here reads.
+        const bool direct = depth.isContinuous() && depth.rows == compression.height &&
+                            depth.cols == compression.width && depth.type() == CV_16UC1;
+        compression.record.coordinateMaps = false;
+        compression.record.millimetres = direct ? depth.ptr<unsigned short>() : nullptr;
         const Qow_RGBD_CameraCompression3::FrameStatus status =
             compression.ReadNextFrame(readRGB, nullptr, nullptr, nullptr);
+        compression.record.coordinateMaps = true;
+        compression.record.millimetres = nullptr;
         if (status == Qow_RGBD_CameraCompression3::FrameRead && compression.depthBuffer &&
             compression.colourBuffer) {
-            __output(compression.depthBuffer, depth, compression.colourBuffer, colour);
+            if (direct)
+                colourOutput(compression.colourBuffer, colour);
+            else
+                __output(compression.depthBuffer, depth, compression.colourBuffer, colour);
             return Frame;
         }
         if (status == Qow_RGBD_CameraCompression3::FrameSkippedBeforeStart) {
@@ -222,11 +243,31 @@ DepthCompressorProcessDataFlowReader::Outcome DepthCompressorProcessDataFlowRead
     return NoFrame;
 }
 
+cv::Mat DepthCompressorProcessDataFlowReader::frameMatrix(std::vector<cv::Mat>& pool, int type)
+{
+    // The matrices of the current frame are held by the images as well, and
+    // those of earlier frames by any caller that kept them.
+    const int rows = compression.height, cols = compression.width;
+    for (cv::Mat& m : pool) {
+        if (m.u && m.u->refcount == 1 && m.rows == rows && m.cols == cols && m.type() == type)
+            return m;
+    }
+    cv::Mat fresh(rows, cols, type);
+    const std::size_t kept = 3; // the current frame, the previous one a display still shows, one free
+    if (pool.size() < kept)
+        pool.push_back(fresh);
+    return fresh;
+}
+
 QList<vyrAbstractData*>& DepthCompressorProcessDataFlowReader::getDataFlow()
 {
     dataFlow.clear();
-    cv::Mat depth(compression.height, compression.width, CV_16UC1);
-    cv::Mat colour(compression.height, compression.width, CV_8UC3);
+    // The images let go of the previous frame's matrices first, so that a
+    // matrix nobody else holds can be written again.
+    depthImage.setImage(cv::Mat());
+    colourImage.setImage(cv::Mat());
+    cv::Mat depth = frameMatrix(depthMatrices, CV_16UC1);
+    cv::Mat colour = frameMatrix(colourMatrices, CV_8UC3);
     const Outcome outcome = readFrame(depth, colour, false);
     depthImage.setImage(depth);
     colourImage.setImage(colour);

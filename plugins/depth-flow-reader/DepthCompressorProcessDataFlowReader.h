@@ -7,9 +7,9 @@
 #include <QDateTime>
 #include <QList>
 
-namespace cv {
-class Mat;
-}
+#include <opencv2/core/mat.hpp>
+
+#include <vector>
 
 class DepthCompressorProcessDataFlowReaderPrivate : public vyrAbstractProcessDataFlowReaderPrivate
 {
@@ -57,7 +57,8 @@ public:
     using vyrAbstractProcessDataFlowReader::getDataFlow;
     // The next frame. The list and the two images in it belong to the
     // reader and stay valid until it is destroyed; each call refills them
-    // with new matrices.
+    // with other matrices. A matrix that a caller still holds from an
+    // earlier frame is never written again; the others are reused.
     QList<vyrAbstractData*>& getDataFlow() override;
     bool HasReachedWantedStartTime() override;
     bool HasReachedWantedStopTime() override;
@@ -73,6 +74,10 @@ private:
     void setUpReading();
     void setUpRecorder();
     void copySettings(const DepthCompressorProcessDataFlowReader& other);
+    // A matrix of the recorder's frame size and the given type for the next
+    // frame: one of `pool` that nobody else holds any more, else a new one,
+    // kept in the pool while it has room.
+    cv::Mat frameMatrix(std::vector<cv::Mat>& pool, int type);
 
     DepthCompressorProcessDataFlowReaderPrivate* d_func()
     {
@@ -84,6 +89,8 @@ private:
     vyrDataImage colourImage;
     QList<vyrAbstractData*> dataFlow;
     Qow_RGBD_CameraCompression3 compression;
+    std::vector<cv::Mat> depthMatrices;
+    std::vector<cv::Mat> colourMatrices;
     bool readerSetUp = false;
     // The recorder stopped making progress (it keeps failing on the same
     // place): the replay is over.

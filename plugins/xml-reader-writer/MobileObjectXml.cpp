@@ -219,14 +219,27 @@ std::string frameText(const std::vector<WrittenMobile>& mobiles, const Stamp& st
 
 std::vector<ReadMobile> readFrame(const QDomDocument& document, unsigned int frameNumber)
 {
-    std::vector<ReadMobile> mobiles;
+    return FrameIndex(document).read(frameNumber);
+}
+
+FrameIndex::FrameIndex(const QDomDocument& document)
+{
     const QDomElement root = document.documentElement();
-    for (QDomNode n = root.firstChild(); !n.isNull() && n.isElement(); n = n.nextSibling()) {
-        const QDomElement frame = n.toElement();
-        if (frame.tagName() != QLatin1String("MobFrame") || frameIdOf(frame) != frameNumber)
-            continue;
-        for (QDomNode m = frame.firstChild(); !m.isNull() && m.isElement(); m = m.nextSibling())
-            mobiles.push_back(readMobile(m.toElement()));
+    for (QDomElement frame = root.firstChildElement(); !frame.isNull(); frame = frame.nextSiblingElement()) {
+        if (frame.tagName() == QLatin1String("MobFrame"))
+            m_frames[frameIdOf(frame)].push_back(frame);
+    }
+}
+
+std::vector<ReadMobile> FrameIndex::read(unsigned int frameNumber) const
+{
+    std::vector<ReadMobile> mobiles;
+    const auto found = m_frames.find(frameNumber);
+    if (found == m_frames.end())
+        return mobiles;
+    for (const QDomElement& frame : found->second) {
+        for (QDomElement m = frame.firstChildElement(); !m.isNull(); m = m.nextSiblingElement())
+            mobiles.push_back(readMobile(m));
     }
     return mobiles;
 }

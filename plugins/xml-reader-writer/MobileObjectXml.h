@@ -13,9 +13,11 @@
 // This code knows nothing of the platform's data types: the process turns
 // actors into WrittenMobile records and ReadMobile records into actors.
 
+#include <QDomElement>
 #include <QString>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QByteArray;
@@ -65,13 +67,30 @@ struct ReadMobile
 std::string frameText(const std::vector<WrittenMobile>& mobiles, const Stamp& stamp);
 
 // The Mobile elements of every MobFrame whose frameID equals `frameNumber`,
-// in document order. The root's children are walked until the first child
-// that is not an element, and so are a frame's children; inside a Mobile
-// the blob is its last child, the camera views the blob's first child,
-// Info2D their first child and Info3D their next sibling. Missing elements
-// or attributes and texts that are not numbers read as 0, an absent type
-// as "PERSON_DEFAULT".
+// in document order. The root's children are walked, and so are a frame's
+// children; comments, text and other nodes that are not elements between
+// them are passed over. Inside a Mobile the blob is its last child, the
+// camera views the blob's first child, Info2D their first child and Info3D
+// their next sibling. Missing elements or attributes and texts that are not
+// numbers read as 0, an absent type as "PERSON_DEFAULT".
 std::vector<ReadMobile> readFrame(const QDomDocument& document, unsigned int frameNumber);
+
+// The MobFrame elements of a document by frame number, found in one walk of
+// the document, so that reading a frame does not walk the others: a replay
+// of F frames costs F frame reads, not F x F element visits. Reads what
+// readFrame() reads. The index shares the document's nodes; the document
+// must not be changed while the index is used.
+class FrameIndex
+{
+public:
+    FrameIndex() = default;
+    explicit FrameIndex(const QDomDocument& document);
+
+    std::vector<ReadMobile> read(unsigned int frameNumber) const;
+
+private:
+    std::unordered_map<unsigned int, std::vector<QDomElement> > m_frames;
+};
 
 // Parses `text` into `document`. A file cut short (a run that ended without
 // writing the root end line) keeps what was read up to the cut, so its

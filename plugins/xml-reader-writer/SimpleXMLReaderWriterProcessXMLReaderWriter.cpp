@@ -190,8 +190,11 @@ bool SimpleXMLReaderWriterProcessXMLReaderWriter::applyXMLReader()
     }
     m_emptyInputReported = false;
 
-    const std::vector<MobileObjectXml::ReadMobile> mobiles =
-        MobileObjectXml::readFrame(d->inputDocument, d->synchronizer.getFrameNumber());
+    if (!(m_indexedDocument == d->inputDocument)) {
+        m_frameIndex = MobileObjectXml::FrameIndex(d->inputDocument);
+        m_indexedDocument = d->inputDocument;
+    }
+    const std::vector<MobileObjectXml::ReadMobile> mobiles = m_frameIndex.read(d->synchronizer.getFrameNumber());
     for (const MobileObjectXml::ReadMobile& m : mobiles) {
         const unsigned int id = static_cast<unsigned int>(m.id);
         QSharedPointer<vyrDataActor> actor;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MobileObjectXml.h"
 #include "vyrAbstractProcessXMLReaderWriter.h"
 
 #include <fstream>
@@ -76,6 +77,10 @@ private:
     bool m_emptyInputReported = false;
     std::ofstream m_output;
     quint32 m_nextObjectId = 0;
+    // The frames of the input document by number, made at the first reading
+    // of each document that setInputXML gives.
+    QDomDocument m_indexedDocument;
+    MobileObjectXml::FrameIndex m_frameIndex;
 };
 
 mroAbstractProcess* createSimpleXMLReaderWriterProcessXMLReaderWriter();

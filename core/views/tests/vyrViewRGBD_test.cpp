@@ -7,6 +7,9 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsTextItem>
+#include <QKeyEvent>
+
+#include <functional>
 
 using namespace viewsTest;
 
@@ -301,3 +304,58 @@ TEST_F(RGBDViewTest, CopyIsAFreshViewSharingTheCapture)
 }
 
 } // namespace
+
+TEST(RGBDViewPicture, PictureAskedForLaterIsThatOfTheLastDrawing)
+{
+    ensureApplication();
+    // What may happen between a drawing and the moment its picture is asked
+    // for; none of it may show in the picture.
+    const struct
+    {
+        const char* what;
+        std::function<void(vyrViewRGBD&)> change;
+    } changes[] = {
+        {"nothing", [](vyrViewRGBD&) {}},
+        {"object boxes replaced",
+         [](vyrViewRGBD& v) {
+             QSharedPointer<vyrDataPhysicalObject> object(new vyrDataPhysicalObject);
+             object->setBoundingBox2D(cv::Rect(90, 90, 20, 20));
+             v.setPhysicalObjects({object});
+         }},
+        {"a mask set",
+         [](vyrViewRGBD& v) {
+             QSharedPointer<vyrDataImage> mask(new vyrDataImage);
+             mask->setImage(cv::Mat(480, 640, CV_8UC1, cv::Scalar(255)));
+             v.setSegmentationImage(mask);
+         }},
+        {"the display turned off and drawn again",
+         [](vyrViewRGBD& v) {
+             auto* scene = static_cast<QGraphicsView*>(v.widget())->scene();
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(scene, &escape);
+             v.setAcquisitionImage(bgrFrame(640, 480, cv::Scalar(0, 0, 255)));
+             v.updateDisplay();
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        vyrViewRGBD view;
+        view.setFrameRate(25);
+        view.setAcquisitionImage(bgrFrame(640, 480, cv::Scalar(0, 255, 0)));
+        view.updateDisplay();
+        c.change(view);
+        ASSERT_FALSE(view.getDisplay().isNull());
+        const cv::Mat picture = view.getDisplay()->getImage();
+        ASSERT_EQ(picture.size(), cv::Size(640, 480));
+        // The frame's green where the later boxes and mask would show, and
+        // where the frame rate is written: it is drawn after the picture is
+        // taken.
+        EXPECT_EQ(capturedColour(picture, 90, 100), QColor(0, 255, 0));
+        EXPECT_EQ(capturedColour(picture, 300, 300), QColor(0, 255, 0));
+        int other = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 560; x < picture.cols; ++x)
+                other += capturedColour(picture, x, y) != QColor(0, 255, 0);
+        EXPECT_EQ(other, 0);
+    }
+}

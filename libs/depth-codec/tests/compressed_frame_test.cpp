@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -171,6 +172,39 @@ TEST(DepthCodecFrame, RoundTripStaysWithinTheToleranceOfEachDepthBand)
         }
     }
     EXPECT_GT(holes, 0);
+}
+
+TEST(DepthCodecFrame, DepthOnlyReadingGivesTheSameDepthAndItsMillimetres)
+{
+    TempDir dir;
+    const std::vector<float> depth = roomFrame();
+    Record rec;
+    ASSERT_TRUE(writeFrame(rec, dir.slash(), depth.data()));
+    Record full;
+    ASSERT_TRUE(load_compressed_data(full.r, stemOf(dir).c_str(), 0));
+
+    Record depthOnly;
+    depthOnly.r.coordinateMaps = false;
+    std::vector<unsigned short> mm(kPixels, 0xABCD);
+    depthOnly.r.millimetres = mm.data();
+    ASSERT_TRUE(load_compressed_data(depthOnly.r, stemOf(dir).c_str(), 0));
+    bool coordinatesSeen = false;
+    for (int i = 0; i < kPixels; ++i) {
+        ASSERT_EQ(depthOnly.r.depth[i], full.r.depth[i]) << "pixel " << i;
+        const float truncated = std::trunc(full.r.depth[i] * 1000.0f);
+        const unsigned short expected =
+            truncated > 0.0f ? static_cast<unsigned short>(std::min(truncated, 65535.0f)) : 0;
+        ASSERT_EQ(mm[i], expected) << "pixel " << i << " depth " << full.r.depth[i];
+        ASSERT_EQ(depthOnly.r.X[i], 0.0f);
+        ASSERT_EQ(depthOnly.r.Y[i], 0.0f);
+        coordinatesSeen = coordinatesSeen || full.r.X[i] != 0.0f;
+    }
+    EXPECT_TRUE(coordinatesSeen);
+
+    // A frame that cannot be read leaves no millimetre of the last one.
+    std::filesystem::remove(stemOf(dir) + ".err");
+    ASSERT_FALSE(load_compressed_data_Tarvel(depthOnly.r, stemOf(dir).c_str()));
+    EXPECT_EQ(std::count(mm.begin(), mm.end(), 0), kPixels);
 }
 
 TEST(DepthCodecFrame, CorrectionsAreExactlyThePixelsTheJpegMovesTooFar)

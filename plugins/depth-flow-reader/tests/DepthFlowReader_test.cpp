@@ -193,7 +193,7 @@ TEST(DepthFlowRoundTrip, WrittenFramesComeBackInOrderWithTheirStampsDepthAndColo
     ASSERT_NE(reader, nullptr);
     const QList<vyrAbstractData*>* firstList = nullptr;
     std::vector<vyrAbstractData*> firstImages;
-    const void* previousPixels = nullptr;
+    cv::Mat keptDepth, keptDepthCopy; // the previous frame's matrix, held as a display holds it
     for (int k : {0, 4, 8}) {
         SCOPED_TRACE(k);
         QList<vyrAbstractData*>& list = reader->getDataFlow();
@@ -212,7 +212,8 @@ TEST(DepthFlowRoundTrip, WrittenFramesComeBackInOrderWithTheirStampsDepthAndColo
         expectColourNear(meanOf(colour, false), leftColour(k), "left");
         expectColourNear(meanOf(colour, true), rightColour(k), "right");
 
-        // One list and two images, refilled with new matrices every call.
+        // One list and two images, refilled every call; a matrix that the
+        // caller still holds is never written again.
         if (!firstList) {
             firstList = &list;
             firstImages = {list.first(), list.last()};
@@ -220,8 +221,12 @@ TEST(DepthFlowRoundTrip, WrittenFramesComeBackInOrderWithTheirStampsDepthAndColo
         EXPECT_EQ(&list, firstList);
         EXPECT_EQ(list.first(), firstImages[0]);
         EXPECT_EQ(list.last(), firstImages[1]);
-        EXPECT_NE(depth.data, previousPixels);
-        previousPixels = depth.data;
+        if (!keptDepth.empty()) {
+            EXPECT_NE(depth.data, keptDepth.data);
+            EXPECT_EQ(cv::norm(keptDepth, keptDepthCopy, cv::NORM_INF), 0.0);
+        }
+        keptDepth = depth;
+        keptDepthCopy = depth.clone();
     }
 
     // Past the last frame: no image of the last frame comes back again.

@@ -310,6 +310,114 @@ TEST(SimpleXMLReaderWriter, FileOfACrashedRunIsReadWhole)
     EXPECT_EQ(ids(reader->getActorList()), (std::vector<unsigned int>{1, 2}));
 }
 
+// The identifiers read for frames 1 to 4 of a file holding `text`, and the
+// warnings and errors logged while it was given to the reader.
+struct Replayed
+{
+    std::vector<std::vector<unsigned int> > frames;
+    QStringList log;
+};
+
+Replayed replay(const QString& path, const std::string* text)
+{
+    if (text) {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        out << *text;
+    }
+    Replayed result;
+    auto reader = newProcess();
+    if (!reader)
+        return result;
+    {
+        const auto log = vyrTest::LogCapture::warnings();
+        reader->setInputXML(path.toStdString());
+        result.log = log.texts();
+    }
+    for (unsigned int frame = 1; frame <= 4; ++frame) {
+        reader->setSynchronizer(stamp(frame));
+        reader->applyXMLReader();
+        result.frames.push_back(ids(reader->getActorList()));
+    }
+    return result;
+}
+
+TEST(SimpleXMLReaderWriter, DamagedInputFilesAreReportedWithTheirNameAndWhatIsLeftIsRead)
+{
+    QTemporaryDir dir;
+    // Three frames of one mobile each (identifiers 1, 2, 3), as written.
+    std::string frames[3];
+    {
+        auto writer = newProcess();
+        ASSERT_NE(writer, nullptr);
+        for (unsigned int f = 1; f <= 3; ++f)
+            frames[f - 1] = writer->getFrameDataAsXML({actor(f, cv::Rect(f, f, 4, 4))}, stamp(f));
+    }
+    const std::string whole = "<Drasmund>\n" + frames[0] + frames[1] + frames[2] + "</Drasmund>\n";
+    const std::vector<unsigned int> none;
+    const std::vector<std::vector<unsigned int> > all{{1}, {2}, {3}, none};
+    const std::vector<std::vector<unsigned int> > firstTwo{{1}, {2}, none, none};
+    const std::vector<std::vector<unsigned int> > nothing{none, none, none, none};
+    struct Case
+    {
+        const char* what;
+        bool exists;
+        std::string text;
+        std::vector<std::vector<unsigned int> > frames;
+        QString message; // what the one log entry says after the file's name; empty: no entry
+    };
+    const Case cases[] = {
+        {"a whole file", true, whole, all, QString()},
+        {"comments and text between frames", true,
+         "<Drasmund>\n" + frames[0] + "<!-- restarted -->\n" + frames[1] + "stray text\n" + frames[2] + "</Drasmund>\n",
+         all, QString()},
+        {"a file cut inside its third frame", true, "<Drasmund>\n" + frames[0] + frames[1] + frames[2].substr(0, 700),
+         firstTwo, QStringLiteral("ends inside frame 3 at line 46, column ")},
+        {"a file without its root end line", true, "<Drasmund>\n" + frames[0] + frames[1], firstTwo,
+         QStringLiteral("ends at line 38, column 0 without its root end line")},
+        {"a missing file", false, std::string(), nothing, QStringLiteral("cannot be opened")},
+        {"an empty file", true, std::string(), nothing, QStringLiteral("is empty")},
+        {"a file of white space", true, "\n  \n", nothing, QStringLiteral("is empty")},
+        {"a file that is not XML", true, "garbage", nothing,
+         QStringLiteral("cannot be parsed: error occurred while parsing element at line 1, column 1")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("input%1.xml").arg(++n));
+        const Replayed r = replay(path, c.exists ? &c.text : nullptr);
+        EXPECT_EQ(r.frames, c.frames);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(r.log.isEmpty()) << r.log.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(r.log.size(), 1) << r.log.join('\n').toStdString();
+        const QString named = QStringLiteral("The mobile-object XML file \"%1\" ").arg(path);
+        EXPECT_TRUE(r.log[0].startsWith(named + c.message)) << r.log[0].toStdString();
+    }
+}
+
+TEST(SimpleXMLReaderWriter, AnotherInputFileIsReadFromItsOwnFrames)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.xml"), second = dir.filePath("second.xml");
+    for (const auto& file : {std::make_pair(first, 4u), std::make_pair(second, 9u)}) {
+        auto writer = newProcess();
+        ASSERT_NE(writer, nullptr);
+        writer->setOutputXML(file.first.toStdString());
+        writer->writeFrameDataIntoXML({actor(file.second, cv::Rect(1, 1, 2, 2))}, stamp(1));
+        writer->closeXMLFile();
+    }
+    auto reader = newProcess();
+    ASSERT_NE(reader, nullptr);
+    reader->setSynchronizer(stamp(1));
+    reader->setInputXML(first.toStdString());
+    reader->applyXMLReader();
+    EXPECT_EQ(ids(reader->getActorList()), std::vector<unsigned int>{4});
+    reader->setInputXML(second.toStdString());
+    reader->applyXMLReader();
+    EXPECT_EQ(ids(reader->getActorList()), std::vector<unsigned int>{9});
+}
+
 TEST(SimpleXMLReaderWriter, InputWithoutDocumentIsReportedOnce)
 {
     auto reader = newProcess();
