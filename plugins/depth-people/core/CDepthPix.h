@@ -18,16 +18,16 @@ const int kMaxComps = 20;
 enum PixelLabel { LabelForeground = 1, LabelBackground = 2 };
 enum UpdateCode { CodeLearn = 0, CodeIntegrate = 2, CodeReset = 4 };
 
+// One depth component. A component's depth never moves once created, so
+// its creation depth is `mu` itself, its tolerance is the model's sigma and
+// its constant marker is 1: none of them is stored.
 struct DepthBgComp
 {
     int lastAccessedTime = 0; // 0 when matched by the latest update, minus the updates since
-    int i = 0;
     int nSamples = 0;                   // updates that matched it
     int nConsecutiveAccessingTimes = 0; // times the pixel left it for another component
     int startingFrame = 0;              // the pixel's update count at creation
     float mu = 0;                       // depth, millimetres; never moves
-    float sigma = 0;
-    float initialDepth = 0;
 };
 
 // Why a matching component is background.
@@ -56,28 +56,39 @@ void sortUpdatedComp(int& matchIdx, int& prevMatchIdx, DepthBgComp* comps);
 // threshold; the tracked indices follow their components (-1 when removed).
 void removeOldComponent(int forgetThreshold, int& nComps, DepthBgComp* comps, int& matchIdx, int& prevMatchIdx);
 
-class CDepthPix
+// Laid out for the per-frame passes: the bookkeeping and the two strongest
+// components share the first cache line of the pixel.
+class alignas(64) CDepthPix
 {
 public:
     int frameNo = 0;
-    std::array<DepthBgComp, kMaxComps> comps{};
     int nComps = 0;
     int lastDepth = 0;
     int matchIdx = -1;
     int prevMatchIdx = -1;
+    std::array<DepthBgComp, kMaxComps> comps{};
     DepthModelParams params;
 
     CDepthPix();
 
-    int getPixelType(int depth);
-    void update();
+    int getPixelType(int depth) { return getPixelType(depth, params); }
+    void update() { update(params); }
     void reset();
-    void integrate();
+    void integrate() { integrate(params); }
     float getBgDepth() const { return comps[0].mu; }
     bool isBgDepth(float sigma, int depth) const;
     void print() const;
     void printStream(std::ostream& out) const;
     void initBackground(int) {}
+
+    // The same with parameters given by the model, which holds one copy for
+    // all its pixels (equal to each pixel's own), so that the per-frame
+    // passes touch nothing beyond the pixel's first cache line.
+    int getPixelType(int depth, const DepthModelParams& p);
+    void update(const DepthModelParams& p);
+    void integrate(const DepthModelParams& p);
 };
 
 } // namespace DepthBgSub
+
+#include "DepthBgComponents.h"

@@ -1,3 +1,4 @@
+#include "DepthBgComponents.h"
 #include "MultiThreadDepthBgSub.h"
 #include "RangeDetection.h"
 #include "TDepthBgSub.h"
@@ -26,183 +27,9 @@ bool DepthModelParams::loadParams(LabelReader& in)
     return true;
 }
 
-// ---------------------------------------------------------------- components
-
-bool checkComponent(const DepthBgComp& c, int depth, int tolerance)
-{
-    return std::fabs(c.mu - static_cast<float>(depth)) < static_cast<float>(tolerance);
-}
-
-bool isNewStaticObject(const DepthBgComp& c, int T, int frameNo)
-{
-    return c.nSamples > T || (c.nSamples >= T && 10 * c.nSamples > 8 * (frameNo - c.startingFrame));
-}
-
-bool isTreeLeaves(const DepthBgComp& c, const ClassifyingParams& params, int frameNo)
-{
-    return params.consecutiveFrames * c.nConsecutiveAccessingTimes > c.nSamples && c.lastAccessedTime >= -199 &&
-           c.nConsecutiveAccessingTimes >= 4 && frameNo - c.startingFrame < 100 * c.nConsecutiveAccessingTimes;
-}
-
-bool isBackground(int i, const DepthBgComp* comps, int /*nComps*/, const ClassifyingParams& params, int frameNo,
-                  BgType& type)
-{
-    if (i == 0) {
-        type = BgFirst;
-        return true;
-    }
-    if (params.staticMode && isNewStaticObject(comps[i], params.T, frameNo)) {
-        type = BgStaticObject;
-        return true;
-    }
-    if ((comps[0].mu < 0.001f || std::fabs(comps[0].mu - comps[i].mu) < 400.0f) &&
-        isTreeLeaves(comps[i], params, frameNo)) {
-        type = BgFlickering;
-        return true;
-    }
-    return false;
-}
-
-int classify(int depth, const DepthBgComp* comps, int nComps, const DepthModelParams& params, int frameNo, int& idx)
-{
-    idx = -1;
-    const int tolerance = static_cast<int>(params.structure.sigma);
-    for (int i = 0; i < nComps; ++i) {
-        if (!checkComponent(comps[i], depth, tolerance))
-            continue;
-        BgType type;
-        if (isBackground(i, comps, nComps, params.classifying, frameNo, type)) {
-            idx = i;
-            return LabelBackground;
-        }
-        if (idx == -1)
-            idx = i;
-    }
-    return LabelForeground;
-}
-
-int insertComponent(int depth, int maxComps, float sigma, int frameNo, int& nComps, DepthBgComp* comps)
-{
-    if (maxComps > kMaxComps)
-        maxComps = kMaxComps;
-    if (nComps < maxComps)
-        ++nComps;
-    DepthBgComp& c = comps[nComps - 1];
-    c.lastAccessedTime = 0;
-    c.i = 1;
-    c.nSamples = 1;
-    c.nConsecutiveAccessingTimes = 0;
-    c.startingFrame = frameNo;
-    c.mu = static_cast<float>(depth);
-    c.sigma = sigma;
-    c.initialDepth = static_cast<float>(depth);
-    return nComps - 1;
-}
-
-void updateParam(DepthBgComp& c) { c.nSamples += 1; }
-
-void updateLastAccessTime(int matchIdx, int nComps, DepthBgComp* comps)
-{
-    for (int k = 0; k < nComps; ++k)
-        comps[k].lastAccessedTime -= 1;
-    comps[matchIdx].lastAccessedTime = 0;
-}
-
-namespace {
-inline int score(const DepthBgComp& c) { return c.lastAccessedTime + c.nSamples + c.nConsecutiveAccessingTimes; }
-} // namespace
-
-int foundNewPosition(int idx, const DepthBgComp* comps)
-{
-    const int s = score(comps[idx]);
-    int p = idx;
-    while (p > 0 && score(comps[p - 1]) < s)
-        --p;
-    return p;
-}
-
-void insertAtNewPosition(int newPos, int idx, DepthBgComp* comps)
-{
-    const DepthBgComp moved = comps[idx];
-    for (int k = idx; k > newPos; --k)
-        comps[k] = comps[k - 1];
-    comps[newPos] = moved;
-}
-
-int sort(int idx, DepthBgComp* comps, int& other)
-{
-    if (idx <= 0)
-        return idx;
-    const int p = foundNewPosition(idx, comps);
-    if (p == idx)
-        return idx;
-    insertAtNewPosition(p, idx, comps);
-    if (other == idx)
-        other = p;
-    else if (other >= p && other < idx)
-        other += 1;
-    return p;
-}
-
-void sortUpdatedComp(int& matchIdx, int& prevMatchIdx, DepthBgComp* comps)
-{
-    if (matchIdx < prevMatchIdx) {
-        matchIdx = sort(matchIdx, comps, prevMatchIdx);
-        prevMatchIdx = sort(prevMatchIdx, comps, matchIdx);
-    } else {
-        if (prevMatchIdx != -1)
-            prevMatchIdx = sort(prevMatchIdx, comps, matchIdx);
-        matchIdx = sort(matchIdx, comps, prevMatchIdx);
-    }
-}
-
-void removeOldComponent(int forgetThreshold, int& nComps, DepthBgComp* comps, int& matchIdx, int& prevMatchIdx)
-{
-    for (int k = nComps - 1; k >= 0; --k) {
-        if (comps[k].lastAccessedTime + comps[k].nSamples >= -forgetThreshold)
-            continue;
-        for (int j = k; j < nComps - 1; ++j)
-            comps[j] = comps[j + 1];
-        --nComps;
-        for (int* tracked : {&matchIdx, &prevMatchIdx}) {
-            if (*tracked == k)
-                *tracked = -1;
-            else if (*tracked > k)
-                *tracked -= 1;
-        }
-    }
-}
-
 // ------------------------------------------------------------------ CDepthPix
 
 CDepthPix::CDepthPix() = default;
-
-int CDepthPix::getPixelType(int depth)
-{
-    int idx = -1;
-    const int type = classify(depth, comps.data(), nComps, params, frameNo, idx);
-    lastDepth = depth;
-    prevMatchIdx = idx == matchIdx ? -1 : matchIdx;
-    matchIdx = idx;
-    return type;
-}
-
-void CDepthPix::update()
-{
-    frameNo += 1;
-    if (prevMatchIdx >= nComps)
-        prevMatchIdx = -1;
-    if (prevMatchIdx != -1)
-        comps[prevMatchIdx].nConsecutiveAccessingTimes += 1;
-    if (matchIdx == -1 || matchIdx >= nComps)
-        matchIdx = insertComponent(lastDepth, kMaxComps, params.structure.sigma, frameNo, nComps, comps.data());
-    else
-        updateParam(comps[matchIdx]);
-    updateLastAccessTime(matchIdx, nComps, comps.data());
-    sortUpdatedComp(matchIdx, prevMatchIdx, comps.data());
-    if (frameNo % 100 == 0)
-        removeOldComponent(params.structure.forgetThreshold, nComps, comps.data(), matchIdx, prevMatchIdx);
-}
 
 void CDepthPix::reset()
 {
@@ -211,12 +38,12 @@ void CDepthPix::reset()
     nComps = 0;
 }
 
-void CDepthPix::integrate()
+void CDepthPix::integrate(const DepthModelParams& p)
 {
     const int d = lastDepth;
     reset();
-    getPixelType(d);
-    update();
+    getPixelType(d, p);
+    update(p);
 }
 
 bool CDepthPix::isBgDepth(float sigma, int depth) const
@@ -234,13 +61,28 @@ void CDepthPix::printStream(std::ostream& out) const
         out << "\n component i: " << k << " mu: " << c.mu << ", nSamples: " << c.nSamples
             << ", lastAccessedTime: " << c.lastAccessedTime
             << ", nConsecutiveAccessingTimes: " << c.nConsecutiveAccessingTimes
-            << ", startingFrame: " << c.startingFrame << ", i: " << c.i;
+            << ", startingFrame: " << c.startingFrame << ", i: " << 1;
     }
 }
 
 void CDepthPix::print() const { printStream(std::cout); }
 
 // ---------------------------------------------------------------- TDepthBgSub
+
+namespace {
+// Pixels ahead whose first cache line is fetched while the current one is
+// worked on: the pixel models lie far apart in memory.
+const std::size_t kPrefetch = 8;
+
+// Most pixels of a real room keep three or four components: their first two
+// cache lines.
+template <class PixT>
+inline void prefetch(const PixT* p)
+{
+    __builtin_prefetch(p);
+    __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
+}
+} // namespace
 
 template <class PixT>
 bool TDepthBgSub<PixT>::acceptSize(const TOMatrix<int>& m, const char* what)
@@ -259,25 +101,31 @@ bool TDepthBgSub<PixT>::acceptSize(const TOMatrix<int>& m, const char* what)
 }
 
 template <class PixT>
-void TDepthBgSub<PixT>::classifyRange(std::size_t count, const int* depth, PixT* px, int* labels)
+void TDepthBgSub<PixT>::classifyRange(std::size_t count, const int* depth, PixT* px, int* labels,
+                                      const DepthModelParams& p)
 {
-    for (std::size_t k = 0; k < count; ++k)
-        labels[k] = px[k].getPixelType(depth[k]);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k + kPrefetch < count)
+            prefetch(px + k + kPrefetch);
+        labels[k] = px[k].getPixelType(depth[k], p);
+    }
 }
 
 template <class PixT>
-void TDepthBgSub<PixT>::updateRange(std::size_t count, const int* codes, PixT* px)
+void TDepthBgSub<PixT>::updateRange(std::size_t count, const int* codes, PixT* px, const DepthModelParams& p)
 {
     for (std::size_t k = 0; k < count; ++k) {
+        if (k + kPrefetch < count)
+            prefetch(px + k + kPrefetch);
         switch (codes[k]) {
         case CodeLearn:
-            px[k].update();
+            px[k].update(p);
             break;
         case CodeReset:
             px[k].reset();
             break;
         case CodeIntegrate:
-            px[k].integrate();
+            px[k].integrate(p);
             break;
         default:
             break;
@@ -290,6 +138,7 @@ void TDepthBgSub<PixT>::init(const TOMatrix<int>& depth)
 {
     PixT fresh;
     fresh.params = params;
+    m_pixelParams = params;
     pixels.init(depth.width, depth.height, fresh);
 }
 
@@ -316,7 +165,7 @@ bool TDepthBgSub<PixT>::detectAll(const TOMatrix<int>& depth, TOMatrix<int>& lab
 {
     if (!preProcessing(depth, labels))
         return false;
-    classifyRange(pixels.data.size(), depth.data.data(), pixels.data.data(), labels.data.data());
+    classifyRange(pixels.data.size(), depth.data.data(), pixels.data.data(), labels.data.data(), m_pixelParams);
     postProcessing(depth, labels);
     return true;
 }
@@ -334,11 +183,13 @@ bool TDepthBgSub<PixT>::detect(const TOMatrix<int>& depth, TOMatrix<int>& labels
     for (int by = 0; by < h; by += 5)
         for (int bx = 0; bx < w; bx += 5) {
             const std::size_t corner = static_cast<std::size_t>(bx) + static_cast<std::size_t>(by) * w;
-            const bool background = pixels.data[corner].getPixelType(depth.data[corner]) == LabelBackground;
+            const bool background =
+                pixels.data[corner].getPixelType(depth.data[corner], m_pixelParams) == LabelBackground;
             for (int y = by; y < std::min(by + 5, h); ++y)
                 for (int x = bx; x < std::min(bx + 5, w); ++x) {
                     const std::size_t k = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * w;
-                    labels.data[k] = background ? LabelBackground : pixels.data[k].getPixelType(depth.data[k]);
+                    labels.data[k] =
+                        background ? LabelBackground : pixels.data[k].getPixelType(depth.data[k], m_pixelParams);
                 }
         }
     postProcessing(depth, labels);
@@ -350,7 +201,7 @@ bool TDepthBgSub<PixT>::update(const TOMatrix<int>& codes)
 {
     if (!acceptSize(codes, "update code map"))
         return false;
-    updateRange(pixels.data.size(), codes.data.data(), pixels.data.data());
+    updateRange(pixels.data.size(), codes.data.data(), pixels.data.data(), m_pixelParams);
     return true;
 }
 
@@ -358,7 +209,7 @@ template <class PixT>
 void TDepthBgSub<PixT>::updateAll()
 {
     for (PixT& p : pixels.data)
-        p.update();
+        p.update(m_pixelParams);
 }
 
 template <class PixT>
@@ -459,7 +310,8 @@ bool MultiThreadDepthBgSub::detectAll(const TOMatrix<int>& depth, TOMatrix<int>&
     const int* d = depth.data.data();
     CDepthPix* p = pixels.data.data();
     int* l = labels.data.data();
-    runHalves([=] { classifyRange(h, d, p, l); }, [=] { classifyRange(n - h, d + h, p + h, l + h); });
+    const DepthModelParams* q = &m_pixelParams;
+    runHalves([=] { classifyRange(h, d, p, l, *q); }, [=] { classifyRange(n - h, d + h, p + h, l + h, *q); });
     postProcessing(depth, labels);
     return true;
 }
@@ -471,7 +323,8 @@ bool MultiThreadDepthBgSub::update(const TOMatrix<int>& codes)
     const std::size_t n = pixels.data.size(), h = n / 2;
     const int* c = codes.data.data();
     CDepthPix* p = pixels.data.data();
-    runHalves([=] { updateRange(h, c, p); }, [=] { updateRange(n - h, c + h, p + h); });
+    const DepthModelParams* q = &m_pixelParams;
+    runHalves([=] { updateRange(h, c, p, *q); }, [=] { updateRange(n - h, c + h, p + h, *q); });
     return true;
 }
 

@@ -55,10 +55,13 @@ protected:
     // model; otherwise records why not.
     bool acceptSize(const TOMatrix<int>& m, const char* what);
     // Applies one update code to a range of pixels.
-    static void updateRange(std::size_t count, const int* codes, PixT* pixels);
-    static void classifyRange(std::size_t count, const int* depth, PixT* pixels, int* labels);
+    static void updateRange(std::size_t count, const int* codes, PixT* pixels, const DepthModelParams& p);
+    static void classifyRange(std::size_t count, const int* depth, PixT* pixels, int* labels,
+                              const DepthModelParams& p);
 
     std::string m_error;
+    // The parameters every pixel was given at initialisation.
+    DepthModelParams m_pixelParams;
 };
 
 extern template class TDepthBgSub<CDepthPix>;
