@@ -1,0 +1,94 @@
+#pragma once
+
+// Depth model of one pixel: up to twenty depth components, strongest first.
+// A depth that matches a component is background when that component is the
+// strongest, a new object that has stayed long enough, or one the pixel keeps
+// flickering to; every other depth is foreground.
+
+#include "DepthBgSubParams.h"
+
+#include <array>
+#include <ostream>
+
+namespace DepthBgSub {
+
+const int kMaxComps = 20;
+
+// Labels written by classification and update codes read by update.
+enum PixelLabel { LabelForeground = 1, LabelBackground = 2 };
+enum UpdateCode { CodeLearn = 0, CodeIntegrate = 2, CodeReset = 4 };
+
+// One depth component. A component's depth never moves once created, so
+// its creation depth is `mu` itself, its tolerance is the model's sigma and
+// its constant marker is 1: none of them is stored.
+struct DepthBgComp
+{
+    int lastAccessedTime = 0; // 0 when matched by the latest update, minus the updates since
+    int nSamples = 0;                   // updates that matched it
+    int nConsecutiveAccessingTimes = 0; // times the pixel left it for another component
+    int startingFrame = 0;              // the pixel's update count at creation
+    float mu = 0;                       // depth, millimetres; never moves
+};
+
+// Why a matching component is background.
+enum BgType { BgFirst = 0, BgStaticObject = 1, BgFlickering = 2 };
+
+// The component functions; `comps` holds kMaxComps entries.
+int classify(int depth, const DepthBgComp* comps, int nComps, const DepthModelParams& params, int frameNo,
+             int& idx);
+bool checkComponent(const DepthBgComp& c, int depth, int tolerance);
+bool isBackground(int i, const DepthBgComp* comps, int nComps, const ClassifyingParams& params, int frameNo,
+                  BgType& type);
+bool isNewStaticObject(const DepthBgComp& c, int T, int frameNo);
+bool isTreeLeaves(const DepthBgComp& c, const ClassifyingParams& params, int frameNo);
+int insertComponent(int depth, int maxComps, float sigma, int frameNo, int& nComps, DepthBgComp* comps);
+void updateParam(DepthBgComp& c);
+void updateLastAccessTime(int matchIdx, int nComps, DepthBgComp* comps);
+// Moves component idx toward 0 past every component of strictly lower score
+// (lastAccessedTime + nSamples + nConsecutiveAccessingTimes); returns its new
+// index. `other`, when not -1, is another tracked index, kept on the same
+// component.
+int sort(int idx, DepthBgComp* comps, int& other);
+int foundNewPosition(int idx, const DepthBgComp* comps);
+void insertAtNewPosition(int newPos, int idx, DepthBgComp* comps);
+void sortUpdatedComp(int& matchIdx, int& prevMatchIdx, DepthBgComp* comps);
+// Removes components unseen for longer than their match count plus the
+// threshold; the tracked indices follow their components (-1 when removed).
+void removeOldComponent(int forgetThreshold, int& nComps, DepthBgComp* comps, int& matchIdx, int& prevMatchIdx);
+
+// Laid out for the per-frame passes: the bookkeeping and the two strongest
+// components share the first cache line of the pixel.
+class alignas(64) CDepthPix
+{
+public:
+    int frameNo = 0;
+    int nComps = 0;
+    int lastDepth = 0;
+    int matchIdx = -1;
+    int prevMatchIdx = -1;
+    std::array<DepthBgComp, kMaxComps> comps{};
+    DepthModelParams params;
+
+    CDepthPix();
+
+    int getPixelType(int depth) { return getPixelType(depth, params); }
+    void update() { update(params); }
+    void reset();
+    void integrate() { integrate(params); }
+    float getBgDepth() const { return comps[0].mu; }
+    bool isBgDepth(float sigma, int depth) const;
+    void print() const;
+    void printStream(std::ostream& out) const;
+    void initBackground(int) {}
+
+    // The same with parameters given by the model, which holds one copy for
+    // all its pixels (equal to each pixel's own), so that the per-frame
+    // passes touch nothing beyond the pixel's first cache line.
+    int getPixelType(int depth, const DepthModelParams& p);
+    void update(const DepthModelParams& p);
+    void integrate(const DepthModelParams& p);
+};
+
+} // namespace DepthBgSub
+
+#include "DepthBgComponents.h"

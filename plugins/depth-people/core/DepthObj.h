@@ -1,0 +1,95 @@
+#pragma once
+
+// A detected object as every stage of the depth detection fills it in turn
+// (segmentation, world geometry, contour, identity between frames, head,
+// shoulders and skeleton, person probability), with the small motion records
+// of the fall analysis.
+
+#include "DepthPix.h"
+#include "Geometry.h"
+#include "HeadCenter.h"
+#include "Skeleton.h"
+#include "bvCommon.h"
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+// Speed and acceleration of a point.
+struct Motion
+{
+    Geometry::Pos3D speed;
+    Geometry::Pos3D acceleration;
+};
+
+// One entry of a position history (newest first in the lists).
+struct TimePos3D
+{
+    Geometry::Pos3D pos;
+    std::uint64_t time = 0; // milliseconds
+};
+
+// The pose at the start of a potential fall.
+struct FallingDescription
+{
+    float startingAngle = 0;
+    float startingHeadFootDist = 0;
+    Geometry::Pos3D startingHeadPos;
+    Geometry::Pos3D startingFarthestPoint3D;
+    Pos startingFarthestPoint{-1, -1};
+};
+
+class DepthObj
+{
+public:
+    DepthObj();
+
+    // Selective copy: pixels, border, the scalars from bbox to isPerson, the
+    // head centre, motion, time, falling and correspondence fields and the
+    // head history. The candidates become one copy of the head centre when
+    // its score is above 0, none otherwise. contours, centroidPositions and
+    // skeleton keep their values.
+    void copy(const DepthObj& other);
+
+    std::list<DepthPix> pixels;
+    std::vector<Pos> border;
+    std::list<std::vector<DepthPix>> contours;
+    Rect bbox{-1, -1, -1, -1};      // image box, bounds inclusive
+    Rect worldBbox{-1, -1, -1, -1}; // X and Y ranges in millimetres
+    int count = 0;
+    double totalDepth = 0;
+    int objId = -1;
+    int curObjId = -1;
+    float meanX = 0;
+    float meanY = 0;
+    Geometry::Pos3D pos3D;
+    float personProb = 0.5f;
+    bool motionState = false;
+    float appearanceScore = 0;
+    bool isPerson = false;
+    HeadCenter headCenter;
+    std::list<HeadCenter> headCenters;
+    Motion centroidMotion;
+    Motion motion;
+    Motion headMotion;
+    float yTopSpeed = 0;
+    float yTopAcceleration = 0;
+    std::uint64_t timestamp = 0;
+    bool isFalling = false;
+    bool isColliding = false;
+    bool isPotentialFalling = false;
+    FallingDescription curFallingDescription;
+    FallingDescription fallingDescription;
+    float centroidHeadAngle = 1.57f;
+    std::list<TimePos3D> headPositions;
+    std::list<TimePos3D> centroidPositions;
+    int distinctCount = 0;
+    bool wasDistinct = false;
+    bool isStableBox = false;
+    bool isMatched = false;
+    skeleton::Skeleton skeleton;
+};
+
+// Clears `to`, then appends for each object of `from` a default object that
+// takes the selective copy.
+void copy(const std::list<DepthObj>& from, std::list<DepthObj>& to);
