@@ -1,5 +1,7 @@
 #include "ReadLabel.h"
 
+#include "LiteralRegex.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+using vyrTest::literalRegex;
 
 namespace {
 
@@ -27,18 +31,6 @@ public:
 private:
     std::string m_path;
 };
-
-// Quotes every character that POSIX extended regular expressions treat specially.
-std::string literalRegex(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
 
 // Reads the labels in order, each followed by an int value, from a file of
 // the given stream type.

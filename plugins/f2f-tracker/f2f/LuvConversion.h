@@ -1,0 +1,13 @@
+#pragma once
+
+// Conversion of 8-bit red, green and blue planes to CIE 1976 L*u*v*.
+//
+// `planes` holds three planes in the order red, green, blue, each addressed
+// planes[c][row][column]. `luv` receives width x height x 3 floats, row-major,
+// L, u and v of pixel (row, column) at index (row * width + column) * 3.
+// Nothing is written when width or height is not positive.
+void RGB_To_LUV(unsigned char*** planes, float* luv, int width, int height);
+
+// One pixel: red, green and blue bytes to L, u, v, with the formulas of
+// RGB_To_LUV.
+void rgbPixelToLuv(unsigned char red, unsigned char green, unsigned char blue, float* luv);

@@ -1,0 +1,356 @@
+#include "f2f/CDominantColor.h"
+
+#include "f2f/LuvConversion.h"
+#include "f2f/RGBImageInterface.h"
+#include "ltt/CDominantColor.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using Luv = std::array<float, 3>;
+
+// The tracker's descriptor settings: 3 colours, merge below 10, split below
+// 20 % gain, stop below 1 %, drop colours of at most 1 % of the pixels.
+const std::vector<double> trackerParams = {3, 10, 0.2, 0.01, 0.01};
+
+Luv luvOf(const cv::Vec3b& bgr)
+{
+    const unsigned char rgb[3] = {bgr[2], bgr[1], bgr[0]};
+    Luv luv;
+    CDominantColor::rgb_to_luv(rgb, luv.data());
+    return luv;
+}
+
+std::shared_ptr<vyr::RGBImageInterface> wrap(const cv::Mat& bgr)
+{
+    return std::make_shared<vyr::RGBImageInterface>(bgr);
+}
+
+struct Colour
+{
+    float weight;
+    Luv centre;
+};
+
+// The colours of a finished extraction, as its vector holds them.
+std::vector<Colour> coloursOf(const CDominantColor& dc)
+{
+    int length = 0;
+    const std::shared_ptr<double[]> v = dc.Return_FeatVec(length);
+    EXPECT_EQ(length, 7 * dc.nbMaxColors + 1);
+    std::vector<Colour> colours;
+    for (int k = 0; k < static_cast<int>(v[0]); ++k)
+        colours.push_back({float(v[1 + 7 * k]), {float(v[2 + 7 * k]), float(v[3 + 7 * k]), float(v[4 + 7 * k])}});
+    return colours;
+}
+
+double squared(const Luv& a, const Luv& b)
+{
+    double s = 0;
+    for (int c = 0; c < 3; ++c)
+        s += (double(a[c]) - b[c]) * (double(a[c]) - b[c]);
+    return s;
+}
+
+// The best clustering of the points into k groups by exhaustive search over
+// every labelling (the optimum that Lloyd's iterations aim at), as colours
+// ordered by L.
+std::vector<Colour> bruteForceClusters(const std::vector<Luv>& points, int k)
+{
+    const int n = static_cast<int>(points.size());
+    std::vector<int> labels(n, 0), best;
+    double bestCost = std::numeric_limits<double>::infinity();
+    for (;;) {
+        std::vector<std::array<double, 4>> sums(k, std::array<double, 4>{});
+        for (int p = 0; p < n; ++p) {
+            for (int c = 0; c < 3; ++c)
+                sums[labels[p]][c] += points[p][c];
+            sums[labels[p]][3] += 1;
+        }
+        bool allUsed = true;
+        for (const auto& s : sums)
+            allUsed = allUsed && s[3] > 0;
+        if (allUsed) {
+            double cost = 0;
+            for (int p = 0; p < n; ++p) {
+                const auto& s = sums[labels[p]];
+                const Luv mean = {float(s[0] / s[3]), float(s[1] / s[3]), float(s[2] / s[3])};
+                cost += squared(points[p], mean);
+            }
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = labels;
+            }
+        }
+        int p = 0;
+        while (p < n && ++labels[p] == k)
+            labels[p++] = 0;
+        if (p == n)
+            break;
+    }
+    std::vector<Colour> colours(k, Colour{0, {0, 0, 0}});
+    std::vector<std::array<double, 3>> sums(k, std::array<double, 3>{});
+    for (int p = 0; p < n; ++p) {
+        colours[best[p]].weight += 1;
+        for (int c = 0; c < 3; ++c)
+            sums[best[p]][c] += points[p][c];
+    }
+    for (int j = 0; j < k; ++j) {
+        for (int c = 0; c < 3; ++c)
+            colours[j].centre[c] = float(sums[j][c] / colours[j].weight);
+        colours[j].weight /= n;
+    }
+    std::sort(colours.begin(), colours.end(),
+              [](const Colour& a, const Colour& b) { return a.centre[0] < b.centre[0]; });
+    return colours;
+}
+
+// A dominant-colour vector of the tracker's capacity from (weight, L, u, v).
+std::vector<double> vectorOf(const std::vector<std::array<double, 4>>& colours)
+{
+    std::vector<double> v(22, 0.0);
+    v[0] = double(colours.size());
+    for (std::size_t k = 0; k < colours.size(); ++k)
+        for (int i = 0; i < 4; ++i)
+            v[1 + 7 * k + i] = colours[k][i];
+    return v;
+}
+
+} // namespace
+
+TEST(DominantColor, FlatRegionsGiveTheirExactColours)
+{
+    {
+        SCOPED_TRACE("one flat colour");
+        const cv::Vec3b colour(40, 180, 220);
+        CDominantColor dc(trackerParams);
+        ASSERT_EQ(dc.ExtractDCFromImage(wrap(cv::Mat(6, 5, CV_8UC3, cv::Scalar(40, 180, 220))), nullptr), 1);
+        const Luv expected = luvOf(colour);
+        EXPECT_FLOAT_EQ(dc.weights[0], 1.0f);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_FLOAT_EQ(dc.centroids[0][c], expected[c]);
+            EXPECT_FLOAT_EQ(dc.variances[0][c], 0.0f);
+        }
+    }
+    {
+        SCOPED_TRACE("two greys more than 10 apart in L, half the pixels each, the darker first");
+        cv::Mat image(4, 6, CV_8UC3, cv::Scalar(160, 160, 160));
+        image(cv::Rect(0, 0, 6, 2)).setTo(cv::Scalar(60, 60, 60));
+        CDominantColor dc(trackerParams);
+        ASSERT_EQ(dc.ExtractDCFromImage(wrap(image), nullptr), 2);
+        const Luv dark = luvOf({60, 60, 60}), light = luvOf({160, 160, 160});
+        ASSERT_GT(light[0] - dark[0], 10);
+        int length = 0;
+        const std::shared_ptr<double[]> v = dc.Return_FeatVec(length);
+        const std::vector<double> expected = {
+            2,
+            0.5, dark[0], dark[1], dark[2], 0, 0, 0,
+            0.5, light[0], light[1], light[2], 0, 0, 0,
+            0, 0, 0, 0, 0, 0, 0};
+        ASSERT_EQ(length, 22);
+        for (int i = 0; i < length; ++i)
+            EXPECT_FLOAT_EQ(float(v[i]), float(expected[i])) << "element " << i;
+    }
+}
+
+TEST(DominantColor, WellSeparatedGroupsMatchTheBestClustering)
+{
+    struct Group
+    {
+        cv::Vec3b bgr;
+        int pixels;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Group> groups;
+        int expectedColours;
+        bool maskFirstGroup; // its pixels are masked out
+    };
+    const Case cases[] = {
+        {"three groups of four", {{{30, 40, 200}, 4}, {{40, 190, 30}, 4}, {{200, 60, 40}, 4}}, 3, false},
+        {"two groups, nine and three", {{{90, 90, 90}, 9}, {{20, 220, 240}, 3}}, 2, false},
+        {"two groups closer than 10 merge", {{{100, 100, 100}, 4}, {{104, 104, 104}, 4}, {{10, 10, 240}, 4}}, 2, false},
+        {"masked pixels do not count", {{{240, 240, 240}, 4}, {{30, 40, 200}, 4}, {{40, 190, 30}, 4}}, 2, true},
+    };
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> noise(-3, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat image(3, 4, CV_8UC3);
+        std::vector<unsigned char> mask;
+        std::vector<Luv> counted;
+        int p = 0;
+        for (std::size_t g = 0; g < c.groups.size(); ++g)
+            for (int i = 0; i < c.groups[g].pixels; ++i, ++p) {
+                cv::Vec3b pixel;
+                for (int ch = 0; ch < 3; ++ch)
+                    pixel[ch] = cv::saturate_cast<uchar>(c.groups[g].bgr[ch] + noise(random));
+                image.at<cv::Vec3b>(p / 4, p % 4) = pixel;
+                const bool kept = !(c.maskFirstGroup && g == 0);
+                mask.push_back(kept ? 255 : 0);
+                if (kept)
+                    counted.push_back(luvOf(pixel));
+            }
+        ASSERT_EQ(p, 12);
+
+        CDominantColor dc(trackerParams);
+        ASSERT_EQ(dc.ExtractDCFromImage(wrap(image), c.maskFirstGroup ? mask.data() : nullptr), c.expectedColours);
+        std::vector<Colour> found = coloursOf(dc);
+        std::sort(found.begin(), found.end(),
+                  [](const Colour& a, const Colour& b) { return a.centre[0] < b.centre[0]; });
+        const std::vector<Colour> best = bruteForceClusters(counted, c.expectedColours);
+        for (int k = 0; k < c.expectedColours; ++k) {
+            EXPECT_NEAR(found[k].weight, best[k].weight, 1e-6) << "colour " << k;
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(found[k].centre[ch], best[k].centre[ch], 1e-3) << "colour " << k;
+        }
+    }
+}
+
+TEST(DominantColor, ColoursOfAtMostOnePercentAreDropped)
+{
+    // 100 pixels, one of them a far colour: the colour it would form holds
+    // 1 % of the pixels and goes; its pixel joins the remaining colour.
+    cv::Mat image(10, 10, CV_8UC3, cv::Scalar(50, 120, 200));
+    image.at<cv::Vec3b>(4, 7) = cv::Vec3b(255, 0, 0);
+    CDominantColor dc(trackerParams);
+    ASSERT_EQ(dc.ExtractDCFromImage(wrap(image), nullptr), 1);
+    EXPECT_FLOAT_EQ(dc.weights[0], 1.0f);
+    const Luv main = luvOf({50, 120, 200}), far = luvOf({255, 0, 0});
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(dc.centroids[0][c], (99 * main[c] + far[c]) / 100, 1e-3);
+
+    // Two such pixels (2 %) keep their own colour.
+    image.at<cv::Vec3b>(8, 1) = cv::Vec3b(255, 0, 0);
+    ASSERT_EQ(dc.ExtractDCFromImage(wrap(image), nullptr), 2);
+    EXPECT_NEAR(dc.weights[0] + dc.weights[1], 1.0f, 1e-6);
+    EXPECT_FLOAT_EQ(std::min(dc.weights[0], dc.weights[1]), 0.02f);
+}
+
+TEST(DominantColor, CellViewsReadTheirOwnPixels)
+{
+    // A cell of a frame is a view with the frame's row stride; it must give
+    // what a packed copy of the same pixels gives.
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> byte(0, 255);
+    cv::Mat frame(20, 30, CV_8UC3);
+    for (auto it = frame.begin<cv::Vec3b>(); it != frame.end<cv::Vec3b>(); ++it)
+        *it = cv::Vec3b(byte(random), byte(random) / 4, byte(random) / 2);
+    const cv::Rect cell(7, 3, 9, 11);
+
+    CDominantColor fromView(trackerParams), fromCopy(trackerParams);
+    fromView.ExtractDCFromImage(wrap(frame(cell)), nullptr);
+    const cv::Mat packed = frame(cell).clone();
+    ::testing::internal::CaptureStdout();
+    fromCopy.ExtractDC(packed.data, packed.cols, packed.rows);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Transform from RGB to LUV\nFinish transform from RGB to LUV\nStart extract\n");
+    int length = 0;
+    const std::shared_ptr<double[]> a = fromView.Return_FeatVec(length), b = fromCopy.Return_FeatVec(length);
+    for (int i = 0; i < length; ++i)
+        EXPECT_EQ(a[i], b[i]) << "element " << i;
+    EXPECT_NEAR(fromView.getDistance(b.get()), 0.0, 1e-6);
+}
+
+TEST(DominantColor, EveryCapacityYieldsWeightsThatSumToOne)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> byte(0, 255);
+    cv::Mat image(16, 16, CV_8UC3);
+    for (auto it = image.begin<cv::Vec3b>(); it != image.end<cv::Vec3b>(); ++it)
+        *it = cv::Vec3b(byte(random), byte(random), byte(random));
+    for (int capacity = CDominantColor::minColors; capacity <= CDominantColor::maxColors; ++capacity) {
+        SCOPED_TRACE(capacity);
+        CDominantColor dc({double(capacity), 10, 0.2, 0.01, 0.01});
+        const int n = dc.ExtractDCFromImage(wrap(image), nullptr);
+        ASSERT_GE(n, 1);
+        ASSERT_LE(n, capacity);
+        float sum = 0;
+        for (int k = 0; k < n; ++k)
+            sum += dc.weights[k];
+        EXPECT_NEAR(sum, 1.0f, 1e-5);
+    }
+    EXPECT_THROW(CDominantColor({1, 10, 0.2, 0.01, 0.01}), std::invalid_argument);
+    EXPECT_THROW(CDominantColor({9, 10, 0.2, 0.01, 0.01}), std::invalid_argument);
+    EXPECT_THROW(CDominantColor({3, 10}), std::invalid_argument);
+}
+
+TEST(DominantColor, Dissimilarity)
+{
+    const std::vector<double> empty = vectorOf({});
+    const std::vector<double> grey = vectorOf({{1, 50, 0, 0}});
+    struct Case
+    {
+        const char* what;
+        std::vector<double> a, b;
+        double expected;
+    };
+    const Case cases[] = {
+        {"a colour with itself", grey, grey, 0},
+        {"5 apart", grey, vectorOf({{1, 55, 0, 0}}), 0.25},
+        {"10 apart, at the threshold", grey, vectorOf({{1, 50, 6, 8}}), 0.5},
+        {"just beyond the threshold", grey, vectorOf({{1, 60.001, 0, 0}}), 1},
+        {"empty against a colour", empty, grey, 1},
+        {"a colour against empty", grey, empty, 1},
+        {"both empty", empty, empty, 1},
+        {"two far colours with themselves", vectorOf({{0.5, 20, 0, 0}, {0.5, 80, 0, 0}}),
+         vectorOf({{0.5, 20, 0, 0}, {0.5, 80, 0, 0}}), 0},
+        {"half the weight matches", vectorOf({{0.5, 20, 0, 0}, {0.5, 80, 0, 0}}), vectorOf({{1, 20, 0, 0}}),
+         1 - 0.5 * (1 - 0.5)},
+    };
+    CDominantColor dc(trackerParams);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(dc.ReturnDist2(c.a.data(), c.b.data()), c.expected, 1e-6);
+        EXPECT_NEAR(dc.ReturnDist2(c.b.data(), c.a.data()), c.expected, 1e-6);
+        EXPECT_EQ(ltt::CDominantColor::ReturnDist2(c.a.data(), c.b.data(), 10), dc.ReturnDist2(c.a.data(), c.b.data()));
+    }
+
+    // Symmetric on random sets of different sizes.
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> value(0, 30);
+    for (int trial = 0; trial < 50; ++trial) {
+        std::vector<std::array<double, 4>> a(1 + trial % 3), b(1 + (trial / 3) % 3);
+        for (auto* set : {&a, &b})
+            for (auto& colour : *set)
+                colour = {1.0 / set->size(), value(random), value(random), value(random)};
+        const std::vector<double> va = vectorOf(a), vb = vectorOf(b);
+        EXPECT_NEAR(dc.ReturnDist2(va.data(), vb.data()), dc.ReturnDist2(vb.data(), va.data()), 1e-9);
+    }
+    EXPECT_DOUBLE_EQ(Sij(0.3, 0.5), 0.3 * 0.8);
+    EXPECT_DOUBLE_EQ(ltt::Sij(0.5, 0.3), Sij(0.3, 0.5));
+}
+
+TEST(DominantColor, MergingStopsAfterAPairAtExactlyTheThreshold)
+{
+    // Three flat colours: A and B exactly 10 apart (the threshold), C about
+    // 10.3 from both. A and B merge half-way, 9 from C; a merge at exactly
+    // the threshold ends the merging, so C stays apart.
+    const Luv a = {50, 0, 0}, b = {60, 0, 0}, c = {55, 9, 0};
+    std::vector<float> luv;
+    for (const Luv* colour : {&a, &b, &c})
+        for (int i = 0; i < 4; ++i)
+            luv.insert(luv.end(), colour->begin(), colour->end());
+    CDominantColor dc(trackerParams);
+    dc.Extract(luv.data(), 4, 3, nullptr);
+    ASSERT_EQ(dc.nbColors, 2);
+    std::vector<Colour> found = coloursOf(dc);
+    std::sort(found.begin(), found.end(), [](const Colour& x, const Colour& y) { return x.centre[1] < y.centre[1]; });
+    EXPECT_FLOAT_EQ(found[0].weight, 2.0f / 3);
+    EXPECT_EQ(found[0].centre, (Luv{55, 0, 0}));
+    EXPECT_FLOAT_EQ(found[1].weight, 1.0f / 3);
+    EXPECT_EQ(found[1].centre, c);
+}
