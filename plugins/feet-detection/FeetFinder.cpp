@@ -104,10 +104,17 @@ void splitAlongMainAxis(const std::vector<cv::Vec2d>& xy, cv::Vec2d centre[2])
         centre[k] = count[k] ? sum[k] / count[k] : mean;
 }
 
-// The ankle of one leg from its band points (already moved by the surface
-// offset): the floor position regressed on the height, followed down to the
-// ankle height.
-cv::Vec3d ankleOf(const std::vector<cv::Vec3d>& points, const Floor& floor, const FeetSettings& s)
+// A leg's axis: its floor position as a line in the height, by least
+// squares, with the slope bounded by maxLegTilt.
+struct LegLine
+{
+    double meanH = 0;
+    cv::Vec2d meanXY, slope;
+
+    cv::Vec2d at(double h) const { return meanXY + slope * (h - meanH); }
+};
+
+LegLine fitLeg(const std::vector<cv::Vec3d>& points, const Floor& floor, const FeetSettings& s)
 {
     double sh = 0, shh = 0;
     cv::Vec2d sp(0, 0), shp(0, 0);
@@ -120,18 +127,35 @@ cv::Vec3d ankleOf(const std::vector<cv::Vec3d>& points, const Floor& floor, cons
         shp += h * xy;
     }
     const double n = double(points.size());
-    const double meanH = sh / n;
-    const cv::Vec2d meanXY = sp / n;
-    const double varH = shh / n - meanH * meanH;
-    cv::Vec2d slope(0, 0);
+    LegLine line;
+    line.meanH = sh / n;
+    line.meanXY = sp / n;
+    line.slope = cv::Vec2d(0, 0);
+    const double varH = shh / n - line.meanH * line.meanH;
     if (varH > 1.0) {
-        slope = (shp / n - meanH * meanXY) / varH;
+        line.slope = (shp / n - line.meanH * line.meanXY) / varH;
         const double maxSlope = std::tan(s.maxLegTilt * CV_PI / 180.0);
-        const double length = cv::norm(slope);
+        const double length = cv::norm(line.slope);
         if (length > maxSlope)
-            slope *= maxSlope / length;
+            line.slope *= maxSlope / length;
     }
-    const cv::Vec2d xy = meanXY + slope * (s.ankleHeight - meanH);
+    return line;
+}
+
+// The ankle of one leg from its band points (already moved by the surface
+// offset): the leg's axis, fitted again to the points within legRadius of a
+// first fit (so that what clings to the leg counts no more), followed down to
+// the ankle height.
+cv::Vec3d ankleOf(const std::vector<cv::Vec3d>& points, const Floor& floor, const FeetSettings& s)
+{
+    LegLine line = fitLeg(points, floor, s);
+    std::vector<cv::Vec3d> near;
+    for (const cv::Vec3d& p : points)
+        if (cv::norm(floor.onFloor(p) - line.at(floor.height(p))) <= s.legRadius)
+            near.push_back(p);
+    if (int(near.size()) >= s.minLegPoints && near.size() < points.size())
+        line = fitLeg(near, floor, s);
+    const cv::Vec2d xy = line.at(s.ankleHeight);
     // Back to camera coordinates: floor position plus the ankle height.
     return floor.e1 * xy[0] + floor.e2 * xy[1] + floor.n * (s.ankleHeight - floor.d);
 }
@@ -164,6 +188,26 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
         const cv::Vec3d moved = length > 0 ? v * (1.0 + s.surfaceOffset / length) : v;
         band.push_back(moved);
         xy.push_back(floor.onFloor(moved));
+    }
+    // Stray points (noise, a neighbour's pixels) far from the legs are left out.
+    if (!band.empty()) {
+        std::vector<double> us, vs;
+        for (const cv::Vec2d& q : xy) {
+            us.push_back(q[0]);
+            vs.push_back(q[1]);
+        }
+        std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
+        std::nth_element(vs.begin(), vs.begin() + vs.size() / 2, vs.end());
+        const cv::Vec2d median(us[us.size() / 2], vs[vs.size() / 2]);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < band.size(); ++i)
+            if (cv::norm(xy[i] - median) <= s.legSpread) {
+                band[kept] = band[i];
+                xy[kept] = xy[i];
+                ++kept;
+            }
+        band.resize(kept);
+        xy.resize(kept);
     }
     if (int(band.size()) < s.minLegPoints) {
         track = FeetTrack();

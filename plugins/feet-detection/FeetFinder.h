@@ -11,15 +11,17 @@
 // millimetres: x right, y down, z forward) and the floor plane.
 //
 // The points of the lower legs (between bandLow and bandHigh above the
-// floor) are split into two legs by 2-means on the floor, started from the
-// feet of the previous frame (or, for a new person, from the two halves
-// along the points' main axis). Each leg's axis is followed down to
-// ankleHeight: the line through the leg's points, by least squares of their
-// floor position on their height with its slope bounded by maxLegTilt, after
-// moving the points by surfaceOffset along the camera's rays, since a camera
-// sees only the near half of a leg. A foot that moves less than stillDistance
-// since the previous frame is planted and is smoothed over the frames; a leg
-// hidden behind the other keeps its previous foot for up to maxMissing frames.
+// floor), without strays farther than legSpread from their middle, are split
+// into two legs by 2-means on the floor, started from the feet of the
+// previous frame (or, for a new person, from the two halves along the
+// points' main axis). Each leg's axis is followed down to ankleHeight: the
+// line of the points' floor position against their height (least squares,
+// slope bounded by maxLegTilt), fitted after moving the points by
+// surfaceOffset along the camera's rays, since a camera sees only the near
+// half of a leg, then fitted again to the points within legRadius of that
+// line. A foot that moves less than stillDistance since the previous frame is
+// planted and is smoothed over the frames; a leg hidden behind the other
+// keeps its previous foot for up to maxMissing frames.
 struct FeetSettings
 {
     double ankleHeight = 70.0;   // mm above the floor
@@ -28,6 +30,8 @@ struct FeetSettings
     double legHeight = 600.0;    // mm: the points reported as leg points
     double surfaceOffset = 35.0; // mm
     double maxLegTilt = 40.0;    // degrees from the floor normal
+    double legSpread = 700.0;    // mm around the legs' middle: farther points are strays
+    double legRadius = 90.0;     // mm around a leg's first axis: the points of the second fit
     int minLegPoints = 20;
     double stillDistance = 40.0; // mm between frames
     double smoothing = 0.35;     // weight of a planted foot's new position

@@ -68,6 +68,8 @@ void PointCloudProcessFeetDetection::setParameterFile(std::string path)
     parameters.add("legHeight", s.legHeight, 1.0, 1500.0);
     parameters.add("surfaceOffset", s.surfaceOffset, 0.0, 200.0);
     parameters.add("maxLegTilt", s.maxLegTilt, 0.0, 80.0);
+    parameters.add("legSpread", s.legSpread, 1.0, 5000.0);
+    parameters.add("legRadius", s.legRadius, 1.0, 1000.0);
     parameters.add("minLegPoints", s.minLegPoints, 1, 100000);
     parameters.add("stillDistance", s.stillDistance, 0.0, 500.0);
     parameters.add("smoothing", s.smoothing, 0.01, 1.0);

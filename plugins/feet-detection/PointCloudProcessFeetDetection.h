@@ -51,8 +51,8 @@ public:
 // frames' stamps, or from the frame rate given to computeSpeeds.
 //
 // Parameter file, one "name value" per line: ankleHeight, bandLow, bandHigh,
-// legHeight, surfaceOffset, maxLegTilt, minLegPoints, stillDistance,
-// smoothing, maxMissing.
+// legHeight, surfaceOffset, maxLegTilt, legSpread, legRadius, minLegPoints,
+// stillDistance, smoothing, maxMissing.
 class PointCloudProcessFeetDetection : public vyrAbstractProcessFeetDetection
 {
     Q_OBJECT

@@ -239,46 +239,86 @@ TEST(FeetDetection, ParameterFileLinesAreCheckedByKey)
     EXPECT_NEAR(floor.up.dot(cv::Vec3d(foot.x, foot.y, foot.z)) + floor.height, 120.0, 1.0);
 }
 
-// Walks rendered by the scene generator, with the sensor's noise: each
-// person's 3-D points are the depth pixels the generator attributes to the
-// person, back-projected as the people detection does; the ground plane is
-// the one the programs compute from the scene context. Wherever a foot is
-// planted, a detected foot lies within 50 mm of it on at least 90% of the
-// frames.
-TEST(FeetDetection, PlantedFeetOfGeneratedWalks)
+// How near the detected feet lie to the true ankles of planted feet.
+struct PlantedFeet
 {
+    std::vector<double> errors; // mm, one per planted foot in view and frame
+    int hiddenPlanted = 0;      // planted feet out of the image or hidden
+    int personFrames = 0;       // frames of a person in view
+    int detectedFrames = 0;     // of those, frames with feet
+
+    double within(double mm) const
+    {
+        return double(std::count_if(errors.begin(), errors.end(), [mm](double e) { return e <= mm; })) /
+               double(errors.size());
+    }
+    double quantile(double q) const
+    {
+        std::vector<double> sorted = errors;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, std::size_t(q * double(sorted.size())))];
+    }
+};
+
+// True when at least 20 of the pixels within 12 pixels of the ankle's image
+// belong to the person.
+bool inView(const cv::Mat& owner, const std::vector<PersonTruth>& truth, const PersonTruth& person,
+            const cv::Vec3d& ankle, const SceneDescription::Camera& camera)
+{
+    std::size_t index = 0;
+    while (index < truth.size() && truth[index].id != person.id)
+        ++index;
+    if (ankle[2] <= 0)
+        return false;
+    const int u = int(std::lround(camera.fx * ankle[0] / ankle[2] + camera.cx));
+    const int v = int(std::lround(camera.fy * ankle[1] / ankle[2] + camera.cy));
+    int count = 0;
+    for (int r = std::max(0, v - 12); r <= std::min(owner.rows - 1, v + 12); ++r)
+        for (int c = std::max(0, u - 12); c <= std::min(owner.cols - 1, u + 12); ++c)
+            count += owner.at<uint8_t>(r, c) == index + 1;
+    return count >= 20;
+}
+
+// Renders a scene with the sensor's noise and runs the feet detection on
+// every frame. Each person's 3-D points are the depth pixels the generator
+// attributes to the person, back-projected as the people detection does;
+// the ground plane is the one the programs compute from the scene context.
+// A foot is planted in a frame when its true ankle has not moved since the
+// previous frame, and in view when the person's own pixels cover part of the
+// image around the ankle; the detected and true feet are paired the way that
+// gives the smaller sum of distances.
+PlantedFeet measurePlantedFeet(const QString& sceneFile, int cameraIndex)
+{
+    PlantedFeet result;
     SceneDescription scene;
     QString error;
-    ASSERT_TRUE(SceneDescription::fromFile(VYR_TESTDATA_DIR "/scenes/feet-walks.json", scene, &error))
-        << error.toStdString();
+    EXPECT_TRUE(SceneDescription::fromFile(sceneFile, scene, &error)) << error.toStdString();
     SceneGenerator generator(scene);
-    SceneRenderer& renderer = generator.renderer(0);
+    SceneRenderer& renderer = generator.renderer(cameraIndex);
     const SceneDescription::Camera& camera = renderer.camera();
 
     QTemporaryDir dir;
     const QString contextPath = dir.filePath("vyr_context.xml");
-    ASSERT_TRUE(SceneWriter::writeContext(contextPath, scene, renderer));
+    EXPECT_TRUE(SceneWriter::writeContext(contextPath, scene, renderer));
     std::vector<double> plane;
     vyrTest::ConsoleOutput::of([&] {
         vyrDataContext context;
-        ASSERT_TRUE(context.read(contextPath));
+        EXPECT_TRUE(context.read(contextPath));
         vyrAbstractDataCalibrationWithDepth calibration;
         plane = calibration.computePlaneEquationFromContextualObjects(&context);
     });
-    ASSERT_EQ(plane.size(), 4u);
-
     auto detection = newDetection();
-    ASSERT_NE(detection, nullptr);
+    if (plane.size() != 4 || !detection) {
+        ADD_FAILURE() << "no ground plane or no feet detection";
+        return result;
+    }
     detection->init();
 
-    const int frames = scene.frameCount();
     std::map<int, Vec3> previousTruth[2];
-    std::vector<double> errors;
-    int detectedFrames = 0, personFrames = 0;
-    for (int frame = 0; frame < frames; ++frame) {
+    for (int frame = 0; frame < scene.frameCount(); ++frame) {
         SceneRenderer::Frame image;
         std::vector<PersonTruth> truth;
-        generator.renderFrame(frame, 0, image, truth);
+        generator.renderFrame(frame, cameraIndex, image, truth);
 
         std::list<QSharedPointer<const vyrDataActor> > actors;
         for (std::size_t i = 0; i < truth.size(); ++i) {
@@ -301,12 +341,11 @@ TEST(FeetDetection, PlantedFeetOfGeneratedWalks)
         for (const PersonTruth& p : truth) {
             if (p.visiblePixels == 0)
                 continue;
-            ++personFrames;
+            ++result.personFrames;
             const auto found = feet.find(p.id);
-            detectedFrames += found != feet.end();
+            result.detectedFrames += found != feet.end();
             const cv::Vec3d ankle[2] = {cv::Vec3d(p.footCamera[0].x, p.footCamera[0].y, p.footCamera[0].z),
                                         cv::Vec3d(p.footCamera[1].x, p.footCamera[1].y, p.footCamera[1].z)};
-            // The pairing of detected and true feet with the smaller sum.
             double e[2] = {1e9, 1e9};
             if (found != feet.end()) {
                 const cv::Point3f a = found->second.first, b = found->second.second;
@@ -317,26 +356,41 @@ TEST(FeetDetection, PlantedFeetOfGeneratedWalks)
             }
             for (int k = 0; k < 2; ++k) {
                 const auto prev = previousTruth[k].find(p.id);
-                // Planted: on the floor and still since the previous frame.
-                const bool planted = prev != previousTruth[k].end() &&
-                                     (p.footRoom[k] - prev->second).norm() < 0.001;
-                if (planted)
-                    errors.push_back(e[k]);
+                const bool planted = prev != previousTruth[k].end() && (p.footRoom[k] - prev->second).norm() < 0.001;
                 previousTruth[k][p.id] = p.footRoom[k];
+                if (!planted)
+                    continue;
+                if (inView(image.owner, truth, p, ankle[k], camera))
+                    result.errors.push_back(e[k]);
+                else
+                    ++result.hiddenPlanted;
             }
         }
     }
+    return result;
+}
 
-    ASSERT_GT(errors.size(), 100u);
-    std::vector<double> sorted = errors;
-    std::sort(sorted.begin(), sorted.end());
-    const double within = double(std::count_if(errors.begin(), errors.end(), [](double e) { return e <= 50.0; })) /
-                          double(errors.size());
-    std::cout << "planted feet: " << errors.size() << " foot-frames, " << 100.0 * within
-              << "% within 50 mm, median " << sorted[sorted.size() / 2] << " mm, 90th percentile "
-              << sorted[sorted.size() * 9 / 10] << " mm; feet given on " << detectedFrames << " of " << personFrames
-              << " frames with the person in view" << std::endl;
-    EXPECT_GE(within, 0.9);
+// On generated walks, wherever a foot is planted, a detected foot lies
+// within 50 mm of it on at least 90% of the frames.
+TEST(FeetDetection, PlantedFeetOfGeneratedWalks)
+{
+    struct Case
+    {
+        const char* scene;
+        int camera;
+    };
+    const Case cases[] = {{"feet-walks", 0}, {"two-people-crossing", 0}, {"two-people-crossing", 1}};
+    for (const Case& c : cases) {
+        const PlantedFeet feet =
+            measurePlantedFeet(QStringLiteral(VYR_TESTDATA_DIR "/scenes/%1.json").arg(c.scene), c.camera);
+        ASSERT_GT(feet.errors.size(), 100u) << c.scene;
+        std::cout << c.scene << " cam" << c.camera << ": " << feet.errors.size() << " planted foot-frames in view ("
+                  << feet.hiddenPlanted << " more out of view), "
+                  << 100.0 * feet.within(50.0) << "% within 50 mm, median " << feet.quantile(0.5)
+                  << " mm, 90th percentile " << feet.quantile(0.9) << " mm; feet given on " << feet.detectedFrames
+                  << " of " << feet.personFrames << " frames with a person in view" << std::endl;
+        EXPECT_GE(feet.within(50.0), 0.9) << c.scene << " cam" << c.camera;
+    }
 }
 
 } // namespace

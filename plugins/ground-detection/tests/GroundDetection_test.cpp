@@ -184,42 +184,55 @@ TEST(GroundDetection, ParameterFileLinesAreCheckedByKey)
     EXPECT_NE(missing.out.find("cannot open the parameter file"), std::string::npos);
 }
 
-// On rendered frames of a walking person, with the sensor's noise, the
-// plane lies within 2 degrees and 20 mm of the room's floor.
+// On rendered frames of people walking, with the sensor's noise, the plane
+// lies within 2 degrees and 20 mm of the room's floor, seen by cameras of
+// different heights, tilts and focal lengths.
 TEST(GroundDetection, GeneratedFramesGiveTheTrueFloor)
 {
-    SceneDescription scene;
-    QString error;
-    ASSERT_TRUE(SceneDescription::fromFile(VYR_TESTDATA_DIR "/scenes/feet-walks.json", scene, &error))
-        << error.toStdString();
-    SceneGenerator generator(scene);
-    SceneRenderer& renderer = generator.renderer(0);
-    const SceneDescription::Camera& camera = renderer.camera();
-    const Vec3 o = renderer.toCamera(camera.position);
-    const Vec3 up = renderer.toCamera(camera.position + Vec3(0, 0, 1)) - o;
-    const Vec3 floorPoint = renderer.toCamera(Vec3(0, 0, 0)) * 1000.0;
-    const std::vector<double> floor{up.x, up.y, up.z, -up.dot(floorPoint)};
+    struct Case
+    {
+        const char* scene;
+        int camera;
+        std::vector<int> frames;
+    };
+    const Case cases[] = {{"feet-walks", 0, {0, 30, 75, 120, 180, 240}},
+                          {"two-people-crossing", 0, {60, 200}},
+                          {"two-people-crossing", 1, {60, 200}}};
+    for (const Case& c : cases) {
+        SceneDescription scene;
+        QString error;
+        ASSERT_TRUE(SceneDescription::fromFile(QStringLiteral(VYR_TESTDATA_DIR "/scenes/%1.json").arg(c.scene), scene,
+                                               &error))
+            << error.toStdString();
+        SceneGenerator generator(scene);
+        SceneRenderer& renderer = generator.renderer(c.camera);
+        const SceneDescription::Camera& camera = renderer.camera();
+        const Vec3 o = renderer.toCamera(camera.position);
+        const Vec3 up = renderer.toCamera(camera.position + Vec3(0, 0, 1)) - o;
+        const Vec3 floorPoint = renderer.toCamera(Vec3(0, 0, 0)) * 1000.0;
+        const std::vector<double> floor{up.x, up.y, up.z, -up.dot(floorPoint)};
 
-    auto detection = newDetection();
-    ASSERT_NE(detection, nullptr);
-    detection->setCalibrationWithDepth(calibration(camera.fx, camera.cx, camera.cy));
-    double worstDegrees = 0, worstOffset = 0;
-    for (int frame : {0, 30, 75, 120, 180, 240}) {
-        SceneRenderer::Frame image;
-        std::vector<PersonTruth> truth;
-        generator.renderFrame(frame, 0, image, truth);
-        detection->computeGroundPlaneFromDepthMap(image.depth);
-        const std::vector<double> plane = detection->getGroundPlaneEquationCoef();
-        ASSERT_EQ(plane.size(), 4u) << frame;
-        double degrees = 0, offset = 0;
-        planeError(plane, floor, degrees, offset);
-        worstDegrees = std::max(worstDegrees, degrees);
-        worstOffset = std::max(worstOffset, offset);
-        EXPECT_LT(degrees, 2.0) << "frame " << frame;
-        EXPECT_LT(offset, 20.0) << "frame " << frame;
+        auto detection = newDetection();
+        ASSERT_NE(detection, nullptr);
+        detection->setCalibrationWithDepth(calibration(camera.fx, camera.cx, camera.cy));
+        double worstDegrees = 0, worstOffset = 0;
+        for (int frame : c.frames) {
+            SceneRenderer::Frame image;
+            std::vector<PersonTruth> truth;
+            generator.renderFrame(frame, c.camera, image, truth);
+            detection->computeGroundPlaneFromDepthMap(image.depth);
+            const std::vector<double> plane = detection->getGroundPlaneEquationCoef();
+            ASSERT_EQ(plane.size(), 4u) << c.scene << " frame " << frame;
+            double degrees = 0, offset = 0;
+            planeError(plane, floor, degrees, offset);
+            worstDegrees = std::max(worstDegrees, degrees);
+            worstOffset = std::max(worstOffset, offset);
+            EXPECT_LT(degrees, 2.0) << c.scene << " cam" << c.camera << " frame " << frame;
+            EXPECT_LT(offset, 20.0) << c.scene << " cam" << c.camera << " frame " << frame;
+        }
+        std::cout << "ground plane, " << c.scene << " cam" << c.camera << ", worst of " << c.frames.size()
+                  << " frames: " << worstDegrees << " degrees, " << worstOffset << " mm" << std::endl;
     }
-    std::cout << "ground plane, worst of 6 frames: " << worstDegrees << " degrees, " << worstOffset << " mm"
-              << std::endl;
 }
 
 } // namespace
