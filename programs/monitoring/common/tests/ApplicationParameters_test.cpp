@@ -1,4 +1,5 @@
 #include "ApplicationParameters.h"
+#include "SampleConfiguration.h"
 
 #include "ConsoleOutput.h"
 
@@ -420,7 +421,9 @@ namespace {
 // streaming, XML input) and of the empty database password.
 TEST(SampleConfiguration, EveryKeyReadsWithoutErrorLine)
 {
-    const std::string cfg = VYR_SOURCE_DIR "/programs/monitoring/config-example";
+    // The folder the programs' usage texts name.
+    const std::string cfg = sampleConfigurationFolder();
+    EXPECT_NE(sampleConfigurationHint().find(cfg), std::string::npos);
     const std::string offAR = "\nError at Retrieving dbStorage parameter: dbPassword"
                               "\nError at Retrieving dbStorage parameter: EnableDbStorage. Default value: false"
                               "\nError at Retrieving Event Streaming parameter: EnableEventStreaming: Default value: "
@@ -439,7 +442,7 @@ TEST(SampleConfiguration, EveryKeyReadsWithoutErrorLine)
                           {MonitoringForm::FormX, offBX + RunFromXml1Missing}};
     for (const Case& c : cases) {
         resetApplicationParameters();
-        const std::string path = cfg + "/appParameters.txt";
+        const std::string path = cfg + "appParameters.txt";
         const auto out = vyrTest::ConsoleOutput::of([&] { EXPECT_TRUE(retrieveApplicationParameters(path, c.form)); });
         EXPECT_EQ(out.out, "\n" + path + (c.form == MonitoringForm::FormR ? "\n" : "") + c.printed);
         EXPECT_EQ(g_SummaryGenerationTriggerEvent, "SitsThenStands");
