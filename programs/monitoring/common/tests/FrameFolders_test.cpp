@@ -16,11 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdint>
 #include <fstream>
 #include <vector>
 
 namespace {
+
+// Standard input is no terminal in this test program (the waits of every
+// test file return at once), even when it is started from one.
+const bool detachedInput = std::freopen("/dev/null", "r", stdin) != nullptr;
 
 struct StampCase
 {
@@ -82,6 +88,13 @@ TEST(StampText, RunStampIsPlainDecimals)
     const QDateTime now = QDateTime::currentDateTime();
     EXPECT_EQ(stamp.find(std::to_string(now.date().year()) + "-" + std::to_string(now.date().month()) + "-"), 0u);
     EXPECT_NE(stamp.find('_'), std::string::npos);
+}
+
+TEST(ConsoleWait, WaitReturnsAtOnceWithoutTerminal)
+{
+    ASSERT_TRUE(detachedInput);
+    EXPECT_FALSE(standardInputIsTerminal());
+    waitForEnter();
 }
 
 TEST(ConsoleWait, StartIndexMustNameAnEntry)
