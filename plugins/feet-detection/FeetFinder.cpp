@@ -1,0 +1,273 @@
+#include "FeetFinder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Floor
+{
+    cv::Vec3d n; // unit normal, pointing up
+    double d = 0;
+    cv::Vec3d e1, e2; // orthonormal basis of the floor
+
+    double height(const cv::Vec3d& p) const { return n.dot(p) + d; }
+    cv::Vec2d onFloor(const cv::Vec3d& p) const { return cv::Vec2d(e1.dot(p), e2.dot(p)); }
+};
+
+bool makeFloor(const std::vector<double>& plane, const std::vector<cv::Point3f>& points, Floor& floor)
+{
+    if (plane.size() < 4)
+        return false;
+    cv::Vec3d n(plane[0], plane[1], plane[2]);
+    const double norm = cv::norm(n);
+    if (!(norm > 1e-12) || !std::isfinite(plane[3]))
+        return false;
+    n /= norm;
+    double d = plane[3] / norm;
+    // Up is the side where most of the person is.
+    std::vector<double> heights;
+    heights.reserve(points.size());
+    for (const cv::Point3f& p : points)
+        heights.push_back(n.dot(cv::Vec3d(p.x, p.y, p.z)) + d);
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    if (heights[heights.size() / 2] < 0) {
+        n = -n;
+        d = -d;
+    }
+    floor.n = n;
+    floor.d = d;
+    const cv::Vec3d helper = std::fabs(n[2]) < 0.9 ? cv::Vec3d(0, 0, 1) : cv::Vec3d(1, 0, 0);
+    floor.e1 = cv::normalize(n.cross(helper));
+    floor.e2 = n.cross(floor.e1);
+    return true;
+}
+
+cv::Vec3d toVec(const cv::Point3f& p)
+{
+    return cv::Vec3d(p.x, p.y, p.z);
+}
+
+cv::Point3f toPoint(const cv::Vec3d& v)
+{
+    return cv::Point3f(float(v[0]), float(v[1]), float(v[2]));
+}
+
+// 2-means on the floor positions, started from the two centres; labels 0/1.
+void twoMeans(const std::vector<cv::Vec2d>& xy, cv::Vec2d centre[2], std::vector<int>& label)
+{
+    label.assign(xy.size(), 0);
+    for (int iteration = 0; iteration < 15; ++iteration) {
+        cv::Vec2d sum[2] = {cv::Vec2d(0, 0), cv::Vec2d(0, 0)};
+        int count[2] = {0, 0};
+        bool changed = false;
+        for (std::size_t i = 0; i < xy.size(); ++i) {
+            const int l = cv::norm(xy[i] - centre[0]) <= cv::norm(xy[i] - centre[1]) ? 0 : 1;
+            changed = changed || l != label[i];
+            label[i] = l;
+            sum[l] += xy[i];
+            ++count[l];
+        }
+        for (int k = 0; k < 2; ++k)
+            if (count[k] > 0)
+                centre[k] = sum[k] / count[k];
+        if (!changed && iteration > 0)
+            break;
+    }
+}
+
+// Starting centres for a person seen for the first time: the two halves of
+// the points along their main axis on the floor.
+void splitAlongMainAxis(const std::vector<cv::Vec2d>& xy, cv::Vec2d centre[2])
+{
+    cv::Vec2d mean(0, 0);
+    for (const cv::Vec2d& p : xy)
+        mean += p;
+    mean /= double(xy.size());
+    double sxx = 0, sxy = 0, syy = 0;
+    for (const cv::Vec2d& p : xy) {
+        const cv::Vec2d q = p - mean;
+        sxx += q[0] * q[0];
+        sxy += q[0] * q[1];
+        syy += q[1] * q[1];
+    }
+    const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    const cv::Vec2d axis(std::cos(angle), std::sin(angle));
+    cv::Vec2d sum[2] = {cv::Vec2d(0, 0), cv::Vec2d(0, 0)};
+    int count[2] = {0, 0};
+    for (const cv::Vec2d& p : xy) {
+        const int k = (p - mean).dot(axis) < 0 ? 0 : 1;
+        sum[k] += p;
+        ++count[k];
+    }
+    for (int k = 0; k < 2; ++k)
+        centre[k] = count[k] ? sum[k] / count[k] : mean;
+}
+
+// A leg's axis: its floor position as a line in the height, by least
+// squares, with the slope bounded by maxLegTilt.
+struct LegLine
+{
+    double meanH = 0;
+    cv::Vec2d meanXY, slope;
+
+    cv::Vec2d at(double h) const { return meanXY + slope * (h - meanH); }
+};
+
+LegLine fitLeg(const std::vector<cv::Vec3d>& points, const Floor& floor, const FeetSettings& s)
+{
+    double sh = 0, shh = 0;
+    cv::Vec2d sp(0, 0), shp(0, 0);
+    for (const cv::Vec3d& p : points) {
+        const double h = floor.height(p);
+        const cv::Vec2d xy = floor.onFloor(p);
+        sh += h;
+        shh += h * h;
+        sp += xy;
+        shp += h * xy;
+    }
+    const double n = double(points.size());
+    LegLine line;
+    line.meanH = sh / n;
+    line.meanXY = sp / n;
+    line.slope = cv::Vec2d(0, 0);
+    const double varH = shh / n - line.meanH * line.meanH;
+    if (varH > 1.0) {
+        line.slope = (shp / n - line.meanH * line.meanXY) / varH;
+        const double maxSlope = std::tan(s.maxLegTilt * CV_PI / 180.0);
+        const double length = cv::norm(line.slope);
+        if (length > maxSlope)
+            line.slope *= maxSlope / length;
+    }
+    return line;
+}
+
+// The ankle of one leg from its band points (already moved by the surface
+// offset): the leg's axis, fitted again to the points within legRadius of a
+// first fit (so that what clings to the leg counts no more), followed down to
+// the ankle height.
+cv::Vec3d ankleOf(const std::vector<cv::Vec3d>& points, const Floor& floor, const FeetSettings& s)
+{
+    LegLine line = fitLeg(points, floor, s);
+    std::vector<cv::Vec3d> near;
+    for (const cv::Vec3d& p : points)
+        if (cv::norm(floor.onFloor(p) - line.at(floor.height(p))) <= s.legRadius)
+            near.push_back(p);
+    if (int(near.size()) >= s.minLegPoints && near.size() < points.size())
+        line = fitLeg(near, floor, s);
+    const cv::Vec2d xy = line.at(s.ankleHeight);
+    // Back to camera coordinates: floor position plus the ankle height.
+    return floor.e1 * xy[0] + floor.e2 * xy[1] + floor.n * (s.ankleHeight - floor.d);
+}
+
+} // namespace
+
+FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<double>& plane,
+                    const FeetSettings& s, FeetTrack& track)
+{
+    FeetResult result;
+    Floor floor;
+    if (points.empty() || !makeFloor(plane, points, floor)) {
+        track = FeetTrack();
+        return result;
+    }
+
+    // Band points, moved along their rays away from the camera.
+    std::vector<cv::Vec3d> band;
+    std::vector<cv::Vec2d> xy;
+    std::vector<cv::Point3f> legPoints;
+    for (const cv::Point3f& p : points) {
+        const cv::Vec3d v = toVec(p);
+        const double h = floor.height(v);
+        if (h < 0 || h > s.legHeight)
+            continue;
+        legPoints.push_back(p);
+        if (h < s.bandLow || h > s.bandHigh)
+            continue;
+        const double length = cv::norm(v);
+        const cv::Vec3d moved = length > 0 ? v * (1.0 + s.surfaceOffset / length) : v;
+        band.push_back(moved);
+        xy.push_back(floor.onFloor(moved));
+    }
+    // Stray points (noise, a neighbour's pixels) far from the legs are left out.
+    if (!band.empty()) {
+        std::vector<double> us, vs;
+        for (const cv::Vec2d& q : xy) {
+            us.push_back(q[0]);
+            vs.push_back(q[1]);
+        }
+        std::nth_element(us.begin(), us.begin() + us.size() / 2, us.end());
+        std::nth_element(vs.begin(), vs.begin() + vs.size() / 2, vs.end());
+        const cv::Vec2d median(us[us.size() / 2], vs[vs.size() / 2]);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < band.size(); ++i)
+            if (cv::norm(xy[i] - median) <= s.legSpread) {
+                band[kept] = band[i];
+                xy[kept] = xy[i];
+                ++kept;
+            }
+        band.resize(kept);
+        xy.resize(kept);
+    }
+    if (int(band.size()) < s.minLegPoints) {
+        track = FeetTrack();
+        return result;
+    }
+
+    cv::Vec2d centre[2];
+    if (track.valid) {
+        // Start from last frame's legs, placed at the band's mean height.
+        for (int k = 0; k < 2; ++k)
+            centre[k] = floor.onFloor(toVec(track.feet[k]));
+    } else {
+        splitAlongMainAxis(xy, centre);
+    }
+    std::vector<int> label;
+    twoMeans(xy, centre, label);
+
+    std::vector<cv::Vec3d> leg[2];
+    for (std::size_t i = 0; i < band.size(); ++i)
+        leg[label[i]].push_back(band[i]);
+
+    cv::Vec3d ankle[2];
+    bool seen[2];
+    for (int k = 0; k < 2; ++k) {
+        seen[k] = int(leg[k].size()) >= s.minLegPoints;
+        if (seen[k])
+            ankle[k] = ankleOf(leg[k], floor, s);
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (seen[k]) {
+            track.missing[k] = 0;
+            continue;
+        }
+        // A hidden leg: its last foot while it is recent, else the other one.
+        if (track.valid && ++track.missing[k] <= s.maxMissing)
+            ankle[k] = toVec(track.feet[k]);
+        else
+            ankle[k] = ankle[1 - k];
+    }
+
+    // Planted feet stay where they are: average their positions over frames.
+    if (track.valid) {
+        for (int k = 0; k < 2; ++k) {
+            const cv::Vec3d previous = toVec(track.feet[k]);
+            if (seen[k] && cv::norm(ankle[k] - previous) < s.stillDistance)
+                ankle[k] = previous + s.smoothing * (ankle[k] - previous);
+        }
+    }
+
+    // The leg points of each side: nearest leg on the floor.
+    for (const cv::Point3f& p : legPoints) {
+        const cv::Vec2d q = floor.onFloor(toVec(p));
+        const int k = cv::norm(q - centre[0]) <= cv::norm(q - centre[1]) ? 0 : 1;
+        result.legs[k].push_back(p);
+    }
+    result.found = true;
+    for (int k = 0; k < 2; ++k) {
+        result.feet[k] = toPoint(ankle[k]);
+        track.feet[k] = result.feet[k];
+    }
+    track.valid = true;
+    return result;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <list>
+#include <map>
+#include <utility>
+#include <vector>
+
+// Finds a person's two feet from the 3-D points of the person (camera
+// millimetres: x right, y down, z forward) and the floor plane.
+//
+// The points of the lower legs (between bandLow and bandHigh above the
+// floor), without strays farther than legSpread from their middle, are split
+// into two legs by 2-means on the floor, started from the feet of the
+// previous frame (or, for a new person, from the two halves along the
+// points' main axis). Each leg's axis is followed down to ankleHeight: the
+// line of the points' floor position against their height (least squares,
+// slope bounded by maxLegTilt), fitted after moving the points by
+// surfaceOffset along the camera's rays, since a camera sees only the near
+// half of a leg, then fitted again to the points within legRadius of that
+// line. A foot that moves less than stillDistance since the previous frame is
+// planted and is smoothed over the frames; a leg hidden behind the other
+// keeps its previous foot for up to maxMissing frames.
+struct FeetSettings
+{
+    double ankleHeight = 70.0;   // mm above the floor
+    double bandLow = 100.0;      // mm: the leg points used for the feet
+    double bandHigh = 380.0;
+    double legHeight = 600.0;    // mm: the points reported as leg points
+    double surfaceOffset = 35.0; // mm
+    double maxLegTilt = 40.0;    // degrees from the floor normal
+    double legSpread = 700.0;    // mm around the legs' middle: farther points are strays
+    double legRadius = 90.0;     // mm around a leg's first axis: the points of the second fit
+    int minLegPoints = 20;
+    double stillDistance = 40.0; // mm between frames
+    double smoothing = 0.35;     // weight of a planted foot's new position
+    int maxMissing = 15;         // frames
+};
+
+// The feet and legs of one person in one frame.
+struct FeetResult
+{
+    bool found = false;
+    cv::Point3f feet[2];
+    std::list<cv::Point3f> legs[2];
+};
+
+// What is remembered of one person from frame to frame.
+struct FeetTrack
+{
+    bool valid = false;
+    cv::Point3f feet[2];
+    int missing[2] = {0, 0};
+};
+
+// plane: a, b, c, d of a x + b y + c z + d = 0, of any scale and sign; the
+// side of the floor on which the person stands is taken as up.
+FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<double>& plane,
+                    const FeetSettings& settings, FeetTrack& track);

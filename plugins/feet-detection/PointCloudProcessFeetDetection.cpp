@@ -1,0 +1,161 @@
+#include "PointCloudProcessFeetDetection.h"
+
+#include "PluginParameters.h"
+#include "mroAbstractProcessFactory.h"
+
+#include <cmath>
+
+mroAbstractProcess* createPointCloudProcessFeetDetection()
+{
+    return new PointCloudProcessFeetDetection;
+}
+
+PointCloudProcessFeetDetection::PointCloudProcessFeetDetection()
+    : vyrAbstractProcessFeetDetection(new PointCloudProcessFeetDetectionPrivate)
+{
+}
+
+PointCloudProcessFeetDetection::PointCloudProcessFeetDetection(const PointCloudProcessFeetDetection& other)
+    : vyrAbstractProcessFeetDetection(new PointCloudProcessFeetDetectionPrivate(
+          *static_cast<const vyrAbstractProcessPrivate*>(other.d_ptr)))
+{
+    const auto* o = static_cast<const PointCloudProcessFeetDetectionPrivate*>(other.d_ptr);
+    PointCloudProcessFeetDetectionPrivate* d = d_func();
+    d->settings = o->settings;
+    d->actors = o->actors;
+    d->states = o->states;
+    d->feet = o->feet;
+    d->legs = o->legs;
+    d->speeds = o->speeds;
+}
+
+PointCloudProcessFeetDetection::~PointCloudProcessFeetDetection() = default;
+
+bool PointCloudProcessFeetDetection::registered()
+{
+    return mroAbstractProcessFactory::instance()->registerProcessType(
+        QStringLiteral("PointCloudProcessFeetDetection"), createPointCloudProcessFeetDetection,
+        QStringLiteral("vyrAbstractProcessFeetDetection"));
+}
+
+QString PointCloudProcessFeetDetection::identifier() const
+{
+    return QStringLiteral("PointCloudProcessFeetDetection");
+}
+
+PointCloudProcessFeetDetection* PointCloudProcessFeetDetection::clone() const
+{
+    return new PointCloudProcessFeetDetection(*this);
+}
+
+void PointCloudProcessFeetDetection::init()
+{
+    PointCloudProcessFeetDetectionPrivate* d = d_func();
+    d->actors.clear();
+    d->states.clear();
+    d->feet.clear();
+    d->legs.clear();
+    d->speeds.clear();
+}
+
+void PointCloudProcessFeetDetection::setParameterFile(std::string path)
+{
+    FeetSettings& s = d_func()->settings;
+    vyr::PluginParameters parameters("PointCloudProcessFeetDetection");
+    parameters.add("ankleHeight", s.ankleHeight, 0.0, 300.0);
+    parameters.add("bandLow", s.bandLow, 0.0, 1000.0);
+    parameters.add("bandHigh", s.bandHigh, 1.0, 1500.0);
+    parameters.add("legHeight", s.legHeight, 1.0, 1500.0);
+    parameters.add("surfaceOffset", s.surfaceOffset, 0.0, 200.0);
+    parameters.add("maxLegTilt", s.maxLegTilt, 0.0, 80.0);
+    parameters.add("legSpread", s.legSpread, 1.0, 5000.0);
+    parameters.add("legRadius", s.legRadius, 1.0, 1000.0);
+    parameters.add("minLegPoints", s.minLegPoints, 1, 100000);
+    parameters.add("stillDistance", s.stillDistance, 0.0, 500.0);
+    parameters.add("smoothing", s.smoothing, 0.01, 1.0);
+    parameters.add("maxMissing", s.maxMissing, 0, 10000);
+    parameters.read(path);
+}
+
+void PointCloudProcessFeetDetection::setActorList(std::list<QSharedPointer<const vyrDataActor> > actors)
+{
+    d_func()->actors = std::move(actors);
+}
+
+void PointCloudProcessFeetDetection::computeFeetPositions(std::vector<double> groundPlane)
+{
+    PointCloudProcessFeetDetectionPrivate* d = d_func();
+    d->feet.clear();
+    d->legs.clear();
+    d->speeds.clear();
+
+    std::map<int, PointCloudProcessFeetDetectionPrivate::ActorState> states;
+    for (const QSharedPointer<const vyrDataActor>& actor : d->actors) {
+        if (!actor)
+            continue;
+        const int id = int(actor->getIdent());
+        if (states.count(id))
+            continue; // one actor per identifier and frame
+        auto previous = d->states.find(id);
+        PointCloudProcessFeetDetectionPrivate::ActorState state =
+            previous != d->states.end() ? previous->second : PointCloudProcessFeetDetectionPrivate::ActorState();
+
+        std::list<cv::Point3f> voxels;
+        actor->getVoxels(voxels);
+        const std::vector<cv::Point3f> points(voxels.begin(), voxels.end());
+        FeetResult found = findFeet(points, groundPlane, d->settings, state.track);
+        if (!found.found) {
+            continue; // the actor starts afresh when its feet are seen again
+        }
+
+        d->feet[id] = std::make_pair(found.feet[0], found.feet[1]);
+        auto& legs = d->legs[id];
+        legs.first.swap(found.legs[0]);
+        legs.second.swap(found.legs[1]);
+
+        const cv::Point3f middle = (found.feet[0] + found.feet[1]) * 0.5f;
+        state.moved = 0.0f;
+        state.elapsed = 0;
+        if (state.hasMiddle) {
+            state.moved = float(cv::norm(middle - state.middle));
+            state.elapsed = state.stamp.msecsTo(d->synchronizer);
+        }
+        d->speeds[id] = state.elapsed > 0 ? state.moved * 1000.0 / double(state.elapsed) : 0.0;
+        state.middle = middle;
+        state.stamp = d->synchronizer;
+        state.hasMiddle = true;
+        states[id] = state;
+    }
+    d->states.swap(states);
+}
+
+void PointCloudProcessFeetDetection::computeSpeeds(float rate)
+{
+    PointCloudProcessFeetDetectionPrivate* d = d_func();
+    if (!(rate > 0.0f) || !std::isfinite(rate))
+        return;
+    for (auto& entry : d->speeds) {
+        const auto state = d->states.find(entry.first);
+        if (state != d->states.end() && state->second.elapsed > 0)
+            entry.second = double(state->second.moved) * double(rate);
+    }
+}
+
+std::map<int, std::pair<std::list<cv::Point3_<float> >*, std::list<cv::Point3_<float> >*> >
+PointCloudProcessFeetDetection::getLegsPoints()
+{
+    std::map<int, std::pair<std::list<cv::Point3f>*, std::list<cv::Point3f>*> > result;
+    for (auto& entry : d_func()->legs)
+        result[entry.first] = std::make_pair(&entry.second.first, &entry.second.second);
+    return result;
+}
+
+std::map<int, std::pair<cv::Point3_<float>, cv::Point3_<float> > > PointCloudProcessFeetDetection::getFeetPositions()
+{
+    return d_func()->feet;
+}
+
+std::map<int, double> PointCloudProcessFeetDetection::getSpeed()
+{
+    return d_func()->speeds;
+}

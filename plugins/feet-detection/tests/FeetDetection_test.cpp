@@ -1,0 +1,409 @@
+#include "SceneDescription.h"
+#include "SceneGenerator.h"
+#include "SceneWriter.h"
+
+#include "ProcessPlugins.h"
+#include "mroPlugin.h"
+#include "vyrAbstractDataCalibrationWithDepth.h"
+#include "vyrAbstractProcessFeetDetection.h"
+#include "vyrDataActor.h"
+#include "vyrDataContext.h"
+
+#include "ConsoleOutput.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+const QString Type = QStringLiteral("PointCloudProcessFeetDetection");
+
+std::unique_ptr<vyrAbstractProcessFeetDetection> newDetection()
+{
+    if (!vyrTest::loadPlugin(QStringLiteral(VYR_PLUGIN_FILE)))
+        return nullptr;
+    return vyrTest::createProcess<vyrAbstractProcessFeetDetection>(Type);
+}
+
+CSynchronizer stamp(int frame, int msPerFrame = 100)
+{
+    CSynchronizer s;
+    s.setDateTime(QDateTime(QDate(2014, 3, 12), QTime(11, 0)).addMSecs(qint64(msPerFrame) * frame));
+    s.setFrameNumber(unsigned(frame));
+    return s;
+}
+
+QSharedPointer<const vyrDataActor> actor(unsigned int id, std::list<cv::Point3f> voxels)
+{
+    QSharedPointer<vyrDataActor> a(new vyrDataActor);
+    a->setIdent(id);
+    a->setVoxels(voxels);
+    return a;
+}
+
+// A camera 2.5 m above the floor tilted down by 40 degrees: the floor's up
+// direction in camera coordinates, and the camera point of a floor position
+// (across, ahead) at a height above the floor, all in millimetres.
+struct TiltedFloor
+{
+    cv::Vec3d up, ahead, across = cv::Vec3d(1, 0, 0);
+    double height = 2500.0;
+
+    TiltedFloor()
+    {
+        const double t = 40.0 * CV_PI / 180.0;
+        up = cv::Vec3d(0, -std::cos(t), -std::sin(t));
+        ahead = cv::Vec3d(0, -std::sin(t), std::cos(t));
+    }
+    cv::Vec3d at(double x, double y, double h) const { return across * x + ahead * y + up * (h - height); }
+    std::vector<double> plane(double scale = 1.0) const
+    {
+        return {up[0] * scale, up[1] * scale, up[2] * scale, height * scale};
+    }
+};
+
+// The near half (seen from the camera) of a vertical leg of radius 50 mm
+// standing with its ankle at (x, y), from the floor up to the knee.
+void addLeg(const TiltedFloor& floor, double x, double y, std::list<cv::Point3f>& points)
+{
+    const cv::Vec3d axis = floor.at(x, y, 0);
+    cv::Vec3d toCamera = -axis;
+    toCamera -= floor.up * toCamera.dot(floor.up);
+    toCamera = cv::normalize(toCamera);
+    const cv::Vec3d side = floor.up.cross(toCamera);
+    for (double h = 0; h <= 520; h += 8)
+        for (double a = -80; a <= 80; a += 10) {
+            const double r = a * CV_PI / 180.0;
+            const cv::Vec3d p = floor.at(x, y, h) + 50.0 * (std::cos(r) * toCamera + std::sin(r) * side);
+            points.emplace_back(float(p[0]), float(p[1]), float(p[2]));
+        }
+}
+
+double distance(const cv::Point3f& a, const cv::Vec3d& b)
+{
+    return cv::norm(cv::Vec3d(a.x, a.y, a.z) - b);
+}
+
+TEST(FeetDetectionPlugin, RegistersItsProcessType)
+{
+    mroPlugin* plugin = vyrTest::loadPlugin(QStringLiteral(VYR_PLUGIN_FILE));
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->name(), QStringLiteral("PointCloudProcessFeetDetectionPlugin"));
+    EXPECT_EQ(plugin->types(), QStringList{Type});
+    EXPECT_EQ(mroAbstractProcessFactory::instance()->family(Type), QStringLiteral("vyrAbstractProcessFeetDetection"));
+    auto detection = newDetection();
+    ASSERT_NE(detection, nullptr);
+    EXPECT_EQ(detection->identifier(), Type);
+}
+
+// Two legs 300 mm apart: the feet are found at their ankles, whatever the
+// scale and sign of the plane, and each leg's points go to its own foot.
+TEST(FeetDetection, FeetOfTwoLegsOverATiltedFloor)
+{
+    const TiltedFloor floor;
+    std::list<cv::Point3f> points;
+    addLeg(floor, -150, 3000, points);
+    addLeg(floor, 150, 3000, points);
+    const cv::Vec3d ankles[2] = {floor.at(-150, 3000, 70), floor.at(150, 3000, 70)};
+
+    for (double scale : {1.0, -0.001, 42.0}) {
+        auto detection = newDetection();
+        ASSERT_NE(detection, nullptr);
+        detection->init();
+        detection->setSynchronizer(stamp(0));
+        detection->setActorList({actor(5, points)});
+        detection->computeFeetPositions(floor.plane(scale));
+        const auto feet = detection->getFeetPositions();
+        ASSERT_EQ(feet.size(), 1u);
+        ASSERT_EQ(feet.count(5), 1u);
+        const auto pair = feet.at(5);
+        // Whichever foot comes first, each lies on one ankle.
+        const bool firstIsLeft = distance(pair.first, ankles[0]) < distance(pair.first, ankles[1]);
+        EXPECT_LT(distance(pair.first, ankles[firstIsLeft ? 0 : 1]), 10.0) << scale;
+        EXPECT_LT(distance(pair.second, ankles[firstIsLeft ? 1 : 0]), 10.0) << scale;
+
+        const auto legs = detection->getLegsPoints();
+        ASSERT_EQ(legs.count(5), 1u);
+        for (const auto* leg : {legs.at(5).first, legs.at(5).second}) {
+            ASSERT_NE(leg, nullptr);
+            EXPECT_GT(leg->size(), 500u);
+        }
+        for (const cv::Point3f& p : *legs.at(5).first)
+            ASSERT_LT(distance(p, ankles[firstIsLeft ? 0 : 1]) , 700.0);
+    }
+}
+
+// Over frames: a foot keeps its place in the pair, a planted foot does not
+// move, a hidden leg keeps its last foot, the speed is that of the feet's
+// middle, from the stamps or from the rate given.
+TEST(FeetDetection, FeetFollowedOverFrames)
+{
+    const TiltedFloor floor;
+    auto detection = newDetection();
+    ASSERT_NE(detection, nullptr);
+    detection->init();
+
+    std::pair<cv::Point3f, cv::Point3f> first;
+    for (int frame = 0; frame < 4; ++frame) {
+        std::list<cv::Point3f> points;
+        addLeg(floor, -150, 3000, points);                 // planted
+        addLeg(floor, 150, 2700 + 100 * frame, points);    // moving ahead by 100 mm a frame
+        detection->setSynchronizer(stamp(frame, 100));
+        detection->setActorList({actor(2, points)});
+        detection->computeFeetPositions(floor.plane());
+        const auto feet = detection->getFeetPositions().at(2);
+        if (frame == 0) {
+            first = feet;
+            continue;
+        }
+        const bool leftFirst = distance(first.first, floor.at(-150, 3000, 70)) < 20.0;
+        const cv::Point3f planted = leftFirst ? feet.first : feet.second;
+        const cv::Point3f moving = leftFirst ? feet.second : feet.first;
+        EXPECT_LT(distance(planted, floor.at(-150, 3000, 70)), 10.0) << frame;
+        EXPECT_LT(distance(moving, floor.at(150, 2700 + 100 * frame, 70)), 10.0) << frame;
+        // The middle moves 50 mm in 100 ms.
+        EXPECT_NEAR(detection->getSpeed().at(2), 500.0, 30.0) << frame;
+    }
+    detection->computeSpeeds(30.0f);
+    EXPECT_NEAR(detection->getSpeed().at(2), 1500.0, 90.0);
+
+    // The moving leg hidden: its foot stays where it was last seen.
+    const auto before = detection->getFeetPositions().at(2);
+    std::list<cv::Point3f> oneLeg;
+    addLeg(floor, -150, 3000, oneLeg);
+    detection->setSynchronizer(stamp(4, 100));
+    detection->setActorList({actor(2, oneLeg)});
+    detection->computeFeetPositions(floor.plane());
+    const auto after = detection->getFeetPositions().at(2);
+    EXPECT_LT(cv::norm(after.first - before.first), 10.0);
+    EXPECT_LT(cv::norm(after.second - before.second), 10.0);
+}
+
+TEST(FeetDetection, NoPlaneOrNoPointsGiveNoFeet)
+{
+    const TiltedFloor floor;
+    std::list<cv::Point3f> legs;
+    addLeg(floor, -150, 3000, legs);
+    addLeg(floor, 150, 3000, legs);
+    struct Case
+    {
+        const char* name;
+        std::list<cv::Point3f> points;
+        std::vector<double> plane;
+        bool otherHasFeet; // actor 9, with two legs, in the same frame
+    };
+    const Case cases[] = {{"no plane", legs, {}, false},
+                          {"degenerate plane", legs, {0, 0, 0, 5}, false},
+                          {"no points", {}, floor.plane(), true},
+                          {"points far above the floor", {cv::Point3f(0, -2000, 3000)}, floor.plane(), true}};
+    for (const Case& c : cases) {
+        auto detection = newDetection();
+        ASSERT_NE(detection, nullptr);
+        detection->init();
+        detection->setSynchronizer(stamp(0));
+        detection->setActorList({actor(1, c.points), actor(9, legs)});
+        detection->computeFeetPositions(c.plane);
+        EXPECT_EQ(detection->getFeetPositions().count(1), 0u) << c.name;
+        EXPECT_EQ(detection->getLegsPoints().count(1), 0u) << c.name;
+        EXPECT_EQ(detection->getSpeed().count(1), 0u) << c.name;
+        EXPECT_EQ(detection->getFeetPositions().count(9), c.otherHasFeet ? 1u : 0u) << c.name;
+    }
+}
+
+TEST(FeetDetection, ParameterFileLinesAreCheckedByKey)
+{
+    auto detection = newDetection();
+    ASSERT_NE(detection, nullptr);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("params.txt").toStdString();
+    std::ofstream(path) << "ankleHeight 120\nsmoothing 0\nminLegPoints 1e9\n";
+    const auto out = vyrTest::ConsoleOutput::of([&] { detection->setParameterFile(path); });
+    EXPECT_NE(out.out.find("parameter smoothing: 0 OUT OF RANGE 0.01:1, 0.35 kept"), std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("parameter minLegPoints: 1e9 OUT OF RANGE 1:100000, 20 kept"), std::string::npos);
+
+    // The ankle height taken from the file places the feet 120 mm above the floor.
+    const TiltedFloor floor;
+    std::list<cv::Point3f> points;
+    addLeg(floor, -150, 3000, points);
+    addLeg(floor, 150, 3000, points);
+    detection->setSynchronizer(stamp(0));
+    detection->setActorList({actor(1, points)});
+    detection->computeFeetPositions(floor.plane());
+    const cv::Point3f foot = detection->getFeetPositions().at(1).first;
+    EXPECT_NEAR(floor.up.dot(cv::Vec3d(foot.x, foot.y, foot.z)) + floor.height, 120.0, 1.0);
+}
+
+// How near the detected feet lie to the true ankles of planted feet.
+struct PlantedFeet
+{
+    std::vector<double> errors; // mm, one per planted foot in view and frame
+    int hiddenPlanted = 0;      // planted feet out of the image or hidden
+    int personFrames = 0;       // frames of a person in view
+    int detectedFrames = 0;     // of those, frames with feet
+
+    double within(double mm) const
+    {
+        return double(std::count_if(errors.begin(), errors.end(), [mm](double e) { return e <= mm; })) /
+               double(errors.size());
+    }
+    double quantile(double q) const
+    {
+        std::vector<double> sorted = errors;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, std::size_t(q * double(sorted.size())))];
+    }
+};
+
+// True when at least 20 of the pixels within 12 pixels of the ankle's image
+// belong to the person.
+bool inView(const cv::Mat& owner, const std::vector<PersonTruth>& truth, const PersonTruth& person,
+            const cv::Vec3d& ankle, const SceneDescription::Camera& camera)
+{
+    std::size_t index = 0;
+    while (index < truth.size() && truth[index].id != person.id)
+        ++index;
+    if (ankle[2] <= 0)
+        return false;
+    const int u = int(std::lround(camera.fx * ankle[0] / ankle[2] + camera.cx));
+    const int v = int(std::lround(camera.fy * ankle[1] / ankle[2] + camera.cy));
+    int count = 0;
+    for (int r = std::max(0, v - 12); r <= std::min(owner.rows - 1, v + 12); ++r)
+        for (int c = std::max(0, u - 12); c <= std::min(owner.cols - 1, u + 12); ++c)
+            count += owner.at<uint8_t>(r, c) == index + 1;
+    return count >= 20;
+}
+
+// Renders a scene with the sensor's noise and runs the feet detection on
+// every frame. Each person's 3-D points are the depth pixels the generator
+// attributes to the person, back-projected as the people detection does;
+// the ground plane is the one the programs compute from the scene context.
+// A foot is planted in a frame when its true ankle has not moved since the
+// previous frame, and in view when the person's own pixels cover part of the
+// image around the ankle; the detected and true feet are paired the way that
+// gives the smaller sum of distances.
+PlantedFeet measurePlantedFeet(const QString& sceneFile, int cameraIndex)
+{
+    PlantedFeet result;
+    SceneDescription scene;
+    QString error;
+    EXPECT_TRUE(SceneDescription::fromFile(sceneFile, scene, &error)) << error.toStdString();
+    SceneGenerator generator(scene);
+    SceneRenderer& renderer = generator.renderer(cameraIndex);
+    const SceneDescription::Camera& camera = renderer.camera();
+
+    QTemporaryDir dir;
+    const QString contextPath = dir.filePath("vyr_context.xml");
+    EXPECT_TRUE(SceneWriter::writeContext(contextPath, scene, renderer));
+    std::vector<double> plane;
+    vyrTest::ConsoleOutput::of([&] {
+        vyrDataContext context;
+        EXPECT_TRUE(context.read(contextPath));
+        vyrAbstractDataCalibrationWithDepth calibration;
+        plane = calibration.computePlaneEquationFromContextualObjects(&context);
+    });
+    auto detection = newDetection();
+    if (plane.size() != 4 || !detection) {
+        ADD_FAILURE() << "no ground plane or no feet detection";
+        return result;
+    }
+    detection->init();
+
+    std::map<int, Vec3> previousTruth[2];
+    for (int frame = 0; frame < scene.frameCount(); ++frame) {
+        SceneRenderer::Frame image;
+        std::vector<PersonTruth> truth;
+        generator.renderFrame(frame, cameraIndex, image, truth);
+
+        std::list<QSharedPointer<const vyrDataActor> > actors;
+        for (std::size_t i = 0; i < truth.size(); ++i) {
+            std::list<cv::Point3f> voxels;
+            for (int r = 0; r < image.owner.rows; ++r)
+                for (int c = 0; c < image.owner.cols; ++c) {
+                    const double z = image.depth.at<uint16_t>(r, c);
+                    if (image.owner.at<uint8_t>(r, c) != i + 1 || z <= 0)
+                        continue;
+                    voxels.emplace_back(float((c - camera.cx) * z / camera.fx), float((r - camera.cy) * z / camera.fy),
+                                        float(z));
+                }
+            actors.push_back(actor(unsigned(truth[i].id), voxels));
+        }
+        detection->setSynchronizer(stamp(frame, int(1000 / scene.fps)));
+        detection->setActorList(actors);
+        detection->computeFeetPositions(plane);
+        const auto feet = detection->getFeetPositions();
+
+        for (const PersonTruth& p : truth) {
+            if (p.visiblePixels == 0)
+                continue;
+            ++result.personFrames;
+            const auto found = feet.find(p.id);
+            result.detectedFrames += found != feet.end();
+            const cv::Vec3d ankle[2] = {cv::Vec3d(p.footCamera[0].x, p.footCamera[0].y, p.footCamera[0].z),
+                                        cv::Vec3d(p.footCamera[1].x, p.footCamera[1].y, p.footCamera[1].z)};
+            double e[2] = {1e9, 1e9};
+            if (found != feet.end()) {
+                const cv::Point3f a = found->second.first, b = found->second.second;
+                const double straight = distance(a, ankle[0]) + distance(b, ankle[1]);
+                const double crossed = distance(a, ankle[1]) + distance(b, ankle[0]);
+                e[0] = straight <= crossed ? distance(a, ankle[0]) : distance(b, ankle[0]);
+                e[1] = straight <= crossed ? distance(b, ankle[1]) : distance(a, ankle[1]);
+            }
+            for (int k = 0; k < 2; ++k) {
+                const auto prev = previousTruth[k].find(p.id);
+                const bool planted = prev != previousTruth[k].end() && (p.footRoom[k] - prev->second).norm() < 0.001;
+                previousTruth[k][p.id] = p.footRoom[k];
+                if (!planted)
+                    continue;
+                if (inView(image.owner, truth, p, ankle[k], camera))
+                    result.errors.push_back(e[k]);
+                else
+                    ++result.hiddenPlanted;
+            }
+        }
+    }
+    return result;
+}
+
+// On generated walks, wherever a foot is planted, a detected foot lies
+// within 50 mm of it on at least 90% of the frames.
+TEST(FeetDetection, PlantedFeetOfGeneratedWalks)
+{
+    struct Case
+    {
+        const char* scene;
+        int camera;
+    };
+    const Case cases[] = {{"feet-walks", 0}, {"two-people-crossing", 0}, {"two-people-crossing", 1}};
+    for (const Case& c : cases) {
+        const PlantedFeet feet =
+            measurePlantedFeet(QStringLiteral(VYR_TESTDATA_DIR "/scenes/%1.json").arg(c.scene), c.camera);
+        ASSERT_GT(feet.errors.size(), 100u) << c.scene;
+        std::cout << c.scene << " cam" << c.camera << ": " << feet.errors.size() << " planted foot-frames in view ("
+                  << feet.hiddenPlanted << " more out of view), "
+                  << 100.0 * feet.within(50.0) << "% within 50 mm, median " << feet.quantile(0.5)
+                  << " mm, 90th percentile " << feet.quantile(0.9) << " mm; feet given on " << feet.detectedFrames
+                  << " of " << feet.personFrames << " frames with a person in view" << std::endl;
+        EXPECT_GE(feet.within(50.0), 0.9) << c.scene << " cam" << c.camera;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FeetDetection, SampleParameterFileReadsClean)
+{
+    auto detection = newDetection();
+    ASSERT_NE(detection, nullptr);
+    const auto out = vyrTest::ConsoleOutput::of(
+        [&] { detection->setParameterFile(VYR_SOURCE_DIR "/programs/monitoring/config-example/FeetDetection/params.txt"); });
+    EXPECT_EQ(out.out, "");
+}
+
+} // namespace
