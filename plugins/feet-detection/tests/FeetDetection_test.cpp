@@ -283,7 +283,9 @@ bool inView(const cv::Mat& owner, const std::vector<PersonTruth>& truth, const P
 // every frame. Each person's 3-D points are the depth pixels the generator
 // attributes to the person, back-projected as the people detection does;
 // the ground plane is the one the programs compute from the scene context.
-// A foot is planted in a frame when its true ankle has not moved since the
+// The person's points are the pixels whose depth measures the body (flying
+// pixels at the silhouette's edge belong to no surface and a segmentation
+// does not keep them). A foot is planted in a frame when its true ankle has not moved since the
 // previous frame, and in view when the person's own pixels cover part of the
 // image around the ankle; the detected and true feet are paired the way that
 // gives the smaller sum of distances.
@@ -326,7 +328,7 @@ PlantedFeet measurePlantedFeet(const QString& sceneFile, int cameraIndex)
             for (int r = 0; r < image.owner.rows; ++r)
                 for (int c = 0; c < image.owner.cols; ++c) {
                     const double z = image.depth.at<uint16_t>(r, c);
-                    if (image.owner.at<uint8_t>(r, c) != i + 1 || z <= 0)
+                    if (image.measured.at<uint8_t>(r, c) != i + 1 || z <= 0)
                         continue;
                     voxels.emplace_back(float((c - camera.cx) * z / camera.fx), float((r - camera.cy) * z / camera.fy),
                                         float(z));
