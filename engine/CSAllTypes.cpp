@@ -255,8 +255,10 @@ CSTimeStamp::CSTimeStamp(CSBasicType const& other)
 
 void CSTimeStamp::computeTime()
 {
-    // The current UTC break-down only serves as a template record; its
-    // daylight-saving flag is 0, so mktime reads the fields as standard time.
+    // The current UTC break-down only serves as a template record. The
+    // daylight-saving flag is left to mktime, so the fields are read with
+    // the rule in force at that instant (a wall-clock time of the hour that
+    // is repeated when clocks go back stays ambiguous).
     std::time_t now = std::time(nullptr);
     std::tm record;
     gmtime_r(&now, &record);
@@ -266,7 +268,7 @@ void CSTimeStamp::computeTime()
     record.tm_hour = m_hour;
     record.tm_min = m_min;
     record.tm_sec = m_sec;
-    record.tm_isdst = 0;
+    record.tm_isdst = -1;
     m_seconds = static_cast<double>(std::mktime(&record));
     m_milliseconds = static_cast<double>(m_ms);
 }

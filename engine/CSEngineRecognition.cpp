@@ -706,7 +706,9 @@ void CSEngine::completeWith(CSScenarioInstance const& record,
             continue;
 
         // Distinct agents: no role but a component's holds an object that
-        // another role holds too (the same external identifier and kind).
+        // another role holds too (the same external identifier and kind). A
+        // component agent stands for a record, never for the same object as
+        // a person or a zone, whatever its identifier.
         std::vector<CSAgent const*> agents;
         for (auto const& role : held)
             if (role.second)
@@ -717,7 +719,8 @@ void CSEngine::completeWith(CSScenarioInstance const& record,
             if (agents[i]->m_className == "Component")
                 continue;
             for (std::size_t j = 0; j < agents.size(); ++j)
-                if (j != i && agents[j]->m_id == agents[i]->m_id && agents[j]->m_constant == agents[i]->m_constant) {
+                if (j != i && agents[j]->m_className != "Component" && agents[j]->m_id == agents[i]->m_id &&
+                    agents[j]->m_constant == agents[i]->m_constant) {
                     rejected = true;
                     break;
                 }

@@ -20,7 +20,8 @@ public:
     CSTimeStamp& operator=(CSTimeStamp const& other) = default;
 
     // Sets m_seconds and m_milliseconds from the calendar fields, read as
-    // local standard time of the process's time zone.
+    // local time of the process's time zone with the daylight-saving rule
+    // in force at that instant.
     void computeTime();
 
     // Signed seconds from this stamp to other (positive when other is later).

@@ -3,11 +3,12 @@
 #include <boost/asio/deadline_timer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -39,6 +40,11 @@ struct TcpClient::Impl
     }
 
     void sendxml(const std::string& msg);
+    // Writes every byte of msg before the deadline.
+    boost::system::error_code writeAll(const std::string& msg, std::chrono::steady_clock::time_point deadline);
+    // Ends the sending direction and waits until the receiver has closed its
+    // side having taken every byte; a reset or the deadline is an error.
+    boost::system::error_code awaitReceiverEnd(std::chrono::steady_clock::time_point deadline);
     // One connection attempt to `endpoint`, limited to ConnectTimeoutMs.
     void connectWithTimeout(const tcp::endpoint& endpoint, boost::system::error_code& ec);
 };
@@ -110,12 +116,16 @@ void TcpClient::Impl::sendxml(const std::string& msg)
 
     std::cout << "sending message" << std::endl;
 
-    // Asio sends with MSG_NOSIGNAL: a receiver that has gone away gives an
-    // error here rather than SIGPIPE.
-    boost::system::error_code writeError;
-    boost::asio::write(*socket, boost::asio::buffer(msg), writeError);
+    // The write and the receiver's confirmation share one deadline, so a
+    // receiver that stops reading holds the caller for DeliveryTimeoutMs at
+    // most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DeliveryTimeoutMs);
+    const boost::system::error_code writeError = writeAll(msg, deadline);
     if (writeError)
         std::cout << "error: " << writeError.category().name() << ":" << writeError.value() << std::endl;
+    boost::system::error_code deliveryError;
+    if (!writeError)
+        deliveryError = awaitReceiverEnd(deadline);
 
     boost::system::error_code ignored;
     socket->shutdown(tcp::socket::shutdown_both, ignored);
@@ -125,6 +135,115 @@ void TcpClient::Impl::sendxml(const std::string& msg)
     // The caller learns that the message did not arrive whole.
     if (writeError)
         throw boost::system::system_error(writeError, "write");
+    if (deliveryError)
+        throw boost::system::system_error(deliveryError, "delivery");
+}
+
+namespace {
+
+// Milliseconds left until the deadline, at least 0.
+int millisecondsLeft(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits for `events` on the socket until the deadline: 1 when ready, 0 at the
+// deadline, -1 on an error (errno set).
+int waitFor(int fd, short events, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const int left = millisecondsLeft(deadline);
+        pollfd pfd{fd, events, 0};
+        const int ready = ::poll(&pfd, 1, left);
+        if (ready > 0)
+            return 1;
+        if (ready == 0) {
+            if (millisecondsLeft(deadline) == 0)
+                return 0;
+            continue;
+        }
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+boost::system::error_code systemError(int value)
+{
+    return boost::system::error_code(value, boost::system::system_category());
+}
+
+} // namespace
+
+boost::system::error_code TcpClient::Impl::writeAll(const std::string& msg,
+                                                    std::chrono::steady_clock::time_point deadline)
+{
+    const int fd = socket->native_handle();
+    size_t sent = 0;
+    while (sent < msg.size()) {
+        // MSG_NOSIGNAL: a receiver that has gone away gives an error here
+        // rather than SIGPIPE.
+        const ssize_t n = ::send(fd, msg.data() + sent, msg.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return systemError(errno);
+        const int ready = waitFor(fd, POLLOUT, deadline);
+        if (ready == 0)
+            return boost::asio::error::timed_out;
+        if (ready < 0)
+            return systemError(errno);
+    }
+    return boost::system::error_code();
+}
+
+boost::system::error_code TcpClient::Impl::awaitReceiverEnd(std::chrono::steady_clock::time_point deadline)
+{
+    const int fd = socket->native_handle();
+    // End of the message: the receiver reads to the end of the stream and
+    // then closes its side.
+    if (::shutdown(fd, SHUT_WR) != 0)
+        return systemError(errno);
+    char discard[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, discard, sizeof discard, MSG_DONTWAIT);
+        if (n == 0)
+            break;
+        if (n > 0)
+            continue; // the receiver is not expected to answer; its bytes are ignored
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return systemError(errno);
+        const int ready = waitFor(fd, POLLIN, deadline);
+        if (ready == 0)
+            return boost::asio::error::timed_out;
+        if (ready < 0)
+            return systemError(errno);
+    }
+    // The receiver closed: every byte must have been acknowledged, and no
+    // reset have come (a receiver closing on unread bytes resets).
+    for (;;) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            return systemError(errno);
+        if (error != 0)
+            return systemError(error);
+        int unacknowledged = 0;
+        if (::ioctl(fd, SIOCOUTQ, &unacknowledged) != 0)
+            return systemError(errno);
+        if (unacknowledged == 0)
+            return boost::system::error_code();
+        if (millisecondsLeft(deadline) == 0)
+            return boost::asio::error::timed_out;
+        ::poll(nullptr, 0, 1);
+    }
 }
 
 TcpClient::TcpClient(std::string host, std::string port) : d(new Impl(std::move(host), std::move(port))) {}

@@ -1,5 +1,7 @@
 #include "vyrStorageNodes.h"
 
+#include "vyrNestingDepth.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -7,6 +9,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <iostream>
 
 namespace vyrStorageNodes
 {
@@ -18,6 +21,10 @@ OpenResult open(cv::FileStorage& storage, const QString& fileName)
         return OpenResult::CannotOpen;
     const QByteArray bytes = file.readAll();
     file.close();
+    if (vyrNestingDepth::storage(bytes) > vyrNestingDepth::maxDepth) {
+        std::cout << vyrNestingDepth::tooDeepMessage(fileName).toStdString() << std::endl;
+        return OpenResult::Malformed;
+    }
     const QByteArray start = bytes.left(64).trimmed();
     if (start.startsWith('<')) {
         QXmlStreamReader xml(bytes);

@@ -18,7 +18,9 @@ enum class OpenResult { Opened, CannotOpen, Malformed };
 
 // Opens a storage file for reading. A file in the XML form is first checked
 // to be well-formed XML: OpenCV's own parser reads past the end of some
-// truncated files instead of reporting them. May throw what OpenCV's
+// truncated files instead of reporting them. A file nested deeper than
+// vyrNestingDepth::maxDepth is Malformed, with a line naming it on standard
+// output. May throw what OpenCV's
 // parser throws for other malformed files.
 OpenResult open(cv::FileStorage& storage, const QString& fileName);
 

@@ -2,6 +2,7 @@
 
 #include "vyrAbstractData.h"
 #include "vyrAbstractProcessDataReader.h"
+#include "vyrNestingDepth.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -115,17 +116,21 @@ bool vyrAbstractProcessDataFlowReader::getDataFlow(QList<vyrAbstractData*>& list
         qDebug() << "error opening xml file ";
         return false;
     }
+    const QByteArray bytes = d->file.readAll();
+    d->file.close();
+    if (vyrNestingDepth::xml(bytes) > vyrNestingDepth::maxDepth) {
+        qDebug().noquote() << vyrNestingDepth::tooDeepMessage(d->file.fileName());
+        return false;
+    }
     QDomDocument document;
     QString errorText;
     int errorLine = 0;
     int errorColumn = 0;
-    if (!document.setContent(&d->file, &errorText, &errorLine, &errorColumn)) {
-        d->file.close();
+    if (!document.setContent(bytes, &errorText, &errorLine, &errorColumn)) {
         qDebug() << "\n xml file content problem...";
         qDebug() << errorText << "  " << errorLine << "  " << errorColumn << "  ";
         return false;
     }
-    d->file.close();
 
     const QDomElement root = document.documentElement();
     for (QDomElement frame = root.firstChild().toElement(); !frame.isNull();

@@ -4,6 +4,7 @@
 #include "vyrAbstractProcessDataWriter.h"
 #include "vyrDataFlowIndexFile.h"
 #include "vyrConsoleWait.h"
+#include "vyrNestingDepth.h"
 
 #include <QDebug>
 #include <QDomDocumentType>
@@ -156,8 +157,16 @@ bool vyrAbstractProcessDataFlowWriter::writeDataFlow()
         QString errorText;
         int errorLine = 0;
         int errorColumn = 0;
-        const bool parsed = d->document.setContent(&d->file, &errorText, &errorLine, &errorColumn);
-        d->file.close();
+        bool parsed = false;
+        if (d->file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = d->file.readAll();
+            d->file.close();
+            if (vyrNestingDepth::xml(bytes) > vyrNestingDepth::maxDepth) {
+                qDebug().noquote() << vyrNestingDepth::tooDeepMessage(path);
+                return false;
+            }
+            parsed = d->document.setContent(bytes, &errorText, &errorLine, &errorColumn);
+        }
         if (!parsed) {
             qDebug() << "\n xml file content problem...";
             qDebug() << errorText << "  " << errorLine << "  " << errorColumn << "  ";

@@ -25,7 +25,8 @@ void removeFile(const QString& path)
 // Writes the bytes of text from the given offset on and cuts the file to the
 // end of them. With offset 0 the file is made anew; otherwise it must exist
 // and still be the expected one (device, inode, size and modification time),
-// since its first offset bytes are trusted to equal those of text.
+// since its first offset bytes are trusted to equal those of text, and no
+// other name may link to it, since writing would change that name's file.
 bool writeFrom(const QString& path, qint64 offset, const QByteArray& text, const struct stat* expected)
 {
     QFile file(path);
@@ -38,7 +39,8 @@ bool writeFrom(const QString& path, qint64 offset, const QByteArray& text, const
             return false;
         struct stat info;
         if (::fstat(file.handle(), &info) != 0 || info.st_dev != expected->st_dev
-            || info.st_ino != expected->st_ino || info.st_size != expected->st_size || info.st_size < offset
+            || info.st_ino != expected->st_ino || info.st_nlink != 1 || info.st_size != expected->st_size
+            || info.st_size < offset
             || info.st_mtim.tv_sec != expected->st_mtim.tv_sec || info.st_mtim.tv_nsec != expected->st_mtim.tv_nsec)
             return false;
     }

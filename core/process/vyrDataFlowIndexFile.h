@@ -13,7 +13,8 @@
 // version of the file is kept as a hidden hard link beside it (".<name>.0~"
 // or ".<name>.1~"); the frames it lacks and the closing tag are written into
 // it and it is renamed over the index, while the version it replaces becomes
-// the next hidden link. The hidden link is removed when the object goes.
+// the next hidden link. A hidden version that another name links to as well
+// is never written into; a fresh file takes its place. The hidden link is removed when the object goes.
 class vyrDataFlowIndexFile
 {
 public:

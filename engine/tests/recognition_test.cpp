@@ -334,20 +334,42 @@ TEST_F(Recognition, CompositeCompletion)
         {"conflicting argument",
          {{1, 0.0, {person(102, 1, 0)}, {"0 InZone 1-1 p=102 z=1"}},
           {2, 1.0, {person(101, -1, 201, 1), person(102, -1, 0, 2)}, {"1 Seated 2-2 p=101"}}}},
-        // An actor whose identifier equals the Seated record's: the component
-        // agent counts as the same mobile object, the candidate is dropped.
-        {"actor named like a record",
-         {{1, 0.0, {person(1, 1, 0)}, {"0 InZone 1-1 p=1 z=1"}},
-          {2, 1.0, {person(1, 1, 201)}, {"0 InZone 1-2 p=1 z=1", "1 Seated 2-2 p=1"}}}},
-        {"actor named otherwise",
-         {{1, 0.0, {person(5, 1, 0)}, {"0 InZone 1-1 p=5 z=1"}},
-          {2, 1.0, {person(5, 1, 201)}, {"0 InZone 1-2 p=5 z=1", "1 Seated 2-2 p=5", "2 SitsInZone 2-2 c1=#0 c2=#1 p=5 z=1"}}}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         reset();
         loadRoom();
         RUN_FRAMES(c.frames);
+    }
+}
+
+TEST_F(Recognition, CompositeWhateverThePersonAndRecordIdentifiers)
+{
+    // Person p sits down in zone 1 after `earlier` records of other persons:
+    // its InZone record gets identifier `earlier`, its Seated record the
+    // next. A person is never the same agent as a record, whatever the
+    // numbers.
+    for (int p = 0; p <= 10; ++p) {
+        for (int earlier : {p - 1, p, p + 1}) {
+            if (earlier < 0)
+                continue;
+            SCOPED_TRACE("person " + std::to_string(p) + " after " + std::to_string(earlier) + " records");
+            reset();
+            loadRoom();
+            std::vector<Actor> others;
+            for (int i = 0; i < earlier; ++i)
+                others.push_back(person(100 + i, 2, 0, 100 + i)); // groups of one: no Together
+            frame(1, 0.0, others);
+            frame(2, 1.0, {person(p, 1, 0)});
+            frame(3, 2.0, {person(p, 1, 201)});
+            std::string const id = std::to_string(p);
+            std::string const inZone = std::to_string(earlier);
+            std::string const seated = std::to_string(earlier + 1);
+            EXPECT_EQ(endingNow(), (std::vector<std::string>{
+                                       inZone + " InZone 2-3 p=" + id + " z=1", seated + " Seated 3-3 p=" + id,
+                                       std::to_string(earlier + 2) + " SitsInZone 3-3 c1=#" + inZone + " c2=#" +
+                                           seated + " p=" + id + " z=1"}));
+        }
     }
 }
 

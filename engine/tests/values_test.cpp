@@ -9,6 +9,8 @@
 #include <ctime>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -237,10 +239,8 @@ TEST(EngineValues, TimeStampArithmeticAndOrder)
     EXPECT_DOUBLE_EQ(interval.duration(), 2.5);
 }
 
-TEST(EngineValues, CalendarStampsAreLocalStandardTime)
+TEST(EngineValues, CalendarStampsAreLocalTimeWithTheRuleInForce)
 {
-    // In Europe/Paris standard time is UTC+1 all year round; daylight saving
-    // does not count.
     setenv("TZ", "Europe/Paris", 1);
     tzset();
     CSTimeStamp winter(7, 2024, 1, 15, 10, 30, 0, 250);
@@ -250,8 +250,26 @@ TEST(EngineValues, CalendarStampsAreLocalStandardTime)
     EXPECT_DOUBLE_EQ(winter.m_seconds, 1705311000.0);
     EXPECT_DOUBLE_EQ(winter.m_milliseconds, 250.0);
 
-    CSTimeStamp summer(1, 2024, 7, 15, 10, 30, 0, 0);
-    EXPECT_DOUBLE_EQ(summer.m_seconds, 1721035800.0);
+    // Wall-clock fields on either side of both clock changes of 2014 and in
+    // summer: UTC+1 in winter, UTC+2 in summer, one second across each change.
+    struct Case {
+        int month, day, hour, min, sec;
+        double utc;
+    };
+    std::vector<Case> const cases = {
+        {1, 15, 10, 30, 0, 1389778200.0},  // 09:30 UTC
+        {3, 30, 1, 59, 59, 1396141199.0},  // last second of winter time
+        {3, 30, 3, 0, 0, 1396141200.0},    // first second of summer time
+        {7, 15, 10, 30, 0, 1405413000.0},  // 08:30 UTC
+        {10, 26, 1, 59, 59, 1414281599.0}, // summer time, before the repeated hour
+        {10, 26, 3, 0, 0, 1414288800.0},   // winter time, after it
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.day) + " " + std::to_string(c.hour) + ":" +
+                     std::to_string(c.min) + ":" + std::to_string(c.sec));
+        CSTimeStamp stamp(1, 2014, c.month, c.day, c.hour, c.min, c.sec, 0);
+        EXPECT_DOUBLE_EQ(stamp.m_seconds, c.utc);
+    }
 
     // Out-of-range fields are normalised: month 13 is January of the next
     // year, second 60 the next minute.

@@ -5,6 +5,7 @@
 #include "depth_io_timestamp.h"
 #include "depth_io_tools.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -236,16 +237,20 @@ bool Qow_RGBD_CameraCompression3::_apply(bool recordWish, int frame, int year, i
     double t = 0.0;
     if (!depth_io_StampSeconds(stamp, t))
         return false;
+    // The rate gate compares instants: the stamps are local wall-clock times,
+    // which jump at clock changes.
+    const double instant =
+        depth_io_LocalStampInstant(stamp, lastRecordedStamp[0] < 0 ? -HUGE_VAL : lastRecordedSeconds);
     if (lastRecordedStamp[0] < 0) {
         std::memcpy(lastRecordedStamp, stamp, sizeof stamp);
-        lastRecordedSeconds = t;
+        lastRecordedSeconds = instant;
     }
     const float minimumGap = 1.0f / parameters.maxFPS;
-    const bool pass =
-        depth_io_RateGatePasses(!initialised, parameters.maxFPSSet, parameters.maxFPS, t - lastRecordedSeconds);
+    const bool pass = depth_io_RateGatePasses(!initialised, parameters.maxFPSSet, parameters.maxFPS,
+                                              instant - lastRecordedSeconds);
     if (recordWish)
-        depth_io_PrintRecordDecision(moving, periodicDue, notRecordedCount, pass, t - lastRecordedSeconds, minimumGap,
-                                     stamp, lastRecordedStamp);
+        depth_io_PrintRecordDecision(moving, periodicDue, notRecordedCount, pass, instant - lastRecordedSeconds,
+                                     minimumGap, stamp, lastRecordedStamp);
     if (!depth_io_RequireCameraType(parameters, "Qow_RGBD_CameraCompression3"))
         return false;
     if (parameters.cameraType == 0) {
@@ -283,7 +288,7 @@ bool Qow_RGBD_CameraCompression3::_apply(bool recordWish, int frame, int year, i
     previousValidMask.CopyFrom(validMask);
     if (recordedThisFrame) {
         std::memcpy(lastRecordedStamp, stamp, sizeof stamp);
-        lastRecordedSeconds = t;
+        lastRecordedSeconds = instant;
     } else {
         ++notRecordedCount;
     }

@@ -103,7 +103,7 @@ public:
     int period = 100;
     int notRecordedCount = 0;
     int lastRecordedStamp[7] = {-1, -1, -1, -1, -1, -1, -1};
-    double lastRecordedSeconds = -1.0;
+    double lastRecordedSeconds = -1.0; // instant of the last recorded frame, seconds since the epoch
     bool recordedThisFrame = false;
     bool initialised = false;
     bool REACHED_WANTED_START_TIME = false;

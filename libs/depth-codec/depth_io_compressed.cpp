@@ -308,7 +308,9 @@ private:
         TextCursor cursor{text.data(), text.data() + text.size()};
         int nbRuns = 0;
         cursor.skipSpace();
-        if (cursor.p < cursor.end && !cursor.integer(nbRuns))
+        if (cursor.p >= cursor.end)
+            return corrupt(path, "run count (file is empty)");
+        if (!cursor.integer(nbRuns))
             return corrupt(path, "run count");
         if (nbRuns < 0)
             return corrupt(path, "run count");

@@ -6,6 +6,8 @@
 #include "depth_io_tools.h"
 
 #include <cmath>
+#include <ctime>
+#include <utility>
 
 bool depth_io_CameraTypeAccepted(int type)
 {
@@ -56,6 +58,42 @@ bool depth_io_StampSeconds(const int stamp[7], double& seconds)
     std::printf("ERROR - converting current timestamp %d.%d.%d|%d %d %d.%d recoding to unixtime\n", stamp[0],
                 stamp[1], stamp[2], stamp[3], stamp[4], stamp[5], stamp[6]);
     return false;
+}
+
+double depth_io_LocalStampInstant(const int stamp[7], double notBefore)
+{
+    const double fraction = static_cast<double>(static_cast<float>(stamp[6]) / 1000.0f);
+    const auto fields = [stamp](int dst) {
+        std::tm record = {};
+        record.tm_year = stamp[0] - 1900;
+        record.tm_mon = stamp[1] - 1;
+        record.tm_mday = stamp[2];
+        record.tm_hour = stamp[3];
+        record.tm_min = stamp[4];
+        record.tm_sec = stamp[5];
+        record.tm_isdst = dst;
+        return record;
+    };
+    // Both readings of the fields, standard and daylight-saving time; a
+    // reading is real when mktime keeps its flag and the fields.
+    double readings[2];
+    int count = 0;
+    for (int dst = 0; dst <= 1; ++dst) {
+        std::tm record = fields(dst);
+        const std::time_t t = std::mktime(&record);
+        if (t != static_cast<std::time_t>(-1) && record.tm_isdst == dst && record.tm_mday == stamp[2] &&
+            record.tm_hour == stamp[3] && record.tm_min == stamp[4] && record.tm_sec == stamp[5])
+            readings[count++] = static_cast<double>(t) + fraction;
+    }
+    if (count == 0) { // a time skipped when clocks go forward
+        std::tm record = fields(-1);
+        return static_cast<double>(std::mktime(&record)) + fraction;
+    }
+    if (count == 2 && readings[1] < readings[0])
+        std::swap(readings[0], readings[1]);
+    if (count == 2 && readings[0] < notBefore)
+        return readings[1];
+    return readings[0];
 }
 
 bool depth_io_RateGatePasses(bool firstFrame, bool limited, float maxFPS, double elapsedSeconds)

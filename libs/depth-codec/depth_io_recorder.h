@@ -127,6 +127,11 @@ bool depth_io_PeriodicDue(int frames, int period);
 // Seconds of a frame's stamp (year ... millisecond); false after the error
 // line when it is no valid date.
 bool depth_io_StampSeconds(const int stamp[7], double& seconds);
+// The instant, in seconds since the epoch, of a valid stamp read as local
+// time of the process's time zone with the daylight-saving rule in force.
+// A wall-clock time of the hour repeated when clocks go back reads as the
+// earlier of its two instants that is not before `notBefore`.
+double depth_io_LocalStampInstant(const int stamp[7], double notBefore);
 // The rate gate: a frame may be recorded when it is the first one, when no
 // rate limit applies (`limited` false, or a negative rate), or when more than
 // 1 / maxFPS seconds (formed in single precision) have passed.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 
 #include <cerrno>
@@ -136,4 +137,55 @@ TEST(TcpClient, ReceiverThatDropsTheConnectionMakesTheWriteFail)
     }
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(startsWith(printed, "connecting \nsending message\nerror: system:")) << printed;
+}
+
+TEST(TcpClient, DeliveredOnlyWhenTheReceiverTookTheWholeMessage)
+{
+    // runClient() returns normally only when the receiver read the message to
+    // its end and closed; a receiver that stops early, resets or stops
+    // reading makes it throw, after DeliveryTimeoutMs at most.
+    using Mode = TestReceiver::Mode;
+    const struct
+    {
+        const char* what;
+        Mode mode;
+        size_t size;
+        std::vector<std::string> steps; // empty: delivered; else the step that may fail
+        bool timedOut;
+    } cases[] = {
+        {"reads everything", Mode::ReadAll, 20000, {}, false},
+        {"closes after 1,000 bytes of a shorter message", Mode::CloseAfterFirstBytes, 600, {}, false},
+        {"closes after 1,000 of 20,000 bytes", Mode::CloseAfterFirstBytes, 20000, {"write", "delivery"}, false},
+        {"resets after reading a short message", Mode::ResetAfterFirstBytes, 100, {"write", "delivery"}, false},
+        {"never reads a short message", Mode::NeverRead, 100, {"delivery"}, true},
+        // The socket buffers may or may not take all of it.
+        {"never reads 4 MB", Mode::NeverRead, 4 * 1024 * 1024, {"write", "delivery"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestReceiver receiver(1, c.mode);
+        const std::string message(c.size, 'm');
+        std::string failure;
+        boost::system::error_code code;
+        try {
+            EXPECT_EQ(send(receiver.port(), &message), "connecting \nsending message\n");
+        } catch (const boost::system::system_error& e) {
+            failure = e.what();
+            code = e.code();
+        }
+        if (c.steps.empty()) {
+            EXPECT_EQ(failure, "");
+            const std::vector<std::string> received = receiver.messages();
+            ASSERT_EQ(received.size(), 1u);
+            EXPECT_TRUE(received[0] == message) << received[0].size() << " bytes received";
+            continue;
+        }
+        bool expected = false;
+        for (const std::string& step : c.steps)
+            expected = expected || startsWith(failure, step + ":");
+        EXPECT_TRUE(expected) << "thrown: '" << failure << "'";
+        if (c.timedOut) {
+            EXPECT_EQ(code, boost::asio::error::timed_out) << failure;
+        }
+    }
 }

@@ -43,6 +43,8 @@ TestReceiver::~TestReceiver()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
+    for (int fd : m_held)
+        ::close(fd);
     ::close(m_listen);
 }
 
@@ -57,7 +59,24 @@ void TestReceiver::serve()
         if (fd < 0)
             continue;
         std::string bytes;
-        if (m_mode == Mode::ResetAfterFirstBytes) {
+        if (m_mode == Mode::NeverRead) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_held.push_back(fd);
+            m_messages.push_back(bytes);
+            ++served;
+            continue;
+        }
+        if (m_mode == Mode::CloseAfterFirstBytes) {
+            char buffer[1000];
+            size_t got = 0;
+            while (got < sizeof buffer) {
+                const ssize_t n = ::recv(fd, buffer + got, sizeof buffer - got, 0);
+                if (n <= 0)
+                    break;
+                got += static_cast<size_t>(n);
+            }
+            bytes.assign(buffer, got);
+        } else if (m_mode == Mode::ResetAfterFirstBytes) {
             char buffer[1024];
             const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
             if (n > 0)

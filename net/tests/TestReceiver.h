@@ -19,6 +19,8 @@ public:
     {
         ReadAll,      // read every byte until the peer closes
         ResetAfterFirstBytes, // read the first bytes, then close with a reset
+        CloseAfterFirstBytes, // read the first 1,000 bytes at most, then close
+        NeverRead,    // accept, then neither read nor close until destroyed
     };
 
     explicit TestReceiver(int connections = 1, Mode mode = Mode::ReadAll);
@@ -42,6 +44,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::vector<std::string> m_messages;
+    std::vector<int> m_held; // connections of NeverRead, closed at destruction
     std::thread m_thread;
 };
 

@@ -4,6 +4,8 @@
 #include "vyrLog.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 
 #include <opencv2/core.hpp>
@@ -212,6 +214,7 @@ DepthCompressorProcessDataFlowReader::Outcome DepthCompressorProcessDataFlowRead
                 colourOutput(compression.colourBuffer, colour);
             else
                 __output(compression.depthBuffer, depth, compression.colourBuffer, colour);
+            windowChecked = true;
             return Frame;
         }
         if (status == Qow_RGBD_CameraCompression3::FrameSkippedBeforeStart) {
@@ -219,8 +222,11 @@ DepthCompressorProcessDataFlowReader::Outcome DepthCompressorProcessDataFlowRead
             colour.setTo(0);
             return BeforeStart;
         }
-        if (status == Qow_RGBD_CameraCompression3::NoMoreFrames)
+        if (status == Qow_RGBD_CameraCompression3::NoMoreFrames) {
+            if (!windowChecked)
+                reportEmptyWindow();
             break;
+        }
 
         // A frame that cannot be decoded is skipped: the next one is read
         // in its place, unless the recorder did not move on at all.
@@ -257,6 +263,45 @@ cv::Mat DepthCompressorProcessDataFlowReader::frameMatrix(std::vector<cv::Mat>& 
     if (pool.size() < kept)
         pool.push_back(fresh);
     return fresh;
+}
+
+void DepthCompressorProcessDataFlowReader::reportEmptyWindow()
+{
+    windowChecked = true;
+    // Frame files are named after their stamp, "2013-06-01T10-05-07.042000-depth.rle".
+    static const QRegularExpression frameName(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})T(\\d{2})-(\\d{2})-(\\d{2})\\.(\\d{3})\\d{3}-")
+                                              + QRegularExpression::escape(QString::fromLatin1(DepthStem))
+                                              + QStringLiteral("\\.rle$"));
+    QString first, last;
+    QDirIterator files(getDir(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        const QRegularExpressionMatch match = frameName.match(files.fileName());
+        if (!match.hasMatch())
+            continue;
+        const QString stamp = match.captured(1) + QLatin1Char(' ') + match.captured(2) + QLatin1Char(':') +
+                              match.captured(3) + QLatin1Char(':') + match.captured(4) + QLatin1Char('.') +
+                              match.captured(5);
+        if (first.isEmpty() || stamp < first)
+            first = stamp;
+        if (last.isEmpty() || stamp > last)
+            last = stamp;
+    }
+    const auto stampText = [](int y, int mo, int d, int h, int mi, int sec, int ms) {
+        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, h, mi, sec, ms);
+    };
+    const QString window =
+        stampText(wantedStartYear, wantedStartMonth, wantedStartDay, wantedStartHour, wantedStartMinute,
+                  wantedStartSecond, wantedStartMillisecond) +
+        QStringLiteral(" to ") +
+        stampText(wantedStopYear, wantedStopMonth, wantedStopDay, wantedStopHour, wantedStopMinute, wantedStopSecond,
+                  wantedStopMillisecond);
+    const QString recording = first.isEmpty()
+                                  ? QStringLiteral("the recording in %1 holds no frame").arg(getDir())
+                                  : QStringLiteral("the recording in %1 runs from %2 to %3").arg(getDir(), first, last);
+    std::printf("No recorded frame in the reading window %s; %s\n", window.toLocal8Bit().constData(),
+                recording.toLocal8Bit().constData());
+    std::fflush(stdout);
 }
 
 QList<vyrAbstractData*>& DepthCompressorProcessDataFlowReader::getDataFlow()

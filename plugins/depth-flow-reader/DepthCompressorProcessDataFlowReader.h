@@ -73,6 +73,9 @@ private:
     Outcome readFrame(cv::Mat& depth, cv::Mat& colour, bool traceFailures);
     void setUpReading();
     void setUpRecorder();
+    // Says that the reading window holds no frame, naming the window and the
+    // first and last frames of the recording.
+    void reportEmptyWindow();
     void copySettings(const DepthCompressorProcessDataFlowReader& other);
     // A matrix of the recorder's frame size and the given type for the next
     // frame: one of `pool` that nobody else holds any more, else a new one,
@@ -95,6 +98,8 @@ private:
     // The recorder stopped making progress (it keeps failing on the same
     // place): the replay is over.
     bool stalled = false;
+    // A frame of the window has been read, or its absence reported.
+    bool windowChecked = false;
 };
 
 mroAbstractProcess* createDepthCompressorProcessDataFlowReader();

@@ -122,15 +122,25 @@ bool DescriptionBasedProcessEventRecognition::performEventRecognition()
 
     const CSynchronizer& stamp = getSynchronizer();
     const int frame = static_cast<int>(stamp.getFrameNumber());
-    engine->setCurrentTime(std::make_shared<CSTimeStamp>(frame, stamp.getYear(), stamp.getMonth(), stamp.getDay(),
-                                                         stamp.getHour(), stamp.getMinute(), stamp.getSecond(),
-                                                         stamp.getMillisecond()),
-                           frame);
+    auto now = std::make_shared<CSTimeStamp>(frame, stamp.getYear(), stamp.getMonth(), stamp.getDay(), stamp.getHour(),
+                                             stamp.getMinute(), stamp.getSecond(), stamp.getMillisecond());
+    // The instant comes from the frame stamp itself: its wall-clock fields
+    // alone cannot tell the two passes of the hour repeated when clocks go
+    // back.
+    if (stamp.getDateTime().isValid()) {
+        const qint64 ms = stamp.toMSecsSinceEpoch();
+        const qint64 rest = ((ms % 1000) + 1000) % 1000;
+        now->m_seconds = static_cast<double>((ms - rest) / 1000);
+        now->m_milliseconds = static_cast<double>(rest);
+    }
+    engine->setCurrentTime(now, frame);
 
     const auto* d = static_cast<const vyrAbstractProcessEventRecognitionPrivate*>(d_ptr);
 
-    // The scene agent takes the identifier after the context's elements.
-    const int sceneId = static_cast<int>(contextualElements.size());
+    // The context's agents take identifiers below the number of context
+    // elements and the camera agent the one after them, at most that number;
+    // the scene agent takes the next, which no other agent has.
+    const int sceneId = static_cast<int>(contextualElements.size()) + 1;
     if (m_debug)
         std::cout << "Scene ID:" << sceneId;
     const int scene = engine->getAgent(sceneId, true);

@@ -7,6 +7,7 @@
 #include "vyrLog.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -165,7 +166,22 @@ bool SimpleXMLReaderWriterProcessXMLReaderWriter::writeFrameDataIntoXML(
 void SimpleXMLReaderWriterProcessXMLReaderWriter::closeXMLFile()
 {
     // A process that was never given an output file has nothing to close.
-    if (m_closed || d_func()->outputXML.empty() || !openOutput())
+    if (m_closed || d_func()->outputXML.empty())
+        return;
+    if (m_firstWrite) {
+        // No frame was written: a file already at the path (an earlier run's)
+        // is not this process's and stays as it is; only an absent one is
+        // made, as a well-formed document without frames.
+        if (FILE* file = std::fopen(d_func()->outputXML.c_str(), "wx")) {
+            std::fputs(MobileObjectXml::RootStartLine, file);
+            std::fputs(MobileObjectXml::RootEndLine, file);
+            std::fclose(file);
+        }
+        m_firstWrite = false;
+        m_closed = true;
+        return;
+    }
+    if (!openOutput())
         return;
     m_output << MobileObjectXml::RootEndLine;
     if (closeOutput()) {

@@ -40,7 +40,7 @@ LIBS="$(pkg-config --libs Qt5Core Qt5Xml opencv4)"
 # The library part: what the readers need of core/data and the toolkit.
 LIB_SOURCES=(
     "$TOOLKIT/mroAbstractObject.cpp" "$TOOLKIT/mroAbstractData.cpp" "$TOOLKIT/mroLogger.cpp"
-    "$DATA/vyrAbstractData.cpp" "$DATA/ContextElement.cpp" "$DATA/vyrStorageNodes.cpp"
+    "$DATA/vyrAbstractData.cpp" "$DATA/ContextElement.cpp" "$DATA/vyrStorageNodes.cpp" "$DATA/vyrNestingDepth.cpp"
     "$DATA/vyrDataContext.cpp" "$DATA/vyrAbstractDataCalibration.cpp"
     "$DATA/vyrAbstractDataCalibrationWithDepth.cpp" "$DATA/OpenCVUtils.cpp")
 MOC_HEADERS=(
@@ -73,6 +73,7 @@ seed() {
         fuzz_context_reader)
             cp "$REPO/testdata/core/vyr_context.xml" "$dir/sample.xml"
             printf '%%YAML:1.0\ncontextList:\n  - { semantic: zone, name: a, shape: polygon, isClosed: 1, points: [ { x: 1., y: 2., z: 0. } ] }\nextrinsicMatrix: !!opencv-matrix\n  rows: 1\n  cols: 1\n  dt: d\n  data: [ 1. ]\n' > "$dir/sample.yml"
+            printf '{ "contextList": [ { "semantic": "zone", "name": "a", "shape": "polygon", "isClosed": 1, "points": [ { "x": 1.0, "y": 2.0, "z": 0.0 } ] } ] }\n' > "$dir/sample.json"
             ;;
         fuzz_depth_file)
             printf '\x02\x00\x00\x00\x03\x00\x00\x00\x00\x00\x80\x3f\x00\x00\x00\x40\x00\x00\x40\x40\x00\x00\x80\x40\x00\x00\xa0\x40\x00\x00\xc0\x40' > "$dir/2x3.raw"

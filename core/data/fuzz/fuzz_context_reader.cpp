@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace
 {
-    const QString file = QString::fromStdString(vyrFuzz::writeInput(data, size, ".xml"));
 
+void readAll(const QString& file)
+{
     vyrDataContext context;
     context.read(file);
     vyrAbstractDataCalibrationWithDepth calibration;
@@ -34,5 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     calibration.setListContextObjectsForbiddenInPlanComputation("floor, wall");
     calibration.computePlaneEquationFromContextualObjects(&context);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The same bytes under each name the readers take: the form OpenCV
+    // reads may follow the name as well as the content.
+    for (const char* suffix : {".xml", ".yml", ".json"})
+        readAll(QString::fromStdString(vyrFuzz::writeInput(data, size, suffix)));
     return 0;
 }

@@ -187,6 +187,64 @@ TEST(ContextRead, YamlFormOfTheFileIsRead)
                   {"zone", "hall", "polygon", 0.0, 0.0, O, {{1, 2, 3}}, 1, {}, 0});
 }
 
+TEST(ContextRead, DeeplyNestedFilesAreRefusedByTheContextAndCalibrationReaders)
+{
+    // Nested far deeper than any scene-context or calibration file, in each
+    // form OpenCV reads: refused with a line naming the file before the
+    // parser runs. Files of ordinary depth in the same forms still read.
+    const auto repeat = [](const char* text, int times) {
+        QByteArray bytes;
+        for (int i = 0; i < times; ++i)
+            bytes += text;
+        return bytes;
+    };
+    QByteArray indented = "%YAML:1.0\ncontextList:\n";
+    for (int i = 1; i <= 150; ++i)
+        indented += QByteArray(i, ' ') + "k" + QByteArray::number(i) + ":\n";
+    indented += QByteArray(151, ' ') + "k: 1\n";
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"deep.xml", storageFile("<contextList>" + repeat("<a>", 30000) + repeat("</a>", 30000) + "</contextList>"),
+         true},
+        {"deep.yml", "%YAML:1.0\ncontextList:\n  " + repeat("- ", 50000) + "1\n", true},
+        {"flow.yml", "%YAML:1.0\ncontextList: " + repeat("[", 50000) + repeat("]", 50000) + "\n", true},
+        {"indented.yml", indented, true},
+        {"deep.json", "{\"contextList\": " + repeat("[", 100000) + repeat("]", 100000) + "}\n", true},
+        {"shallow.yml",
+         "%YAML:1.0\ncontextList:\n  - { semantic: zone, name: hall, shape: polygon, points: [ { x: 1., y: 2., "
+         "z: 3. } ] } # [[[[\n",
+         false},
+        {"shallow.json",
+         "{\"contextList\": [ { \"semantic\": \"zone\", \"name\": \"[[[[\", \"shape\": \"polygon\", "
+         "\"points\": [ { \"x\": 1.0, \"y\": 2.0, \"z\": 3.0 } ] } ] }\n",
+         false},
+    };
+    vyrTest::Files files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.write(c.name, c.text);
+        const std::string message = path.toStdString() + ": nested deeper than 100 levels; not read\n";
+
+        vyrDataContext context;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(context.read(path), !c.refused);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find(message) != std::string::npos, c.refused) << out;
+        EXPECT_EQ(context.getContext().size(), c.refused ? 0u : 1u);
+
+        vyrAbstractDataCalibration calibration;
+        testing::internal::CaptureStdout();
+        calibration.read(path);
+        out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find(message) != std::string::npos, c.refused) << out;
+    }
+}
+
 TEST(ContextElementDisplay, WritesTheFieldsOfItsShape)
 {
     ContextElement polygon;

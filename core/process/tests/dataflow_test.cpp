@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -614,6 +615,28 @@ TEST_F(ProcessDataFlowWriter, HiddenPreviousVersionChangedMeanwhileIsNotTrusted)
     }
 }
 
+TEST_F(ProcessDataFlowWriter, HardLinkToTheIndexIsNeverWrittenThrough)
+{
+    // Someone keeps a frame's version of the index under another name. The
+    // versions this writer goes on to make never change what that name holds.
+    const QString index = path(QStringLiteral("index.xml"));
+    const QString kept = path(QStringLiteral("kept.xml"));
+    TestDataFlowWriter writer;
+    writer.setFilePath(QFile(index));
+    unsigned int frame = 1;
+    for (; frame <= 2; ++frame)
+        ASSERT_TRUE(writeFrame(writer, frame, 0, {blob(QRect(1, 2, 3, 4))}));
+    ASSERT_EQ(::link(QFile::encodeName(index).constData(), QFile::encodeName(kept).constData()), 0);
+    const QByteArray version = readAll(kept);
+    for (; frame <= 6; ++frame) {
+        ASSERT_TRUE(writeFrame(writer, frame, 0, {blob(QRect(1, 2, 3, 4))}));
+        EXPECT_EQ(readAll(kept), version) << "frame " << frame;
+        QDomDocument parsed;
+        ASSERT_TRUE(parsed.setContent(readAll(index)));
+        EXPECT_EQ(parsed.documentElement().elementsByTagName(QStringLiteral("Frame")).size(), int(frame));
+    }
+}
+
 TEST_F(ProcessDataFlowWriter, FailedWritesAreReported)
 {
     // No file name: nothing can be created or read.
@@ -783,6 +806,50 @@ TEST_F(ProcessDataFlowReader, MissingOrDamagedIndexFails)
     EXPECT_TRUE(reader.getDataFlow(sparse.list, 0));
     ASSERT_EQ(sparse.list.size(), 1);
     EXPECT_EQ(sparse.list[0]->getMap(), (QVariantMap{{"noKey", QRect(0, 0, 0, 0)}}));
+}
+
+TEST_F(ProcessDataFlowReader, DeeplyNestedIndexIsRefusedByReaderAndWriter)
+{
+    // Index files nested far deeper than any index: refused with a message
+    // naming the file, never handed to the parser; the file is left as it
+    // was. A nesting of ordinary depth still reads.
+    const auto nested = [](int depth) {
+        QByteArray text = "<DataFlow><Frame frameNumber=\"1\">";
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+        return text + "</Frame></DataFlow>";
+    };
+    const struct {
+        bool writer;
+        int depth;
+        bool refused;
+    } cases[] = {{true, 10000, true}, {false, 100000, true}, {true, 20, false}, {false, 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.writer ? "writer, depth " : "reader, depth ") + std::to_string(c.depth));
+        const QString index = path(QStringLiteral("deep%1%2.xml").arg(c.writer).arg(c.depth));
+        const QByteArray text = nested(c.depth);
+        writeAll(index, text);
+        g_messages.clear();
+        bool ok = false;
+        if (c.writer) {
+            TestDataFlowWriter writer;
+            writer.setFilePath(QFile(index));
+            ok = writeFrame(writer, 2, 0, {blob(QRect(1, 2, 3, 4))});
+        } else {
+            vyrAbstractProcessDataFlowReader reader;
+            ASSERT_TRUE(reader.setFile(index));
+            Objects objects;
+            ok = reader.getDataFlow(objects.list, 1);
+        }
+        const QString message = index + QStringLiteral(": nested deeper than 100 levels; not read");
+        EXPECT_EQ(ok, !c.refused);
+        EXPECT_EQ(g_messages.contains(message), c.refused) << g_messages.join(QLatin1Char('|')).left(400).toStdString();
+        if (c.refused) {
+            EXPECT_EQ(readAll(index), text);
+        }
+    }
 }
 
 TEST_F(ProcessDataFlowReader, RecordsOfTheDataRecordFile)

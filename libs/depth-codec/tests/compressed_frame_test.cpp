@@ -315,6 +315,8 @@ TEST(DepthCodecFrame, CorruptOrTruncatedFilesFailClearly)
         {"missing .jpg", ".jpg", [] { return std::string(); }, true},
         {"missing .err", ".err", [] { return std::string(); }, true},
         {".rle cut inside its runs", ".rle", [&] { return rle.substr(0, rle.size() / 2); }, false},
+        {".rle of 0 bytes", ".rle", [] { return std::string(); }, false},
+        {".rle of blanks only", ".rle", [] { return std::string(" \n\n"); }, false},
         {".rle with words in place of numbers", ".rle", [] { return std::string("3\n10 zero\n"); }, false},
         {".rle negative run count", ".rle", [] { return std::string("-4\n"); }, false},
         {".rle label beyond the labels", ".rle", [] { return std::string("1\n307200 99\n"); }, false},

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -62,6 +64,44 @@ TEST(DepthCodecRecorder3, RateLimitWritesFramesMoreThanAnEighthOfASecondApart)
     const int newest = recorder.GetHistoryIndex();
     EXPECT_FALSE(recorder.apply_with_timestamp(true, 0, 2013, 2, 30, 10, 0, 1, 0, 0));
     EXPECT_EQ(recorder.GetHistoryIndex(), newest);
+}
+
+TEST(DepthCodecRecorder3, RateLimitComparesInstantsAcrossClockChanges)
+{
+    // Forty frames a quarter of a second apart, stamped with the local
+    // wall-clock time of Europe/Paris, around each clock change of 2014: all
+    // are more than an eighth of a second apart, so all are written.
+    const struct {
+        const char* name;
+        std::time_t change;
+    } cases[] = {
+        {"spring, 02:00 CET to 03:00 CEST", 1396141200},
+        {"autumn, 03:00 CEST to 02:00 CET", 1414285200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto params = writeParameters(dir.path(), 1, 8.0f);
+        Qow_RGBD_CameraCompression3 recorder(params);
+        std::fill(recorder.depthBuffer, recorder.depthBuffer + kPixels, 1.5f);
+        int written = 0;
+        for (int i = 0; i < 40; ++i) {
+            const long long ms = (static_cast<long long>(c.change) - 5) * 1000 + i * 250;
+            const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+            std::tm local;
+            ASSERT_NE(localtime_r(&seconds, &local), nullptr);
+            ASSERT_TRUE(recorder.apply_with_timestamp(true, i, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                                      local.tm_hour, local.tm_min, local.tm_sec,
+                                                      static_cast<int>(ms % 1000), 0));
+            EXPECT_TRUE(recorder.recordedThisFrame) << "frame " << i;
+            written += recorder.recordedThisFrame ? 1 : 0;
+        }
+        EXPECT_EQ(written, 40);
+        int files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            files += entry.path().extension() == ".err" ? 1 : 0;
+        EXPECT_EQ(files, 40);
+    }
 }
 
 TEST(DepthCodecRecorder3, CameraTypeChoosesTheIntrinsicsOfEveryFrame)

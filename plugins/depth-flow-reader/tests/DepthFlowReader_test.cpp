@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -359,6 +360,45 @@ TEST(DepthFlowRoundTrip, AFolderWithoutFramesInTheWindowEndsAtTheFirstCall)
         ASSERT_EQ(list.size(), 2);
         EXPECT_TRUE(isBlack(matOf(list.first())));
         EXPECT_FALSE(reader->getSynchronizer().getDateTime().isValid());
+    }
+}
+
+TEST(DepthFlowRoundTrip, DefaultWindowWithoutFramesIsReportedWithTheRecordingsSpan)
+{
+    // The default window runs from 2013-06-01 to 2015-12-31. Three frames
+    // 200 ms apart recorded on each day below.
+    const struct {
+        const char* name;
+        QDate day;
+        bool reported;
+    } cases[] = {
+        {"recording before the window", QDate(2012, 5, 4), true},
+        {"recording after the window", QDate(2016, 1, 2), true},
+        {"recording inside the window", QDate(2014, 3, 10), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QDateTime first(c.day, QTime(10, 20, 10, 0));
+        record(dir.path(), {first, first.addMSecs(200), first.addMSecs(400)});
+
+        std::unique_ptr<vyrAbstractProcessDataFlowReader> reader =
+            create<vyrAbstractProcessDataFlowReader>(ReaderType);
+        ASSERT_NE(reader, nullptr);
+        reader->setDir(dir.path());
+        testing::internal::CaptureStdout();
+        for (int k = 0; k < 4; ++k)
+            reader->getDataFlow();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string day = c.day.toString(Qt::ISODate).toStdString();
+        const std::string message = "No recorded frame in the reading window 2013-06-01 00:00:00.000 to "
+                                    "2015-12-31 00:00:00.000; the recording in " +
+                                    dir.path().toStdString() + " runs from " + day + " 10:20:10.000 to " + day +
+                                    " 10:20:10.400\n";
+        EXPECT_EQ(out.find(message) != std::string::npos, c.reported) << out;
+        EXPECT_EQ(out.find("No recorded frame") == out.rfind("No recorded frame"), true) << "said once";
+        EXPECT_TRUE(reader->HasReachedWantedStopTime());
     }
 }
 

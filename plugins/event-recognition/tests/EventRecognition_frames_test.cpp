@@ -11,9 +11,12 @@
 #include "mroPlugin.h"
 #include "mroPluginManager.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +114,60 @@ TEST(EventRecognitionRoom, FramesGiveTheGoldenLogNotificationsAndEventLists)
     EXPECT_EQ(log, logBeforeEnd + "</Drasmund>\n");
 }
 
+TEST(EventRecognitionRoom, OngoingEventRunsOnAcrossClockChanges)
+{
+    // Person 7 sits in the armchair, one frame a second, from 3 s before a
+    // clock change of Europe/Paris to 3 s after it. The stamps are instants;
+    // their wall-clock fields jump by an hour either way.
+    struct Case {
+        std::string name;
+        qint64 changeUtcMs;
+    };
+    const std::vector<Case> cases = {
+        {"spring, 2014-03-30 02:00 CET to 03:00 CEST", 1396141200000LL},
+        {"autumn, 2014-10-26 03:00 CEST to 02:00 CET", 1414285200000LL},
+    };
+    const auto sitting7 = evr::actor(7, "PERSON", 100, 50, 41, 120, 1000, 1000, 600, 1.0f, 0.5f, 0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const std::string dir = folder.path().toStdString();
+        auto process = evr::createProcess();
+        ASSERT_NE(process, nullptr);
+        process->setParameterFile(
+            evr::writeParameters(dir + "/EventRecognitionParameters.xml", evr::roomParameters(dir)));
+        process->setCommonFilePath(evr::dataFolder());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        process->init();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+
+        for (int step = 0; step <= 6; ++step) {
+            SCOPED_TRACE("frame " + std::to_string(step));
+            CSynchronizer stamp;
+            stamp.setDateTime(QDateTime::fromMSecsSinceEpoch(c.changeUtcMs + (step - 3) * 1000LL));
+            stamp.setFrameNumber(static_cast<unsigned int>(100 + step));
+            process->setActors({sitting7});
+            process->setSynchronizer(stamp);
+            testing::internal::CaptureStdout();
+            EXPECT_TRUE(process->performEventRecognition());
+            testing::internal::GetCapturedStdout();
+
+            // One InZone record of person 7 all along, as long as the frames.
+            int inZone = 0;
+            for (const auto& e : process->getCurrentFrameEvents())
+                if (e->getKIVName() == "InZone") {
+                    ++inZone;
+                    EXPECT_EQ(e->getKIVId(), 0u);
+                    EXPECT_DOUBLE_EQ(e->getKIVDuration(), step);
+                }
+            EXPECT_EQ(inZone, 1);
+        }
+    }
+}
+
 TEST(EventRecognitionPlugin, RegistersItsProcessTypeOnce)
 {
     ASSERT_NE(evr::createProcess(), nullptr); // loads the plug-ins
@@ -165,7 +222,7 @@ TEST(EventRecognitionRoom, DebugTraceOfAFrame)
     process->performEventRecognition();
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string rule(41, '_');
-    EXPECT_EQ(out.rfind(rule + "\nDebug mode On: Extendable KIV\nBegin Apply()\nScene ID:5", 0), 0u) << out;
+    EXPECT_EQ(out.rfind(rule + "\nDebug mode On: Extendable KIV\nBegin Apply()\nScene ID:6", 0), 0u) << out;
     EXPECT_NE(out.find("Person 7\nMobile 20\n"), std::string::npos) << out;
     // The recognised instances of the frame, then the end of the step.
     EXPECT_NE(out.find("0 InZone [290 290] ["), std::string::npos) << out;

@@ -204,7 +204,6 @@ TEST(EventRecognitionInit, BadContextFileLeavesOnlyTheCamera)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("ERROR reading the Context XML file.Check the filename!\n"), std::string::npos) << out;
 
-    // The camera agent took identifier 0; from the first frame on it is the scene.
     process->setActors({});
     process->setSynchronizer(evr::stamp(1, 10, 0, 0, 0));
     testing::internal::CaptureStdout();
@@ -376,6 +375,52 @@ TEST(EventRecognitionFrame, PostureFromTheThreeDimensionalSize)
     EXPECT_EQ(p.performPostureRecognition(1.05, 0.5, 0.5), 301);
 }
 
+TEST(EventRecognitionFrame, SceneAgentIsNeverTheCameraAgent)
+{
+    struct Case {
+        std::string name;
+        std::string context; // empty: no context file
+        int camera;
+    };
+    const std::vector<Case> cases = {
+        {"every element an agent", element("zone", "A", "polygon", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), 1},
+        {"an element without agent",
+         element("zone", "A", "polygon", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}) +
+             element("zone", "B", "circle", {{0, 0, 0}}, 0, 1),
+         1},
+        {"no context", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const std::string dir = folder.path().toStdString();
+        if (!c.context.empty())
+            evr::writeFile(dir + "/context.xml", contextFile(c.context));
+        Initialised i = initialise(dir, {});
+        Process& p = *i.process;
+        CSEngine& engine = *p.getEngine();
+        for (unsigned int frame = 1; frame <= 2; ++frame) {
+            p.setActors({evr::actor(c.camera, "PERSON", 100, 50, 41, 120, 1.5f, 2.5f, 0.9f, 1.6f, 0.5f, 0.4f)});
+            p.setSynchronizer(evr::stamp(frame, 11, 30, static_cast<int>(frame), 0));
+            testing::internal::CaptureStdout();
+            EXPECT_TRUE(p.performEventRecognition());
+            testing::internal::GetCapturedStdout();
+        }
+        auto camera = constantAgent(engine, c.camera);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->m_className, "Camera");
+        EXPECT_EQ(name(*camera), "Cam");
+        int scenes = 0;
+        for (const auto& agent : engine.m_agents)
+            if (agent.second->m_className == "Scene") {
+                ++scenes;
+                EXPECT_NE(agent.second, camera);
+                EXPECT_EQ(name(*agent.second), "Scene0");
+            }
+        EXPECT_EQ(scenes, 1);
+    }
+}
+
 TEST(EventRecognitionFrame, ActorsBecomeMobileAgents)
 {
     QTemporaryDir folder;
@@ -396,8 +441,9 @@ TEST(EventRecognitionFrame, ActorsBecomeMobileAgents)
     EXPECT_TRUE(p.performEventRecognition());
     testing::internal::GetCapturedStdout();
 
-    // The scene agent takes the identifier after all context elements (2).
-    auto scene = constantAgent(engine, 2);
+    // The scene agent takes the identifier after the camera's (1) and the
+    // number of context elements (2).
+    auto scene = constantAgent(engine, 3);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->m_className, "Scene");
     EXPECT_EQ(name(*scene), "Scene0");
@@ -436,7 +482,7 @@ TEST(EventRecognitionFrame, ActorsBecomeMobileAgents)
     testing::internal::CaptureStdout();
     p.performEventRecognition();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(value<CSInt>(*constantAgent(engine, 2), "NumberOfActors")->m_value, 0);
+    EXPECT_EQ(value<CSInt>(*constantAgent(engine, 3), "NumberOfActors")->m_value, 0);
     EXPECT_EQ(engine.m_currentTime->m_frameID, 43);
     EXPECT_EQ(engine.m_currentTime->m_ms, 40);
 }

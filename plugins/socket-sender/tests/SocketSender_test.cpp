@@ -171,6 +171,45 @@ TEST(SocketSender, FailedSendIsPrintedAndReturns)
     }
 }
 
+TEST(SocketSender, ReceiverThatDropsStallsOrResetsIsNoDelivery)
+{
+    // Only a receiver that reads the message to its end and closes counts
+    // as a delivery; the others are reported, and the sender never hangs.
+    using Mode = TestReceiver::Mode;
+    const struct
+    {
+        const char* what;
+        Mode mode;
+        size_t size;
+        bool delivered;
+    } cases[] = {
+        {"reads everything", Mode::ReadAll, 20000, true},
+        {"drops after 1,000 bytes", Mode::CloseAfterFirstBytes, 20000, false},
+        {"never reads", Mode::NeverRead, 4 * 1024 * 1024, false},
+        {"resets", Mode::ResetAfterFirstBytes, 100, false},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestReceiver receiver(1, c.mode);
+        auto sender = newSender();
+        ASSERT_NE(sender, nullptr);
+        Printed::of([&] {
+            sender->setParameterFile(
+                writeFile(dir, "sender.txt", "serverAddress: 127.0.0.1\nserverPort: " + receiver.port() + "\n"));
+        });
+        bool delivered = !c.delivered;
+        const Printed p = Printed::of([&] { delivered = sender->sendMsg(std::string(c.size, 'e')); });
+        EXPECT_EQ(delivered, c.delivered);
+        EXPECT_TRUE(startsWith(p.out, "Sending message\nconnecting \nsending message\n")) << p.out;
+        if (c.delivered) {
+            EXPECT_EQ(p.err, "");
+        } else {
+            EXPECT_TRUE(startsWith(p.err, "Communication Exception: ")) << p.err;
+        }
+    }
+}
+
 TEST(SocketSenderDeathTest, WrongLabelEndsTheProgram)
 {
     QTemporaryDir dir;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -201,6 +202,26 @@ TEST(SimpleXMLReaderWriter, OutputFailuresAreReportedAndTheFileStillStartsWithIt
         process->closeXMLFile();
         process->closeXMLFile();
         EXPECT_EQ(fileText(path), "<Drasmund>\n</Drasmund>\n");
+    }
+    // A file of an earlier run that this process never wrote to is left
+    // byte for byte, whether it ended cleanly or not.
+    const std::vector<std::string> earlierFiles = {
+        "<Drasmund>\n<MobFrame frameID=\"1\" nbMobiles=\"0\" />\n</Drasmund>\n",
+        "<Drasmund>\n<MobFrame frameID=\"1\" nbMobiles=\"0\" />\n"};
+    for (const std::string& earlier : earlierFiles) {
+        const QString path = dir.filePath("earlier.xml");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(earlier.data(), qint64(earlier.size()));
+        }
+        auto process = newProcess();
+        ASSERT_NE(process, nullptr);
+        process->setOutputXML(path.toStdString());
+        process->closeXMLFile();
+        EXPECT_EQ(fileText(path), earlier);
+        process->closeXMLFile();
+        EXPECT_EQ(fileText(path), earlier);
     }
 }
 
