@@ -26,6 +26,9 @@
 
 // ---------------------------------------------------------------- allocation count
 
+// The allocator's entry points are taken over to count calls; a sanitizer
+// build keeps its own allocator and counts nothing.
+#if !defined(__SANITIZE_ADDRESS__)
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -86,6 +89,13 @@ int posix_memalign(void** out, size_t a, size_t n)
     return 0;
 }
 }
+#else
+namespace
+{
+std::atomic<long> allocations{0};
+std::atomic<bool> counting{false};
+} // namespace
+#endif
 
 namespace
 {
@@ -122,8 +132,10 @@ struct AllocationCounter
     ~AllocationCounter()
     {
         counting = false;
+#if !defined(__SANITIZE_ADDRESS__)
         state.counters["allocs/frame"] =
             benchmark::Counter(static_cast<double>(allocations.load()), benchmark::Counter::kAvgIterations);
+#endif
     }
     benchmark::State& state;
 };
