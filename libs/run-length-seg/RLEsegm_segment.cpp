@@ -48,12 +48,12 @@ RLEblobPtr RLEsegm_segmentVYR(const cv::Mat& mask, const MV_RLEsegmPtr& segm)
     set_segs_in_regsVYR(segm, mask.rows);
     RLEblobPtr head = RLEsegm_regions2blobsVYR(minDim, minArea, segm);
     int count = 0;
-    int boxes = 0;
+    long long boxes = 0;
     for (const RLEblob* b = head.get(); b; b = b->next.get()) {
         ++count;
-        boxes += b->bbox.width * b->bbox.height;
+        boxes += static_cast<long long>(b->bbox.width) * b->bbox.height;
     }
-    shiftStatistics(s, count, boxes);
+    shiftStatistics(s, count, static_cast<int>(boxes));
     for (auto& entry : s.rect_ratios)
         entry.second /= static_cast<double>(entry.first->width * entry.first->height);
     return head;

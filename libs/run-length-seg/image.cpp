@@ -300,7 +300,7 @@ int save_image(const image* img, const std::string& path)
         written = _write_float_data(img, file);
     const bool closed = std::fclose(file) == 0;
     if (written < 0 || !closed) {
-        std::fprintf(stderr, "Error writing in %s", path.c_str());
+        std::fprintf(stderr, img->type == FLOAT_IMG ? "Error wrinting in %s" : "Error writing in %s", path.c_str());
         return -1;
     }
     return 0;

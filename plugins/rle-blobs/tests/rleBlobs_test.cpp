@@ -3,6 +3,7 @@
 #include "vyrDataBlob.h"
 #include "vyrDataImage.h"
 
+#include "ConsoleOutput.h"
 #include "LogCapture.h"
 #include "ProcessPlugins.h"
 
@@ -243,4 +244,30 @@ TEST(RleBlobs, BoxesMatchOpenCVComponentsOfWhatIsRead)
         std::sort(expected.begin(), expected.end());
         ASSERT_EQ(found, expected) << "trial " << trial;
     }
+}
+
+// A checkerboard: no two foreground pixels touch, so every pixel is a
+// component; far more runs and regions than the pools first hold and far
+// more blobs than the 2000 a frame can hand out.
+TEST(RleBlobs, AMaskBeyondEveryPoolKeepsTheFirstBlobsAndReportsTheRest)
+{
+    cv::Mat m(480, 640, CV_8UC1, cv::Scalar(0));
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = y % 2; x < m.cols; x += 2)
+            m.at<unsigned char>(y, x) = 255;
+    const int components = cv::countNonZero(m(cv::Rect(1, 1, 639, 479)));
+    auto g = newGenerator();
+    ASSERT_NE(g, nullptr);
+    g->setMinArea(0);
+    g->setMinDimension(0);
+    bool ok = false;
+    const auto printed = vyrTest::ConsoleOutput::of([&] { ok = generate(*g, m); });
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(g->getBlobs().size(), 2000);
+    const std::string report = "RLEsegm_get_new_blob(): too many blobs !Last blob reused.\n";
+    EXPECT_EQ(printed.err.size(), report.size() * (components - 2000));
+    EXPECT_EQ(printed.err.substr(0, report.size()), report);
+    EXPECT_EQ(g->getBlobs().first()->getBoundingBox2D(), cv::Rect(1, 1, 0, 0));
+    EXPECT_EQ(g->getBlobs().last()->getBoundingBox2D(), cv::Rect(639, 479, 0, 0))
+        << "the last blob describes the last component";
 }
