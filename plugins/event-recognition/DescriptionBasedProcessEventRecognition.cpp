@@ -23,7 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,6 +60,23 @@ int readInteger(const cv::FileNode& node)
         return static_cast<int>(value);
     }
     return 0;
+}
+
+// Why the storage reader refused a file, in words for the user. Its parse
+// errors carry "<file>(<line>): <what>" where other errors carry the
+// function's name.
+std::string storageError(const cv::Exception& e, const std::string& path)
+{
+    if (e.code == cv::Error::StsParseError) {
+        std::string where = e.func;
+        if (where.compare(0, path.size(), path) == 0)
+            where.erase(0, path.size());
+        const std::size_t close = where.find("): ");
+        if (!where.empty() && where[0] == '(' && close != std::string::npos)
+            return "parse error at line " + where.substr(1, close - 1) + ": " + where.substr(close + 3);
+        return "parse error: " + where;
+    }
+    return e.err;
 }
 
 void missing(const char* key)
@@ -226,16 +243,21 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
     // A file that cannot be read is not handed to the storage reader, which
     // would complain about it on the standard error stream.
     std::string reason;
-    const bool exists = ::access(path.c_str(), F_OK) == 0;
+    struct stat status;
+    const bool exists = ::stat(path.c_str(), &status) == 0;
     std::ifstream probe(path.c_str());
     if (!probe.good()) {
         reason = std::strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        reason = "it is a folder";
+    } else if (status.st_size == 0) {
+        reason = "the file is empty";
     } else {
         probe.close();
         try {
             storage.open(path, cv::FileStorage::READ, std::string());
         } catch (const cv::Exception& e) {
-            reason = e.err;
+            reason = storageError(e, path);
             storage.release();
         } catch (const std::exception& e) {
             reason = e.what();

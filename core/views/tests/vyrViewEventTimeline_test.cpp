@@ -60,6 +60,15 @@ protected:
 
     void SetUp() override { timeline.init(); }
 
+    // The font of the rows' labels and of the time axis.
+    QFont rowFont()
+    {
+        QFont font = timeline.widget()->font();
+        font.setPointSize(10);
+        font.setWeight(QFont::Normal);
+        return font;
+    }
+
     QImage render()
     {
         timeline.updateDisplay();
@@ -180,10 +189,7 @@ TEST_F(EventTimelineTest, PaintsHeaderBarsByLevelAndLabels)
     expected.fill(Qt::white);
     {
         QPainter painter(&expected);
-        QFont font = timeline.widget()->font();
-        font.setPointSize(10);
-        font.setWeight(QFont::Normal);
-        painter.setFont(font);
+        painter.setFont(rowFont());
         painter.setPen(QPen(Qt::black));
         const char* labels[] = {"3/calm", "4/fall", "5/run", "6/help", "7/point"};
         for (int k = 0; k < 5; ++k)
@@ -210,12 +216,9 @@ TEST_F(EventTimelineTest, TimeAxisLabelsTheTicksWithTheClockTime)
         QImage expected(picture.size(), picture.format());
         expected.fill(Qt::white);
         QPainter painter(&expected);
-        QFont font = timeline.widget()->font();
-        font.setPointSize(10);
-        font.setWeight(QFont::Normal);
-        painter.setFont(font);
+        painter.setFont(rowFont());
         painter.setPen(QPen(Qt::darkGray));
-        const QFontMetrics metrics(font);
+        const QFontMetrics metrics(rowFont());
         painter.drawText(x - metrics.horizontalAdvance(text) / 2, axisY + 4 + metrics.ascent(), text);
         painter.end();
         return expected.copy(labelArea(x));

@@ -189,8 +189,13 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
     const struct {
         std::string path;
         bool found;
+        std::string reason;
     } cases[] = {
-        {dir + "/absent.xml", false}, {truncated, true}, {garbage, true}, {empty, true}, {dir, true},
+        {dir + "/absent.xml", false, ""},
+        {truncated, true, "parse error at line 3: "},
+        {garbage, true, "Input file is invalid"},
+        {empty, true, "the file is empty"},
+        {dir, true, "it is a folder"},
     };
     for (const auto& c : cases) {
         Process p;
@@ -201,10 +206,10 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
             EXPECT_EQ(r.err, "") << c.path;
         } else {
             EXPECT_EQ(r.out, "") << c.path;
-            const std::string head = "Configuration file " + c.path + " cannot be read: ";
+            const std::string head = "Configuration file " + c.path + " cannot be read: " + c.reason;
             const std::string tail = ". Assuming Default Values\n";
             EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
-            ASSERT_GT(r.err.size(), head.size() + tail.size()) << "no reason given: " << r.err;
+            ASSERT_GE(r.err.size(), head.size() + tail.size()) << r.err;
             EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         }

@@ -1,20 +1,26 @@
 #!/bin/sh
 # Builds and runs the libFuzzer target of the mobile-object XML reader.
 #
-#   plugins/xml-reader-writer/fuzz/build.sh [output-folder] [seconds]
+#   plugins/xml-reader-writer/fuzz/build.sh [SECONDS]
 #
-# builds <output-folder>/mobile_object_xml_fuzzer (default: build-fuzz at the
-# top of the repository) with clang++ -fsanitize=fuzzer,address,undefined,
-# then runs it for the given time (default 180 s; 0 builds only) on a copy of
-# the seed corpus in fuzz/corpus. Crashing inputs are left in the output
-# folder as crash-*; replay one with: <output-folder>/mobile_object_xml_fuzzer crash-...
+# The arguments and settings are those of core/data/fuzz/build.sh: the run
+# time comes first (default 180 s), the output folder is $OUT (default
+# <repo>/build-fuzz/xml-reader-writer) and BUILD_ONLY=1 builds without
+# running. The target mobile_object_xml_fuzzer (clang++
+# -fsanitize=fuzzer,address,undefined) runs on a copy of the seed corpus in
+# fuzz/corpus. Crashing inputs are left in the output folder as crash-*;
+# replay one with: $OUT/mobile_object_xml_fuzzer crash-...
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/.." && pwd)
 repo=$(cd "$src/../.." && pwd)
-out=${1:-$repo/build-fuzz}
-seconds=${2:-180}
+out=${OUT:-$repo/build-fuzz/xml-reader-writer}
+seconds=${1:-180}
+case "$seconds" in
+  '' | *[!0-9]*) echo "usage: $0 [SECONDS]  (output folder: OUT=...)" >&2; exit 2 ;;
+esac
+[ "${BUILD_ONLY:-0}" = 1 ] && seconds=0
 
 mkdir -p "$out/corpus"
 clang++ -std=c++17 -g -O1 -fPIC -fno-omit-frame-pointer \
