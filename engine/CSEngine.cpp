@@ -109,6 +109,7 @@ CSEngine::~CSEngine()
     m_allScenarios = nullptr;
     m_recognisedScenarios.clear();
     m_componentAgents.clear();
+    m_componentBindings.clear();
     m_agents.clear();
     m_currentTime.reset();
 }

@@ -155,6 +155,20 @@ private:
     void indexNewRecord(CSScenarioInstance* record);
     void completeWith(CSScenarioInstance const& record, std::vector<CSSharedPtr<CSScenarioInstance>> const& pending,
                       CandidateTable& complete);
+    void completeOne(CSScenarioInstance const& record, CSSharedPtr<CSScenarioInstance> const& pendingCandidate,
+                     CandidateTable& complete);
+
+    // What each record's component agent was last bound to, so that it is
+    // bound again only when the record changed, not for every candidate
+    // that the record completes or triggers.
+    struct ComponentBinding {
+        double confidence;
+        CSTimeStamp const* start;
+        CSTimeStamp const* end;
+        CSScenario const* model;
+        CSAgent const* agent;
+    };
+    std::unordered_map<int, ComponentBinding> m_componentBindings;
 
     void rebuildKindLists();
     void sortRecognisedScenarios();

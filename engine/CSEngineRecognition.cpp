@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <iterator>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -524,6 +526,7 @@ void CSEngine::cleanRecognisedScenario()
             if (role.second)
                 role.second->m_instances.erase(id);
         m_componentAgents.erase(id);
+        m_componentBindings.erase(id);
     }
     m_recognisedScenarios.erase(firstOld, m_recognisedScenarios.end());
 }
@@ -554,6 +557,20 @@ CSSharedPtr<CSAgent> const& CSEngine::bindComponentAgent(int id, CSScenario cons
 {
     int const frame = currentFrame();
     CSSharedPtr<CSAgent> const& agent = m_componentAgents[getComponent(id)];
+    // Bound already to the same state of the record (a record that is not
+    // prolonged keeps its stamps): the values it holds are those it would be
+    // given again. Only the frame of its last binding stays older, and
+    // nothing reads that of a component agent.
+    ComponentBinding const now{confidence, start.get(), end.get(), &model, agent.get()};
+    auto bound = m_componentBindings.find(id);
+    if (bound != m_componentBindings.end() && bound->second.confidence == now.confidence &&
+        bound->second.start == now.start &&
+        bound->second.end == now.end && bound->second.model == now.model && bound->second.agent == now.agent)
+        return agent;
+    if (bound == m_componentBindings.end())
+        m_componentBindings.emplace(id, now);
+    else
+        bound->second = now;
     agent->m_confidence = confidence;
     agent->set("Interval", std::make_shared<CSInterval>(start, end), frame);
     agent->setFrameID(frame);
@@ -632,21 +649,83 @@ void CSEngine::createComplexEvent(CandidateTable& complete, CandidateTable candi
             }
             pendingBySearched[static_cast<std::size_t>(known - searched.begin())].push_back(candidate);
         }
+        //
+        // A record and a candidate are paired only when the first role that
+        // the record passes on is empty on either side or holds the same
+        // object on both: completeOne rejects every other pair at that role
+        // without doing anything, so the outcome is the same, without trying
+        // every record with every candidate.
         struct Visit {
             std::size_t position;
+            std::size_t candidate;
             CSScenarioInstance* record;
             std::size_t group;
         };
         std::vector<Visit> visits;
-        for (std::size_t g = 0; g < searched.size(); ++g)
+        for (std::size_t g = 0; g < searched.size(); ++g) {
+            CSScenario const& recordModel = *searched[g];
+            std::vector<CSSharedPtr<CSScenarioInstance>> const& candidates = pendingBySearched[g];
+            std::vector<IndexedRecord const*> records;
             for (IndexedRecord const& entry : m_recordsByModel[searched[g]])
                 if (entry.position < m_firstOldPosition)
-                    visits.push_back(Visit{entry.position, entry.record, g});
-        if (searched.size() > 1)
-            std::sort(visits.begin(), visits.end(),
-                      [](Visit const& a, Visit const& b) { return a.position < b.position; });
+                    records.push_back(&entry);
+            // Per role of the records: the records by the identifier of the
+            // object in it, and those that leave it empty, in list order.
+            struct ByRole {
+                std::unordered_map<int, std::vector<std::size_t>> byIdentifier;
+                std::vector<std::size_t> empty;
+            };
+            std::map<std::string, ByRole> byRole;
+            std::vector<std::size_t> all(records.size());
+            for (std::size_t i = 0; i < records.size(); ++i)
+                all[i] = i;
+            std::vector<std::size_t> paired;
+            for (std::size_t j = 0; j < candidates.size(); ++j) {
+                CSScenario const& model = *candidates[j]->m_model;
+                CComponent const& search = *model.m_components[static_cast<std::size_t>(model.m_firstComponentIndex)];
+                std::string const* recordRole = nullptr;
+                CSAgent const* held = nullptr;
+                for (auto const& position : recordModel.m_roles) {
+                    if (position.first < 0 || position.first >= static_cast<int>(search.m_arguments.size()))
+                        continue;
+                    recordRole = &position.second;
+                    auto inCandidate =
+                        candidates[j]->m_roles.find(search.m_arguments[static_cast<std::size_t>(position.first)]);
+                    if (inCandidate != candidates[j]->m_roles.end() && inCandidate->second)
+                        held = inCandidate->second.get();
+                    break;
+                }
+                std::vector<std::size_t> const* chosen = &all;
+                if (held != nullptr) {
+                    auto known = byRole.find(*recordRole);
+                    if (known == byRole.end()) {
+                        known = byRole.emplace(*recordRole, ByRole()).first;
+                        for (std::size_t i = 0; i < records.size(); ++i) {
+                            auto agent = records[i]->record->m_roles.find(*recordRole);
+                            if (agent == records[i]->record->m_roles.end() || !agent->second)
+                                known->second.empty.push_back(i);
+                            else
+                                known->second.byIdentifier[identifierOf(*agent->second)].push_back(i);
+                        }
+                    }
+                    paired.clear();
+                    auto same = known->second.byIdentifier.find(identifierOf(*held));
+                    if (same != known->second.byIdentifier.end())
+                        std::merge(same->second.begin(), same->second.end(), known->second.empty.begin(),
+                                   known->second.empty.end(), std::back_inserter(paired));
+                    else
+                        paired = known->second.empty;
+                    chosen = &paired;
+                }
+                for (std::size_t i : *chosen)
+                    visits.push_back(Visit{records[i]->position, j, records[i]->record, g});
+            }
+        }
+        std::sort(visits.begin(), visits.end(), [](Visit const& a, Visit const& b) {
+            return a.position != b.position ? a.position < b.position : a.candidate < b.candidate;
+        });
         for (Visit const& visit : visits)
-            completeWith(*visit.record, pendingBySearched[visit.group], complete);
+            completeOne(*visit.record, pendingBySearched[visit.group][visit.candidate], complete);
         return;
     }
 
@@ -661,20 +740,27 @@ void CSEngine::createComplexEvent(CandidateTable& complete, CandidateTable candi
 void CSEngine::completeWith(CSScenarioInstance const& record,
                             std::vector<CSSharedPtr<CSScenarioInstance>> const& pending, CandidateTable& complete)
 {
+    for (CSSharedPtr<CSScenarioInstance> const& pendingCandidate : pending)
+        completeOne(record, pendingCandidate, complete);
+}
+
+void CSEngine::completeOne(CSScenarioInstance const& record, CSSharedPtr<CSScenarioInstance> const& pendingCandidate,
+                           CandidateTable& complete)
+{
     CSScenario const& recordModel = *record.m_model;
-    for (CSSharedPtr<CSScenarioInstance> const& pendingCandidate : pending) {
+    {
         CSScenario const& model = *pendingCandidate->m_model;
         int const u = model.m_firstComponentIndex;
         CComponent const& search = *model.m_components[static_cast<std::size_t>(u)];
         CComponent const& trigger = *model.m_components[static_cast<std::size_t>(1 - u)];
         if (recordModel.m_scenarioName != search.m_modelName)
-            continue;
+            return;
 
         // The very record that triggered the candidate cannot complete it.
         auto triggering = pendingCandidate->m_roles.find(trigger.m_code);
         if (triggering != pendingCandidate->m_roles.end() && triggering->second &&
             triggering->second->m_id == record.m_id)
-            continue;
+            return;
 
         // The roles the record passes on, checked against the candidate's
         // before any copy is made.
@@ -703,7 +789,7 @@ void CSEngine::completeWith(CSScenarioInstance const& record,
             }
         }
         if (rejected)
-            continue;
+            return;
 
         // Distinct agents: no role but a component's holds an object that
         // another role holds too (the same external identifier and kind). A
@@ -726,7 +812,7 @@ void CSEngine::completeWith(CSScenarioInstance const& record,
                 }
         }
         if (rejected)
-            continue;
+            return;
 
         auto candidate = std::make_shared<CSScenarioInstance>(*pendingCandidate);
         candidate->m_end = pendingCandidate->m_end;

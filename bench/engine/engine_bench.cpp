@@ -1,8 +1,9 @@
 // One recognition step of the scenario engine per iteration, in a steady
 // state (the records of the recent frames present), for a number of actors,
 // zones and models. Reports the time per frame and the candidates checked
-// per frame, and the time per candidate (us_per_candidate), which should not
-// grow with the size of the table. The models come in groups of five: two primitive states on a
+// per frame, and the processor time per candidate (us_per_candidate, the
+// thread's own time, so that other work on the machine does not count),
+// which should not grow with the size of the table. The models come in groups of five: two primitive states on a
 // person and a zone or a person alone, one on two persons, and two composite
 // models built on the first two.
 
@@ -11,8 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -203,6 +204,13 @@ struct Scene {
     }
 };
 
+double threadMicroseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 void BM_RecognitionStep(benchmark::State& state)
 {
     Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
@@ -210,9 +218,9 @@ void BM_RecognitionStep(benchmark::State& state)
     std::int64_t records = 0;
     double microseconds = 0;
     for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
+        double const start = threadMicroseconds();
         scene.step();
-        microseconds += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        microseconds += threadMicroseconds() - start;
         candidates += scene.engine.m_candidatesChecked;
         records += static_cast<std::int64_t>(scene.engine.m_recognisedScenarios.size());
     }

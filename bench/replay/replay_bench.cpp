@@ -4,9 +4,10 @@
 // them, and the RGB-D view redrawn with both images, the actors and the
 // events (a picture of the view asked for every 150 frames).
 //
-// Reported per frame: the time (the benchmark's own figure), the time of
-// each stage (reader_ms, xml_ms, events_ms, view_ms) and the minor page
-// faults. When baseline.txt beside this file holds the figures of an earlier
+// Reported per frame: the time (the benchmark's own figures), the processor
+// time of the whole process (all its threads) in each stage (reader_ms,
+// xml_ms, events_ms, view_ms) and in all (ms_per_frame), so that other work
+// on the machine does not count, and the minor page faults. When baseline.txt beside this file holds the figures of an earlier
 // build measured on the same machine, the ratios to them are reported too
 // (ms_ratio, faults_ratio; below 1 is better).
 //
@@ -38,7 +39,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -205,12 +206,17 @@ struct Chain
     }
 };
 
-using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point& t)
+double processMilliseconds()
 {
-    const Clock::time_point now = Clock::now();
-    const double ms = std::chrono::duration<double, std::milli>(now - t).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double since(double& t)
+{
+    const double now = processMilliseconds();
+    const double ms = now - t;
     t = now;
     return ms;
 }
@@ -254,7 +260,7 @@ void BM_ReplayChainFrame(benchmark::State& state)
     Chain::quietly([&] {
         for (auto _ : state) {
             const long faultsBefore = minorFaults();
-            Clock::time_point t = Clock::now();
+            double t = processMilliseconds();
             QList<vyrAbstractData*>& images = chain->reader->getDataFlow();
             if (chain->reader->HasReachedWantedStopTime() || images.size() < 2) {
                 // The end of the recording: start again, outside the timing.

@@ -176,14 +176,12 @@ void clearArrays(struct_read_write_depth& r)
 //
 // The code image is the grey ".jpg", one byte per pixel.  With a
 // millimetre buffer each depth is also written there in the same pass.
+// Millimetres are truncated, 0 below 1 mm, at most 65535: the conversion
+// to int truncates, and the bounds are applied before it (a value that is
+// not a number gives 0) so that the loop needs no call and no branch.
 inline unsigned short depthMillimetres(float metres)
 {
-    const float value = std::trunc(metres * 1000.0f);
-    if (!(value > 0.0f))
-        return 0;
-    if (value >= 65535.0f)
-        return 65535;
-    return static_cast<unsigned short>(value);
+    return static_cast<unsigned short>(static_cast<int>(std::min(65535.0f, std::max(0.0f, metres * 1000.0f))));
 }
 
 template <bool withMillimetres>
