@@ -59,7 +59,7 @@ void CDepthPix::printStream(std::ostream& out) const
     for (int k = 0; k < nComps; ++k) {
         const DepthBgComp& c = comps[static_cast<std::size_t>(k)];
         out << "\n component i: " << k << " mu: " << c.mu << ", nSamples: " << c.nSamples
-            << ", lastAccessedTime: " << c.lastAccessedTime
+            << ", lastAccessedTime: " << c.lastAccessedTime(frameNo)
             << ", nConsecutiveAccessingTimes: " << c.nConsecutiveAccessingTimes
             << ", startingFrame: " << c.startingFrame << ", i: " << 1;
     }
