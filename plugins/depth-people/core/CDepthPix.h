@@ -23,11 +23,18 @@ enum UpdateCode { CodeLearn = 0, CodeIntegrate = 2, CodeReset = 4 };
 // its constant marker is 1: none of them is stored.
 struct DepthBgComp
 {
-    int lastAccessedTime = 0; // 0 when matched by the latest update, minus the updates since
+    // The pixel's update count when the component was last matched (or
+    // created); see lastAccessedTime().
+    int lastAccessedFrame = 0;
     int nSamples = 0;                   // updates that matched it
     int nConsecutiveAccessingTimes = 0; // times the pixel left it for another component
     int startingFrame = 0;              // the pixel's update count at creation
     float mu = 0;                       // depth, millimetres; never moves
+
+    // 0 when matched by the pixel's latest update, minus the number of
+    // updates since. Kept as the frame of the last match, so that an update
+    // touches only the components it matches instead of ageing all of them.
+    int lastAccessedTime(int frameNo) const { return lastAccessedFrame - frameNo; }
 };
 
 // Why a matching component is background.
@@ -43,7 +50,7 @@ bool isNewStaticObject(const DepthBgComp& c, int T, int frameNo);
 bool isTreeLeaves(const DepthBgComp& c, const ClassifyingParams& params, int frameNo);
 int insertComponent(int depth, int maxComps, float sigma, int frameNo, int& nComps, DepthBgComp* comps);
 void updateParam(DepthBgComp& c);
-void updateLastAccessTime(int matchIdx, int nComps, DepthBgComp* comps);
+void updateLastAccessTime(int matchIdx, int nComps, DepthBgComp* comps, int frameNo);
 // Moves component idx toward 0 past every component of strictly lower score
 // (lastAccessedTime + nSamples + nConsecutiveAccessingTimes); returns its new
 // index. `other`, when not -1, is another tracked index, kept on the same
@@ -54,7 +61,8 @@ void insertAtNewPosition(int newPos, int idx, DepthBgComp* comps);
 void sortUpdatedComp(int& matchIdx, int& prevMatchIdx, DepthBgComp* comps);
 // Removes components unseen for longer than their match count plus the
 // threshold; the tracked indices follow their components (-1 when removed).
-void removeOldComponent(int forgetThreshold, int& nComps, DepthBgComp* comps, int& matchIdx, int& prevMatchIdx);
+void removeOldComponent(int forgetThreshold, int& nComps, DepthBgComp* comps, int& matchIdx, int& prevMatchIdx,
+                        int frameNo);
 
 // Laid out for the per-frame passes: the bookkeeping and the two strongest
 // components share the first cache line of the pixel.

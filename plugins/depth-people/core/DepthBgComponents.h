@@ -22,7 +22,7 @@ inline bool isNewStaticObject(const DepthBgComp& c, int T, int frameNo)
 
 inline bool isTreeLeaves(const DepthBgComp& c, const ClassifyingParams& params, int frameNo)
 {
-    return params.consecutiveFrames * c.nConsecutiveAccessingTimes > c.nSamples && c.lastAccessedTime >= -199 &&
+    return params.consecutiveFrames * c.nConsecutiveAccessingTimes > c.nSamples && c.lastAccessedTime(frameNo) >= -199 &&
            c.nConsecutiveAccessingTimes >= 4 && frameNo - c.startingFrame < 100 * c.nConsecutiveAccessingTimes;
 }
 
@@ -70,7 +70,7 @@ inline int insertComponent(int depth, int maxComps, float /*sigma*/, int frameNo
     if (nComps < maxComps)
         ++nComps;
     DepthBgComp& c = comps[nComps - 1];
-    c.lastAccessedTime = 0;
+    c.lastAccessedFrame = frameNo;
     c.nSamples = 1;
     c.nConsecutiveAccessingTimes = 0;
     c.startingFrame = frameNo;
@@ -80,15 +80,19 @@ inline int insertComponent(int depth, int maxComps, float /*sigma*/, int frameNo
 
 inline void updateParam(DepthBgComp& c) { c.nSamples += 1; }
 
-inline void updateLastAccessTime(int matchIdx, int nComps, DepthBgComp* comps)
+inline void updateLastAccessTime(int matchIdx, int /*nComps*/, DepthBgComp* comps, int frameNo)
 {
-    for (int k = 0; k < nComps; ++k)
-        comps[k].lastAccessedTime -= 1;
-    comps[matchIdx].lastAccessedTime = 0;
+    // Every other component ages by one through the pixel's update count.
+    comps[matchIdx].lastAccessedFrame = frameNo;
 }
 
 namespace detail {
-inline int score(const DepthBgComp& c) { return c.lastAccessedTime + c.nSamples + c.nConsecutiveAccessingTimes; }
+// lastAccessedTime + nSamples + nConsecutiveAccessingTimes, less the pixel's
+// update count, which is the same for all its components.
+inline int score(const DepthBgComp& c)
+{
+    return c.lastAccessedFrame + c.nSamples + c.nConsecutiveAccessingTimes;
+}
 } // namespace detail
 
 inline int foundNewPosition(int idx, const DepthBgComp* comps)
@@ -135,10 +139,11 @@ inline void sortUpdatedComp(int& matchIdx, int& prevMatchIdx, DepthBgComp* comps
     }
 }
 
-inline void removeOldComponent(int forgetThreshold, int& nComps, DepthBgComp* comps, int& matchIdx, int& prevMatchIdx)
+inline void removeOldComponent(int forgetThreshold, int& nComps, DepthBgComp* comps, int& matchIdx, int& prevMatchIdx,
+                               int frameNo)
 {
     for (int k = nComps - 1; k >= 0; --k) {
-        if (comps[k].lastAccessedTime + comps[k].nSamples >= -forgetThreshold)
+        if (comps[k].lastAccessedTime(frameNo) + comps[k].nSamples >= -forgetThreshold)
             continue;
         for (int j = k; j < nComps - 1; ++j)
             comps[j] = comps[j + 1];
@@ -173,10 +178,10 @@ inline void CDepthPix::update(const DepthModelParams& p)
         matchIdx = insertComponent(lastDepth, kMaxComps, p.structure.sigma, frameNo, nComps, comps.data());
     else
         updateParam(comps[matchIdx]);
-    updateLastAccessTime(matchIdx, nComps, comps.data());
+    updateLastAccessTime(matchIdx, nComps, comps.data(), frameNo);
     sortUpdatedComp(matchIdx, prevMatchIdx, comps.data());
     if (frameNo % 100 == 0)
-        removeOldComponent(p.structure.forgetThreshold, nComps, comps.data(), matchIdx, prevMatchIdx);
+        removeOldComponent(p.structure.forgetThreshold, nComps, comps.data(), matchIdx, prevMatchIdx, frameNo);
 }
 
 } // namespace DepthBgSub

@@ -2,6 +2,7 @@
 #include "MultiThreadDepthBgSub.h"
 #include "RangeDetection.h"
 #include "TDepthBgSub.h"
+#include "TwoHalves.h"
 
 #include <cmath>
 #include <exception>
@@ -59,7 +60,7 @@ void CDepthPix::printStream(std::ostream& out) const
     for (int k = 0; k < nComps; ++k) {
         const DepthBgComp& c = comps[static_cast<std::size_t>(k)];
         out << "\n component i: " << k << " mu: " << c.mu << ", nSamples: " << c.nSamples
-            << ", lastAccessedTime: " << c.lastAccessedTime
+            << ", lastAccessedTime: " << c.lastAccessedTime(frameNo)
             << ", nConsecutiveAccessingTimes: " << c.nConsecutiveAccessingTimes
             << ", startingFrame: " << c.startingFrame << ", i: " << 1;
     }
@@ -266,41 +267,6 @@ template class TDepthBgSub<CDepthPix>;
 
 // ------------------------------------------------------------ two halves
 
-namespace {
-
-// Runs `first` on a thread started for the call and `second` on the caller's
-// thread; returns after both, passing on the first exception of either.
-// When no thread can be started, both run on the caller's thread.
-template <class First, class Second>
-void runHalves(First first, Second second)
-{
-    std::future<void> worker;
-    bool threaded = true;
-    try {
-        worker = std::async(std::launch::async, first);
-    } catch (const std::system_error&) {
-        threaded = false;
-    }
-    std::exception_ptr error;
-    try {
-        second();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    try {
-        if (threaded)
-            worker.get();
-        else
-            first();
-    } catch (...) {
-        if (!error)
-            error = std::current_exception();
-    }
-    if (error)
-        std::rethrow_exception(error);
-}
-
-} // namespace
 
 bool MultiThreadDepthBgSub::detectAll(const TOMatrix<int>& depth, TOMatrix<int>& labels)
 {

@@ -1,10 +1,15 @@
 #include "CMogDepthBgSub.h"
 #include "MultiThreadDepthBgSub.h"
 #include "RangeDetection.h"
+#include "TwoHalves.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 #include <cstdint>
 
 using namespace DepthBgSub;
@@ -244,6 +249,40 @@ TEST(DepthBackgroundModel, TwoHalvesGiveTheSameResultAsOneThread)
                 split.getBgDepth(x, y, b);
                 ASSERT_EQ(a, b);
             }
+    }
+}
+
+TEST(DepthBackgroundModel, BothHalvesFinishAndTheirErrorsReachTheCaller)
+{
+    // A half that fails does not leave the other one running: both are
+    // waited for, then the first error is passed on.
+    struct Case
+    {
+        bool workerThrows, callerThrows;
+        const char* error;
+    } cases[] = {{true, false, "worker"}, {false, true, "caller"}, {true, true, "caller"}, {false, false, ""}};
+    for (const Case& c : cases) {
+        std::atomic<bool> workerDone{false}, callerDone{false};
+        auto worker = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            workerDone = true;
+            if (c.workerThrows)
+                throw std::runtime_error("worker");
+        };
+        auto caller = [&] {
+            callerDone = true;
+            if (c.callerThrows)
+                throw std::runtime_error("caller");
+        };
+        std::string error;
+        try {
+            runHalves(worker, caller);
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        EXPECT_TRUE(workerDone) << c.error;
+        EXPECT_TRUE(callerDone) << c.error;
+        EXPECT_EQ(error, c.error);
     }
 }
 
