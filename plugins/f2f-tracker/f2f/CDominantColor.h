@@ -34,8 +34,8 @@ public:
     using Colour = std::array<float, 3>;
 
     // Capacity of a descriptor, in colours.
-    static const int minColors = 2;
-    static const int maxColors = 8;
+    static constexpr int minColors = 2;
+    static constexpr int maxColors = 8;
 
     CDominantColor();
     // params: nbMaxColors, colDistThrld, splitThrld, stopThrld, minWeightRatio.

@@ -21,7 +21,7 @@ class Parameters
 {
 public:
     // Number of features of the tracker, the length of the weight vector.
-    static const std::size_t nbFeatures = 12;
+    static constexpr std::size_t nbFeatures = 12;
 
     double Weight3DDist = 0.0;
     double WeightCOIA = 0.0;

@@ -17,8 +17,8 @@ class CommonLTT
 {
 public:
     // Capacity of a tracked person's history of dominant-colour vectors.
-    static const int nbFramesDC = 350;
-    static const int nbFramesCovMats = 350;
+    static constexpr int nbFramesDC = 350;
+    static constexpr int nbFramesCovMats = 350;
     static constexpr double pi = 3.141592653589;
 
     // Similarity in [0, 1] of two colour histograms made of three channel
