@@ -171,7 +171,8 @@ private:
     std::unordered_map<int, ComponentBinding> m_componentBindings;
 
     void rebuildKindLists();
-    void sortRecognisedScenarios();
+    // Sorts the records newest end first (stably); true when any moved.
+    bool sortRecognisedScenarios();
     void spawnCandidates(CSSharedPtr<CSScenarioInstance> const& instance, int id,
                          CSSharedPtr<CSTimeStamp> const& start, CandidateTable& triggered);
     CSSharedPtr<CSAgent> const& bindComponentAgent(int id, CSScenario const& model, double confidence,

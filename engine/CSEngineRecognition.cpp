@@ -244,8 +244,10 @@ void CSEngine::infer()
 
     rebuildRecordIndex();
     recognisePrimitiveState(triggered);
-    sortRecognisedScenarios();
-    rebuildRecordIndex();
+    // The index follows the list's order: made again only when the sort
+    // moved records.
+    if (sortRecognisedScenarios() || !m_indexValid)
+        rebuildRecordIndex();
 
     // The model tree holds no cycle, so a chain of triggers is never longer
     // than the number of models; the bound only guards against a tree that
@@ -265,8 +267,8 @@ void CSEngine::infer()
         triggered.clear();
         recogniseComplexEvent(std::move(complete), triggered);
         complete.clear();
-        sortRecognisedScenarios();
-        rebuildRecordIndex();
+        if (sortRecognisedScenarios() || !m_indexValid)
+            rebuildRecordIndex();
     }
 
     // The list may be changed from outside between two steps.
@@ -276,7 +278,7 @@ void CSEngine::infer()
     removeAgents();
 }
 
-void CSEngine::sortRecognisedScenarios()
+bool CSEngine::sortRecognisedScenarios()
 {
     std::list<CSSharedPtr<CSScenarioInstance>>& records = m_recognisedScenarios;
     auto isSorted = [](std::list<CSSharedPtr<CSScenarioInstance>> const& list) {
@@ -289,7 +291,7 @@ void CSEngine::sortRecognisedScenarios()
         return true;
     };
     if (isSorted(records))
-        return;
+        return false;
 
     // Usually only records made or prolonged now are out of place: move them,
     // in their order, to the front; the stable sort gives the same order
@@ -305,9 +307,10 @@ void CSEngine::sortRecognisedScenarios()
         bool const restBefore = records.empty() || ageInMilliseconds(*records.front()->m_end) > 0;
         records.splice(records.begin(), endingNow);
         if (restBefore && isSorted(records))
-            return;
+            return true;
     }
     records.sort(compare_scenario_end); // stable
+    return true;
 }
 
 void CSEngine::recognisePrimitiveState(CandidateTable& triggered)

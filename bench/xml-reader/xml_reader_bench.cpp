@@ -2,7 +2,8 @@
 // (setSynchronizer + applyXMLReader + getActorList), for files of 720, 7,200
 // and 72,000 frames with one person each, frames asked for in order as a
 // replay asks for them. A frame should cost the same whatever the length of
-// the file.
+// the file. The parse of the file and the first frame read are reported
+// apart (parse_ms, first_frame_ms).
 
 #include "MobileObjectXml.h"
 #include "mroAbstractProcessFactory.h"
@@ -15,6 +16,7 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -83,12 +85,25 @@ void BM_XmlReaderFrame(benchmark::State& state)
         state.SkipWithError("the reader plug-in could not be loaded");
         return;
     }
+    const auto t0 = std::chrono::steady_clock::now();
     reader->setInputXML(path);
+    const auto t1 = std::chrono::steady_clock::now();
+    // The first frame read after the file is given (it may prepare what the
+    // later ones use) is reported apart from the frames of the replay.
+    {
+        CSynchronizer stamp;
+        stamp.setFrameNumber(0);
+        reader->setSynchronizer(stamp);
+        reader->applyXMLReader();
+    }
+    const auto t2 = std::chrono::steady_clock::now();
+    state.counters["parse_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    state.counters["first_frame_ms"] = std::chrono::duration<double, std::milli>(t2 - t1).count();
 
     // Frames from the whole file, spread so that the late ones are asked
     // for too, in increasing order as a replay asks for them.
     const int step = frames / 720 > 0 ? frames / 720 : 1;
-    int frame = 0;
+    int frame = step % frames;
     std::size_t actors = 0;
     for (auto _ : state) {
         CSynchronizer stamp;

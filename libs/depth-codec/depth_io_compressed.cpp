@@ -317,8 +317,11 @@ private:
             int length = 0, label = 0;
             if (!cursor.integer(length) || !cursor.integer(label))
                 return corrupt(path, "runs (file ends before its last run)");
-            for (int k = 0; k < length && filled < pixels; ++k)
-                r.labels[filled++] = label;
+            if (length > 0) {
+                const long n = std::min<long>(length, pixels - filled);
+                std::fill_n(r.labels + filled, n, label);
+                filled += n;
+            }
         }
         std::fill(r.labels + filled, r.labels + pixels, -1); // pixels no run covers
         r.nbRuns = nbRuns;
