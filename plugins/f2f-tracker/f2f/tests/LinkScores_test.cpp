@@ -15,11 +15,33 @@ namespace {
 
 using MobilePtr = std::shared_ptr<CMobileObject>;
 
-MobilePtr mobile(int id, const cv::Rect& box, const Parameters& p, cv::Point3f centroid = {0, 0, 3000},
-                 const std::shared_ptr<vyr::RGBImageInterface>& image = colourImage())
+std::vector<double> weights(std::initializer_list<std::pair<int, double>> set);
+
+} // namespace
+
+// Links hold their nodes and nodes their links: every node made here is cut
+// out of the graph at the end of the test so that the graph is freed.
+class LinkScores : public ::testing::Test
 {
-    return std::make_shared<CMobileObject>(node(id, person(box, centroid)), image, p);
-}
+protected:
+    void TearDown() override
+    {
+        for (const MobilePtr& m : m_made)
+            m->lpo->releaseLPO();
+    }
+
+    MobilePtr mobile(int id, const cv::Rect& box, const Parameters& p, cv::Point3f centroid = {0, 0, 3000},
+                     const std::shared_ptr<vyr::RGBImageInterface>& image = colourImage())
+    {
+        m_made.push_back(std::make_shared<CMobileObject>(node(id, person(box, centroid)), image, p));
+        return m_made.back();
+    }
+
+private:
+    std::vector<MobilePtr> m_made;
+};
+
+namespace {
 
 std::vector<double> weights(std::initializer_list<std::pair<int, double>> set)
 {
@@ -31,7 +53,7 @@ std::vector<double> weights(std::initializer_list<std::pair<int, double>> set)
 
 } // namespace
 
-TEST(LinkScores, EachFeatureComparison)
+TEST_F(LinkScores, EachFeatureComparison)
 {
     const Parameters p = trackerParameters(std::vector<double>(12, 1.0));
     const auto image = colourImage();
@@ -73,7 +95,7 @@ TEST(LinkScores, EachFeatureComparison)
     EXPECT_FLOAT_EQ(untouched.score, 0.25f);
 }
 
-TEST(LinkScores, TwoDimensionalDistanceGatesTheLink)
+TEST_F(LinkScores, TwoDimensionalDistanceGatesTheLink)
 {
     struct Case
     {
@@ -99,7 +121,7 @@ TEST(LinkScores, TwoDimensionalDistanceGatesTheLink)
     }
 }
 
-TEST(LinkScores, ProbabilityAgainstTheThreshold)
+TEST_F(LinkScores, ProbabilityAgainstTheThreshold)
 {
     struct Case
     {
@@ -150,7 +172,7 @@ TEST(LinkScores, ProbabilityAgainstTheThreshold)
     }
 }
 
-TEST(LinkScores, NoWeightsNoLink)
+TEST_F(LinkScores, NoWeightsNoLink)
 {
     const Parameters p = trackerParameters(std::vector<double>(12, 0.0), 0.1);
     const auto father = mobile(1, {100, 100, 40, 80}, p);
@@ -162,7 +184,7 @@ TEST(LinkScores, NoWeightsNoLink)
     EXPECT_TRUE(son->lpo->getFatherLinks().empty());
 }
 
-TEST(LinkScores, AFatherLinksEverySonThatPassesInSonOrder)
+TEST_F(LinkScores, AFatherLinksEverySonThatPassesInSonOrder)
 {
     const Parameters p = trackerParameters(weights({{7, 1}}), 0.3);
     const auto image = colourImage();
@@ -177,7 +199,7 @@ TEST(LinkScores, AFatherLinksEverySonThatPassesInSonOrder)
     EXPECT_TRUE((*sons)[1]->lpo->getFatherLinks().empty());
 }
 
-TEST(LinkScores, FatherFeaturesMissingAtBuildAreComputedWhenCompared)
+TEST_F(LinkScores, FatherFeaturesMissingAtBuildAreComputedWhenCompared)
 {
     // The father was built with no appearance weights; the son with them.
     const auto image = colourImage();

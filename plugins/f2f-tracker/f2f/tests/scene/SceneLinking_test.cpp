@@ -39,6 +39,16 @@ SceneLinkingRun runScene(const SceneLinkingRun::Options& options, double timeWd)
     return run;
 }
 
+// A stretch of the scene where two people walk towards each other and pass.
+SceneLinkingRun::Options crossing(int firstFrame, int frames)
+{
+    SceneLinkingRun::Options o;
+    o.scene = VYR_TESTDATA_DIR "/scenes/two-people-crossing.json";
+    o.firstFrame = firstFrame;
+    o.frames = frames;
+    return o;
+}
+
 // The frame of the person's latest detection before `frame`, -1 for none.
 int previousDetection(const SceneLinkingRun& run, int person, int frame)
 {
@@ -52,11 +62,8 @@ int previousDetection(const SceneLinkingRun& run, int person, int frame)
 
 TEST(SceneLinking, PeopleStayLinkedAcrossNoiseAndMissedFrames)
 {
-    SceneLinkingRun::Options o;
-    o.scene = VYR_TESTDATA_DIR "/scenes/two-people-crossing.json";
     // The two people pass each other around the middle of the run.
-    o.firstFrame = 50;
-    o.frames = 40;
+    SceneLinkingRun::Options o = crossing(50, 40);
     o.emptyFrames = {25};
     o.missed = {{10, 1}, {11, 1}, {30, 2}};
     const double timeWd = 3;
@@ -96,10 +103,7 @@ TEST(SceneLinking, PeopleStayLinkedAcrossNoiseAndMissedFrames)
 
 TEST(SceneLinking, WithoutLookBackAMissedFrameBreaksTheChain)
 {
-    SceneLinkingRun::Options o;
-    o.scene = VYR_TESTDATA_DIR "/scenes/two-people-crossing.json";
-    o.firstFrame = 20;
-    o.frames = 8;
+    SceneLinkingRun::Options o = crossing(50, 8);
     o.emptyFrames = {4};
     const SceneLinkingRun run = runScene(o, 1);
     for (int id : run.nodesOfFrame[5])
