@@ -24,15 +24,34 @@
 
 namespace vyr {
 
-// Prints the wrong-label message for `word` and `label` on standard output
-// and ends the program with exit status 1.
-[[noreturn]] inline void reportWrongLabel(const std::string& word, const char* label)
+// Prints the wrong-label message for `word` and `label` on standard output.
+inline void printWrongLabel(const std::string& word, const char* label)
 {
     std::cout << std::endl
               << "Error reading parameter: " << word << " : " << (label ? label : "") << std::endl
               << "str size: " << word.size();
     std::cout.flush();
+}
+
+// Prints the wrong-label message and ends the program with exit status 1.
+[[noreturn]] inline void reportWrongLabel(const std::string& word, const char* label)
+{
+    printWrongLabel(word, label);
     std::exit(1);
+}
+
+// The same check as ReadLabel for readers that must not end the program:
+// true when the next word equals `label`; otherwise the wrong-label message
+// is printed and the result is false.
+template <typename Stream>
+bool checkLabel(Stream& in, const char* label)
+{
+    std::string word;
+    in >> word; // nothing is extracted from a failed stream or at the end
+    if (label != nullptr && word == label)
+        return true;
+    printWrongLabel(word, label);
+    return false;
 }
 
 } // namespace vyr
@@ -43,9 +62,6 @@ namespace vyr {
 template <typename Stream>
 void ReadLabel(Stream& in, const char* label)
 {
-    std::string word;
-    in >> word; // nothing is extracted from a failed stream or at the end
-    if (label != nullptr && word == label)
-        return;
-    vyr::reportWrongLabel(word, label);
+    if (!vyr::checkLabel(in, label))
+        std::exit(1);
 }

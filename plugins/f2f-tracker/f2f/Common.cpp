@@ -163,7 +163,6 @@ int Common::extractId(const std::string& text, unsigned int position)
     if (id == 0) {
         std::printf("\n ERROR: ID = %s OF A CONTEXT IS NOT NUMERIC  \n", rest.c_str());
         std::fflush(stdout);
-        std::exit(1);
     }
     return id;
 }

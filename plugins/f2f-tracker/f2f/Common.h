@@ -78,7 +78,9 @@ public:
     static std::string IntToString(int n);
     static std::vector<bool> StringToBoolVector(const std::string& text);
     static double floatRound(double x, int n);
-    // The number starting at `position`; 0 ends the program with status 1.
+    // The number starting at `position`. A text that gives 0 (no number, or
+    // the number 0) is reported on standard output and 0 is returned: 0 is
+    // never a valid id.
     static int extractId(const std::string& text, unsigned int position);
     // Grey value: the smallest integer not below the mean of the first three
     // channels.

@@ -9,66 +9,104 @@
 
 namespace {
 
-// Prints " Error: <message> " on standard output and ends the program.
-[[noreturn]] void formatError(const std::string& message)
+// Prints " Error: <message> " on standard output; returns false.
+bool formatError(const std::string& message)
 {
     std::cout << " Error: " << message << " " << std::endl;
-    std::exit(1);
+    return false;
 }
 
 template <typename T>
-void readPair(std::ifstream& in, const char* label, T& value)
+bool readPair(std::ifstream& in, const char* label, T& value)
 {
-    ReadLabel(in, label);
+    if (!vyr::checkLabel(in, label))
+        return false;
     in >> value;
+    return true;
 }
 
 } // namespace
 
-void Parameters::setVals(const std::string& path)
+bool Parameters::setVals(const std::string& path)
 {
     std::cout << " file name: " << path << std::endl;
+    Parameters read;
+    if (!read.readFile(path))
+        return false;
+    *this = read;
+    return true;
+}
+
+bool Parameters::readFile(const std::string& path)
+{
     std::ifstream in(path.c_str());
 
-    readPair(in, "Weight3DDist:", Weight3DDist);
-    readPair(in, "WeightCOIA:", WeightCOIA);
-    readPair(in, "Weight3DArea:", Weight3DArea);
-    readPair(in, "WeightColorHist:", WeightColorHist);
-    readPair(in, "WeightHOG:", WeightHOG);
-    readPair(in, "WeightColCov:", WeightColCov);
-    readPair(in, "WeightDominantCol:", WeightDominantCol);
-    readPair(in, "Weight2DDist:", Weight2DDist);
-    readPair(in, "Weight2DShapeRatio:", Weight2DShapeRatio);
-    readPair(in, "Weight2DArea:", Weight2DArea);
-    readPair(in, "Weight2DDirect:", Weight2DDirect);
-    readPair(in, "dist3DThrld:", dist3DThrld);
-    readPair(in, "nbHistBins:", nbHistBins);
+    if (!readPair(in, "Weight3DDist:", Weight3DDist))
+        return false;
+    if (!readPair(in, "WeightCOIA:", WeightCOIA))
+        return false;
+    if (!readPair(in, "Weight3DArea:", Weight3DArea))
+        return false;
+    if (!readPair(in, "WeightColorHist:", WeightColorHist))
+        return false;
+    if (!readPair(in, "WeightHOG:", WeightHOG))
+        return false;
+    if (!readPair(in, "WeightColCov:", WeightColCov))
+        return false;
+    if (!readPair(in, "WeightDominantCol:", WeightDominantCol))
+        return false;
+    if (!readPair(in, "Weight2DDist:", Weight2DDist))
+        return false;
+    if (!readPair(in, "Weight2DShapeRatio:", Weight2DShapeRatio))
+        return false;
+    if (!readPair(in, "Weight2DArea:", Weight2DArea))
+        return false;
+    if (!readPair(in, "Weight2DDirect:", Weight2DDirect))
+        return false;
+    if (!readPair(in, "dist3DThrld:", dist3DThrld))
+        return false;
+    if (!readPair(in, "nbHistBins:", nbHistBins))
+        return false;
     // The colour histograms quantise bytes: more than 256 bins leaves bins
     // of width 0, and a negative count has no meaning.
     if (nbHistBins < 0 || nbHistBins > 256)
-        formatError("nbHistBins must be in interval [0, 256]");
-    readPair(in, "f2fThrld:", f2fThrld);
+        return formatError("nbHistBins must be in interval [0, 256]");
+    if (!readPair(in, "f2fThrld:", f2fThrld))
+        return false;
     if (f2fThrld <= 0 || f2fThrld > 1)
-        formatError("f2fThrld must be in interval [0, 1]");
-    readPair(in, "timeWd:", timeWd);
+        return formatError("f2fThrld must be in interval [0, 1]");
+    if (!readPair(in, "timeWd:", timeWd))
+        return false;
     if (timeWd < 0)
-        formatError("timeWd must not be negative");
-    readPair(in, "useMask:", useMask);
-    readPair(in, "min3DWidth:", min3DWidth);
-    readPair(in, "max3DWidth:", max3DWidth);
-    readPair(in, "min3DHeight:", min3DHeight);
-    readPair(in, "max3DHeight:", max3DHeight);
-    readPair(in, "min3DDepth:", min3DDepth);
-    readPair(in, "max3DDepth:", max3DDepth);
-    readPair(in, "min2DArea:", min2DArea);
-    readPair(in, "colCovThrld:", colCovThrld);
-    readPair(in, "pyramidLevel:", pyramidLevel);
-    readPair(in, "displayDebug:", displayDebug);
+        return formatError("timeWd must not be negative");
+    if (!readPair(in, "useMask:", useMask))
+        return false;
+    if (!readPair(in, "min3DWidth:", min3DWidth))
+        return false;
+    if (!readPair(in, "max3DWidth:", max3DWidth))
+        return false;
+    if (!readPair(in, "min3DHeight:", min3DHeight))
+        return false;
+    if (!readPair(in, "max3DHeight:", max3DHeight))
+        return false;
+    if (!readPair(in, "min3DDepth:", min3DDepth))
+        return false;
+    if (!readPair(in, "max3DDepth:", max3DDepth))
+        return false;
+    if (!readPair(in, "min2DArea:", min2DArea))
+        return false;
+    if (!readPair(in, "colCovThrld:", colCovThrld))
+        return false;
+    if (!readPair(in, "pyramidLevel:", pyramidLevel))
+        return false;
+    if (!readPair(in, "displayDebug:", displayDebug))
+        return false;
     // The last value has no label behind it to catch a bad value.
     if (in.fail())
-        formatError("displayDebug must be 0 or 1");
+        return formatError("displayDebug must be 0 or 1");
 
     vtFtWeights = setFtWeights();
+    return true;
 }
 
 std::vector<double> Parameters::setFtWeights() const

@@ -15,8 +15,8 @@
 //     displayDebug: 0
 //
 // The reader is strict: a wrong, missing or misplaced label, or a value out of
-// its range, ends the program with exit status 1 after a message on standard
-// output.
+// its range, is refused with a message on standard output; the set then keeps
+// the values it had.
 class Parameters
 {
 public:
@@ -53,9 +53,10 @@ public:
     // one weight per feature.
     std::vector<double> vtFtWeights;
 
-    // Reads the 26 pairs of the file at `path` and rebuilds the weight vector;
-    // ends the program on any format error.
-    void setVals(const std::string& path);
+    // Reads the 26 pairs of the file at `path` and rebuilds the weight vector.
+    // On any format error prints its message and returns false, leaving
+    // every member as it was.
+    bool setVals(const std::string& path);
 
     // The weight vector as read: the eleven weights in member order, then 0.
     std::vector<double> setFtWeights() const;
@@ -70,4 +71,8 @@ public:
     static void forceWeights(std::vector<double>& weights);
     // Prints a title line and the values as " index: = value" entries.
     static void displayValues(const char* title, const std::vector<double>& values);
+
+private:
+    // setVals without the file-name line, filling this set as it reads.
+    bool readFile(const std::string& path);
 };

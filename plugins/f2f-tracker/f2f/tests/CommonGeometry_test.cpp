@@ -147,8 +147,12 @@ TEST(TextHelpers, Conversions)
     EXPECT_EQ(Common::extractId("zone12", 4), 12);
     EXPECT_EQ(Common::extractId("zone -7x", 4), -7);
     EXPECT_THROW(Common::extractId("zone", 5), std::out_of_range);
-    EXPECT_EXIT((::dup2(2, 1), Common::extractId("zone0", 4)), ::testing::ExitedWithCode(1),
-                "ERROR: ID = 0 OF A CONTEXT IS NOT NUMERIC");
+    for (const char* text : {"zone0", "zoneX"}) {
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(Common::extractId(text, 4), 0) << text;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  std::string("\n ERROR: ID = ") + (text + 4) + " OF A CONTEXT IS NOT NUMERIC  \n");
+    }
 
     cv::Mat colour(1, 3, CV_8UC3);
     colour.at<cv::Vec3b>(0, 0) = cv::Vec3b(1, 1, 2);

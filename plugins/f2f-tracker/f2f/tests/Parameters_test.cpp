@@ -47,7 +47,7 @@ Parameters readParameters(const std::string& content)
 {
     TempFile file("params.txt", content);
     Parameters p;
-    p.setVals(file.path());
+    EXPECT_TRUE(p.setVals(file.path()));
     p.forceSomeSpecificFeatureWeights();
     return p;
 }
@@ -193,7 +193,7 @@ static std::string edited(const std::string& from, const std::string& to)
     return text.replace(text.find(from), from.size(), to);
 }
 
-TEST(ParametersDeathTest, BadFilesEndTheProgramWithTheirMessage)
+TEST(Parameters, BadFilesAreRefusedWithTheirMessageAndChangeNothing)
 {
     auto labelError = [](const std::string& word, const std::string& label) {
         return "\nError reading parameter: " + word + " : " + label + "\nstr size: " + std::to_string(word.size());
@@ -244,14 +244,14 @@ TEST(ParametersDeathTest, BadFilesEndTheProgramWithTheirMessage)
             file.reset(new TempFile("bad.txt", c.content));
             path = file->path();
         }
-        // The messages go to standard output; the child sends it to standard
-        // error, where the death test looks for it.
-        EXPECT_EXIT(
-            {
-                ::dup2(2, 1);
-                Parameters p;
-                p.setVals(path);
-            },
-            ::testing::ExitedWithCode(1), "^" + literalRegex(" file name: " + path + "\n" + c.message) + "$");
+        Parameters p = readParameters(parameterText({{"Weight3DDist:", "0.05"}}));
+        const Parameters before = p;
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(p.setVals(path));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), " file name: " + path + "\n" + c.message);
+        EXPECT_EQ(p.vtFtWeights, before.vtFtWeights);
+        EXPECT_DOUBLE_EQ(p.timeWd, before.timeWd);
+        EXPECT_DOUBLE_EQ(p.f2fThrld, before.f2fThrld);
+        EXPECT_EQ(p.nbHistBins, before.nbHistBins);
     }
 }

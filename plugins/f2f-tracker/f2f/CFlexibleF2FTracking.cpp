@@ -1,0 +1,29 @@
+#include "f2f/CFlexibleF2FTracking.h"
+
+#include "f2f/CMobileObject.h"
+#include "f2f/CMultiVectorsObjects.h"
+
+#include <cstdio>
+
+std::vector<cv::Rect> CFlexibleF2FTracking::vtGlobalSplitObjs;
+
+void CFlexibleF2FTracking::apply(std::shared_ptr<vyr::RGBImageInterface> image,
+                                 std::list<QSharedPointer<vyrDataLinkedPhysicalObject>>& nodes,
+                                 CMultiVectorsObjects& history)
+{
+    const std::size_t storedFrames = history.frames().size();
+    auto frame = std::make_shared<std::vector<std::shared_ptr<CMobileObject>>>();
+    for (const QSharedPointer<vyrDataLinkedPhysicalObject>& node : nodes)
+        frame->push_back(std::make_shared<CMobileObject>(node, image, m_parameters));
+    if (storedFrames >= 1)
+        history.computeF2FLinks(image, frame);
+    history.appendFrame(frame, image);
+    history.removeOldObjects();
+    vtGlobalSplitObjs.clear();
+}
+
+void CFlexibleF2FTracking::release()
+{
+    std::printf(" release is called \n ");
+    std::fflush(stdout);
+}

@@ -1,0 +1,242 @@
+#include "f2f/CMobileObject.h"
+
+#include "f2f/CDominantColor.h"
+#include "f2f/CFlexibleF2FTracking.h"
+#include "f2f/Common.h"
+#include "f2f/DataPool.h"
+#include "f2f/RGBImageInterface.h"
+#include "vyrDataLinkedPhysicalObject.h"
+#include "vyrDataPhysicalObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Parameters of the dominant-colour descriptor of every pyramid cell:
+// nbMaxColors, colDistThrld, splitThrld, stopThrld, minWeightRatio.
+const std::vector<double> dominantColourParameters = {3, 10, 0.2, 0.01, 0.01};
+
+// The deepest pyramid level a mobile object supports.
+constexpr int deepestPyramidLevel = 2;
+
+} // namespace
+
+CMobileObject::CMobileObject(QSharedPointer<vyrDataLinkedPhysicalObject> node, Image image, const Parameters& p)
+    : params(p), lpo(std::move(node))
+{
+    setFeatures(image);
+    setFtStateExt();
+    vtDiscWeights.assign(Parameters::nbFeatures, 0.0);
+    ftStateExt.isSplit = false;
+}
+
+double CMobileObject::weight(int feature) const
+{
+    return feature >= 0 && static_cast<std::size_t>(feature) < params.vtFtWeights.size()
+               ? params.vtFtWeights[static_cast<std::size_t>(feature)]
+               : 0.0;
+}
+
+const cv::Rect& CMobileObject::box() const
+{
+    return lpo->physicalObject->getBoundingBox2D();
+}
+
+int CMobileObject::id() const
+{
+    return lpo->id;
+}
+
+void CMobileObject::setFeatures(const Image& image)
+{
+    if (weight(3) != 0.0)
+        setHistogram(image);
+    if (weight(6) != 0.0)
+        setDColor(image);
+    const float w = static_cast<float>(box().width);
+    const float h = static_cast<float>(box().height);
+    if (weight(8) != 0.0)
+        shapeRatio2D = h / w;
+    if (weight(9) != 0.0)
+        area2D = w * h;
+}
+
+std::vector<double> CMobileObject::setHistogram(const Image& image)
+{
+    if (!image || image->img.empty() || image->img.type() != CV_8UC3) {
+        std::puts("Error: Image = NULL. Cannot compute histogram ");
+        return histogram;
+    }
+    const int n = params.nbHistBins;
+    if (n <= 0) {
+        std::puts("Error: Number of bins equal to 0");
+        return histogram;
+    }
+    const cv::Rect& b = box();
+    if (b.x < 0 || b.y < 0) {
+        std::puts(" The coordinates of bounding x or y are negative ");
+        return histogram;
+    }
+    const int binWidth = std::max(256 / n, 1);
+    // Only the part of the box inside the image counts.
+    const int maxX = std::min(f2f::Common::getMaxX(b), image->img.cols - 1);
+    const int maxY = std::min(f2f::Common::getMaxY(b), image->img.rows - 1);
+    std::vector<double> h(3 * static_cast<std::size_t>(n), 0.0);
+    double count = 0.0;
+    for (int c = b.x; c <= maxX; ++c)
+        for (int r = b.y; r <= maxY; ++r) {
+            const cv::Vec3b& p = image->img.at<cv::Vec3b>(r, c);
+            h[static_cast<std::size_t>(std::min(p[2] / binWidth, n - 1))] += 1;
+            h[static_cast<std::size_t>(std::min(p[1] / binWidth + n, 2 * n - 1))] += 1;
+            h[static_cast<std::size_t>(std::min(p[0] / binWidth + 2 * n, 3 * n - 1))] += 1;
+            count += 1;
+        }
+    if (count == 0.0)
+        return histogram;
+    for (double& v : h)
+        v /= count;
+    histogram = h;
+    return histogram;
+}
+
+float CMobileObject::similarityOfHistogram(const std::vector<double>& other) const
+{
+    if (histogram.empty() || other.empty())
+        return 0.0f;
+    double s = 0.0;
+    const std::size_t n = std::min(other.size(), histogram.size());
+    for (std::size_t i = 0; i < n; ++i)
+        s += std::min(other[i], histogram[i]);
+    return s > 3.0 ? 1.0f : static_cast<float>(s / 3.0);
+}
+
+void CMobileObject::setArea2D()
+{
+    area2D = static_cast<float>(box().width) * static_cast<float>(box().height);
+}
+
+void CMobileObject::setShapeRatio2D()
+{
+    shapeRatio2D = static_cast<float>(box().height) / static_cast<float>(box().width);
+}
+
+void CMobileObject::setMaxLevel(const Image&)
+{
+    int level = std::min(std::max(params.pyramidLevel, 0), deepestPyramidLevel);
+    const cv::Rect& b = box();
+    while (level > 0 && (std::pow(2.0, level) > b.width || std::pow(2.0, level) > b.height))
+        --level;
+    maxLevel = level;
+}
+
+void CMobileObject::setArrBdb2D()
+{
+    const cv::Rect& b = box();
+    if (maxLevel < 0 || maxLevel > deepestPyramidLevel)
+        return;
+    arrBdb2D.push_back(b);
+    if (maxLevel >= 1)
+        for (const cv::Rect& r : f2f::Common::get4Rect(b))
+            arrBdb2D.push_back(r);
+    if (maxLevel == 2)
+        for (const cv::Rect& r : f2f::Common::get16Rect(b))
+            arrBdb2D.push_back(r);
+}
+
+void CMobileObject::setVtHasMvPixel()
+{
+    vtHasMvPixel.assign(vtPyrImgROI.size(), true);
+}
+
+void CMobileObject::setDColor(const Image& image)
+{
+    if (!image || image->img.empty() || image->img.type() != CV_8UC3)
+        return;
+    if (maxLevel == -1)
+        setMaxLevel(image);
+    if (vtPyrImgROI.empty())
+        vtPyrImgROI = f2f::Common::computeVtPyrImgROI(image, box(), static_cast<unsigned char>(maxLevel));
+    if (arrBdb2D.empty())
+        setArrBdb2D();
+    std::vector<std::vector<unsigned char>> masks;
+    if (params.useMask) {
+        if (vtHasMvPixel.empty())
+            setVtHasMvPixel();
+        for (const cv::Rect& cell : arrBdb2D)
+            masks.emplace_back(static_cast<std::size_t>(std::max(cell.area(), 0)), 1);
+    }
+    for (std::size_t i = 0; i < vtPyrImgROI.size(); ++i) {
+        CDominantColor descriptor(dominantColourParameters);
+        const unsigned char* mask = nullptr;
+        if (params.useMask && i < masks.size() && i < vtHasMvPixel.size() && vtHasMvPixel[i])
+            mask = masks[i].data();
+        descriptor.ExtractDCFromImage(vtPyrImgROI[i], mask);
+        int length = 0;
+        vtDColFeat.push_back(descriptor.Return_FeatVec(length));
+    }
+    dominantColor = std::make_shared<CDominantColor>(dominantColourParameters);
+}
+
+void CMobileObject::setColHistExt()
+{
+    if (weight(3) != 0.0)
+        ftStateExt.colHist = histogram;
+    else
+        ftStateExt.colHist.clear();
+}
+
+void CMobileObject::setDColExt()
+{
+    ftStateExt.dCol = weight(6) != 0.0 && !vtDColFeat.empty() ? vtDColFeat[0] : nullptr;
+}
+
+void CMobileObject::setShapeRatio2DExt()
+{
+    ftStateExt.ftValues[8] = weight(8) != 0.0 ? shapeRatio2D : 0.0f;
+}
+
+void CMobileObject::setArea2DExt()
+{
+    ftStateExt.ftValues[9] = weight(9) != 0.0 ? area2D : 0.0f;
+}
+
+void CMobileObject::setPosi2DExt()
+{
+    if (weight(10) == 0.0) {
+        ftStateExt.posX = -1;
+        ftStateExt.posY = -1;
+    } else {
+        ftStateExt.posX = f2f::Common::getCenterX(box());
+        ftStateExt.posY = f2f::Common::getCenterY(box());
+    }
+}
+
+void CMobileObject::setFtStateExt()
+{
+    setColHistExt();
+    setDColExt();
+    setShapeRatio2DExt();
+    setArea2DExt();
+    setPosi2DExt();
+    const std::vector<cv::Rect>& split = CFlexibleF2FTracking::vtGlobalSplitObjs;
+    ftStateExt.isSplit = std::find(split.begin(), split.end(), box()) != split.end();
+}
+
+bool CMobileObject::hasSon(const f2f::DataPool& continued, int frameIndex) const
+{
+    return continued.contains(frameIndex, lpo->id);
+}
+
+bool CMobileObject::isInsideObject(const cv::Point& p) const
+{
+    return f2f::Common::isInsideObject(p, box());
+}
+
+double CMobileObject::computeDistance2D(const cv::Point& a, const cv::Point& b)
+{
+    const double dx = static_cast<double>(a.x) - b.x;
+    const double dy = static_cast<double>(a.y) - b.y;
+    return std::sqrt(dy * dy + dx * dx);
+}

@@ -1,0 +1,78 @@
+#include "f2f/ParametrableF2Ftracking.h"
+
+#include "f2f/CFlexibleF2FTracking.h"
+#include "f2f/Constant.h"
+#include "f2f/DetectionFilter.h"
+#include "f2f/RGBImageInterface.h"
+#include "vyrDataLinkedPhysicalObject.h"
+#include "vyrDataPhysicalObject.h"
+
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+
+namespace vyr {
+
+namespace {
+
+// The node identifier counter of the process.
+std::atomic<int> nextNodeId{1};
+
+} // namespace
+
+void ParametrableF2Ftracking::init()
+{
+    std::cout << " F2F: start init " << std::endl;
+    m_frameID = 0;
+    f2f::Constant::init();
+    m_history.resetImageHistory();
+    std::cout << " F2F: init successully " << std::endl;
+}
+
+void ParametrableF2Ftracking::setParameters(const Parameters& parameters)
+{
+    m_parameters = parameters;
+    m_history.setParameters(m_parameters);
+}
+
+std::list<ParametrableF2Ftracking::Node> ParametrableF2Ftracking::createLPOList(const std::list<Object>& objects)
+{
+    std::list<Node> nodes;
+    for (const Object& object : objects) {
+        Node node(new vyrDataLinkedPhysicalObject);
+        node->id = nextNodeId++;
+        node->physicalObject = object;
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+void ParametrableF2Ftracking::apply(std::shared_ptr<RGBImageInterface> image, const std::list<Object>& objects,
+                                    std::list<Node>& nodes)
+{
+    std::puts("===========Begin F2F==============");
+    std::printf(" Frame ID = %d \n", m_frameID);
+    std::fflush(stdout);
+    std::cout << " f2f thrld: " << m_parameters.f2fThrld << std::endl;
+
+    std::list<Object> candidates(objects.begin(), objects.end());
+    const std::list<Object> kept = f2f::DetectionFilter::removeNoisyObj(candidates, image, false, m_parameters);
+    CFlexibleF2FTracking linking(m_parameters);
+    nodes = createLPOList(kept);
+    linking.apply(image, nodes, m_history);
+    m_history.continuedIds().m_vtLPOFatherIds.emplace_back();
+
+    ++m_frameID;
+    std::puts("============End F2F=============");
+    std::fflush(stdout);
+}
+
+void ParametrableF2Ftracking::release()
+{
+    std::printf(" Release F2F \n ");
+    std::fflush(stdout);
+    m_frameID = 0;
+    m_history.release();
+}
+
+} // namespace vyr

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "f2f/CMultiVectorsObjects.h"
+#include "f2f/Parameters.h"
+
+#include <QSharedPointer>
+
+#include <list>
+#include <memory>
+
+class vyrDataLinkedPhysicalObject;
+class vyrDataPhysicalObject;
+
+namespace vyr {
+
+class RGBImageInterface;
+
+// The frame-to-frame stage of one tracker: per frame it filters the
+// detections, makes a numbered node of every one kept, links the nodes to the
+// nodes of the preceding frames and stores the frame in its history window.
+//
+// Node identifiers come from one counter for the whole process (1 for the
+// first node ever made), so they are unique across trackers. The history, the
+// continued identifiers and the frame counter belong to the tracker.
+class ParametrableF2Ftracking
+{
+public:
+    using Node = QSharedPointer<vyrDataLinkedPhysicalObject>;
+    using Object = std::shared_ptr<vyrDataPhysicalObject>;
+
+    ParametrableF2Ftracking() = default;
+    ParametrableF2Ftracking(const ParametrableF2Ftracking&) = delete;
+    ParametrableF2Ftracking& operator=(const ParametrableF2Ftracking&) = delete;
+
+    // Resets the frame counter and gives the window an empty image history.
+    void init();
+    // Copies the parameter set into the driver and its history window.
+    void setParameters(const Parameters& parameters);
+    const Parameters& parameters() const { return m_parameters; }
+
+    // One new node per object, in order, each with the next identifier.
+    static std::list<Node> createLPOList(const std::list<Object>& objects);
+
+    // Links one frame; `nodes` receives the frame's new nodes (in the order
+    // of the objects kept), its previous content discarded. Needs the weight
+    // vector of a parameter file.
+    void apply(std::shared_ptr<RGBImageInterface> image, const std::list<Object>& objects, std::list<Node>& nodes);
+
+    // Empties the history window and its continued identifiers.
+    void release();
+    void updateConfiguration() {}
+
+    CMultiVectorsObjects& history() { return m_history; }
+    const CMultiVectorsObjects& history() const { return m_history; }
+    // Frames linked since init().
+    int frameID() const { return m_frameID; }
+
+private:
+    CMultiVectorsObjects m_history;
+    Parameters m_parameters;
+    int m_frameID = 0;
+};
+
+} // namespace vyr
