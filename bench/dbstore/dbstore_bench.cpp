@@ -2,8 +2,10 @@
 // XML of 3 actors and the event block of 5 events, written as one row each
 // in one transaction, into a PostgreSQL server on 127.0.0.1 that the
 // benchmark starts for itself (password authentication over TCP, as a
-// monitoring site would have it). Arguments: 1 keeps one connection for the
-// run, 0 opens one per frame.
+// monitoring site would have it). keepConnection 1 keeps one connection for
+// the run, 0 opens one per frame; durableCommit 1 is the server's default (a
+// commit waits for its log to reach the disk), 0 sets the server's
+// synchronous_commit off, to show how much of a frame is the disk flush.
 
 #include "DbFrameStore.h"
 #include "PostgresTestServer.h"
@@ -67,6 +69,8 @@ void BM_StoreFrame(benchmark::State& state)
     PostgresTestServer* db = server(state);
     if (!db)
         return;
+    db->execute(std::string("alter system set synchronous_commit = ") + (state.range(1) ? "on" : "off"));
+    db->execute("select pg_reload_conf()");
     DbFrameStore store({db->database(), db->user(), db->password(), db->host(), db->port()}, state.range(0) != 0);
     const std::string xml = actorXml(1);
     const std::string events = eventText(1);
@@ -74,10 +78,18 @@ void BM_StoreFrame(benchmark::State& state)
         store.storeFrame(xml, events);
     state.counters["rows/s"] = benchmark::Counter(2.0 * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(state.range(0) ? "one connection for the run" : "one connection per frame");
+    state.SetLabel(std::string(state.range(0) ? "one connection for the run" : "one connection per frame") +
+                   (state.range(1) ? ", durable commit" : ", commit without waiting for the disk"));
 }
 
-BENCHMARK(BM_StoreFrame)->ArgName("keepConnection")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoreFrame)
+    ->ArgNames({"keepConnection", "durableCommit"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

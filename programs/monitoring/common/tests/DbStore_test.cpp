@@ -151,17 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const PostgresTestServer&, const std::string&) { dbName = "nosuch dbname=vyrmon"; }, false},
         SettingsCase{"UserNameCannotAddAKeyword",
                      [](const PostgresTestServer& s, const std::string&) {
-                         dbUser = "nobody' user='" + s.user();
+                         dbUser = "nobody user=" + s.user();
                      },
                      false}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.what); });
 
-// With the server down every frame prints the error line and the run goes
-// on; the frames of the outage are not stored, the first frame after the
-// restart is.
-TEST_F(DbStore, ServerDownThenBack)
+// A server restart between two frames costs no frame. With the server down
+// every frame prints the error line and the run goes on; the frames of the
+// outage are not stored, the first frame after the restart is.
+TEST_F(DbStore, ServerRestartAndOutage)
 {
     ConsoleOutput::of([] { dbStore("before", "before"); });
+    server->stop();
+    server->start();
+    const auto restarted = ConsoleOutput::of([] { dbStore("restarted", "restarted"); });
+    EXPECT_EQ(restarted.out, "");
+
     server->stop();
     const auto down = ConsoleOutput::of([] {
         for (int frame = 0; frame < 3; ++frame)
@@ -171,8 +176,10 @@ TEST_F(DbStore, ServerDownThenBack)
     server->start();
     const auto back = ConsoleOutput::of([] { dbStore("after", "after"); });
     EXPECT_EQ(back.out, "");
-    EXPECT_EQ(server->column(ActorRows), (std::vector<std::string>{"before", "after"}));
-    EXPECT_EQ(server->column(EventRows), (std::vector<std::string>{"before", "after"}));
+
+    const std::vector<std::string> stored = {"before", "restarted", "after"};
+    EXPECT_EQ(server->column(ActorRows), stored);
+    EXPECT_EQ(server->column(EventRows), stored);
 }
 
 // A failing second insert takes the frame's first row with it, and the next

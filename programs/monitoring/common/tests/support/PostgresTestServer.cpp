@@ -202,9 +202,8 @@ std::string PostgresTestServer::connectionOptions(const std::string& database) c
 void PostgresTestServer::execute(const std::string& sql) const
 {
     pqxx::connection connection(connectionOptions(database()));
-    pqxx::work work(connection);
+    pqxx::nontransaction work(connection);
     work.exec(sql);
-    work.commit();
 }
 
 std::vector<std::string> PostgresTestServer::column(const std::string& sql) const

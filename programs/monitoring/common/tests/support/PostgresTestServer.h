@@ -34,7 +34,8 @@ public:
     void stop();
     void start();
 
-    // Runs SQL in the monitoring database as the superuser.
+    // Runs SQL in the monitoring database as the superuser, outside any
+    // transaction block (several statements run as one implicit one).
     void execute(const std::string& sql) const;
     // The first column of every row of the query, in order.
     std::vector<std::string> column(const std::string& sql) const;
