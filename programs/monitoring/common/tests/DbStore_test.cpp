@@ -86,6 +86,11 @@ struct SettingsCase
     bool stored;
 };
 
+void PrintTo(const SettingsCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class DbStoreSettings : public DbStore, public ::testing::WithParamInterface<SettingsCase>
 {
 protected:

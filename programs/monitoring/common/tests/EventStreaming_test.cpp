@@ -75,6 +75,11 @@ struct LineCase
     const char* line;
 };
 
+void PrintTo(const LineCase& c, std::ostream* out)
+{
+    *out << "MessageFormat \"" << c.format << "\"";
+}
+
 class EventLineForms : public EventStreaming, public ::testing::WithParamInterface<LineCase>
 {
 };
@@ -271,6 +276,11 @@ struct WalkCase
     std::vector<std::string> walks;
     std::vector<std::string> lines;
 };
+
+void PrintTo(const WalkCase& c, std::ostream* out)
+{
+    *out << c.walks.size() << " walk(s), form " << static_cast<int>(c.form);
+}
 
 class WalkingResults : public EventStreaming, public ::testing::WithParamInterface<WalkCase>
 {
