@@ -4,7 +4,7 @@
 #include "CSynchronizer.h"
 #include "MonitoringForm.h"
 #include "TcpClient.h"
-#include "WalkingTestResults.h"
+#include "WalkingMeasures.h"
 
 #include <QDateTime>
 

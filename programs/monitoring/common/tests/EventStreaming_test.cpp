@@ -1,7 +1,7 @@
 #include "ApplicationParameters.h"
 #include "EventStreaming.h"
 #include "MonitoringForm.h"
-#include "WalkingTestResults.h"
+#include "WalkingMeasures.h"
 
 #include "ConsoleOutput.h"
 #include "TestReceiver.h"
