@@ -262,10 +262,12 @@ void readLighting(Reader& r, const QJsonObject& o, SceneDescription& s)
     const QJsonValue ambient = o.value("ambient");
     if (ambient.isArray()) {
         const QJsonArray a = ambient.toArray();
-        if (a.size() != 2 || !a[0].isDouble() || !a[1].isDouble())
+        if (a.size() != 2 || !a[0].isDouble() || !a[1].isDouble()) {
             r.fail(w + ": \"ambient\" must be a level or [start, end]");
-        l.ambientStart = a[0].toDouble();
-        l.ambientEnd = a[1].toDouble();
+        } else {
+            l.ambientStart = a[0].toDouble();
+            l.ambientEnd = a[1].toDouble();
+        }
     } else {
         l.ambientStart = l.ambientEnd = r.number(o, "ambient", l.ambientStart, w);
     }

@@ -135,9 +135,9 @@ public:
     std::vector<Person> people;
 
     // Limits of a scene file, so that a typing slip cannot exhaust memory or disk.
-    static constexpr int kMaxImageSide = 4096;
-    static constexpr int kMaxCameras = 16;
-    static constexpr int kMaxFrames = 100000;
+    static constexpr int kMaxImageSide = 2048;
+    static constexpr int kMaxCameras = 8;
+    static constexpr int kMaxFrames = 36000; // 20 minutes at 30 frames a second
     static constexpr int kMaxPersonId = 65535; // label images hold the identifier in 16 bits; 0 is no person
 
     int frameCount() const;

@@ -426,7 +426,14 @@ TEST(SampleScenesTest, EachSceneShowsWhatItIsFor)
         BodyModel body(s, s.people[0], 0);
         QString presence;
         for (int k = 0; k < s.frameCount(); ++k) {
-            const QChar c = body.poseAt(k / s.fps).present ? 'P' : '-';
+            const BodyModel::Pose pose = body.poseAt(k / s.fps);
+            const QChar c = pose.present ? 'P' : '-';
+            if (presence == "P-" && pose.present) {
+                // Back where the scene says, facing the room.
+                EXPECT_NEAR(pose.pelvis.x, 5.5, 0.05);
+                EXPECT_NEAR(pose.pelvis.y, 0.6, 0.05);
+                EXPECT_NEAR(pose.heading, 140 * M_PI / 180, 0.1);
+            }
             if (presence.isEmpty() || presence.back() != c)
                 presence += c;
         }

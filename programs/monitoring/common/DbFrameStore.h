@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+// Writes one frame as two rows: the actors' mobile-object XML into
+// xml.kemo_mobframe_t(raw_mobframe) and the event text into
+// parse.halvonet_event_t(raw_data), in one read-committed transaction, so a
+// frame is stored whole or not at all. The texts travel as statement
+// parameters.
+//
+// The connection is opened on the first frame. With keepConnection it then
+// serves the later frames; a kept connection found broken is opened again
+// once within the frame, and any failure closes it so that the next frame
+// starts afresh. Without keepConnection every frame has a connection of its
+// own. Nothing is retried across frames.
+class DbFrameStore
+{
+public:
+    struct Settings
+    {
+        std::string dbName;
+        std::string user;
+        std::string password; // empty: the password file of the client library
+        std::string host;
+        int port = 5432;
+    };
+
+    DbFrameStore(Settings settings, bool keepConnection);
+    ~DbFrameStore();
+
+    DbFrameStore(const DbFrameStore&) = delete;
+    DbFrameStore& operator=(const DbFrameStore&) = delete;
+
+    // Stores the frame; failures come out as std::exception.
+    void storeFrame(const std::string& actorXml, const std::string& eventText);
+    // Closes the kept connection, if any.
+    void close();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The settings as libpq keyword/value pairs, each value quoted so that no
+// blank, quote or backslash in it can end it or add a keyword. Empty values
+// are left out, so the client library's defaults (the password file for the
+// password) apply.
+std::string dbConnectionOptions(const DbFrameStore::Settings& settings);

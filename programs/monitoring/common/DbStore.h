@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// Stores one frame's actor XML text and event text as one row each, with
+// the database settings of "appParameters.txt". A failure prints
+// "Error at storing Actor/Event Record into the database" (with the
+// reason, in the recorder's form) on standard output and is not retried:
+// that frame's rows are lost, the next frame tries again. Never throws.
+// The connection is kept from one frame to the next.
+void dbStore(std::string actorXml, std::string eventText);
+
+// Closes the connection kept by dbStore; the next call opens a new one
+// with the settings then in force.
+void closeDbStore();

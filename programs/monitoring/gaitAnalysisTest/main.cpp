@@ -1,0 +1,45 @@
+// Sends the walking-test result message of two fixed complete walks (a
+// single-task and a dual-task walk, with fixed measures) to the event
+// receiver named in the configuration's "appParameters.txt".
+
+#include <ApplicationParameters.h>
+#include <EventStreaming.h>
+
+#include <mroPluginManager.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+void walkAnalysis()
+{
+    const std::vector<std::string> walks = {
+        "25,1,FULL_Walking,2014-9-24T15:44:5.75,2014-9-24T15:44:15.264",
+        "52,1,FULL_Walking,2014-9-24T15:44:23.107,2014-9-24T15:44:33.363",
+    };
+    sendWalkAnalysis(eventsToBeSent(walks));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::cout << "You are expected to provide the path to the configuration files and to the RGB-D Images as "
+                     "parameters.(An third but optional parameter is the starting time in terms of image "
+                     "timestamp)\n";
+        return 0;
+    }
+    g_monitoringForm = MonitoringForm::FormA;
+    g_walkingResultForm = WalkingResultForm::FixedValues;
+    const std::string configDir = argv[1];
+    std::cout << "\nParameter files Common Path: " << configDir;
+    retrieveApplicationParameters(configDir + "/appParameters.txt");
+    walkAnalysis();
+    mroPluginManager::instance()->uninitialize();
+    return 0;
+}
