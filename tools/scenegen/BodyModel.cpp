@@ -43,7 +43,7 @@ const char* BodyModel::postureName(Posture p)
 }
 
 BodyModel::BodyModel(const SceneDescription& scene, const SceneDescription::Person& person, int index)
-    : m_person(person), m_index(index), m_leaveTime(std::numeric_limits<double>::infinity())
+    : m_person(person), m_index(index)
 {
     const double h = person.height;
     m_scale = h / 1.75;
@@ -87,8 +87,25 @@ BodyModel::BodyModel(const SceneDescription& scene, const SceneDescription::Pers
             s.t1 = t + a.duration;
             s.from = s.to = state;
             m_segments.push_back(s);
-            m_leaveTime = s.t1;
-            break;
+            t = s.t1;
+            m_away.emplace_back(t, std::numeric_limits<double>::infinity());
+            continue;
+        }
+        if (a.kind == Action::Enter) {
+            // Back, standing, after the time away.
+            if (m_away.empty())
+                continue;
+            t += a.after;
+            m_away.back().second = t;
+            if (a.hasAt)
+                state.pos = Vec3(a.at.x, a.at.y, 0);
+            if (a.hasHeading)
+                state.heading = radians(a.heading);
+            state.posture = Standing;
+            state.rest = standingPose(state.pos, state.heading);
+            state.spot = state.pos;
+            state.spotHeading = state.heading;
+            continue;
         }
         if (state.posture != Standing
             && (a.kind == Action::Walk || a.kind == Action::Turn || a.kind == Action::Sit || a.kind == Action::Lie)) {
@@ -111,6 +128,7 @@ BodyModel::BodyModel(const SceneDescription& scene, const SceneDescription::Pers
                     s.path.push_back(p);
             s.speed = a.speed;
             s.step = a.stepLength;
+            s.label = a.label;
             buildWalk(s);
             if (s.path.size() < 2)
                 continue;
@@ -186,12 +204,15 @@ BodyModel::BodyModel(const SceneDescription& scene, const SceneDescription::Pers
             break;
         }
         case Action::Leave:
+        case Action::Enter:
             break;
         }
         m_segments.push_back(s);
         state = s.to;
         t = s.t1;
     }
+
+    m_finalPose = state.rest;
 
     for (const Segment& s : m_segments)
         if (s.kind == Action::Walk)
@@ -216,6 +237,7 @@ std::vector<BodyModel::Walk> BodyModel::walks() const
         w.stepLength = s.step;
         w.speed = s.speed;
         w.cadence = 60.0 * s.speed / s.step;
+        w.label = s.label;
         out.push_back(w);
     }
     return out;
@@ -386,10 +408,20 @@ BodyModel::Pose BodyModel::walkPose(const Segment& s, double t) const
     return p;
 }
 
+bool BodyModel::presentAt(double t) const
+{
+    if (t < m_person.enter)
+        return false;
+    for (const auto& away : m_away)
+        if (t >= away.first && t < away.second)
+            return false;
+    return true;
+}
+
 BodyModel::Pose BodyModel::poseAt(double t) const
 {
     using Action = SceneDescription::Action;
-    if (t < m_person.enter || t >= m_leaveTime)
+    if (!presentAt(t))
         return Pose();
     for (const Segment& s : m_segments) {
         if (t < s.t0 || t >= s.t1)
@@ -439,11 +471,12 @@ BodyModel::Pose BodyModel::poseAt(double t) const
             p.action = "lie";
             return p;
         case Action::Leave:
+        case Action::Enter:
             break;
         }
     }
     // After the last action: hold the last posture.
-    Pose p = m_segments.empty() ? standingPose(m_person.start, radians(m_person.heading)) : m_segments.back().to.rest;
+    Pose p = m_finalPose;
     p.action = "wait";
     return p;
 }

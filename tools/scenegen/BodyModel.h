@@ -34,6 +34,7 @@ public:
         double stepLength = 0;     // metres
         double speed = 0;          // metres per second
         double cadence = 0;        // steps per minute
+        QString label;             // the name the scene gives the walk
     };
 
     // Pose parameters at one instant.
@@ -74,6 +75,7 @@ public:
     double headRadiusVertical() const { return 0.115 * m_scale; }
 
     static const char* postureName(Posture p);
+    bool presentAt(double t) const;
 
 private:
     struct State
@@ -95,6 +97,7 @@ private:
         std::vector<Vec3> path;
         std::vector<double> cumulative;
         double speed = 1, step = 0.65, stepTime = 0.65;
+        QString label;
         int steps = 0;
         std::vector<HeelStrike> contacts[2]; // per foot, first = standing position at t0
         std::vector<double> liftOff[2];      // per contact after the first: lift-off time of the swing
@@ -117,5 +120,7 @@ private:
     double m_hipHeight, m_ankleHeight, m_thigh, m_shin, m_hipHalf, m_footHalf;
     std::vector<Segment> m_segments;
     std::vector<HeelStrike> m_strikes;
-    double m_leaveTime;
+    // Times when the person is out of the scene: [leave, enter) pairs.
+    std::vector<std::pair<double, double>> m_away;
+    Pose m_finalPose; // held after the last action
 };

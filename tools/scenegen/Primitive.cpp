@@ -246,14 +246,19 @@ Vec3 Primitive::support(const Vec3& n) const
     return a;
 }
 
-Vec3 Primitive::colourAt(const Vec3& p, const Vec3& n) const
+Vec3 Primitive::colourAt(const Vec3& p, const Vec3& n, bool* hair) const
 {
+    if (hair)
+        *hair = false;
     switch (material) {
     case Head: {
         // Hair on the top and the back of the head; face and sides in skin.
         const double up = n.dot(w);
         const double front = n.dot(u);
-        return (up > 0.35 || front < -0.25) ? colour2 : colour;
+        const bool isHair = up > 0.35 || front < -0.25;
+        if (hair)
+            *hair = isHair;
+        return isHair ? colour2 : colour;
     }
     case Floor:
         // The room: colour is the walls and ceiling, colour2 the floor, laid

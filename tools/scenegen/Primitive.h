@@ -47,8 +47,9 @@ struct Primitive
     // The point of the shape farthest along the unit direction n (exact).
     Vec3 support(const Vec3& n) const;
 
-    // Surface colour at a point (R, G, B).
-    Vec3 colourAt(const Vec3& p, const Vec3& n) const;
+    // Surface colour at a point (R, G, B); hair, when given, tells whether
+    // the point is hair.
+    Vec3 colourAt(const Vec3& p, const Vec3& n, bool* hair = nullptr) const;
 
     static Primitive capsule(const Vec3& a, const Vec3& b, double r, const Vec3& colour, std::uint8_t owner);
     static Primitive ellipsoid(const Vec3& c, const Vec3& u, const Vec3& v, const Vec3& w, const Vec3& radii,

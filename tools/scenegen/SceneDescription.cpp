@@ -1,11 +1,16 @@
 #include "SceneDescription.h"
 
+#include "SceneRandom.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -37,6 +42,26 @@ struct Reader
         const double v = number(o, key, fallback, where);
         if (!(v > 0))
             fail(where + ": \"" + key + "\" must be greater than 0");
+        return v;
+    }
+
+    // A whole number within [lo, hi].
+    int whole(const QJsonObject& o, const char* key, int fallback, int lo, int hi, const QString& where)
+    {
+        const double v = number(o, key, fallback, where);
+        if (!(v >= lo && v <= hi) || v != std::floor(v)) {
+            fail(where + ": \"" + key + "\" must be a whole number from " + QString::number(lo) + " to "
+                 + QString::number(hi));
+            return fallback;
+        }
+        return int(v);
+    }
+
+    double probability(const QJsonObject& o, const char* key, double fallback, const QString& where)
+    {
+        const double v = number(o, key, fallback, where);
+        if (!(v >= 0 && v <= 1))
+            fail(where + ": \"" + key + "\" must lie between 0 and 1");
         return v;
     }
 
@@ -92,8 +117,13 @@ struct Reader
 void readCamera(Reader& r, const QJsonObject& o, SceneDescription::Camera& c, const QString& where)
 {
     c.name = r.text(o, "name", c.name, where);
-    c.width = int(r.positive(o, "width", c.width, where));
-    c.height = int(r.positive(o, "height", c.height, where));
+    // The name is a folder of the output: one plain path component.
+    static const QRegularExpression plain("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,63}$");
+    if (!plain.match(c.name).hasMatch() || c.name.contains(".."))
+        r.fail(where + ": \"name\" must be 1 to 64 letters, digits, '_', '-' or '.', without \"..\" and not "
+                       "starting with '.' or '-' (it names the camera's output folder)");
+    c.width = r.whole(o, "width", c.width, 1, SceneDescription::kMaxImageSide, where);
+    c.height = r.whole(o, "height", c.height, 1, SceneDescription::kMaxImageSide, where);
     c.fx = r.positive(o, "fx", c.fx, where);
     c.fy = r.positive(o, "fy", c.fy, where);
     c.cx = r.number(o, "cx", c.width / 2.0, where);
@@ -144,6 +174,7 @@ void readAction(Reader& r, const QJsonObject& o, SceneDescription::Action& a, co
         }
         a.speed = r.positive(o, "speed", a.speed, where);
         a.stepLength = r.positive(o, "step", a.stepLength, where);
+        a.label = r.text(o, "label", QString(), where);
         if (a.stepLength > 1.2)
             r.fail(where + ": \"step\" must not exceed 1.2 m");
     } else if (kind == "wait" || kind == "stand") {
@@ -184,12 +215,97 @@ void readAction(Reader& r, const QJsonObject& o, SceneDescription::Action& a, co
         a.duration = r.number(o, "duration", 0.2, where);
         if (a.duration < 0)
             r.fail(where + ": \"duration\" must not be negative");
+    } else if (kind == "enter") {
+        a.kind = Action::Enter;
+        a.after = r.number(o, "after", 0, where);
+        if (a.after < 0)
+            r.fail(where + ": \"after\" must not be negative");
+        a.hasAt = o.contains("at");
+        r.pointKey(o, "at", a.at, where);
+        a.at.z = 0;
+        a.hasHeading = o.contains("heading");
+        a.heading = r.number(o, "heading", 0, where);
     } else {
         r.fail(where + ": unknown action \"" + kind + "\"");
     }
 }
 
+// Colours drawn for what a person's entry does not give, so that people
+// differ in clothing unless told otherwise.
+void dressPerson(SceneDescription::Person& p, const QJsonObject& o, std::uint64_t seed)
+{
+    static const Vec3 skins[] = {{224, 172, 140}, {198, 134, 66}, {141, 85, 36}, {255, 219, 172}, {170, 110, 70}};
+    static const Vec3 hairs[] = {{60, 40, 25}, {20, 15, 10}, {110, 75, 40}, {175, 140, 90}, {125, 120, 118}, {35, 25, 20}};
+    static const Vec3 shirts[] = {{40, 90, 170}, {170, 40, 40}, {30, 110, 60}, {220, 190, 60}, {235, 235, 230},
+                                  {35, 35, 40},  {120, 60, 140}, {230, 120, 40}, {120, 150, 190}, {200, 175, 140},
+                                  {150, 30, 80}, {90, 130, 90}};
+    static const Vec3 trousers[] = {{40, 45, 80}, {30, 30, 35}, {90, 90, 95}, {60, 50, 40}, {150, 130, 100},
+                                    {20, 40, 90}, {110, 40, 40}};
+    static const Vec3 shoes[] = {{30, 25, 20}, {20, 20, 20}, {200, 200, 200}, {90, 60, 40}};
+    SceneRandom rng(SceneRandom::mix(seed, std::uint64_t(p.id) + 0x5eed));
+    auto pick = [&](const char* key, Vec3& out, const Vec3* table, size_t n) {
+        const size_t k = size_t(rng.next() % n); // drawn in any case, so each colour has its own draw
+        if (!o.contains(key))
+            out = table[k];
+    };
+    pick("skin", p.skin, skins, std::size(skins));
+    pick("hair", p.hair, hairs, std::size(hairs));
+    pick("shirt", p.shirt, shirts, std::size(shirts));
+    pick("trousers", p.trousers, trousers, std::size(trousers));
+    pick("shoes", p.shoes, shoes, std::size(shoes));
+}
+
+void readLighting(Reader& r, const QJsonObject& o, SceneDescription& s)
+{
+    const QString w = "lighting";
+    SceneDescription::Lighting& l = s.lighting;
+    const QJsonValue ambient = o.value("ambient");
+    if (ambient.isArray()) {
+        const QJsonArray a = ambient.toArray();
+        if (a.size() != 2 || !a[0].isDouble() || !a[1].isDouble()) {
+            r.fail(w + ": \"ambient\" must be a level or [start, end]");
+        } else {
+            l.ambientStart = a[0].toDouble();
+            l.ambientEnd = a[1].toDouble();
+        }
+    } else {
+        l.ambientStart = l.ambientEnd = r.number(o, "ambient", l.ambientStart, w);
+    }
+    l.main = r.number(o, "main", l.main, w);
+    if (o.contains("shadows"))
+        l.shadows = o.value("shadows").toBool(true);
+    if (!(l.ambientStart >= 0 && l.ambientStart <= 2 && l.ambientEnd >= 0 && l.ambientEnd <= 2 && l.main >= 0
+          && l.main <= 2))
+        r.fail(w + ": light levels must lie between 0 and 2");
+    const QJsonArray lamps = o.value("lamps").toArray();
+    for (int i = 0; i < lamps.size(); ++i) {
+        const QJsonObject lo = lamps[i].toObject();
+        const QString lw = w + ".lamps[" + QString::number(i) + "]";
+        SceneDescription::Lamp lamp;
+        if (!lo.contains("position"))
+            r.fail(lw + ": \"position\" is required");
+        r.pointKey(lo, "position", lamp.position, lw);
+        const Vec3& p = lamp.position;
+        if (!(p.x > 0 && p.y > 0 && p.z > 0 && p.x < s.roomSize.x && p.y < s.roomSize.y && p.z < s.roomSize.z))
+            r.fail(lw + ": \"position\" must lie inside the room");
+        lamp.intensity = r.number(lo, "intensity", lamp.intensity, lw);
+        if (!(lamp.intensity >= 0 && lamp.intensity <= 2))
+            r.fail(lw + ": \"intensity\" must lie between 0 and 2");
+        lamp.on = r.number(lo, "on", lamp.on, lw);
+        lamp.off = r.number(lo, "off", lamp.off, lw);
+        l.lamps.push_back(lamp);
+    }
+    if (l.lamps.size() > 8)
+        r.fail(w + ": at most 8 lamps");
+}
+
 } // namespace
+
+double SceneDescription::ambientAt(double t) const
+{
+    const double u = duration > 0 ? std::clamp(t / duration, 0.0, 1.0) : 0.0;
+    return lighting.ambientStart + (lighting.ambientEnd - lighting.ambientStart) * u;
+}
 
 int SceneDescription::frameCount() const
 {
@@ -242,6 +358,10 @@ bool SceneDescription::fromJson(const QByteArray& json, SceneDescription& scene,
     s.start.setTimeSpec(Qt::LocalTime);
     s.fps = r.positive(root, "fps", s.fps, "scene");
     s.duration = r.positive(root, "duration", s.duration, "scene");
+    if (s.fps > 1000)
+        r.fail("scene: \"fps\" must not exceed 1000");
+    if (s.fps * s.duration > kMaxFrames)
+        r.fail("scene: \"fps\" x \"duration\" gives more than " + QString::number(kMaxFrames) + " frames");
     const double seed = r.number(root, "seed", 1, "scene");
     if (seed < 0 || seed != std::floor(seed) || seed > 9007199254740992.0)
         r.fail("scene: \"seed\" must be a whole number from 0");
@@ -262,6 +382,12 @@ bool SceneDescription::fromJson(const QByteArray& json, SceneDescription& scene,
         s.sensor.edgeStep = r.number(o, "edgeStep", s.sensor.edgeStep, w);
         s.sensor.grazingCos = r.number(o, "grazingCos", s.sensor.grazingCos, w);
         s.sensor.colourNoise = r.number(o, "colourNoise", s.sensor.colourNoise, w);
+        s.sensor.flyingPixels = r.probability(o, "flyingPixels", s.sensor.flyingPixels, w);
+        s.sensor.hairDropout = r.probability(o, "hairDropout", s.sensor.hairDropout, w);
+        s.sensor.darkDropout = r.probability(o, "darkDropout", s.sensor.darkDropout, w);
+        s.sensor.darkLevel = r.number(o, "darkLevel", s.sensor.darkLevel, w);
+        if (s.sensor.darkLevel < 0 || s.sensor.darkLevel > 255)
+            r.fail("sensor: \"darkLevel\" must lie between 0 and 255");
         if (s.sensor.dropout < 0 || s.sensor.dropout > 1 || s.sensor.edgeDropout < 0 || s.sensor.edgeDropout > 1)
             r.fail("sensor: probabilities must lie between 0 and 1");
         if (s.sensor.disparityStep < 0 || s.sensor.disparityNoise < 0 || s.sensor.colourNoise < 0)
@@ -286,6 +412,11 @@ bool SceneDescription::fromJson(const QByteArray& json, SceneDescription& scene,
     } else {
         s.lightPosition = Vec3(s.roomSize.x / 2, s.roomSize.y / 2, s.roomSize.z - 0.1);
     }
+
+    if (root.contains("lighting"))
+        readLighting(r, root.value("lighting").toObject(), s);
+    if (root.contains("variedClothing"))
+        s.variedClothing = root.value("variedClothing").toBool(true);
 
     const QJsonArray furniture = root.value("furniture").toArray();
     for (int i = 0; i < furniture.size(); ++i) {
@@ -353,13 +484,15 @@ bool SceneDescription::fromJson(const QByteArray& json, SceneDescription& scene,
     }
     if (s.cameras.empty())
         r.fail("scene: at least one camera is needed");
+    if (s.cameras.size() > size_t(kMaxCameras))
+        r.fail("scene: at most " + QString::number(kMaxCameras) + " cameras");
 
     const QJsonArray people = root.value("people").toArray();
     for (int i = 0; i < people.size(); ++i) {
         const QJsonObject o = people[i].toObject();
         const QString w = "people[" + QString::number(i) + "]";
         Person p;
-        p.id = int(r.number(o, "id", i + 1, w));
+        p.id = r.whole(o, "id", i + 1, 1, kMaxPersonId, w);
         p.height = r.number(o, "height", p.height, w);
         if (p.height < 1.2 || p.height > 2.2)
             r.fail(w + ": \"height\" must lie between 1.2 and 2.2 m");
@@ -371,6 +504,8 @@ bool SceneDescription::fromJson(const QByteArray& json, SceneDescription& scene,
         r.colour(o, "shirt", p.shirt, w);
         r.colour(o, "trousers", p.trousers, w);
         r.colour(o, "shoes", p.shoes, w);
+        if (s.variedClothing)
+            dressPerson(p, o, s.seed);
         p.enter = r.number(o, "enter", p.enter, w);
         if (!o.contains("start"))
             r.fail(w + ": \"start\" is required");
@@ -386,16 +521,21 @@ bool SceneDescription::fromJson(const QByteArray& json, SceneDescription& scene,
         for (const Person& other : s.people)
             if (other.id == p.id)
                 r.fail(w + ": the id " + QString::number(p.id) + " is used twice");
-        if (p.id < 0)
-            r.fail(w + ": \"id\" must not be negative");
         s.people.push_back(p);
     }
     if (s.people.size() > 250)
         r.fail("scene: at most 250 people");
 
-    // Furniture named by actions must exist and be of the right kind.
-    for (const Person& p : s.people)
+    // Furniture named by actions must exist and be of the right kind; once
+    // gone, a person only comes back by entering again.
+    for (const Person& p : s.people) {
+        bool away = false;
         for (const Action& a : p.actions) {
+            if (away != (a.kind == Action::Enter))
+                r.fail("person " + QString::number(p.id)
+                       + (away ? ": after \"leave\" only \"enter\" brings the person back"
+                               : ": \"enter\" comes after \"leave\""));
+            away = a.kind == Action::Leave;
             if (a.kind == Action::Sit) {
                 const Furniture* f = s.findFurniture(a.target);
                 if (!f || f->type != "chair")
@@ -407,6 +547,7 @@ bool SceneDescription::fromJson(const QByteArray& json, SceneDescription& scene,
                     r.fail("person " + QString::number(p.id) + ": no bed named \"" + a.target + "\"");
             }
         }
+    }
 
     if (!r.error.isEmpty()) {
         if (error)

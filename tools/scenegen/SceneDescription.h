@@ -46,7 +46,7 @@ public:
 
     struct Action
     {
-        enum Kind { Walk, Wait, Turn, Sit, StandUp, Lie, Leave };
+        enum Kind { Walk, Wait, Turn, Sit, StandUp, Lie, Leave, Enter };
         Kind kind = Wait;
         std::vector<Vec3> waypoints; // walk
         double speed = 1.0;          // walk, m/s
@@ -56,7 +56,11 @@ public:
         bool hasTowards = false;
         Vec3 towards;                // turn: face this floor point
         QString target;              // sit: chair name; lie: bed name (empty: the floor)
-        Vec3 at;                     // lie on the floor: pelvis position
+        Vec3 at;                     // lie on the floor: pelvis position; enter: floor position
+        bool hasAt = false;          // enter: "at" given (else where the person left)
+        bool hasHeading = false;     // enter: "heading" given
+        double after = 0;            // enter: seconds away since leaving
+        QString label;               // walk: name given to the walk in the ground truth
     };
 
     struct Person
@@ -87,6 +91,30 @@ public:
         double edgeStep = 0.05;                // relative depth step that counts as an edge
         double grazingCos = 0.12;              // surfaces seen flatter than this give no depth
         double colourNoise = 3.0;              // colour noise amplitude (levels)
+        double flyingPixels = 0.3;             // probability of a depth between the two sides of a depth step
+        double hairDropout = 0.6;              // probability of no depth on hair (absorbs the projector's light)
+        double darkDropout = 0.3;              // probability of no depth on the darkest surfaces
+        double darkLevel = 40;                 // surfaces darker than this (luminance) lose depth, more so when darker
+    };
+
+    // A lamp that is switched on at "on" and off at "off" (seconds).
+    struct Lamp
+    {
+        Vec3 position;
+        double intensity = 0.5;
+        double on = 0;
+        double off = 1e300;
+    };
+
+    // Light of the colour images: an ambient (daylight) part drifting
+    // linearly from ambientStart to ambientEnd over the scene, the room's
+    // light, and lamps; the lights cast shadows when shadows is set.
+    struct Lighting
+    {
+        double ambientStart = 0.4, ambientEnd = 0.4;
+        double main = 0.6; // the room's light, always on
+        bool shadows = true;
+        std::vector<Lamp> lamps;
     };
 
     QString name = "scene";
@@ -99,12 +127,22 @@ public:
     Vec3 wallColour{205, 200, 190};
     Vec3 floorColour{150, 120, 90};
     Vec3 lightPosition; // defaults to the room centre under the ceiling
+    Lighting lighting;
+    bool variedClothing = true; // colours a person does not give are drawn from the seed
     std::vector<Furniture> furniture;
     std::vector<Zone> zones;
     std::vector<Camera> cameras;
     std::vector<Person> people;
 
+    // Limits of a scene file, so that a typing slip cannot exhaust memory or disk.
+    static constexpr int kMaxImageSide = 2048;
+    static constexpr int kMaxCameras = 8;
+    static constexpr int kMaxFrames = 36000; // 20 minutes at 30 frames a second
+    static constexpr int kMaxPersonId = 65535; // label images hold the identifier in 16 bits; 0 is no person
+
     int frameCount() const;
+    // Ambient light level at a time (seconds from the start).
+    double ambientAt(double t) const;
     // Time stamp of a frame: start plus the frame's time, rounded to the millisecond.
     QDateTime frameTime(int frame) const;
     const Furniture* findFurniture(const QString& name) const;

@@ -53,14 +53,40 @@ void SceneGenerator::collect(int frame)
     }
 }
 
+cv::Mat SceneGenerator::identifiers(const cv::Mat& owners) const
+{
+    std::vector<std::uint16_t> ids(256, 0);
+    for (size_t i = 0; i < m_bodies.size() && i < 255; ++i)
+        ids[i + 1] = std::uint16_t(m_bodies[i].person().id);
+    cv::Mat out(owners.size(), CV_16UC1);
+    for (int y = 0; y < owners.rows; ++y) {
+        const std::uint8_t* in = owners.ptr<std::uint8_t>(y);
+        std::uint16_t* row = out.ptr<std::uint16_t>(y);
+        for (int x = 0; x < owners.cols; ++x)
+            row[x] = ids[in[x]];
+    }
+    return out;
+}
+
 void SceneGenerator::truthFor(int frame, int camera, const SceneRenderer::Frame& image,
-                              std::vector<PersonTruth>& out) const
+                              std::vector<PersonTruth>& out)
 {
     out.clear();
-    const SceneRenderer& r = *m_renderers[size_t(camera)];
+    SceneRenderer& r = *m_renderers[size_t(camera)];
+    const vyrAbstractDataCalibrationWithDepth& calibration = *m_calibrations[size_t(camera)];
+    // Image position of a room point as the system's calibration gives it.
+    auto toImage = [&](const Vec3& room, const Vec3& cameraMm, double& u, double& v) {
+        double pu, pv;
+        if (!r.project(room, pu, pv))
+            return false;
+        const cv::Point2d pixel = calibration.worldToImage(cv::Point3d(cameraMm.x, cameraMm.y, cameraMm.z));
+        u = pixel.x;
+        v = pixel.y;
+        return u >= 0 && v >= 0 && u <= r.width() - 1 && v <= r.height() - 1;
+    };
     // Visible pixels of each person.
     const size_t n = m_bodies.size();
-    std::vector<int> x0(n, r.width()), y0(n, r.height()), x1(n, -1), y1(n, -1), count(n, 0);
+    std::vector<int> x0(n, r.width()), y0(n, r.height()), x1(n, -1), y1(n, -1), count(n, 0), measured(n, 0);
     for (int y = 0; y < image.owner.rows; ++y) {
         const std::uint8_t* row = image.owner.ptr<std::uint8_t>(y);
         for (int x = 0; x < image.owner.cols; ++x) {
@@ -74,6 +100,10 @@ void SceneGenerator::truthFor(int frame, int camera, const SceneRenderer::Frame&
             y1[i] = std::max(y1[i], y);
             ++count[i];
         }
+        const std::uint8_t* m = image.measured.ptr<std::uint8_t>(y);
+        for (int x = 0; x < image.measured.cols; ++x)
+            if (m[x] != 0 && size_t(m[x]) <= n)
+                ++measured[size_t(m[x] - 1)];
     }
     const double t = frame / m_scene.fps;
     const double tPrev = frame == 0 ? -std::numeric_limits<double>::infinity() : (frame - 1) / m_scene.fps;
@@ -88,15 +118,7 @@ void SceneGenerator::truthFor(int frame, int camera, const SceneRenderer::Frame&
         p.action = pose.action;
         p.headRoom = j.head;
         p.headCamera = r.toCamera(j.head) * 1000.0;
-        double u, v;
-        if (r.project(j.head, u, v)) {
-            // The image position as the system's calibration gives it.
-            const cv::Point2d pixel = m_calibrations[size_t(camera)]->worldToImage(
-                cv::Point3d(p.headCamera.x, p.headCamera.y, p.headCamera.z));
-            p.headU = pixel.x;
-            p.headV = pixel.y;
-            p.headInImage = pixel.x >= 0 && pixel.y >= 0 && pixel.x <= r.width() - 1 && pixel.y <= r.height() - 1;
-        }
+        p.headInImage = toImage(j.head, p.headCamera, p.headU, p.headV);
         if (count[i] > 0) {
             p.boxX = x0[i];
             p.boxY = y0[i];
@@ -104,8 +126,29 @@ void SceneGenerator::truthFor(int frame, int camera, const SceneRenderer::Frame&
             p.boxH = y1[i] - y0[i] + 1;
             p.visiblePixels = count[i];
         }
+        p.measuredPixels = measured[i];
         std::vector<Primitive> shapes;
         m_bodies[i].primitives(j, shapes);
+        const SceneRenderer::Silhouette alone = r.unoccluded(shapes);
+        p.unoccludedX = alone.x;
+        p.unoccludedY = alone.y;
+        p.unoccludedW = alone.width;
+        p.unoccludedH = alone.height;
+        p.unoccludedPixels = alone.pixels;
+        p.visibleFraction = alone.pixels > 0 ? double(p.visiblePixels) / alone.pixels : 0.0;
+        const Vec3 jointRoom[PersonTruth::JointCount] = {j.head,     j.neckBase,    j.shoulder[0], j.shoulder[1],
+                                                         j.hip[0],   j.hip[1],      j.knee[0],     j.knee[1],
+                                                         j.ankle[0], j.ankle[1]};
+        for (int k = 0; k < PersonTruth::JointCount; ++k) {
+            PersonTruth::Joint& joint = p.skeleton[size_t(k)];
+            joint.room = jointRoom[k];
+            joint.camera = r.toCamera(joint.room) * 1000.0;
+            joint.inImage = toImage(joint.room, joint.camera, joint.u, joint.v);
+            if (joint.inImage)
+                joint.visible =
+                    size_t(image.owner.at<std::uint8_t>(int(std::lround(joint.v)), int(std::lround(joint.u))))
+                    == i + 1;
+        }
         Vec3 lo(1e30, 1e30, 1e30), hi(-1e30, -1e30, -1e30);
         for (const Primitive& s : shapes) {
             Vec3 a, b;
@@ -237,6 +280,10 @@ bool SceneGenerator::run(const Options& o, QString* error)
                 return fail("cannot write frame " + QString::number(k) + " in " + co.dir + "/frames");
             if (o.recorder && !SceneWriter::writeRecorderFolder(co.dir + "/recorder", k, image.depth, image.colour))
                 return fail("cannot write frame " + QString::number(k) + " in " + co.dir + "/recorder");
+            if (o.labels
+                && !SceneWriter::writeLabels(co.dir + "/labels", k, identifiers(image.measured),
+                                             identifiers(image.owner)))
+                return fail("cannot write frame " + QString::number(k) + " in " + co.dir + "/labels");
             if (o.compressed && !co.recording.writeFrame(k, stamp, image.depth, image.colour))
                 return fail("cannot record frame " + QString::number(k) + " in " + co.dir + "/recording");
             if (o.mobiles)
@@ -262,6 +309,7 @@ bool SceneGenerator::run(const Options& o, QString* error)
             t.stepLength = w.stepLength;
             t.speed = w.speed;
             t.cadence = w.cadence;
+            t.label = w.label;
             walks.push_back(t);
         }
     for (size_t c = 0; c < outs.size(); ++c) {
@@ -274,6 +322,8 @@ bool SceneGenerator::run(const Options& o, QString* error)
                 return fail("cannot write " + co.dir + "/groundtruth.json");
             if (!SceneWriter::writeTruthCsv(co.dir + "/groundtruth.csv", co.truth))
                 return fail("cannot write " + co.dir + "/groundtruth.csv");
+            if (!SceneWriter::writeSkeletonCsv(co.dir + "/skeleton.csv", co.truth))
+                return fail("cannot write " + co.dir + "/skeleton.csv");
         }
     }
     return true;

@@ -18,7 +18,8 @@ class vyrAbstractDataCalibrationWithDepth;
 //   <out>/<camera>/recorder/view%08d/{colour.png, depth.raw}
 //   <out>/<camera>/recording/<day>/<hour>h/<minute>mn/...   (compressed)
 //   <out>/<camera>/vyr_context.xml
-//   <out>/<camera>/groundtruth.json, groundtruth.csv, mobiles.xml
+//   <out>/<camera>/groundtruth.json, groundtruth.csv, skeleton.csv, mobiles.xml
+//   <out>/<camera>/labels/label%08d.png, silhouette%08d.png
 class SceneGenerator
 {
 public:
@@ -31,6 +32,7 @@ public:
         bool context = true;
         bool truth = true;
         bool mobiles = true;
+        bool labels = true;
         int firstFrame = 0;
         int lastFrame = -1; // -1: up to the end of the scene
         bool verbose = true;
@@ -46,6 +48,9 @@ public:
     void renderFrame(int frame, int camera, SceneRenderer::Frame& out, std::vector<PersonTruth>& truth);
 
     SceneRenderer& renderer(int camera) { return *m_renderers.at(size_t(camera)); }
+    // A frame's person indices (index + 1) turned into person identifiers,
+    // 16 bits: the label images.
+    cv::Mat identifiers(const cv::Mat& owners) const;
     const std::vector<BodyModel>& bodies() const { return m_bodies; }
     // Seconds spent on posing and rendering (not writing) during run().
     double renderSeconds() const { return m_renderSeconds; }
@@ -53,7 +58,7 @@ public:
 
 private:
     void collect(int frame);
-    void truthFor(int frame, int camera, const SceneRenderer::Frame& image, std::vector<PersonTruth>& out) const;
+    void truthFor(int frame, int camera, const SceneRenderer::Frame& image, std::vector<PersonTruth>& out);
 
     SceneDescription m_scene;
     std::vector<BodyModel> m_bodies;

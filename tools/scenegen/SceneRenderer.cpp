@@ -92,6 +92,10 @@ SceneRenderer::SceneRenderer(const SceneDescription& scene, int cameraIndex)
         }
 
     m_static = roomPrimitives(scene);
+    m_lights.push_back(scene.lightPosition);
+    for (const SceneDescription::Lamp& lamp : scene.lighting.lamps)
+        m_lights.push_back(lamp.position);
+    m_levels.assign(m_lights.size(), 0.0f);
     m_camView.origin = m_camera.position;
     m_projView.origin = m_camera.position + m_right * scene.sensor.baseline;
     m_camView.z.assign(n, kFar);
@@ -99,13 +103,79 @@ SceneRenderer::SceneRenderer(const SceneDescription& scene, int cameraIndex)
     m_colour.assign(n * 3, 0);
     m_owner.assign(n, 0);
     m_grazing.assign(n, 0);
-    castInto(m_static, m_camView, true);
-    castInto(m_static, m_projView, false);
+    m_absorb.assign(n, 0);
+    m_bgAlbedo.assign(n * 3, 0.0f);
+    m_bgNormal.assign(n * 3, 0.0f);
+    castInto(m_static, m_camView, Cast::Background);
+    castInto(m_static, m_projView, Cast::DepthOnly);
     m_bgCamera = m_camView;
     m_bgProjector = m_projView;
-    m_bgColour = m_colour;
     m_bgOwner = m_owner;
     m_bgGrazing = m_grazing;
+    m_bgAbsorb = m_absorb;
+    lightBackground();
+    std::vector<float>().swap(m_bgNormal);
+}
+
+void SceneRenderer::lightBackground()
+{
+    // Per pixel and light: how much of the light reaches the surface seen
+    // (diffuse factor, 0 in the furniture's shadows).
+    const size_t lights = m_lights.size();
+    m_bgLight.assign(size_t(m_w) * size_t(m_h) * lights, 0.0f);
+    for (size_t i = 0; i < size_t(m_w) * size_t(m_h); ++i) {
+        const float z = m_bgCamera.z[i];
+        if (!std::isfinite(z))
+            continue;
+        const Vec3 hit = m_camView.origin + m_dirs[i] * (double(z) / m_zScale[i]);
+        const Vec3 n(m_bgNormal[3 * i], m_bgNormal[3 * i + 1], m_bgNormal[3 * i + 2]);
+        for (size_t l = 0; l < lights; ++l) {
+            const Vec3 toLight = (m_lights[l] - hit).normalized();
+            const double diffuse = n.dot(toLight);
+            if (diffuse <= 0)
+                continue;
+            // The room box itself (first shape) casts no shadow inside.
+            if (m_scene.lighting.shadows && shadowed(hit + n * 1e-3, m_lights[l], m_static, 1))
+                continue;
+            m_bgLight[i * lights + l] = float(diffuse);
+        }
+    }
+}
+
+bool SceneRenderer::shadowed(const Vec3& point, const Vec3& light, const std::vector<Primitive>& shapes,
+                             size_t first) const
+{
+    const Vec3 d = light - point;
+    const double distance = d.norm();
+    const Vec3 dir = d / distance;
+    for (size_t k = first; k < shapes.size(); ++k) {
+        double t;
+        Vec3 n;
+        if (shapes[k].intersect(point, dir, 1e-4, t, n) && t < distance)
+            return true;
+    }
+    return false;
+}
+
+void SceneRenderer::setLights(double t)
+{
+    const SceneDescription::Lighting& lighting = m_scene.lighting;
+    m_ambient = m_scene.ambientAt(t);
+    m_levels[0] = float(lighting.main);
+    for (size_t k = 0; k < lighting.lamps.size(); ++k) {
+        const SceneDescription::Lamp& lamp = lighting.lamps[k];
+        m_levels[k + 1] = t >= lamp.on && t < lamp.off ? float(lamp.intensity) : 0.0f;
+    }
+}
+
+std::uint8_t SceneRenderer::absorption(const Vec3& albedo, bool hair) const
+{
+    const SceneDescription::Sensor& sensor = m_scene.sensor;
+    double p = hair ? sensor.hairDropout : 0.0;
+    const double luminance = 0.299 * albedo.x + 0.587 * albedo.y + 0.114 * albedo.z;
+    if (sensor.darkLevel > 0 && luminance < sensor.darkLevel)
+        p = std::max(p, sensor.darkDropout * (1.0 - luminance / sensor.darkLevel));
+    return std::uint8_t(std::lround(std::clamp(p, 0.0, 1.0) * 255.0));
 }
 
 Vec3 SceneRenderer::toCamera(const Vec3& room) const
@@ -232,9 +302,8 @@ struct Footprint
 
 } // namespace
 
-void SceneRenderer::castInto(const std::vector<Primitive>& shapes, View& view, bool shade)
+void SceneRenderer::castInto(const std::vector<Primitive>& shapes, View& view, Cast mode)
 {
-    const Vec3 light = m_scene.lightPosition;
     const double grazing = m_scene.sensor.grazingCos;
     // Largest widening of a sphere's outline by perspective in this image.
     const double ex = std::max(m_camera.cx, m_w - m_camera.cx) / m_camera.fx;
@@ -282,43 +351,174 @@ void SceneRenderer::castInto(const std::vector<Primitive>& shapes, View& view, b
                 if (!(z < view.z[i]))
                     continue;
                 view.z[i] = z;
-                if (!shade)
+                if (mode == Cast::DepthOnly)
                     continue;
                 const Vec3& d = m_dirs[i];
                 if (n.dot(d) > 0)
                     n = -n;
                 const Vec3 hit = view.origin + d * t;
-                const Vec3 toLight = (light - hit).normalized();
-                const double diffuse = std::max(0.0, n.dot(toLight));
-                const double k = 0.4 + 0.6 * diffuse;
-                const Vec3 c = p.colourAt(hit, n) * k;
-                m_colour[i * 3 + 0] = std::uint8_t(std::clamp(c.z, 0.0, 255.0));
-                m_colour[i * 3 + 1] = std::uint8_t(std::clamp(c.y, 0.0, 255.0));
-                m_colour[i * 3 + 2] = std::uint8_t(std::clamp(c.x, 0.0, 255.0));
+                bool hair = false;
+                const Vec3 albedo = p.colourAt(hit, n, &hair);
                 m_owner[i] = p.owner;
+                m_absorb[i] = absorption(albedo, hair);
+                if (mode == Cast::Background) {
+                    for (int c = 0; c < 3; ++c) {
+                        m_bgAlbedo[3 * i + size_t(c)] = float(c == 0 ? albedo.x : c == 1 ? albedo.y : albedo.z);
+                        m_bgNormal[3 * i + size_t(c)] = float(c == 0 ? n.x : c == 1 ? n.y : n.z);
+                    }
+                } else {
+                    // People are lit by every light, without shadows.
+                    double k = m_ambient;
+                    for (size_t l = 0; l < m_lights.size(); ++l)
+                        if (m_levels[l] > 0)
+                            k += m_levels[l] * std::max(0.0, n.dot((m_lights[l] - hit).normalized()));
+                    const Vec3 c = albedo * k;
+                    m_colour[i * 3 + 0] = std::uint8_t(std::clamp(c.z, 0.0, 255.0));
+                    m_colour[i * 3 + 1] = std::uint8_t(std::clamp(c.y, 0.0, 255.0));
+                    m_colour[i * 3 + 2] = std::uint8_t(std::clamp(c.x, 0.0, 255.0));
+                }
                 m_grazing[i] = std::fabs(n.dot(d)) < grazing ? 1 : 0;
             }
         }
     }
 }
 
+SceneRenderer::Silhouette SceneRenderer::unoccluded(const std::vector<Primitive>& shapes)
+{
+    const size_t n = size_t(m_w) * size_t(m_h);
+    if (m_scratch.z.size() != n) {
+        m_scratch.origin = m_camera.position;
+        m_scratch.z.assign(n, kFar);
+    }
+    int rx0 = m_w, ry0 = m_h, rx1 = -1, ry1 = -1;
+    for (const Primitive& p : shapes) {
+        int x0, y0, x1, y1;
+        if (!pixelRect(p, m_scratch.origin, x0, y0, x1, y1))
+            continue;
+        rx0 = std::min(rx0, x0);
+        ry0 = std::min(ry0, y0);
+        rx1 = std::max(rx1, x1);
+        ry1 = std::max(ry1, y1);
+    }
+    castInto(shapes, m_scratch, Cast::DepthOnly);
+    Silhouette out;
+    int bx0 = m_w, by0 = m_h, bx1 = -1, by1 = -1;
+    for (int y = ry0; y <= ry1; ++y)
+        for (int x = rx0; x <= rx1; ++x) {
+            float& z = m_scratch.z[size_t(y) * size_t(m_w) + size_t(x)];
+            if (!std::isfinite(z))
+                continue;
+            z = kFar;
+            ++out.pixels;
+            bx0 = std::min(bx0, x);
+            by0 = std::min(by0, y);
+            bx1 = std::max(bx1, x);
+            by1 = std::max(by1, y);
+        }
+    if (out.pixels > 0) {
+        out.x = bx0;
+        out.y = by0;
+        out.width = bx1 - bx0 + 1;
+        out.height = by1 - by0 + 1;
+    }
+    return out;
+}
+
 void SceneRenderer::render(const std::vector<Primitive>& moving, int frameIndex, Frame& out)
 {
+    setLights(frameIndex / m_scene.fps);
     m_camView.z = m_bgCamera.z;
     m_projView.z = m_bgProjector.z;
-    m_colour = m_bgColour;
     m_owner = m_bgOwner;
     m_grazing = m_bgGrazing;
-    castInto(moving, m_camView, true);
+    m_absorb = m_bgAbsorb;
+    castInto(moving, m_camView, Cast::Moving);
     if (m_scene.sensor.enabled)
-        castInto(moving, m_projView, false);
+        castInto(moving, m_projView, Cast::DepthOnly);
 
     out.depth.create(m_h, m_w, CV_16UC1);
     out.colour.create(m_h, m_w, CV_8UC3);
     out.ideal.create(m_h, m_w, CV_32FC1);
     out.owner.create(m_h, m_w, CV_8UC1);
-    std::memcpy(out.colour.data, m_colour.data(), m_colour.size());
+    out.measured.create(m_h, m_w, CV_8UC1);
     std::memcpy(out.owner.data, m_owner.data(), m_owner.size());
+
+    // Shadows of the moving shapes on the room: the cone that a bounding
+    // sphere casts from a light holds the shadow; a person's cone first,
+    // then the cones of the person's shapes, then the shapes themselves.
+    const size_t lights = m_lights.size();
+    struct Cone
+    {
+        Vec3 axis;               // unit direction from the light to the sphere's centre
+        double nearest2 = 0;     // squared distance from the light to the sphere's near side
+        double cos2 = 0;         // squared cosine of the cone's half angle
+        bool everywhere = false; // the light lies inside the sphere
+
+        Cone(const Vec3& light, const Vec3& lo, const Vec3& hi)
+        {
+            const Vec3 d = (lo + hi) * 0.5 - light;
+            const double radius = (hi - lo).norm() * 0.5, distance = d.norm();
+            everywhere = distance <= radius;
+            if (!everywhere) {
+                axis = d / distance;
+                nearest2 = (distance - radius) * (distance - radius);
+                cos2 = 1.0 - (radius * radius) / (distance * distance);
+            }
+        }
+        // d: from the light to the point, d2 its squared length.
+        bool holds(const Vec3& d, double d2) const
+        {
+            if (everywhere)
+                return true;
+            const double along = d.dot(axis);
+            return d2 > nearest2 && along > 0 && along * along >= cos2 * d2;
+        }
+    };
+    struct Caster
+    {
+        size_t light = 0;
+        Cone cone;
+        std::vector<std::pair<Cone, size_t>> shapes;
+    };
+    std::vector<Caster> casters;
+    if (m_scene.lighting.shadows)
+        for (size_t k = 0; k < moving.size();) {
+            const size_t first = k;
+            Vec3 lo(1e30, 1e30, 1e30), hi(-1e30, -1e30, -1e30);
+            std::vector<std::pair<Vec3, Vec3>> bounds;
+            for (; k < moving.size() && moving[k].owner == moving[first].owner; ++k) {
+                Vec3 a, b;
+                moving[k].bounds(a, b);
+                bounds.emplace_back(a, b);
+                lo = Vec3(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
+                hi = Vec3(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+            }
+            for (size_t l = 0; l < lights; ++l) {
+                if (m_levels[l] <= 0)
+                    continue;
+                Caster c{l, Cone(m_lights[l], lo, hi), {}};
+                for (size_t s = 0; s < bounds.size(); ++s)
+                    c.shapes.emplace_back(Cone(m_lights[l], bounds[s].first, bounds[s].second), first + s);
+                casters.push_back(std::move(c));
+            }
+        }
+    auto inShadow = [&](const Vec3& point, size_t light) {
+        const Vec3 d = point - m_lights[light];
+        const double d2 = d.dot(d);
+        for (const Caster& c : casters) {
+            if (c.light != light || !c.cone.holds(d, d2))
+                continue;
+            const double length = std::sqrt(d2);
+            const Vec3 dir = d * (-1.0 / length);
+            for (const auto& shape : c.shapes) {
+                double t;
+                Vec3 n;
+                if (shape.first.holds(d, d2) && moving[shape.second].intersect(point, dir, 1e-4, t, n) && t < length)
+                    return true;
+            }
+        }
+        return false;
+    };
 
     const SceneDescription::Sensor& sensor = m_scene.sensor;
     SceneRandom rng(SceneRandom::mix(SceneRandom::mix(m_scene.seed, std::uint64_t(m_cameraIndex) + 1),
@@ -326,7 +526,7 @@ void SceneRenderer::render(const std::vector<Primitive>& moving, int frameIndex,
     const float fb = float(m_camera.fx * sensor.baseline);
     const float minR = float(sensor.minRange), maxR = float(sensor.maxRange);
     const float edge = float(1.0 - sensor.edgeStep);
-    const double pEdge = sensor.edgeDropout;
+    const double pEdge = sensor.edgeDropout, pFlying = sensor.flyingPixels;
     const std::uint64_t dropThreshold = std::uint64_t(std::llround(sensor.dropout * 65536.0));
     const float sigma = float(sensor.disparityNoise), step = float(sensor.disparityStep);
     const float invStep = step > 0 ? 1.0f / step : 0.0f;
@@ -337,12 +537,31 @@ void SceneRenderer::render(const std::vector<Primitive>& moving, int frameIndex,
         std::uint16_t* drow = out.depth.ptr<std::uint16_t>(y);
         float* irow = out.ideal.ptr<float>(y);
         std::uint8_t* crow = out.colour.ptr<std::uint8_t>(y);
+        std::uint8_t* mrow = out.measured.ptr<std::uint8_t>(y);
         for (int x = 0; x < m_w; ++x) {
             const size_t i = size_t(y) * size_t(m_w) + size_t(x);
             const float z = zb[i];
             irow[x] = std::isfinite(z) ? z : 0.0f;
+            if (m_owner[i] == 0 && std::isfinite(z)) {
+                // The room under the frame's lights, less what people shadow.
+                double k = m_ambient;
+                for (size_t l = 0; l < lights; ++l) {
+                    const float lit = m_bgLight[i * lights + l];
+                    if (lit <= 0 || m_levels[l] <= 0)
+                        continue;
+                    if (!casters.empty()
+                        && inShadow(m_camView.origin + m_dirs[i] * (double(z) / m_zScale[i]), l))
+                        continue;
+                    k += double(m_levels[l]) * lit;
+                }
+                for (int c = 0; c < 3; ++c)
+                    crow[3 * x + c] = std::uint8_t(std::clamp(m_bgAlbedo[3 * i + size_t(2 - c)] * k, 0.0, 255.0));
+            } else {
+                std::memcpy(crow + 3 * x, &m_colour[3 * i], 3);
+            }
             if (!sensor.enabled) {
                 drow[x] = std::isfinite(z) ? std::uint16_t(int(std::min(65535.0f, z * 1000.0f + 0.5f))) : 0;
+                mrow[x] = drow[x] > 0 ? m_owner[i] : 0;
                 continue;
             }
             // One draw gives the colour noise (three 16-bit parts) and the
@@ -368,19 +587,36 @@ void SceneRenderer::render(const std::vector<Primitive>& moving, int frameIndex,
                 else if (m_projView.z[size_t(y) * size_t(m_w) + size_t(column)] < z * 0.985f - 0.01f)
                     valid = false;
             }
-            if (valid && pEdge > 0) {
+            float zMeasured = z;
+            bool flying = false;
+            if (valid && (pEdge > 0 || pFlying > 0)) {
                 const float zl = x > 0 ? zb[i - 1] : z;
                 const float zr = x + 1 < m_w ? zb[i + 1] : z;
                 const float zu = y > 0 ? zb[i - size_t(m_w)] : z;
                 const float zd = y + 1 < m_h ? zb[i + size_t(m_w)] : z;
                 const float nearest = std::min(std::min(zl, zr), std::min(zu, zd));
-                if (nearest < z * edge && rng.uniform() < pEdge)
+                if (pEdge > 0 && nearest < z * edge && rng.uniform() < pEdge)
                     valid = false;
+                if (valid && pFlying > 0) {
+                    // A depth step on either side: the sensor may mix both sides.
+                    float other = z, gap = 0;
+                    for (const float zn : {zl, zr, zu, zd})
+                        if (std::isfinite(zn) && std::fabs(zn - z) > gap) {
+                            gap = std::fabs(zn - z);
+                            other = zn;
+                        }
+                    if (gap > float(sensor.edgeStep) * std::min(z, other) && rng.uniform() < pFlying) {
+                        zMeasured = z + (other - z) * float(0.15 + 0.7 * rng.uniform());
+                        flying = true;
+                    }
+                }
             }
+            if (valid && m_absorb[i] > 0 && rng.uniform() * 255.0 < m_absorb[i])
+                valid = false;
             if (valid && (r >> 48) < dropThreshold)
                 valid = false;
             if (valid) {
-                float disparity = disparity0 + sigma * rng.gaussian();
+                float disparity = fb / zMeasured + sigma * rng.gaussian();
                 if (step > 0)
                     disparity = float(int(disparity * invStep + 0.5f)) * step; // disparity > 0 here
                 if (disparity > 0) {
@@ -389,6 +625,7 @@ void SceneRenderer::render(const std::vector<Primitive>& moving, int frameIndex,
                 }
             }
             drow[x] = value;
+            mrow[x] = value > 0 && !flying ? m_owner[i] : 0;
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -24,6 +25,22 @@ constexpr double kPi = 3.14159265358979323846;
 QJsonArray arr(const Vec3& v) { return QJsonArray{v.x, v.y, v.z}; }
 
 Vec3 cameraMm(const SceneRenderer& r, const Vec3& room) { return r.toCamera(room) * 1000.0; }
+
+// A CSV file: the header line, then the rows that write() gives, numbers
+// with four decimals.
+bool writeCsv(const QString& path, const char* header, const std::function<void(QTextStream&)>& write)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out.setRealNumberNotation(QTextStream::FixedNotation);
+    out.setRealNumberPrecision(4);
+    out << header;
+    write(out);
+    out.flush();
+    return file.error() == QFileDevice::NoError;
+}
 
 QString frameFolder(const QString& root, int frame)
 {
@@ -77,6 +94,15 @@ bool SceneWriter::writeFrameFolder(const QString& root, int frame, const QDateTi
         return false;
     const QString colour = raw + "/color" + stampText(stamp) + ".png";
     return cv::imwrite(colour.toLocal8Bit().toStdString(), colourBgr);
+}
+
+bool SceneWriter::writeLabels(const QString& root, int frame, const cv::Mat& measuredIds, const cv::Mat& seenIds)
+{
+    if (!QDir().mkpath(root))
+        return false;
+    const QString number = QString("%1").arg(frame, 8, 10, QChar('0'));
+    return cv::imwrite((root + "/label" + number + ".png").toLocal8Bit().toStdString(), measuredIds)
+           && cv::imwrite((root + "/silhouette" + number + ".png").toLocal8Bit().toStdString(), seenIds);
 }
 
 bool SceneWriter::writeRecorderFolder(const QString& root, int frame, const cv::Mat& depthMm, const cv::Mat& colourBgr)
@@ -195,6 +221,20 @@ bool SceneWriter::writeTruthJson(const QString& path, const SceneDescription& sc
             o["feetRoom"] = QJsonObject{{"left", arr(p.footRoom[0])}, {"right", arr(p.footRoom[1])}};
             o["feetCamera"] = QJsonObject{{"left", arr(p.footCamera[0])}, {"right", arr(p.footCamera[1])}};
             o["heelStrike"] = p.heelStrike;
+            o["unoccludedBox"] = QJsonArray{p.unoccludedX, p.unoccludedY, p.unoccludedW, p.unoccludedH};
+            o["unoccludedPixels"] = p.unoccludedPixels;
+            o["visibleFraction"] = p.visibleFraction;
+            o["measuredPixels"] = p.measuredPixels;
+            QJsonObject skeleton;
+            for (int k = 0; k < PersonTruth::JointCount; ++k) {
+                const PersonTruth::Joint& j = p.skeleton[size_t(k)];
+                skeleton[PersonTruth::jointName(k)] = QJsonObject{{"room", arr(j.room)},
+                                                                  {"camera", arr(j.camera)},
+                                                                  {"image", QJsonArray{j.u, j.v}},
+                                                                  {"inImage", j.inImage},
+                                                                  {"visible", j.visible}};
+            }
+            o["skeleton"] = skeleton;
             persons.append(o);
             if (!p.heelStrike.isEmpty())
                 strikes.append(QJsonObject{{"frame", f.frame}, {"id", p.id}, {"foot", p.heelStrike}});
@@ -218,6 +258,7 @@ bool SceneWriter::writeTruthJson(const QString& path, const SceneDescription& sc
     QJsonArray walkArray;
     for (const TruthWalk& w : walks)
         walkArray.append(QJsonObject{{"id", w.id},
+                                     {"label", w.label},
                                      {"firstFrame", w.firstFrame},
                                      {"lastFrame", w.lastFrame},
                                      {"distance", w.distance},
@@ -237,30 +278,41 @@ bool SceneWriter::writeTruthJson(const QString& path, const SceneDescription& sc
 
 bool SceneWriter::writeTruthCsv(const QString& path, const std::vector<TruthFrame>& frames)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
-    out.setRealNumberNotation(QTextStream::FixedNotation);
-    out.setRealNumberPrecision(4);
-    out << "frame,time,id,posture,action,head_x_mm,head_y_mm,head_z_mm,head_u,head_v,box_x,box_y,box_w,box_h,"
-           "visible_pixels,box3d_x1_mm,box3d_y1_mm,box3d_z1_mm,box3d_x2_mm,box3d_y2_mm,box3d_z2_mm,"
-           "left_foot_x_mm,left_foot_y_mm,left_foot_z_mm,right_foot_x_mm,right_foot_y_mm,right_foot_z_mm,"
-           "heel_strike,head_room_x,head_room_y,head_room_z,left_foot_room_x,left_foot_room_y,right_foot_room_x,"
-           "right_foot_room_y\n";
-    for (const TruthFrame& f : frames)
-        for (const PersonTruth& p : f.persons) {
-            out << f.frame << ',' << f.time.toString("yyyy-MM-ddThh:mm:ss.zzz") << ',' << p.id << ',' << p.posture
-                << ',' << p.action << ',' << p.headCamera.x << ',' << p.headCamera.y << ',' << p.headCamera.z << ','
-                << p.headU << ',' << p.headV << ',' << p.boxX << ',' << p.boxY << ',' << p.boxW << ',' << p.boxH
-                << ',' << p.visiblePixels << ',' << p.boxCameraMin.x << ',' << p.boxCameraMin.y << ','
-                << p.boxCameraMin.z << ',' << p.boxCameraMax.x << ',' << p.boxCameraMax.y << ','
-                << p.boxCameraMax.z << ',' << p.footCamera[0].x << ',' << p.footCamera[0].y << ','
-                << p.footCamera[0].z << ',' << p.footCamera[1].x << ',' << p.footCamera[1].y << ','
-                << p.footCamera[1].z << ',' << p.heelStrike << ',' << p.headRoom.x << ',' << p.headRoom.y << ','
-                << p.headRoom.z << ',' << p.footRoom[0].x << ',' << p.footRoom[0].y << ',' << p.footRoom[1].x
-                << ',' << p.footRoom[1].y << '\n';
-        }
-    out.flush();
-    return file.error() == QFileDevice::NoError;
+    const char* header =
+        "frame,time,id,posture,action,head_x_mm,head_y_mm,head_z_mm,head_u,head_v,box_x,box_y,box_w,box_h,"
+        "visible_pixels,box3d_x1_mm,box3d_y1_mm,box3d_z1_mm,box3d_x2_mm,box3d_y2_mm,box3d_z2_mm,"
+        "left_foot_x_mm,left_foot_y_mm,left_foot_z_mm,right_foot_x_mm,right_foot_y_mm,right_foot_z_mm,"
+        "heel_strike,head_room_x,head_room_y,head_room_z,left_foot_room_x,left_foot_room_y,right_foot_room_x,"
+        "right_foot_room_y\n";
+    return writeCsv(path, header, [&](QTextStream& out) {
+        for (const TruthFrame& f : frames)
+            for (const PersonTruth& p : f.persons) {
+                out << f.frame << ',' << f.time.toString("yyyy-MM-ddThh:mm:ss.zzz") << ',' << p.id << ','
+                    << p.posture << ',' << p.action << ',' << p.headCamera.x << ',' << p.headCamera.y << ','
+                    << p.headCamera.z << ',' << p.headU << ',' << p.headV << ',' << p.boxX << ',' << p.boxY << ','
+                    << p.boxW << ',' << p.boxH << ',' << p.visiblePixels << ',' << p.boxCameraMin.x << ','
+                    << p.boxCameraMin.y << ',' << p.boxCameraMin.z << ',' << p.boxCameraMax.x << ','
+                    << p.boxCameraMax.y << ',' << p.boxCameraMax.z << ',' << p.footCamera[0].x << ','
+                    << p.footCamera[0].y << ',' << p.footCamera[0].z << ',' << p.footCamera[1].x << ','
+                    << p.footCamera[1].y << ',' << p.footCamera[1].z << ',' << p.heelStrike << ',' << p.headRoom.x
+                    << ',' << p.headRoom.y << ',' << p.headRoom.z << ',' << p.footRoom[0].x << ','
+                    << p.footRoom[0].y << ',' << p.footRoom[1].x << ',' << p.footRoom[1].y << '\n';
+            }
+    });
+}
+
+bool SceneWriter::writeSkeletonCsv(const QString& path, const std::vector<TruthFrame>& frames)
+{
+    const char* header = "frame,id,joint,room_x,room_y,room_z,camera_x_mm,camera_y_mm,camera_z_mm,u,v,in_image,visible\n";
+    return writeCsv(path, header, [&](QTextStream& out) {
+        for (const TruthFrame& f : frames)
+            for (const PersonTruth& p : f.persons)
+                for (int k = 0; k < PersonTruth::JointCount; ++k) {
+                    const PersonTruth::Joint& j = p.skeleton[size_t(k)];
+                    out << f.frame << ',' << p.id << ',' << PersonTruth::jointName(k) << ',' << j.room.x << ','
+                        << j.room.y << ',' << j.room.z << ',' << j.camera.x << ',' << j.camera.y << ','
+                        << j.camera.z << ',' << j.u << ',' << j.v << ',' << int(j.inImage) << ',' << int(j.visible)
+                        << '\n';
+                }
+    });
 }

@@ -32,6 +32,10 @@ public:
     // Recorder's frame folder: root/view%08d/colour.png (RGBA) and depth.raw.
     static bool writeRecorderFolder(const QString& root, int frame, const cv::Mat& depthMm, const cv::Mat& colourBgr);
     static QString stampText(const QDateTime& t); // YYYYMMDDhhmmssmmm
+    // Label images of a frame, 16-bit PNGs of person identifiers (0: no
+    // person): root/label%08d.png where the depth measures the person,
+    // root/silhouette%08d.png wherever the person is seen.
+    static bool writeLabels(const QString& root, int frame, const cv::Mat& measuredIds, const cv::Mat& seenIds);
 
     // Scene-context file with the zones (closed floor polygons), the
     // furniture (object cubes) and the calibration keys of one camera.
@@ -53,8 +57,11 @@ public:
         int firstFrame = 0, lastFrame = 0;
         double distance = 0, speed = 0, cadence = 0, stepLength = 0;
         int steps = 0;
+        QString label;
     };
     static bool writeTruthJson(const QString& path, const SceneDescription& scene, const SceneRenderer& camera,
                                const std::vector<TruthFrame>& frames, const std::vector<TruthWalk>& walks = {});
     static bool writeTruthCsv(const QString& path, const std::vector<TruthFrame>& frames);
+    // The skeletons, one row per frame, person and joint.
+    static bool writeSkeletonCsv(const QString& path, const std::vector<TruthFrame>& frames);
 };

@@ -10,6 +10,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -18,7 +21,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Renders a synthetic RGB-D scene (JSON) into frame folders, a compressed recording, the scene-context "
-        "file and ground truth. Without output options: --frames --context --truth --mobiles.");
+        "file and ground truth. Without output options: --frames --context --truth --mobiles --labels.");
     parser.addHelpOption();
     parser.addPositionalArgument("scene", "scene description (JSON)");
     const QCommandLineOption outOpt({"o", "output"}, "output folder (one sub-folder per camera)", "folder");
@@ -28,14 +31,26 @@ int main(int argc, char** argv)
     const QCommandLineOption contextOpt("context", "scene-context file vyr_context.xml with the calibration");
     const QCommandLineOption truthOpt("truth", "ground truth groundtruth.json and groundtruth.csv");
     const QCommandLineOption mobilesOpt("mobiles", "ground-truth actors as mobile-object XML (mobiles.xml)");
+    const QCommandLineOption labelsOpt("labels", "label images labels/label%08d.png and silhouette%08d.png");
     const QCommandLineOption allOpt("all", "every output");
     const QCommandLineOption firstOpt("first", "first frame to render", "n", "0");
     const QCommandLineOption lastOpt("last", "last frame to render", "n", "-1");
     const QCommandLineOption measureOpt("measure", "render every frame without writing and print the frame rate");
-    const QCommandLineOption quietOpt({"q", "quiet"}, "no progress lines");
-    parser.addOptions({outOpt, framesOpt, recorderOpt, compressedOpt, contextOpt, truthOpt, mobilesOpt, allOpt,
-                       firstOpt, lastOpt, measureOpt, quietOpt});
+    const QCommandLineOption quietOpt({"q", "quiet"}, "nothing on standard output (errors still on standard error)");
+    parser.addOptions({outOpt, framesOpt, recorderOpt, compressedOpt, contextOpt, truthOpt, mobilesOpt, labelsOpt,
+                       allOpt, firstOpt, lastOpt, measureOpt, quietOpt});
     parser.process(app);
+    if (parser.isSet(quietOpt)) {
+        // The libraries the generator writes through print progress of their
+        // own (the compressed recording a line per frame): quiet means
+        // nothing at all on standard output.
+        std::fflush(stdout);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::close(null);
+        }
+    }
 
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1) {
@@ -83,12 +98,13 @@ int main(int argc, char** argv)
     o.outDir = parser.value(outOpt);
     const bool any = parser.isSet(framesOpt) || parser.isSet(recorderOpt) || parser.isSet(compressedOpt)
                      || parser.isSet(contextOpt) || parser.isSet(truthOpt) || parser.isSet(mobilesOpt)
-                     || parser.isSet(allOpt);
+                     || parser.isSet(labelsOpt) || parser.isSet(allOpt);
     const bool all = parser.isSet(allOpt);
     o.frames = !any || all || parser.isSet(framesOpt);
     o.context = !any || all || parser.isSet(contextOpt);
     o.truth = !any || all || parser.isSet(truthOpt);
     o.mobiles = !any || all || parser.isSet(mobilesOpt);
+    o.labels = !any || all || parser.isSet(labelsOpt);
     o.recorder = all || parser.isSet(recorderOpt);
     o.compressed = all || parser.isSet(compressedOpt);
     o.firstFrame = first;

@@ -7,8 +7,8 @@
 #
 # Without scenes: walk-sit-leave, two-people-crossing and empty-room. Without
 # generator options each scene gets its own set: frame folders, compressed
-# recording, scene-context file, ground truth and ground-truth mobile-object
-# XML (the empty room also in the recorder's layout). Options after "--"
+# recording, scene-context file, ground truth, ground-truth mobile-object
+# XML and label images (the empty room also in the recorder's layout). Options after "--"
 # replace that set for every scene rendered, e.g. for the demo (about 100 MB):
 #
 #   tools/scenegen/render-sample.sh build walk-sit-leave -- --compressed --context --truth --mobiles
@@ -61,8 +61,8 @@ done
 # The outputs of a scene when none are asked for.
 default_options() {
     case "$1" in
-        empty-room) echo --frames --recorder --compressed --context --truth --mobiles ;;
-        *) echo --frames --compressed --context --truth --mobiles ;;
+        empty-room) echo --frames --recorder --compressed --context --truth --mobiles --labels ;;
+        *) echo --frames --compressed --context --truth --mobiles --labels ;;
     esac
 }
 

@@ -143,6 +143,28 @@ TEST(SceneDescriptionTest, RejectsFaultyScenes)
          "shirt"},
         {"negative fps", "{" + camera + R"(, "fps": -3 })", "fps"},
         {"person without start", "{" + camera + R"(, "people": [ { "id": 1 } ] })", "start"},
+        // Names and sizes that would write outside the output folder or
+        // exhaust memory and disk: refused, naming the field.
+        {"camera name with a slash", R"({ "cameras": [ { "name": "a/b", "yaw": 0, "tilt": 20 } ] })", "\"name\""},
+        {"camera name going up", R"({ "cameras": [ { "name": "..", "yaw": 0, "tilt": 20 } ] })", "\"name\""},
+        {"camera name with dots inside", R"({ "cameras": [ { "name": "x..y", "yaw": 0, "tilt": 20 } ] })", "\"name\""},
+        {"camera name hidden", R"({ "cameras": [ { "name": ".cam", "yaw": 0, "tilt": 20 } ] })", "\"name\""},
+        {"absurd camera width", R"({ "cameras": [ { "width": 1e9, "yaw": 0, "tilt": 20 } ] })", "\"width\""},
+        {"camera height not whole", R"({ "cameras": [ { "height": 480.5, "yaw": 0, "tilt": 20 } ] })", "\"height\""},
+        {"absurd identifier", "{" + camera + R"(, "people": [ { "id": 1e12, "start": [1, 1] } ] })", "\"id\""},
+        {"identifier 0 (no person in the label images)", "{" + camera + R"(, "people": [ { "id": 0, "start": [1, 1] } ] })",
+         "\"id\""},
+        {"too many frames", "{" + camera + R"(, "fps": 1000, "duration": 3600 })", "\"duration\""},
+        {"absurd fps", "{" + camera + R"(, "fps": 1e7, "duration": 0.001 })", "\"fps\""},
+        {"enter without leaving",
+         "{" + camera + R"(, "people": [ { "start": [1, 1], "actions": [ { "do": "enter", "after": 1 } ] } ] })",
+         "\"enter\""},
+        {"walking after leaving",
+         "{" + camera + R"(, "people": [ { "start": [1, 1], "actions": [ { "do": "leave" }, { "do": "walk", "to": [2, 2] } ] } ] })",
+         "\"leave\""},
+        {"lamp outside the room", "{" + camera + R"(, "lighting": { "lamps": [ { "position": [1, 1, 9] } ] } })",
+         "\"position\""},
+        {"probability above 1", "{" + camera + R"(, "sensor": { "flyingPixels": 2 } })", "\"flyingPixels\""},
     };
     for (const Case& c : cases) {
         SceneDescription s;
@@ -251,6 +273,11 @@ TEST_F(RenderedSceneTest, SameSeedGivesIdenticalFilesAndAnotherSeedDoesNot)
     o.firstFrame = 20;
     o.lastFrame = 24;
     o.verbose = false;
+    // Every realism switch on, a lamp switched on among the frames.
+    SceneDescription::Lamp lamp;
+    lamp.position = Vec3(1.0, 1.0, 2.0);
+    lamp.on = 0.75;
+    scene.lighting.lamps.push_back(lamp);
     QString error;
     o.outDir = dir.path() + "/a";
     ASSERT_TRUE(SceneGenerator(scene).run(o, &error)) << error.toStdString();
@@ -383,6 +410,14 @@ TEST_F(RenderedSceneTest, BackProjectionPutsFloorOnThePlaneAndHeadAtTruth)
         for (int x = 0; x < 640; x += 4) {
             const float ideal = image.ideal.at<float>(y, x);
             if (image.owner.at<uchar>(y, x) != 0 || ideal <= 0 || image.depth.at<ushort>(y, x) == 0)
+                continue;
+            // Pixels beside a depth step may mix both sides (flying pixels).
+            bool besideStep = false;
+            for (const cv::Point d : {cv::Point(-1, 0), cv::Point(1, 0), cv::Point(0, -1), cv::Point(0, 1)}) {
+                const cv::Point q(std::clamp(x + d.x, 0, 639), std::clamp(y + d.y, 0, 479));
+                besideStep |= std::fabs(image.ideal.at<float>(q) - ideal) > scene.sensor.edgeStep * ideal;
+            }
+            if (besideStep)
                 continue;
             const Vec3 room = r.toRoom(Vec3((x - 320) / 525.0 * ideal, (y - 240) / 525.0 * ideal, ideal));
             if (std::fabs(room.z) > 1e-3)
@@ -760,7 +795,7 @@ TEST(SensorModelTest, QuantisationRangeAndProjectorShadow)
     // in front of the wall 3.8 m away; the projector sits 7.5 cm to its right.
     const QByteArray json = R"({
       "duration": 1, "seed": 1,
-      "sensor": { "disparityNoise": 0, "dropout": 0, "edgeDropout": 0, "colourNoise": 0 },
+      "sensor": { "disparityNoise": 0, "dropout": 0, "edgeDropout": 0, "colourNoise": 0, "flyingPixels": 0 },
       "room": { "size": [4.0, 4.0, 3.0] },
       "furniture": [ { "name": "pillar", "type": "box", "centre": [2.0, 2.0], "size": [0.4, 0.4, 2.5] } ],
       "cameras": [ { "position": [0.2, 2.0, 1.0], "yaw": 0, "tilt": 0 } ]
