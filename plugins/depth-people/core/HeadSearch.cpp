@@ -34,6 +34,9 @@ const Directions& directions()
 
 } // namespace
 
+float directionSin(int k) { return directions().sinValues[k]; }
+float directionCos(int k) { return directions().cosValues[k]; }
+
 bool computePixCoOrdinate(const TOMatrix<int>& map, const Pos& pos, int d, int k, Pos& out)
 {
     const Directions& t = directions();

@@ -15,6 +15,10 @@
 
 namespace headSearch {
 
+// Sine and cosine of direction k (k x 11 degrees, pi taken as 3.14), k = 0 ... 31.
+float directionSin(int k);
+float directionCos(int k);
+
 // Probe at distance d in direction k (k x 11 degrees, rows growing down);
 // true when it lies inside `map`. `out` is written in every case.
 bool computePixCoOrdinate(const TOMatrix<int>& map, const Pos& pos, int d, int k, Pos& out);
