@@ -176,3 +176,61 @@ TEST(ObjectMerging, AbsorbedPersonPartGivesItsContour)
     EXPECT_EQ(a.count, 800);
     EXPECT_NEAR(a.meanY, 30.5f, 1e-4);
 }
+
+TEST(ObjectCleaning, ResegmentationThresholds)
+{
+    // Background at 3000 mm; the object's standard area equals its pixel
+    // count at 3000 mm. Rows of the 150-pixel-wide object are drawn in bands.
+    struct Band
+    {
+        int rows, depth;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Band> bands;
+        int dropPixels;       // taken off the end of the pixel list
+        Rect worldBox;        // 1000 x 2100 mm counts as a big box
+        bool replaced;
+        int piecePixels;      // of the single piece, when replaced
+    };
+    const Rect big(0, 0, 1000, 2100), small(0, 0, 900, 1700);
+    const Case cases[] = {
+        {"smallAreaBigBoxUntouched", {{80, 2000}, {20, 2900}}, 1, big, false, 0},
+        {"area15000Examined", {{80, 2000}, {20, 2900}}, 0, big, true, 12000},
+        {"retriedAt175", {{46, 2600}, {14, 2700}, {40, 2900}}, 0, small, true, 9000},
+        {"fewerThanATenthNearBackground", {{92, 2000}, {8, 2900}}, 0, small, false, 0},
+    };
+    for (const Case& k : cases) {
+        TOMatrix<int> depth, labels;
+        depth.init(200, 150, 3000);
+        labels.init(200, 150, 2);
+        resegmentation::DepthBackground bg;
+        learnFlat(bg, depth);
+        DepthObj o;
+        o.curObjId = 101;
+        int row = 10;
+        for (const Band& b : k.bands)
+            for (int r = 0; r < b.rows; ++r, ++row)
+                for (int c = 20; c < 170; ++c)
+                    segmentation::addPixel(DepthPix(c, row, b.depth), o);
+        for (int i = 0; i < k.dropPixels; ++i) {
+            o.pixels.pop_back();
+            --o.count;
+        }
+        o.pos3D.z = 3000;
+        o.worldBbox = k.worldBox;
+        o.timestamp = 77;
+        std::list<DepthObj> pieces;
+        EXPECT_EQ(resegmentation::turnOffUnreliablePoints(kCal, 350, bg, o, pieces), k.replaced) << k.name;
+        if (k.replaced) {
+            ASSERT_EQ(pieces.size(), 1u) << k.name;
+            EXPECT_EQ(pieces.front().count, k.piecePixels) << k.name;
+            EXPECT_EQ(pieces.front().timestamp, 77u);
+            EXPECT_EQ(pieces.front().bbox.xTop, 20) << "back in image coordinates";
+            EXPECT_EQ(pieces.front().bbox.yTop, 10);
+        } else {
+            EXPECT_TRUE(pieces.empty());
+        }
+    }
+}
