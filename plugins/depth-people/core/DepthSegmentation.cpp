@@ -1,0 +1,290 @@
+#include "DepthSegmentation.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdlib>
+#include <deque>
+
+namespace segmentation {
+
+bool isWholeSceneChanged(const TOMatrix<int>& fgMap, float prevRatio, float& ratio)
+{
+    int count = 0;
+    for (int r = 10; r <= 460 && r < fgMap.height; r += 10)
+        for (int c = 10; c <= 620 && c < fgMap.width; c += 10)
+            if (fgMap.get(c, r) != 2)
+                ++count;
+    ratio = float(count) / 2961.0f;
+    return double(ratio) > 0.7 || double(ratio) > double(prevRatio) + 0.5;
+}
+
+void eliminateZeroDepth(const TOMatrix<int>& depthMap, TOMatrix<int>& fgMap)
+{
+    for (int r = 0; r < fgMap.height; ++r)
+        for (int c = 0; c < fgMap.width; ++c)
+            if (depthMap.contains(c, r) && depthMap.get(c, r) == 0)
+                fgMap.set(c, r, 2);
+}
+
+bool isEdgePos(const TOMatrix<int>& depthMap, int col1, int row1, int col2, int row2, int threshold)
+{
+    if (!depthMap.contains(col1, row1) || !depthMap.contains(col2, row2))
+        return false;
+    return std::abs(depthMap.get(col1, row1) - depthMap.get(col2, row2)) > threshold;
+}
+
+bool isForegroundEdge(const TOMatrix<int>& depthMap, int col, int row)
+{
+    const int d = depthMap.get(col, row);
+    if (d > 6500)
+        return false;
+    if (col < 2 || col > depthMap.width - 3 || row < 2 || row > depthMap.height - 3)
+        return true;
+    const int t = d < 5501 ? 200 : 300;
+    return isEdgePos(depthMap, col - 2, row, col + 2, row, t) || isEdgePos(depthMap, col, row - 2, col, row + 2, t) ||
+           isEdgePos(depthMap, col - 2, row - 2, col + 2, row + 2, t) ||
+           isEdgePos(depthMap, col - 2, row + 2, col + 2, row - 2, t);
+}
+
+void getForgroundEdge(const TOMatrix<int>& depthMap, const TOMatrix<int>&, std::vector<Pos>& edge)
+{
+    edge.reserve(500);
+    for (int c = 0; c < depthMap.width; ++c)
+        for (int r = 0; r < depthMap.height; ++r)
+            if (isForegroundEdge(depthMap, c, r))
+                edge.emplace_back(c, r);
+}
+
+void removeEdgePoints(const std::vector<Pos>& edge, TOMatrix<int>& fgMap)
+{
+    for (const Pos& p : edge)
+        if (fgMap.contains(p.x, p.y))
+            fgMap.set(p.x, p.y, 2);
+}
+
+void removeForegroundEdge(const TOMatrix<int>& depthMap, TOMatrix<int>& fgMap)
+{
+    std::vector<Pos> edge;
+    getForgroundEdge(depthMap, fgMap, edge);
+    removeEdgePoints(edge, fgMap);
+}
+
+void removeEdgePixels(const TOMatrix<int>& depthMap, std::list<DepthPix>& pixels)
+{
+    pixels.remove_if([&](const DepthPix& p) { return isForegroundEdge(depthMap, p.x, p.y); });
+}
+
+bool isStartingPoint(int col, int row, const TOMatrix<int>& fgMap)
+{
+    if (col < 2 || row < 2 || col + 2 >= fgMap.width || row + 2 >= fgMap.height)
+        return false;
+    for (int r = row - 2; r <= row + 2; ++r)
+        for (int c = col - 2; c <= col + 2; ++c)
+            if (!isForeground(fgMap.get(c, r)))
+                return false;
+    return true;
+}
+
+void addPixel(const DepthPix& p, DepthObj& obj)
+{
+    obj.count += 1;
+    Rect& b = obj.bbox;
+    if (b.xTop == -1 || b.xTop > p.x)
+        b.xTop = p.x;
+    if (b.xBottom < p.x)
+        b.xBottom = p.x;
+    if (b.yTop == -1 || b.yTop > p.y)
+        b.yTop = p.y;
+    if (b.yBottom < p.y)
+        b.yBottom = p.y;
+    obj.pixels.push_back(p);
+    obj.totalDepth += p.depth;
+    obj.meanX += (float(p.x) - obj.meanX) / float(obj.count);
+    obj.meanY += (float(p.y) - obj.meanY) / float(obj.count);
+}
+
+namespace {
+
+// Breadth-first growing with a double-ended queue.
+void grow(int maxStep, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, int col, int row, DepthObj& obj)
+{
+    const int id = obj.curObjId;
+    const int w = labelMap.width, h = labelMap.height;
+    std::deque<DepthPix> queue;
+    queue.emplace_back(col, row, depthMap.get(col, row));
+    labelMap.set(col, row, id);
+    auto visit = [&](int c, int r, int ref) {
+        if (!depthMap.contains(c, r) || !isForeground(labelMap.get(c, r)))
+            return;
+        const int d = depthMap.get(c, r);
+        if (std::abs(d - ref) < maxStep) {
+            queue.emplace_back(c, r, d);
+            labelMap.set(c, r, id);
+        }
+    };
+    while (!queue.empty()) {
+        const DepthPix p = queue.front();
+        queue.pop_front();
+        addPixel(p, obj);
+        if (p.x >= 1)
+            visit(p.x - 1, p.y, p.depth);
+        if (p.x < w - 1)
+            visit(p.x + 1, p.y, p.depth);
+        if (p.y > 0)
+            visit(p.x, p.y - 1, p.depth);
+        if (p.y < h - 1)
+            visit(p.x, p.y + 1, p.depth);
+    }
+}
+
+} // namespace
+
+void segmentObj(int maxStep, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, int col, int row, DepthObj& obj)
+{
+    grow(maxStep, depthMap, labelMap, col, row, obj);
+}
+
+int segmentDepthImg(const TOMatrix<int>& depthMap, const TOMatrix<int>& fgMap, TOMatrix<int>& labelMap,
+                    std::list<DepthObj>& objs, int maxStep)
+{
+    objs.clear();
+    labelMap = fgMap;
+    int next = kFirstObjId;
+    for (int r = 0; r < fgMap.height; ++r)
+        for (int c = 0; c < fgMap.width; ++c) {
+            if (!isForeground(labelMap.get(c, r)) || !isStartingPoint(c, r, fgMap))
+                continue;
+            objs.emplace_back();
+            DepthObj& obj = objs.back();
+            obj.curObjId = next++;
+            segmentObj(maxStep, depthMap, labelMap, c, r, obj);
+        }
+    return fgMap.height;
+}
+
+void eliminateSmallRegion(int maxCount, std::list<DepthObj>& objs)
+{
+    objs.remove_if([&](const DepthObj& o) { return o.count <= maxCount; });
+}
+
+void convertImg2WorldRect(const Rect& r, const CalibrationParameter& cal, int d, Rect& out)
+{
+    const int ix = int(cal.cx), iy = int(cal.cy), ifx = int(cal.fx), ify = int(cal.fy);
+    if (ifx == 0 || ify == 0) {
+        out = Rect(0, 0, 0, 0);
+        return;
+    }
+    out.xTop = (r.xTop - ix) * d / ifx;
+    out.yTop = (r.yTop - iy) * d / ify;
+    out.xBottom = (r.xBottom - ix) * d / ifx;
+    out.yBottom = (r.yBottom - iy) * d / ify;
+}
+
+void computeWorldBBox(const CalibrationParameter& cal, std::list<DepthObj>& objs)
+{
+    for (DepthObj& o : objs) {
+        const int d = o.count > 0 ? int(o.totalDepth / o.count) : 0;
+        convertImg2WorldRect(o.bbox, cal, d, o.worldBbox);
+    }
+}
+
+void constructOpenCvImg(const DepthObj& obj, cv::Mat& img)
+{
+    const Rect& b = obj.bbox;
+    img = cv::Mat::zeros(b.yBottom - b.yTop + 1, b.xBottom - b.xTop + 1, CV_8UC1);
+    for (const DepthPix& p : obj.pixels) {
+        const int x = p.x - b.xTop, y = p.y - b.yTop;
+        if (x >= 0 && y >= 0 && x < img.cols && y < img.rows)
+            img.at<unsigned char>(y, x) = 255;
+    }
+}
+
+void getBorder(const cv::Mat& img, DepthObj& obj)
+{
+    obj.border.clear();
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(img, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+    const std::vector<cv::Point>* longest = nullptr;
+    for (const auto& c : contours)
+        if (!longest || c.size() > longest->size())
+            longest = &c;
+    if (!longest)
+        return;
+    obj.border.reserve(longest->size());
+    for (const cv::Point& p : *longest)
+        obj.border.emplace_back(p.x + obj.bbox.xTop, p.y + obj.bbox.yTop);
+}
+
+void constructBorder(DepthObj& obj)
+{
+    if (obj.count <= 0 || obj.bbox.xTop < 0)
+        return;
+    cv::Mat img;
+    constructOpenCvImg(obj, img);
+    if (obj.personProb >= 0.5f)
+        getBorder(img, obj);
+}
+
+void constructBorder(std::list<DepthObj>& objs)
+{
+    for (DepthObj& o : objs)
+        constructBorder(o);
+}
+
+void update3dPosCentroid(const CalibrationParameter& cal, DepthObj& obj)
+{
+    if (obj.count <= 0)
+        return;
+    const int ix = int(cal.cx), iy = int(cal.cy), ifx = int(cal.fx), ify = int(cal.fy);
+    const float z = float(obj.totalDepth / obj.count);
+    const int zi = int(z);
+    obj.pos3D.z = z;
+    obj.pos3D.x = ifx ? float((int(obj.meanX) - ix) * zi / ifx) : 0.f;
+    obj.pos3D.y = ify ? float((int(obj.meanY) - iy) * zi / ify) : 0.f;
+}
+
+void computeWorldCordinate(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, int col, int row,
+                           Geometry::Pos3D& out)
+{
+    const int ix = int(cal.cx), iy = int(cal.cy), ifx = int(cal.fx), ify = int(cal.fy);
+    const int d = depthMap.get(col, row);
+    out.z = float(d);
+    out.x = ifx ? float(d * (col - ix) / ifx) : 0.f;
+    out.y = ify ? float(d * (row - iy) / ify) : 0.f;
+}
+
+void update3dPosHeadCenters(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, DepthObj& obj)
+{
+    if (obj.headCenters.empty())
+        return;
+    for (HeadCenter& h : obj.headCenters)
+        computeWorldCordinate(cal, depthMap, h.pos.x, h.pos.y, h.pos3D);
+    computeWorldCordinate(cal, depthMap, obj.headCenter.pos.x, obj.headCenter.pos.y, obj.headCenter.pos3D);
+}
+
+void setObjResults(const std::list<DepthPix>& pixels, int value, TOMatrix<int>& map)
+{
+    for (const DepthPix& p : pixels)
+        map.set(p.x, p.y, value);
+}
+
+void setObjId(int value, std::list<DepthPix>& pixels, TOMatrix<int>& map) { setObjResults(pixels, value, map); }
+
+bool isGoodObjId(const TOMatrix<int>& labelMap, const DepthObj& obj)
+{
+    for (const DepthPix& p : obj.pixels)
+        if (labelMap.get(p.x, p.y) != obj.curObjId)
+            return false;
+    return true;
+}
+
+bool isGoodObjIds(const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs)
+{
+    for (const DepthObj& o : objs)
+        if (!isGoodObjId(labelMap, o))
+            return false;
+    return true;
+}
+
+} // namespace segmentation

@@ -1,0 +1,84 @@
+#pragma once
+
+// Foreground segmentation of one depth frame: cleaning of the foreground map,
+// region growing into objects (image box, box in millimetres, outer contour,
+// 3-D centroid) and the small image-to-camera conversions the later stages
+// use. Maps are (column, row); depth in millimetres, 0 = no measurement.
+// Foreground labels are 1, 4 and 5; object identifiers start at 101.
+// Neighbour reads check both coordinates against the map; nothing assumes a
+// frame size.
+
+#include "CalibrationParameter.h"
+#include "DepthObj.h"
+#include "TOMatrix.h"
+
+#include <list>
+#include <vector>
+
+namespace cv {
+class Mat;
+}
+
+namespace segmentation {
+
+const int kFirstObjId = 101;
+
+inline bool isForeground(int label) { return label == 1 || label == 4 || label == 5; }
+
+// Share of the samples (rows 10, 20, ... 460 and columns 10, 20, ... 620 that
+// lie inside the map) not labelled 2, divided by 2961 although the full grid
+// has 2852 samples (kept as the detector has always computed it). True when
+// the ratio is above 0.7 or above prevRatio + 0.5.
+bool isWholeSceneChanged(const TOMatrix<int>& fgMap, float prevRatio, float& ratio);
+// Label 2 wherever the depth is 0.
+void eliminateZeroDepth(const TOMatrix<int>& depthMap, TOMatrix<int>& fgMap);
+
+// Depth edges: pixels deeper than 6500 mm never are; a two-pixel frame around
+// the map always is; otherwise a jump above 200 mm (300 mm from 5501 mm on)
+// across four pixels horizontally, vertically or diagonally. A pair reaching
+// outside the map is not compared.
+bool isEdgePos(const TOMatrix<int>& depthMap, int col1, int row1, int col2, int row2, int threshold);
+bool isForegroundEdge(const TOMatrix<int>& depthMap, int col, int row);
+void getForgroundEdge(const TOMatrix<int>& depthMap, const TOMatrix<int>& fgMap, std::vector<Pos>& edge);
+void removeEdgePoints(const std::vector<Pos>& edge, TOMatrix<int>& fgMap);
+void removeForegroundEdge(const TOMatrix<int>& depthMap, TOMatrix<int>& fgMap);
+void removeEdgePixels(const TOMatrix<int>& depthMap, std::list<DepthPix>& pixels);
+
+// Region growing: the label map becomes a copy of the foreground map; every
+// foreground pixel not yet in an object whose 5 x 5 window is foreground
+// starts an object grown breadth first over 4-neighbours whose depth differs
+// by less than maxStep from the pixel they are reached from. Returns the
+// height of the foreground map.
+int segmentDepthImg(const TOMatrix<int>& depthMap, const TOMatrix<int>& fgMap, TOMatrix<int>& labelMap,
+                    std::list<DepthObj>& objs, int maxStep);
+bool isStartingPoint(int col, int row, const TOMatrix<int>& fgMap);
+void segmentObj(int maxStep, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, int col, int row, DepthObj& obj);
+void addPixel(const DepthPix& p, DepthObj& obj);
+
+// Removes the objects of maxCount pixels or fewer.
+void eliminateSmallRegion(int maxCount, std::list<DepthObj>& objs);
+
+void convertImg2WorldRect(const Rect& imgRect, const CalibrationParameter& cal, int depth, Rect& worldRect);
+void computeWorldBBox(const CalibrationParameter& cal, std::list<DepthObj>& objs);
+
+// Outer contour with every boundary point (the longest when there are
+// several), for objects with a person probability of at least 0.5; others
+// keep theirs.
+void constructBorder(std::list<DepthObj>& objs);
+void constructBorder(DepthObj& obj);
+void constructOpenCvImg(const DepthObj& obj, cv::Mat& img);
+void getBorder(const cv::Mat& img, DepthObj& obj);
+
+void update3dPosCentroid(const CalibrationParameter& cal, DepthObj& obj);
+void computeWorldCordinate(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, int col, int row,
+                           Geometry::Pos3D& out);
+void update3dPosHeadCenters(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, DepthObj& obj);
+
+void setObjResults(const std::list<DepthPix>& pixels, int value, TOMatrix<int>& map);
+void setObjId(int value, std::list<DepthPix>& pixels, TOMatrix<int>& map);
+
+// True when every pixel of the object carries its identifier in the label map.
+bool isGoodObjId(const TOMatrix<int>& labelMap, const DepthObj& obj);
+bool isGoodObjIds(const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs);
+
+} // namespace segmentation

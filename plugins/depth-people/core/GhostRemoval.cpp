@@ -1,0 +1,206 @@
+#include "GhostRemoval.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ghosts {
+
+int bgDepthAt(const DepthBackground& bg, int col, int row)
+{
+    float g = 0;
+    bg.getBgDepth(col, row, g);
+    return int(g);
+}
+
+namespace {
+
+// 1200 mm (or `mm`) in pixels at the object's mean depth; 0 without a depth.
+int mmToPixels(const CalibrationParameter& cal, float mm, const DepthObj& obj)
+{
+    const float zi = float(int(obj.pos3D.z));
+    return zi > 0 ? int(mm * cal.fy / zi) : 0;
+}
+
+} // namespace
+
+bool checkGhostBorderPoint(Pos n, Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                           GhostBorderType& type)
+{
+    if (!labelMap.contains(n.x, n.y) || !depthMap.contains(n.x, n.y))
+        return false;
+    if (labelMap.get(n.x, n.y) == labelMap.get(p.x, p.y))
+        return false;
+    const int dn = depthMap.get(n.x, n.y), dp = depthMap.get(p.x, p.y);
+    if (dn == 0)
+        return false;
+    if (std::abs(dn - dp) <= 4) {
+        type = ContinuousBorder;
+        return true;
+    }
+    if (dn + 100 < dp) {
+        type = OccludedBorder;
+        return true;
+    }
+    return false;
+}
+
+GhostBorderType classifyGhostBorderPoint(Pos p, const TOMatrix<int>& depthMap, int bgDepth,
+                                         const TOMatrix<int>& labelMap)
+{
+    if (depthMap.get(p.x, p.y) < bgDepth)
+        return NotGhostBorder;
+    GhostBorderType type = UndecidedBorder;
+    const int w = labelMap.width, h = labelMap.height;
+    if (p.x != 0 && p.x + 1 != w &&
+        (checkGhostBorderPoint(Pos(p.x - 1, p.y), p, depthMap, labelMap, type) ||
+         checkGhostBorderPoint(Pos(p.x + 1, p.y), p, depthMap, labelMap, type)))
+        return type;
+    if (p.y != 0 && p.y != h - 1 &&
+        (checkGhostBorderPoint(Pos(p.x, p.y - 1), p, depthMap, labelMap, type) ||
+         checkGhostBorderPoint(Pos(p.x, p.y + 1), p, depthMap, labelMap, type)))
+        return type;
+    return UndecidedBorder;
+}
+
+bool isGhostObj(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
+                const TOMatrix<int>& labelMap, const DepthObj& obj)
+{
+    if (obj.border.empty())
+        return false;
+    float b = 0;
+    bg.getBgDepth(int(obj.meanX), int(obj.meanY), b);
+    if (b > obj.pos3D.z - 100)
+        return false;
+    const int s = mmToPixels(cal, 1200, obj);
+    int c0 = 0, c1 = 0, c2 = 0;
+    for (const Pos& p : obj.border) {
+        switch (classifyGhostBorderPoint(p, depthMap, bgDepthAt(bg, p.x, p.y), labelMap)) {
+        case ContinuousBorder: ++c0; break;
+        case NotGhostBorder: ++c1; break;
+        case OccludedBorder: ++c2; break;
+        case UndecidedBorder: break;
+        }
+    }
+    const int n = int(obj.border.size());
+    if (c1 > s / 2)
+        return false;
+    if (4 * (c0 + c2) > 3 * n && 2 * c0 > s)
+        return true;
+    return c0 > s && c0 > c1;
+}
+
+void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
+                      const TOMatrix<int>& labelMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts)
+{
+    ghosts.clear();
+    for (auto o = objs.begin(); o != objs.end();) {
+        if (isGhostObj(cal, bg, depthMap, labelMap, *o)) {
+            auto next = std::next(o);
+            ghosts.splice(ghosts.end(), objs, o);
+            o = next;
+        } else {
+            ++o;
+        }
+    }
+}
+
+bool isDistinctObjCenter(int t, const DepthBackground& bg, const TOMatrix<int>& depthMap,
+                         const TOMatrix<int>& labelMap, const DepthObj& obj)
+{
+    const int cx = int(obj.meanX), cy = int(obj.meanY);
+    const int c0 = std::max(cx - 10, 0), c1 = std::min(cx + 10, labelMap.width - 1);
+    const int r0 = std::max(cy - 10, 0), r1 = std::min(cy + 10, labelMap.height - 1);
+    if (c0 >= c1)
+        return false;
+    int n = 0, noBg = 0, distinct = 0;
+    for (int c = c0; c < c1; ++c)
+        for (int r = r0; r < r1; ++r) {
+            if (labelMap.get(c, r) != obj.curObjId)
+                continue;
+            ++n;
+            const int g = bgDepthAt(bg, c, r);
+            if (g == 0)
+                ++noBg;
+            else if (std::abs(g - depthMap.get(c, r)) > t)
+                ++distinct;
+        }
+    const int valid = n - noBg;
+    if (valid < 100)
+        return false;
+    return 10 * distinct > 7 * valid;
+}
+
+bool isDistinctObjBorder(const CalibrationParameter& cal, int tFar, int tNear, const DepthBackground& bg,
+                         const TOMatrix<int>& depthMap, const DepthObj& obj)
+{
+    const int s = mmToPixels(cal, 1200, obj);
+    const int n = int(obj.border.size());
+    int noBg = 0, distinct = 0;
+    for (const Pos& p : obj.border) {
+        const int d = depthMap.get(p.x, p.y), g = bgDepthAt(bg, p.x, p.y);
+        if (g == 0)
+            ++noBg;
+        else if (g - d > tFar || d - g > tNear)
+            ++distinct;
+    }
+    const int total = distinct + noBg;
+    if (s > total)
+        return false;
+    if (distinct > std::max((n - noBg) / 2, s))
+        return true;
+    return 2 * s < total && 4 * total > 3 * n;
+}
+
+bool isDistinctObj(const CalibrationParameter& cal, int farThreshold, int nearThreshold, const DepthBackground& bg,
+                   const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const DepthObj& obj)
+{
+    return isDistinctObjCenter(farThreshold, bg, depthMap, labelMap, obj) ||
+           isDistinctObjBorder(cal, farThreshold, nearThreshold, bg, depthMap, obj);
+}
+
+void updateDistinctivenessCount(DepthObj& obj)
+{
+    if (obj.wasDistinct)
+        ++obj.distinctCount;
+    obj.wasDistinct = true;
+}
+
+bool isGoodDistinctHistory(const DepthObj& obj) { return obj.distinctCount > 1; }
+
+void eliminateFlatNoise(const CalibrationParameter& cal, int t, const DepthBackground& bg,
+                        const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, std::list<DepthObj>& objs)
+{
+    for (auto o = objs.begin(); o != objs.end();) {
+        if (isDistinctObj(cal, t, t, bg, depthMap, labelMap, *o)) {
+            updateDistinctivenessCount(*o);
+        } else if (isGoodDistinctHistory(*o)) {
+            o->wasDistinct = false;
+        } else {
+            o = objs.erase(o);
+            continue;
+        }
+        ++o;
+    }
+}
+
+float computeForegroundRatio(const DepthObj& obj, const TOMatrix<int>& fgMap, int label)
+{
+    if (obj.count <= 0)
+        return 0.f;
+    int n = 0;
+    for (const DepthPix& p : obj.pixels)
+        if (fgMap.contains(p.x, p.y) && fgMap.get(p.x, p.y) == label)
+            ++n;
+    return float(n) / float(obj.count);
+}
+
+void eliminateForegroundNoise(const TOMatrix<int>& fgMap, std::list<DepthObj>& objs, int label, float maxRatio)
+{
+    objs.remove_if([&](const DepthObj& o) {
+        if (o.isPerson || (label == 4 && o.distinctCount > 2))
+            return false;
+        return computeForegroundRatio(o, fgMap, label) > maxRatio;
+    });
+}
+
+} // namespace ghosts

@@ -1,0 +1,52 @@
+#pragma once
+
+// Objects that are not things in front of the background: ghosts (the hole a
+// moved piece of background leaves: depth behind the learnt background, an
+// outline that continues smoothly into its surroundings) and flat noise
+// (depth hardly off the background), and the foreground-label noise test.
+
+#include "CalibrationParameter.h"
+#include "DepthObj.h"
+#include "TDepthBgSub.h"
+#include "TOMatrix.h"
+
+#include <list>
+
+namespace ghosts {
+
+using DepthBackground = DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>;
+
+enum GhostBorderType { ContinuousBorder, NotGhostBorder, OccludedBorder, UndecidedBorder };
+
+// Integer background depth at (col, row); 0 means no usable background.
+int bgDepthAt(const DepthBackground& bg, int col, int row);
+
+// Pair test of a contour point p and its neighbour n; false when it decides
+// nothing (n outside the map, in p's region or without depth).
+bool checkGhostBorderPoint(Pos n, Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                           GhostBorderType& type);
+GhostBorderType classifyGhostBorderPoint(Pos p, const TOMatrix<int>& depthMap, int bgDepth,
+                                         const TOMatrix<int>& labelMap);
+bool isGhostObj(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
+                const TOMatrix<int>& labelMap, const DepthObj& obj);
+// Moves the ghosts of `objs` to `ghosts` (emptied first); the label map keeps
+// their identifiers.
+void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
+                      const TOMatrix<int>& labelMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts);
+
+bool isDistinctObjCenter(int threshold, const DepthBackground& bg, const TOMatrix<int>& depthMap,
+                         const TOMatrix<int>& labelMap, const DepthObj& obj);
+bool isDistinctObjBorder(const CalibrationParameter& cal, int farThreshold, int nearThreshold,
+                         const DepthBackground& bg, const TOMatrix<int>& depthMap, const DepthObj& obj);
+bool isDistinctObj(const CalibrationParameter& cal, int farThreshold, int nearThreshold, const DepthBackground& bg,
+                   const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const DepthObj& obj);
+void updateDistinctivenessCount(DepthObj& obj);
+bool isGoodDistinctHistory(const DepthObj& obj);
+// Keeps distinct objects and those with a history of being distinct.
+void eliminateFlatNoise(const CalibrationParameter& cal, int threshold, const DepthBackground& bg,
+                        const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, std::list<DepthObj>& objs);
+
+float computeForegroundRatio(const DepthObj& obj, const TOMatrix<int>& fgMap, int label);
+void eliminateForegroundNoise(const TOMatrix<int>& fgMap, std::list<DepthObj>& objs, int label, float maxRatio);
+
+} // namespace ghosts

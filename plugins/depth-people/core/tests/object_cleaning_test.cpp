@@ -1,0 +1,236 @@
+// Flat-noise and foreground-noise removal and the merging rules on small
+// drawn objects.
+
+#include "DepthSegmentation.h"
+#include "GhostRemoval.h"
+#include "ObjectMerging.h"
+#include "Resegmentation.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+const CalibrationParameter kCal{525.f, 525.f, 320.f, 240.f};
+
+// A square object of side `side` at (x, y) and `depth`, written into the
+// depth and label maps.
+DepthObj square(int id, int x, int y, int side, int depth, TOMatrix<int>& depthMap, TOMatrix<int>& labels)
+{
+    DepthObj o;
+    o.curObjId = id;
+    for (int r = y; r < y + side; ++r)
+        for (int c = x; c < x + side; ++c) {
+            segmentation::addPixel(DepthPix(c, r, depth), o);
+            depthMap.set(c, r, depth);
+            labels.set(c, r, id);
+        }
+    segmentation::update3dPosCentroid(kCal, o);
+    segmentation::constructBorder(o);
+    std::list<DepthObj> one{o};
+    segmentation::computeWorldBBox(kCal, one);
+    return one.front();
+}
+
+void learnFlat(resegmentation::DepthBackground& bg, const TOMatrix<int>& depth)
+{
+    std::streambuf* old = std::cout.rdbuf();
+    std::ostringstream sink;
+    std::cout.rdbuf(sink.rdbuf());
+    bg.initBackground(depth);
+    std::cout.rdbuf(old);
+}
+
+} // namespace
+
+TEST(ObjectCleaning, FlatNoiseGoesUnlessDistinctOrWithADistinctHistory)
+{
+    struct Case
+    {
+        const char* name;
+        int depth;         // the wall is at 3000
+        int distinctCount; // carried from the frame before
+        bool wasDistinct;
+        bool stays;
+        int countAfter;
+        bool wasDistinctAfter;
+    };
+    const Case cases[] = {
+        {"onTheWall", 3000, 0, false, false, 0, false},
+        {"onTheWallWithHistory", 3000, 2, true, true, 2, false},
+        {"onTheWallWithShortHistory", 3000, 1, true, false, 0, false},
+        {"inFront", 2000, 0, false, true, 0, true},
+        {"inFrontAgain", 2000, 0, true, true, 1, true},
+    };
+    for (const Case& k : cases) {
+        TOMatrix<int> depth, labels;
+        depth.init(80, 60, 3000);
+        labels.init(80, 60, 2);
+        resegmentation::DepthBackground bg;
+        learnFlat(bg, depth);
+        DepthObj o = square(101, 20, 15, 30, k.depth, depth, labels);
+        o.distinctCount = k.distinctCount;
+        o.wasDistinct = k.wasDistinct;
+        std::list<DepthObj> objs{o};
+        ghosts::eliminateFlatNoise(kCal, 300, bg, depth, labels, objs);
+        ASSERT_EQ(objs.size(), k.stays ? 1u : 0u) << k.name;
+        if (k.stays) {
+            EXPECT_EQ(objs.front().distinctCount, k.countAfter) << k.name;
+            EXPECT_EQ(objs.front().wasDistinct, k.wasDistinctAfter) << k.name;
+        }
+    }
+}
+
+TEST(ObjectCleaning, ForegroundNoiseByLabelShare)
+{
+    TOMatrix<int> depth, labels, fg;
+    depth.init(60, 40, 3000);
+    labels.init(60, 40, 2);
+    fg.init(60, 40, 1);
+    DepthObj o = square(101, 5, 5, 10, 2000, depth, labels);
+    // 85 of the 100 pixels carry label 4.
+    int n = 0;
+    for (const DepthPix& p : o.pixels)
+        if (n++ < 85)
+            fg.set(p.x, p.y, 4);
+    struct Case
+    {
+        int label;
+        float maxRatio;
+        bool isPerson;
+        int distinctCount;
+        bool stays;
+    };
+    for (const Case& k : {Case{4, 0.8f, false, 0, false}, Case{4, 0.9f, false, 0, true}, Case{4, 0.8f, true, 0, true},
+                          Case{4, 0.8f, false, 3, true}, Case{5, 0.0f, false, 0, true},
+                          Case{1, 0.1f, false, 3, false}}) {
+        DepthObj c = o;
+        c.isPerson = k.isPerson;
+        c.distinctCount = k.distinctCount;
+        std::list<DepthObj> objs{c};
+        ghosts::eliminateForegroundNoise(fg, objs, k.label, k.maxRatio);
+        EXPECT_EQ(objs.size(), k.stays ? 1u : 0u) << k.label << " " << k.maxRatio;
+    }
+}
+
+TEST(ObjectMerging, MergesCloseFragmentsOnly)
+{
+    struct Case
+    {
+        const char* name;
+        int x2, y2, side2, depth2;
+        bool merged;
+    };
+    // First object: 40 x 40 pixels at (100, 100), 2500 mm (about 190 mm square).
+    const Case cases[] = {
+        {"justBelow", 100, 145, 40, 2550, true},
+        {"belowWithADepthGapOf501", 100, 145, 40, 3001, false},
+        {"farBelow", 100, 300, 40, 2500, false},
+        {"besideFarAway", 300, 100, 40, 2500, false},
+        {"overlapping", 120, 110, 40, 2600, true},
+        // Means more than 200 mm apart: the image boxes must overlap by 20 %
+        // and the depths differ by at most 300 mm.
+        {"wideBesideOverlapping", 110, 100, 120, 2600, true},
+        {"wideBesideOverlappingDeeperBy301", 110, 100, 120, 2801, false},
+        {"besideTouchingNotOverlapping", 150, 100, 40, 2500, false},
+    };
+    for (const Case& k : cases) {
+        TOMatrix<int> depth, labels;
+        depth.init(640, 480, 0);
+        labels.init(640, 480, 2);
+        std::list<DepthObj> objs{square(101, 100, 100, 40, 2500, depth, labels),
+                                 square(102, k.x2, k.y2, k.side2, k.depth2, depth, labels)};
+        const int total = objs.front().count + objs.back().count;
+        merging::mergeCloseObjs(kCal, labels, objs);
+        ASSERT_EQ(objs.size(), k.merged ? 1u : 2u) << k.name;
+        if (k.merged) {
+            EXPECT_EQ(objs.front().count, total);
+            EXPECT_TRUE(segmentation::isGoodObjIds(labels, objs)) << k.name;
+            EXPECT_EQ(labels.get(k.x2 + k.side2 - 1, k.y2 + k.side2 - 1), 101);
+        }
+    }
+    // A full-size object (taller than 1400 mm) neither absorbs nor is absorbed.
+    DepthObj tall, small;
+    tall.worldBbox = Rect(0, -800, 400, 700);
+    small.worldBbox = Rect(0, 700, 400, 900);
+    EXPECT_TRUE(merging::isNormalSizeObj(tall));
+    EXPECT_FALSE(merging::isNormalSizeObj(small));
+    small.worldBbox = Rect(0, -1500, 400, 700);
+    EXPECT_TRUE(merging::isTooBigTotalSize(tall, small)) << "union taller than 2100 mm";
+}
+
+TEST(ObjectMerging, AbsorbedPersonPartGivesItsContour)
+{
+    TOMatrix<int> depth, labels;
+    depth.init(200, 200, 0);
+    labels.init(200, 200, 2);
+    DepthObj a = square(101, 10, 10, 20, 2000, depth, labels);
+    DepthObj b = square(102, 10, 32, 20, 2000, depth, labels);
+    b.isPerson = true;
+    const std::vector<Pos> personBorder = b.border;
+    merging::mergeObjs(kCal, a, b, labels);
+    EXPECT_EQ(a.border, personBorder);
+    EXPECT_EQ(a.bbox, Rect(10, 10, 29, 51));
+    EXPECT_EQ(a.count, 800);
+    EXPECT_NEAR(a.meanY, 30.5f, 1e-4);
+}
+
+TEST(ObjectCleaning, ResegmentationThresholds)
+{
+    // Background at 3000 mm; the object's standard area equals its pixel
+    // count at 3000 mm. Rows of the 150-pixel-wide object are drawn in bands.
+    struct Band
+    {
+        int rows, depth;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Band> bands;
+        int dropPixels;       // taken off the end of the pixel list
+        Rect worldBox;        // 1000 x 2100 mm counts as a big box
+        bool replaced;
+        int piecePixels;      // of the single piece, when replaced
+    };
+    const Rect big(0, 0, 1000, 2100), small(0, 0, 900, 1700);
+    const Case cases[] = {
+        {"smallAreaBigBoxUntouched", {{80, 2000}, {20, 2900}}, 1, big, false, 0},
+        {"area15000Examined", {{80, 2000}, {20, 2900}}, 0, big, true, 12000},
+        {"retriedAt175", {{46, 2600}, {14, 2700}, {40, 2900}}, 0, small, true, 9000},
+        {"fewerThanATenthNearBackground", {{92, 2000}, {8, 2900}}, 0, small, false, 0},
+    };
+    for (const Case& k : cases) {
+        TOMatrix<int> depth, labels;
+        depth.init(200, 150, 3000);
+        labels.init(200, 150, 2);
+        resegmentation::DepthBackground bg;
+        learnFlat(bg, depth);
+        DepthObj o;
+        o.curObjId = 101;
+        int row = 10;
+        for (const Band& b : k.bands)
+            for (int r = 0; r < b.rows; ++r, ++row)
+                for (int c = 20; c < 170; ++c)
+                    segmentation::addPixel(DepthPix(c, row, b.depth), o);
+        for (int i = 0; i < k.dropPixels; ++i) {
+            o.pixels.pop_back();
+            --o.count;
+        }
+        o.pos3D.z = 3000;
+        o.worldBbox = k.worldBox;
+        o.timestamp = 77;
+        std::list<DepthObj> pieces;
+        EXPECT_EQ(resegmentation::turnOffUnreliablePoints(kCal, 350, bg, o, pieces), k.replaced) << k.name;
+        if (k.replaced) {
+            ASSERT_EQ(pieces.size(), 1u) << k.name;
+            EXPECT_EQ(pieces.front().count, k.piecePixels) << k.name;
+            EXPECT_EQ(pieces.front().timestamp, 77u);
+            EXPECT_EQ(pieces.front().bbox.xTop, 20) << "back in image coordinates";
+            EXPECT_EQ(pieces.front().bbox.yTop, 10);
+        } else {
+            EXPECT_TRUE(pieces.empty());
+        }
+    }
+}
