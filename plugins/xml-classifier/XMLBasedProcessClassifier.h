@@ -56,9 +56,6 @@ public:
     // calibration cannot project an object onto the ground.
     bool classify() override;
 
-    // This instance's classification state.
-    const Classify& classifier() const { return d_func()->classifier; }
-
 private:
     XMLBasedProcessClassifierPrivate* d_func() { return static_cast<XMLBasedProcessClassifierPrivate*>(d_ptr); }
     const XMLBasedProcessClassifierPrivate* d_func() const
