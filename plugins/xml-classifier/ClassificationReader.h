@@ -1,0 +1,23 @@
+#pragma once
+
+#include "classification.hxx"
+
+#include <memory>
+#include <string>
+
+// Reads a description file, validated against the schema file, into its
+// binding. The parser loads no external DTD and resolves no external entity:
+// the only file it reads besides the description is the schema.
+//
+// Throws what the binding's readers throw: xml_schema::parsing with every
+// diagnostic recorded (file, line, column, severity, message) when the file
+// is missing, not well-formed or not valid, xml_schema::unexpected_element
+// when the document element is not `classification` without namespace,
+// xml_schema::expected_attribute for a missing required attribute, and
+// xsd::cxx::xml::properties<char>::argument for an empty schema path.
+class ClassificationReader
+{
+public:
+    static std::unique_ptr<classification> read(const std::string& descriptionPath,
+                                                const std::string& schemaPath);
+};
