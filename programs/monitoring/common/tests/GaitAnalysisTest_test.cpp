@@ -33,10 +33,12 @@ HarnessRun runHarness(const QStringList& arguments)
     return run;
 }
 
+// Walking results go out only with event streaming switched on.
 void writeParameters(const QTemporaryDir& dir, const std::string& portLine)
 {
     std::ofstream(dir.path().toStdString() + "/appParameters.txt")
         << "%YAML:1.0\nPatientIdentification: \"P042\"\n"
+        << "EnableEventStreaming: 1\n"
         << "EventStreamingSocketConnectionURL: \"127.0.0.1\"\n"
         << portLine << "\n";
 }
