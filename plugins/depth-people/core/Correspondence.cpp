@@ -1,0 +1,197 @@
+#include "Correspondence.h"
+
+#include "bvRange.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace Correspondence {
+
+void updateCorrespondence(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap,
+                          const AppearanceUpdate& appearance, const std::list<DepthObj>& prevObjs, bool strategy,
+                          std::list<DepthObj>& curObjs)
+{
+    TOMatrix<float> scores;
+    createDistanceMatrix(calibration, depthMap, prevObjs, curObjs, scores);
+    std::list<Correspondance> matches;
+    findCorrespondances(scores, matches);
+    updateCorrespondenceWithDistanceMatrix(calibration, appearance, matches, prevObjs, strategy, curObjs);
+}
+
+void createDistanceMatrix(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap,
+                          const std::list<DepthObj>& prevObjs, const std::list<DepthObj>& curObjs,
+                          TOMatrix<float>& scores)
+{
+    scores.init(int(prevObjs.size()), int(curObjs.size()), 0.0f);
+    int j = 0;
+    for (const DepthObj& cur : curObjs) {
+        int i = 0;
+        for (const DepthObj& prev : prevObjs) {
+            float s = 0;
+            computeCorrespondenceScore(calibration, depthMap, prev, cur, s);
+            scores.set(i++, j, s);
+        }
+        ++j;
+    }
+}
+
+void computeNormalisedAreaDiff(float depthA, float countA, float depthB, float countB, float& diff)
+{
+    const float ratio = depthA / depthB;
+    diff = std::fabs(ratio * ratio * countA - countB) / countB;
+}
+
+void computeNormalisedAreaDiffMin(float depthA, float countA, float depthB, float countB, float& diff)
+{
+    float ab = 0, ba = 0;
+    computeNormalisedAreaDiff(depthA, countA, depthB, countB, ab);
+    computeNormalisedAreaDiff(depthB, countB, depthA, countA, ba);
+    diff = std::min(ab, ba);
+}
+
+void computeCorrespondenceScore(const CalibrationParameter&, const TOMatrix<int>&, const DepthObj& prev,
+                                const DepthObj& cur, float& score)
+{
+    float a = 0;
+    computeNormalisedAreaDiffMin(prev.pos3D.z, float(prev.count), cur.pos3D.z, float(cur.count), a);
+    // A NaN difference (an object without pixels or depth) is no match.
+    const float areaScore = !(a <= 0.5f) ? 0.0f : computeExponentialScore(0, 0.25f, a);
+
+    const float dx = prev.pos3D.x - cur.pos3D.x;
+    const float dy = prev.pos3D.y - cur.pos3D.y;
+    const float dz = prev.pos3D.z - cur.pos3D.z;
+    const float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const std::uint64_t dt = cur.timestamp - prev.timestamp;
+    const float bound = std::max(float(dt) * 2500.0f / 1000.0f, 200.0f);
+    float distanceScore = 0;
+    if (dist <= bound) {
+        const double v = 1.0 - double(dist) / double(bound);
+        distanceScore = v > 0.0001 ? float(v) : 0.0001f;
+    }
+    score = areaScore * distanceScore;
+}
+
+void findMaximum(const TOMatrix<float>& scores, int& col, int& row, float& max)
+{
+    max = 0;
+    col = -1;
+    row = -1;
+    for (int i = 0; i < scores.width; ++i)
+        for (int j = 0; j < scores.height; ++j) {
+            const float v = scores.at(i, j);
+            if (v > 0 && v > max) {
+                max = v;
+                col = i;
+                row = j;
+            }
+        }
+}
+
+void clearMatrix(int col, int row, TOMatrix<float>& scores)
+{
+    for (int j = 0; j < scores.height; ++j)
+        scores.set(col, j, 0.0f);
+    for (int i = 0; i < scores.width; ++i)
+        scores.set(i, row, 0.0f);
+}
+
+void findCorrespondances(TOMatrix<float>& scores, std::list<Correspondance>& out)
+{
+    for (int k = 0; k < scores.width; ++k) {
+        int col = -1, row = -1;
+        float max = 0;
+        findMaximum(scores, col, row, max);
+        if (std::fabs(max) < 0.01f || col < 0)
+            continue;
+        clearMatrix(col, row, scores);
+        Correspondance c;
+        c.prevIndex = col;
+        c.curIndex = row;
+        c.score = max;
+        out.push_back(c);
+    }
+}
+
+void updateCorrespondenceWithDistanceMatrix(const CalibrationParameter& calibration,
+                                            const AppearanceUpdate& appearance,
+                                            const std::list<Correspondance>& matches,
+                                            const std::list<DepthObj>& prevObjs, bool strategy,
+                                            std::list<DepthObj>& curObjs)
+{
+    std::vector<const DepthObj*> prev;
+    for (const DepthObj& p : prevObjs)
+        prev.push_back(&p);
+    std::vector<DepthObj*> cur;
+    for (DepthObj& c : curObjs)
+        cur.push_back(&c);
+    for (const Correspondance& m : matches)
+        updateSingleCorrespondence(calibration, appearance, *prev.at(std::size_t(m.prevIndex)), strategy,
+                                   *cur.at(std::size_t(m.curIndex)));
+    int nextId = 1;
+    findNextObjId(curObjs, nextId);
+    for (DepthObj& c : curObjs)
+        if (!c.isMatched)
+            finalizeObject(appearance, strategy, nextId, c);
+}
+
+void updateAppearanceWithPrevious(const AppearanceUpdate& appearance, const DepthObj& prev, bool strategy,
+                                  DepthObj& cur)
+{
+    if (prev.isPerson)
+        cur.isPerson = true;
+    if (appearance)
+        appearance(strategy, cur);
+}
+
+void updateSingleCorrespondence(const CalibrationParameter& calibration, const AppearanceUpdate& appearance,
+                                const DepthObj& prev, bool strategy, DepthObj& cur)
+{
+    updateAppearanceWithPrevious(appearance, prev, strategy, cur);
+    cur.distinctCount = prev.distinctCount;
+    const int depth = int(cur.pos3D.z);
+    const int reach = depth > 0 ? int(300.0f * calibration.fy / float(depth)) : 0;
+    if (isCloseBBox(reach, prev.bbox, cur.bbox)) {
+        cur.wasDistinct = prev.wasDistinct;
+        cur.isStableBox = true;
+    }
+    cur.personProb = std::max(prev.personProb, cur.personProb);
+    cur.isMatched = true;
+    cur.objId = prev.objId;
+}
+
+void finalizeObject(const AppearanceUpdate& appearance, bool strategy, int& nextId, DepthObj& cur)
+{
+    if (appearance)
+        appearance(strategy, cur);
+    cur.personProb = 0.5f;
+    cur.objId = nextId++;
+}
+
+void findNextObjId(const std::list<DepthObj>& objs, int& id)
+{
+    int largest = 0;
+    for (const DepthObj& o : objs)
+        if (o.isMatched)
+            largest = std::max(largest, o.objId);
+    id = largest + 1;
+}
+
+bool isOverlapBBox(const Rect& a, const Rect& b)
+{
+    auto inside = [&b](int x, int y) { return x >= b.xTop && x <= b.xBottom && y >= b.yTop && y <= b.yBottom; };
+    return inside(a.xTop, a.yTop) || inside(a.xBottom, a.yTop) || inside(a.xTop, a.yBottom) ||
+           inside(a.xBottom, a.yBottom);
+}
+
+bool isCloseBBox(int reach, Rect a, Rect b)
+{
+    if (isOverlapBBox(a, b))
+        return true;
+    if (std::abs(a.xTop - b.xTop) < reach && std::abs(a.yTop - b.yTop) < reach)
+        return true;
+    return std::abs(a.xBottom - b.xBottom) < reach && std::abs(a.yBottom - b.yBottom) < reach;
+}
+
+} // namespace Correspondence

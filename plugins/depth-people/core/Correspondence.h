@@ -1,0 +1,67 @@
+#pragma once
+
+// Matching of a frame's objects with those of the previous frame, so that an
+// object keeps its identifier, person evidence and noise history. The score
+// of a pair combines consistency of size (pixel count rescaled by depth) with
+// 3-D nearness; best scores are assigned greedily. Objects without a
+// predecessor get new identifiers after the largest one that was kept, so an
+// identifier whose object disappeared may be given again at once.
+
+#include "CalibrationParameter.h"
+#include "DepthObj.h"
+#include "TOMatrix.h"
+#include "bvCommon.h"
+
+#include <functional>
+#include <list>
+
+struct Correspondance
+{
+    int prevIndex = -1;
+    int curIndex = -1;
+    float score = 0;
+};
+
+namespace Correspondence {
+
+// The appearance analysis (head, shoulders, skeleton) run on every current
+// object, given the strategy flag; the detector binds it to its models.
+using AppearanceUpdate = std::function<void(bool strategy, DepthObj& obj)>;
+
+void updateCorrespondence(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap,
+                          const AppearanceUpdate& appearance, const std::list<DepthObj>& prevObjs, bool strategy,
+                          std::list<DepthObj>& curObjs);
+
+// Element (column i, row j): score of previous object i with current object j.
+void createDistanceMatrix(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap,
+                          const std::list<DepthObj>& prevObjs, const std::list<DepthObj>& curObjs,
+                          TOMatrix<float>& scores);
+void computeCorrespondenceScore(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap,
+                                const DepthObj& prev, const DepthObj& cur, float& score);
+void computeNormalisedAreaDiff(float depthA, float countA, float depthB, float countB, float& diff);
+void computeNormalisedAreaDiffMin(float depthA, float countA, float depthB, float countB, float& diff);
+
+// Greedy: best remaining score first, each object in one match at most;
+// scores under 0.01 are not matches.
+void findCorrespondances(TOMatrix<float>& scores, std::list<Correspondance>& out);
+void findMaximum(const TOMatrix<float>& scores, int& col, int& row, float& max);
+void clearMatrix(int col, int row, TOMatrix<float>& scores);
+
+void updateCorrespondenceWithDistanceMatrix(const CalibrationParameter& calibration,
+                                            const AppearanceUpdate& appearance,
+                                            const std::list<Correspondance>& matches,
+                                            const std::list<DepthObj>& prevObjs, bool strategy,
+                                            std::list<DepthObj>& curObjs);
+void updateSingleCorrespondence(const CalibrationParameter& calibration, const AppearanceUpdate& appearance,
+                                const DepthObj& prev, bool strategy, DepthObj& cur);
+void updateAppearanceWithPrevious(const AppearanceUpdate& appearance, const DepthObj& prev, bool strategy,
+                                  DepthObj& cur);
+void finalizeObject(const AppearanceUpdate& appearance, bool strategy, int& nextId, DepthObj& cur);
+// 1 + the largest identifier among matched objects (1 when none is matched).
+void findNextObjId(const std::list<DepthObj>& objs, int& id);
+
+bool isCloseBBox(int reach, Rect a, Rect b);
+// One of a's corners inside b, edges included.
+bool isOverlapBBox(const Rect& a, const Rect& b);
+
+} // namespace Correspondence
