@@ -376,3 +376,45 @@ TEST(TUpdateHelpers, SmallRegionRemoval)
             EXPECT_EQ(codes(seg), (std::set<int>{0, 2}));
     }
 }
+
+TEST(TUpdateVerify, UnknownBlobWithMotionFeedsTheTrackedPersonItFits)
+{
+    struct Case
+    {
+        const char* what;
+        Rect blobRect;
+        bool moving;
+        int expectedScore;
+        Rect expectedRect;
+    };
+    const Rect tracked(10, 2, 19, 17);
+    // dx = 9 / 3 = 3, dy = 15 / 8 = 1 for the blob of the first case.
+    const Case cases[] = {
+        {"fits and moves (score capped at 500)", Rect(12, 3, 21, 18), true, 500 - 3, Rect(12, 3, 21, 18)},
+        {"fits but shows nothing", Rect(12, 3, 21, 18), false, 100 - 3, tracked},
+        {"too far", Rect(14, 2, 23, 17), true, 100 - 3, tracked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TUpdate<> u;
+        u.mode = "verifyPeople";
+        CIntImg still = image(40, 20), next = image(40, 20);
+        if (c.moving)
+            for (int y = 5; y <= 12; ++y)
+                for (int x = 14; x <= 18; ++x)
+                    next.setPix(x, y, Pix(220, 40, 40));
+        TOMatrix<int> seg = matrix(40, 20, 2), upd;
+        std::list<Blob> none, unknown = {blob(c.blobRect, 5, 10, 0)};
+        u.getUpdateMatrix(seg, none, upd, still);
+        TrackedBlobPos p;
+        p.rect = tracked;
+        p.count = 3;
+        p.score = 100;
+        u.persons.push_back(p);
+        u.getUpdateMatrix(seg, unknown, upd, next);
+        ASSERT_EQ(u.persons.size(), 1u);
+        EXPECT_EQ(u.persons.front().score, c.expectedScore);
+        EXPECT_EQ(u.persons.front().rect, c.expectedRect);
+        EXPECT_EQ(u.persons.front().count, 2); // no evidence of its own: one less
+    }
+}
