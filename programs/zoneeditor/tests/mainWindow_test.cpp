@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -83,6 +84,13 @@ protected:
     {
         for (const QPoint& p : points)
             click(p);
+    }
+
+    void detailSelect(const QString& name)
+    {
+        const QList<QListWidgetItem*> found = window->getZoneList()->findItems(name, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        window->getZoneList()->setCurrentItem(found.first());
     }
 
     std::vector<QString> titles() const
@@ -393,4 +401,66 @@ TEST_F(EditorTest, CanvasPictureIsSavedAndPrinted)
     const QByteArray pdf = contents(folder.path("print.pdf"));
     EXPECT_TRUE(pdf.startsWith("%PDF")) << pdf.left(20).toStdString();
     EXPECT_GT(pdf.size(), 1000);
+}
+
+TEST_F(EditorTest, DrawingOptionsLastUntilNew)
+{
+    openImage();
+    answers.color(Qt::green);
+    action("&Line Color...")->trigger();
+    answers.color(Qt::red);
+    action("&Point Color...")->trigger();
+    answers.integer(7);
+    action("Pen &Width...")->trigger();
+    EXPECT_EQ(answers.shown.back().title, "Scribble");
+    EXPECT_EQ(window->getCanvas()->lineColor, QColor(Qt::green));
+    EXPECT_EQ(window->getCanvas()->pointColor, QColor(Qt::red));
+    EXPECT_EQ(window->getCanvas()->penWidth, 7);
+
+    action("&New")->trigger();
+    EXPECT_EQ(window->getCanvas()->lineColor, QColor(Qt::blue));
+    EXPECT_EQ(window->getCanvas()->pointColor, QColor(Qt::yellow));
+    EXPECT_EQ(window->getCanvas()->penWidth, 2);
+    EXPECT_FALSE(window->getCanvas()->isImageLoaded());
+
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, QStringList({QString(21, ' '), "&File", "&Draw", "&Options", "&Help"}));
+    EXPECT_FALSE(window->menuBar()->actions().first()->isEnabled());
+    EXPECT_FALSE(action("New &Object")->isEnabled());
+
+    answers.ok();
+    action("&About Zone-tool")->trigger();
+    EXPECT_EQ(answers.shown.back().title, "About Zone-tool");
+    EXPECT_TRUE(answers.shown.back().text.startsWith("<p><b>Zone-tool Version 2.1</b></p>"));
+}
+
+TEST_F(EditorTest, AnotherImageKeepsTheZonesButNotTheOtherDepth)
+{
+    openImage();
+    newZone("hall");
+    clickAll(hall);
+
+    // A second image whose depth file has another size: the zones stay at
+    // their pixels, but no vertex can be added on depth that is not its own.
+    EditorFolder other;
+    writeDepthFile(other.path("depth.raw"), 240, 320, sceneDepth);
+    answers.button(QMessageBox::Discard).file(other.path("image.png"));
+    action("Open &image")->trigger();
+    EXPECT_EQ(window->getImageFolder(), other.folder());
+    EXPECT_TRUE(window->getDepthMap().isEmpty());
+    EXPECT_EQ(window->getZones()[0].points, hall);
+
+    answers.shown.clear();
+    detailSelect("hall");
+    answers.ok();
+    click({50, 50});
+    EXPECT_EQ(answers.shown.back().title, "No depth here");
+    EXPECT_EQ(window->getZones()[0].points, hall);
+
+    // An image that cannot be read changes nothing.
+    answers.button(QMessageBox::Discard).file(folder.path("depth.raw"));
+    EXPECT_FALSE(window->openImage());
+    EXPECT_EQ(window->getImageFolder(), other.folder());
 }
