@@ -2,7 +2,7 @@
 // the same random n x n matrices (dlib on the weights scaled to integers).
 // Tracker: one frame (stamp, linking, long-term stage) with 1, 3 and 10 people
 // walking across the room; and the per-frame cost at the start and at the end
-// of a 10,000-frame run. The tracker's trace lines go to /dev/null while it
+// of a 10,000-frame run; identity accuracy on generated scenes. The tracker's trace lines go to /dev/null while it
 // runs.
 #include "assignment/BipartiteGraph.h"
 #include "assignment/Hungarian.h"
@@ -14,12 +14,16 @@
 #include "vyrDataPhysicalObject.h"
 
 #include "ProcessPlugins.h"
+#include "SceneDescription.h"
+#include "SceneGenerator.h"
 
 #include <benchmark/benchmark.h>
 #include <dlib/matrix.h>
 #include <dlib/optimization/max_cost_assignment.h>
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -196,6 +200,138 @@ void BM_TrackerLongRun(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TrackerLongRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Tracking accuracy on generated scenes: detections are the ground-truth
+// boxes of the visible people with box noise (+-4 px per edge), 3-D noise
+// (+-40 mm per axis) and 5 % of the detections dropped. Reports MOTA, IDF1,
+// identity switches per 1,000 frames and fragmentations.
+void BM_TrackerAccuracy(benchmark::State& state, const char* sceneFile)
+{
+    for (auto _ : state) {
+        SceneDescription scene;
+        QString error;
+        if (!SceneDescription::fromFile(QString(VYR_SCENES) + "/" + sceneFile, scene, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        SceneGenerator generator(scene);
+        std::mt19937 random(3);
+        std::uniform_int_distribution<int> box(-4, 4);
+        std::uniform_real_distribution<float> pos(-40, 40), drop(0, 1);
+        Run run;
+        Quiet quiet;
+        long truthCount = 0, misses = 0, switches = 0, fragments = 0, hypCount = 0;
+        std::map<int, unsigned> lastHyp;           // person -> last identifier given
+        std::map<int, bool> tracked;               // person -> tracked in its last visible frame
+        std::map<std::pair<int, unsigned>, long> together; // (person, identifier) -> frames
+        std::map<int, long> personFrames;
+        std::map<unsigned, long> hypFrames;
+        const int frames = scene.frameCount();
+        for (int f = 0; f < frames; ++f) {
+            SceneRenderer::Frame image;
+            std::vector<PersonTruth> truth;
+            generator.renderFrame(f, 0, image, truth);
+            PhysicalObjs objects;
+            std::vector<int> personOf;
+            std::set<int> visible;
+            for (const PersonTruth& t : truth) {
+                if (t.visiblePixels < 1500)
+                    continue;
+                visible.insert(t.id);
+                if (drop(random) < 0.05f)
+                    continue;
+                vyrDataPhysicalObject o;
+                const int l = t.boxX + box(random), tp = t.boxY + box(random);
+                const int r = t.boxX + t.boxW + box(random), b = t.boxY + t.boxH + box(random);
+                o.setBoundingBox2D(cv::Rect(l, tp, r - l, b - tp));
+                Information3D info;
+                info.setHeight(float(t.height3D));
+                info.setWidth(float(t.width3D));
+                info.setDepth(float(t.depth3D));
+                const cv::Point3f c(float(t.centroidCamera.x) + pos(random), float(t.centroidCamera.y) + pos(random),
+                                    float(t.centroidCamera.z) + pos(random));
+                info.setCentroidPosition(c);
+                info.setPosition(c);
+                o.setInformation3D(info);
+                o.setPosition(c);
+                o.setType("PERSON");
+                o.setId(t.id);
+                objects.push_back(o);
+                personOf.push_back(t.id);
+            }
+            vyrDataImage colour;
+            colour.setImage(image.colour);
+            CSynchronizer s;
+            s.setDateTime(QDateTime(QDate(2026, 12, 14), QTime(8, 0)).addMSecs(qint64(f * 1000.0 / scene.fps)));
+            s.setFrameNumber(unsigned(f));
+            run.tracker->setSynchronizer(s);
+            std::list<QSharedPointer<vyrDataLinkedPhysicalObject>> nodes;
+            run.tracker->apply(colour, objects, nodes);
+            std::list<QSharedPointer<vyrDataActor>> actors;
+            run.tracker->applyLTT(nodes, actors);
+            // Actors come one per node, nodes carry the detection's copy.
+            std::map<int, unsigned> hypOf;
+            auto actor = actors.begin();
+            for (const auto& node : nodes) {
+                if (actor == actors.end())
+                    break;
+                hypOf[node->physicalObject->getId()] = (*actor)->getIdent();
+                ++actor;
+            }
+            hypCount += long(actors.size());
+            for (const auto& a : actors)
+                ++hypFrames[a->getIdent()];
+            for (int p : visible) {
+                ++truthCount;
+                ++personFrames[p];
+                const auto h = hypOf.find(p);
+                const bool isTracked = h != hypOf.end();
+                if (!isTracked) {
+                    ++misses;
+                } else {
+                    ++together[{p, h->second}];
+                    const auto last = lastHyp.find(p);
+                    if (last != lastHyp.end() && last->second != h->second)
+                        ++switches;
+                    lastHyp[p] = h->second;
+                    if (tracked.count(p) && !tracked[p])
+                        ++fragments;
+                }
+                tracked[p] = isTracked;
+            }
+        }
+        // Detections are ground truth: no false positive beyond none.
+        const double mota = truthCount ? 1.0 - double(misses + switches) / double(truthCount) : 0.0;
+        // IDF1: best one-to-one pairing of people and identifiers by frames together.
+        std::vector<int> persons;
+        std::vector<unsigned> hyps;
+        for (const auto& p : personFrames)
+            persons.push_back(p.first);
+        for (const auto& h : hypFrames)
+            hyps.push_back(h.first);
+        const long n = long(std::max(persons.size(), hyps.size()));
+        long idtp = 0;
+        if (n > 0) {
+            dlib::matrix<long> cost(n, n);
+            cost = 0;
+            for (std::size_t i = 0; i < persons.size(); ++i)
+                for (std::size_t j = 0; j < hyps.size(); ++j) {
+                    const auto it = together.find({persons[i], hyps[j]});
+                    cost(long(i), long(j)) = it == together.end() ? 0 : it->second;
+                }
+            idtp = dlib::assignment_cost(cost, dlib::max_cost_assignment(cost));
+        }
+        state.counters["MOTA"] = mota;
+        state.counters["IDF1"] = double(2 * idtp) / double(truthCount + hypCount);
+        state.counters["idsw_per_1k_frames"] = 1000.0 * double(switches) / double(frames);
+        state.counters["fragmentations"] = double(fragments);
+        state.counters["frames"] = frames;
+        state.counters["people_frames"] = double(truthCount);
+    }
+}
+BENCHMARK_CAPTURE(BM_TrackerAccuracy, two_people_crossing, "two-people-crossing.json")
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TrackerAccuracy, walk_sit_leave, "walk-sit-leave.json")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
