@@ -129,6 +129,8 @@ TEST(FrameToFrameTracker, ApplyBeforeAParameterFileGivesNoNodeAndSaysWhy)
     auto tracker = newTracker();
     ASSERT_TRUE(tracker);
     const vyrTest::LogCapture log = vyrTest::LogCapture::warnings();
+    // A file that cannot be read leaves the tracker unconfigured.
+    tracker->setParameterFile("/no-such-file.txt", ::testing::TempDir());
     vyrDataImage image;
     image.setImage(cv::Mat(480, 640, CV_8UC3, cv::Scalar::all(0)));
     std::list<QSharedPointer<vyrDataLinkedPhysicalObject>> nodes{QSharedPointer<vyrDataLinkedPhysicalObject>::create()};
@@ -170,6 +172,14 @@ TEST_F(TrackerTest, GoldenIdentifierTraces)
         // second one appearing gets 2.
         Case c{"late start", {{}, {person(100, 3000)}, {person(105, 3000)}, {person(110, 3000), person(400, 3000)}},
                {{}, {1}, {1}, {1, 2}}};
+        cases.push_back(c);
+    }
+    {
+        // Two detections could continue one person: the nearer one does,
+        // wherever it stands in the list.
+        Case c{"two candidates",
+               {{person(100, 3000)}, {person(104, 3000)}, {person(150, 3000), person(108, 3000)}},
+               {{1}, {1}, {2, 1}}};
         cases.push_back(c);
     }
     for (const Case& c : cases) {
