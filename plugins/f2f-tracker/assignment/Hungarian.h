@@ -1,0 +1,56 @@
+#pragma once
+
+#include "assignment/BipartiteGraph.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Maximum-weight assignment by the Hungarian method (Kuhn-Munkres) with
+// vertex labels: an equality graph rebuilt after every step, an alternating
+// tree grown from one free agent at a time and augmenting paths found by
+// breadth-first search. Ties go to the lower index.
+//
+// Works on its own copy of the graph; after HungarianAlgo() the matching is
+// in the `matched` flags of `graph.matrix` and in M. The solver never ends
+// the program: on an inconsistency it stops, keeps the matching found so far
+// and reports the reason through error().
+class Hungarian
+{
+public:
+    using Index = std::uint64_t;
+    using Pair = std::pair<Index, Index>;
+
+    explicit Hungarian(const BipartiteGraph& g);
+
+    // Runs the method; false (with error() set) when it had to stop early or
+    // could not match every agent.
+    bool HungarianAlgo();
+    const std::string& error() const { return m_error; }
+
+    Index PickFreeAgent() const; // numAgents when every agent is matched
+    void InitNewRoot(Index root);
+    bool RefreshBG();
+    static bool NeedReLabel(std::vector<Index>& T, std::vector<Index>& N);
+    double UpdateLabels();
+    // False when N holds no task outside T.
+    static bool PickAvailableTask(const std::vector<Index>& T, const std::vector<Index>& N, Index& task);
+    bool ExtendTree(Index task);
+    std::vector<Pair> BFSAugmentingPath(Index root, Index target);
+    void AugmentPath(const std::vector<Pair>& path);
+    static std::vector<Index> FindNeighbors(const std::vector<Pair>& EG, const std::vector<Index>& S);
+    double OptimalValue() const;
+
+    BipartiteGraph graph;
+    std::vector<Index> S;
+    std::vector<Index> T;
+    std::vector<Index> N;
+    std::vector<Pair> EG;
+    std::vector<Pair> M;
+
+private:
+    bool fail(const std::string& message);
+
+    std::string m_error;
+};

@@ -1,0 +1,319 @@
+#include "ltt/CMultiVectorTPObject.h"
+
+#include "assignment/BipartiteGraph.h"
+#include "assignment/Hungarian.h"
+#include "f2f/CMobileObject.h"
+#include "f2f/CMultiVectorsObjects.h"
+#include "ltt/Constant.h"
+
+#include "vyrDataActor.h"
+#include "vyrDataLinkedPhysicalObject.h"
+#include "vyrDataLinkedPhysicalObjectLink.h"
+#include "vyrLog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace ltt {
+
+namespace {
+int lastNodeId(const QSharedPointer<vyrDataActor>& actor)
+{
+    const auto list = actor->getLinkedPhysicalObjectList();
+    return list.empty() ? -1 : list.back()->id;
+}
+} // namespace
+
+void CMultiVectorTPObject::enterWaiting(const std::vector<Tpo>& tpos)
+{
+    for (const Tpo& t : tpos)
+        m_mapIdWaiting.emplace(t->actor->getIdent(), 1u);
+}
+
+CMultiVectorTPObject::Tpo CMultiVectorTPObject::createNewMyTPO(CMultiVectorsObjects& objects, const Node& lpo,
+                                                               const CSynchronizer& stamp)
+{
+    std::shared_ptr<CMobileObject> object = objects.getMyObjAtT(lpo);
+    if (!object) {
+        VYR_LOG(17) << "Long-term stage: node" << lpo->id << "is not in the newest frame; skipped";
+        return nullptr;
+    }
+    Tpo tpo = std::make_shared<CTPObject>(double(stamp.getFrameNumber()), m_parameters);
+    Actor actor(new vyrDataActor);
+    actor->setReliability(0.0);
+    actor->setIdent(static_cast<unsigned int>(m_nextTPOId));
+    m_nextTPOId += 1;
+    tpo->createNewTPO(lpo, CTPObject::getExtFtState(object), actor, stamp);
+    return tpo;
+}
+
+void CMultiVectorTPObject::createTPOListFromLPO(const std::list<Node>& lpos, CMultiVectorsObjects& objects,
+                                                std::list<Actor>& actors, std::vector<Tpo>& tpos,
+                                                std::set<unsigned int>&, const CSynchronizer& stamp)
+{
+    for (const Node& lpo : lpos)
+        if (Tpo tpo = createNewMyTPO(objects, lpo, stamp)) {
+            actors.push_back(tpo->actor);
+            tpos.push_back(tpo);
+        }
+}
+
+void CMultiVectorTPObject::createObjsFirstFrame(const std::list<Node>& lpos, CMultiVectorsObjects& objects,
+                                                std::list<Actor>& actors, std::vector<Tpo>& tpos)
+{
+    std::set<unsigned int> unused;
+    createTPOListFromLPO(lpos, objects, actors, tpos, unused, m_sync);
+    enterWaiting(tpos);
+}
+
+void CMultiVectorTPObject::setLinkByHungarian(const std::list<Node>& lpos, CMultiVectorsObjects& objects,
+                                              std::list<Actor>& actors, std::vector<Tpo>& tpos)
+{
+    m_mapPairScore.clear();
+    if (!lpos.empty()) {
+        if (m_mapIdWaiting.empty()) {
+            std::set<unsigned int> unused;
+            createTPOListFromLPO(lpos, objects, actors, tpos, unused, m_sync);
+            enterWaiting(tpos);
+            return;
+        }
+        Waiting idToColumn;
+        unsigned int column = 0;
+        for (const auto& entry : m_mapIdWaiting)
+            idToColumn[entry.first] = column++;
+        const std::vector<std::vector<Edge>> matrix = computeScoreMatrix(lpos, objects, idToColumn, m_mapIdWaiting);
+        BipartiteGraph graph;
+        graph.ConstructBG(matrix);
+        Hungarian hungarian(graph);
+        if (!hungarian.HungarianAlgo())
+            VYR_LOG(17) << "Long-term stage: assignment stopped early:" << hungarian.error().c_str();
+        const auto& assigned = hungarian.graph.matrix;
+        const unsigned int persons = static_cast<unsigned int>(m_mapIdWaiting.size());
+        std::set<unsigned int> continued;
+        unsigned int row = 0;
+        for (const Node& lpo : lpos) {
+            Tpo tpo;
+            for (unsigned int c = 0; c < persons; ++c) {
+                const double score = matrix[row][c].weight;
+                if (!assigned[row][c].matched || !(score >= m_parameters.f2fThrld))
+                    continue;
+                tpo = createMyTPO(objects, lpo, m_mapIdWaiting, c, score, {}, m_sync);
+                if (tpo)
+                    continued.insert(tpo->actor->getIdent());
+                break;
+            }
+            if (!tpo)
+                tpo = createNewMyTPO(objects, lpo, m_sync);
+            if (tpo) {
+                actors.push_back(tpo->actor);
+                tpos.push_back(tpo);
+            }
+            ++row;
+        }
+        updateMapIdWaiting(continued, m_mapIdWaiting);
+    }
+    enterWaiting(tpos);
+}
+
+std::vector<std::vector<Edge>> CMultiVectorTPObject::computeScoreMatrix(const std::list<Node>& lpos,
+                                                                        CMultiVectorsObjects& objects,
+                                                                        const Waiting& idToColumn, const Waiting& waiting)
+{
+    const std::size_t size = std::max(lpos.size(), waiting.size());
+    std::vector<std::vector<Edge>> matrix(size, std::vector<Edge>(size));
+    unsigned int row = 0;
+    for (const Node& lpo : lpos) {
+        std::shared_ptr<CMobileObject> object = objects.getMyObjAtT(lpo);
+        if (object)
+            computeCostAtRow(matrix, row, lpo->getFatherLinks(), CTPObject::getExtFtState(object), idToColumn);
+        else
+            VYR_LOG(17) << "Long-term stage: node" << lpo->id << "is not in the newest frame; no score";
+        ++row;
+    }
+    return matrix;
+}
+
+void CMultiVectorTPObject::computeCostAtRow(std::vector<std::vector<Edge>>& matrix, unsigned int row,
+                                            const std::list<Link>& fatherLinks, const type_feature_state_LPO& state,
+                                            const Waiting& idToColumn)
+{
+    for (const Link& link : fatherLinks) {
+        const Node father = link->getFather(), son = link->getSon();
+        if (!father || !son)
+            continue;
+        Tpo candidate;
+        if (!findTPObject(father->id, unsigned(std::max(window(), 0)), candidate)) {
+            VYR_LOG(17) << "Long-term stage: no tracked person for father node" << father->id << "; link skipped";
+            continue;
+        }
+        if (candidate->actor->hasSon())
+            continue;
+        if (m_parameters.displayDebug)
+            std::printf(" lposon id = %d  candFatherTPOId = %d \n\n", son->id, int(candidate->actor->getIdent()));
+        double score = findPairScore(father->id, son->id);
+        if (score == -1) {
+            score = computeLinkScore(candidate, state, link->featureComparisons);
+            insertPairScore(father->id, son->id, score);
+        }
+        const auto column = idToColumn.find(candidate->actor->getIdent());
+        if (column == idToColumn.end())
+            continue;
+        matrix[row][column->second].weight = score;
+    }
+}
+
+float CMultiVectorTPObject::computeLinkScore(Tpo track, type_feature_state_LPO state,
+                                             std::vector<type_feature_compare> comparisons)
+{
+    Constant::init();
+    float sumW = 0.0f, sumWS = 0.0f;
+    const std::vector<double>& weights = m_parameters.vtFtWeights;
+    for (unsigned int f = 0; f < 12 && f < weights.size(); ++f) {
+        const double w = weights[f];
+        if (w == 0.0 || f == 7 || f == 10 || f == 11)
+            continue;
+        if (f == 4 && !(track->nbObservations[4] > 0))
+            continue;
+        const double s = CTPObject::computeFeatureScore(track, state, comparisons, f, m_parameters.displayDebug);
+        if (Constant::vtFtThrld[f] > s) {
+            std::printf(" return 0 with ft = %d \n", int(f));
+            return 0.0f;
+        }
+        sumW = float(sumW + w);
+        sumWS = float(sumWS + s * w);
+    }
+    const float score = sumW > 0.0f ? sumWS / sumW : 0.0f;
+    if (m_parameters.displayDebug)
+        std::printf("total score = %.2f \n\n", score);
+    return score;
+}
+
+double CMultiVectorTPObject::findPairScore(int fatherId, int sonId) const
+{
+    const auto it = m_mapPairScore.find({fatherId, sonId});
+    return it == m_mapPairScore.end() ? -1.0 : it->second;
+}
+
+void CMultiVectorTPObject::insertPairScore(int fatherId, int sonId, double score)
+{
+    m_mapPairScore.emplace(std::make_pair(fatherId, sonId), score);
+}
+
+CMultiVectorTPObject::Link CMultiVectorTPObject::getBestFatherLink(const Node& lpo, const Waiting& waiting,
+                                                                   unsigned int column, Tpo& father, int& back)
+{
+    if (column >= waiting.size())
+        return Link();
+    const unsigned int id = std::next(waiting.begin(), column)->first;
+    if (!findTPObjectWithTPOId(id, father, back))
+        return Link();
+    const int last = lastNodeId(father->actor);
+    for (const Link& link : lpo->getFatherLinks())
+        if (link->getFather() && link->getFather()->id == last)
+            return link;
+    return Link();
+}
+
+CMultiVectorTPObject::Tpo CMultiVectorTPObject::createMyTPO(CMultiVectorsObjects& objects, const Node& lpo,
+                                                            const Waiting& waiting, unsigned int column, double score,
+                                                            std::map<unsigned int, type_link_to_son> links,
+                                                            const CSynchronizer& stamp)
+{
+    Tpo father;
+    int back = 0;
+    const Link link = getBestFatherLink(lpo, waiting, column, father, back);
+    if (!link) {
+        VYR_LOG(17) << "Long-term stage: no father link for node" << lpo->id << "; a new person starts";
+        return nullptr;
+    }
+    Tpo tpo = std::make_shared<CTPObject>(double(stamp.getFrameNumber()), m_parameters);
+    const unsigned int fatherIdent = father->actor->getIdent();
+    CTPObject::updateLink(fatherIdent, unsigned(lpo->id), float(score), link->featureComparisons, links);
+    const auto entry = links.find(fatherIdent);
+    Actor actor(new vyrDataActor);
+    actor->setReliability(double(entry->second.score));
+    if (!tpo->updateData(objects, father, actor, lpo, entry, stamp))
+        return nullptr;
+    father->actor->setHasSon(true);
+    // The father's node is continued: the frame-to-frame look-back must not
+    // link it again.
+    auto& continued = objects.continuedIds().m_vtLPOFatherIds;
+    const int frame = int(continued.size()) - 1 - back;
+    if (frame >= 0)
+        continued[std::size_t(frame)].push_back(link->getFather()->id);
+    father->removeAllSonLinks();
+    removeInMapLPOIdToLTTTPO(father);
+    return tpo;
+}
+
+bool CMultiVectorTPObject::findTPObject(int lpoId, unsigned int depth, Tpo& out)
+{
+    if (m_vtVtTPO.empty())
+        return false;
+    const auto cached = m_mapLPOIdToLTTTPO.find(lpoId);
+    if (cached != m_mapLPOIdToLTTTPO.end()) {
+        out = cached->second.second;
+        return true;
+    }
+    const std::size_t scan = std::min<std::size_t>(depth, m_vtVtTPO.size() - 1) + 1;
+    for (std::size_t k = 0; k < scan; ++k)
+        for (const Tpo& t : m_vtVtTPO[m_vtVtTPO.size() - 1 - k])
+            if (lastNodeId(t->actor) == lpoId) {
+                out = t;
+                m_mapLPOIdToLTTTPO[lpoId] = {double(m_sync.getFrameNumber()) - double(k) - 1.0, t};
+                return true;
+            }
+    return false;
+}
+
+bool CMultiVectorTPObject::findTPObjectWithTPOId(unsigned int actorId, Tpo& out, int& back) const
+{
+    if (m_vtVtTPO.empty())
+        return false;
+    const std::size_t depth = std::size_t(std::max(0, int(1.0 + m_parameters.timeWd)));
+    const std::size_t scan = std::min(depth, m_vtVtTPO.size() - 1) + 1;
+    for (std::size_t k = 0; k < scan; ++k)
+        for (const Tpo& t : m_vtVtTPO[m_vtVtTPO.size() - 1 - k])
+            if (t->actor->getIdent() == actorId) {
+                out = t;
+                back = int(k) + 1;
+                return true;
+            }
+    return false;
+}
+
+void CMultiVectorTPObject::removeInMapLPOIdToLTTTPO(Tpo tpo)
+{
+    m_mapLPOIdToLTTTPO.erase(lastNodeId(tpo->actor));
+}
+
+void CMultiVectorTPObject::updateMapIdWaiting(const std::set<unsigned int>& matched, Waiting& waiting) const
+{
+    for (unsigned int id : matched)
+        waiting.erase(id);
+    const unsigned int w = unsigned(std::max(window(), 0));
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (it->second < w) {
+            ++it->second;
+            ++it;
+        } else {
+            it = waiting.erase(it);
+        }
+    }
+}
+
+void CMultiVectorTPObject::removeOldTPO()
+{
+    const int keep = int(5.0 + m_parameters.timeWd);
+    if (keep <= 0 || m_vtVtTPO.size() < std::size_t(keep))
+        return;
+    for (const Tpo& t : m_vtVtTPO.front())
+        t->actor->releaseTPO();
+    m_vtVtTPO.erase(m_vtVtTPO.begin());
+    const double limit = double(m_sync.getFrameNumber()) - keep;
+    for (auto it = m_mapLPOIdToLTTTPO.begin(); it != m_mapLPOIdToLTTTPO.end();)
+        it = it->second.first <= limit ? m_mapLPOIdToLTTTPO.erase(it) : std::next(it);
+}
+
+} // namespace ltt

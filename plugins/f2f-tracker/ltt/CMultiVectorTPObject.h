@@ -1,0 +1,90 @@
+#pragma once
+
+#include "assignment/Edge.h"
+#include "f2f/Parameters.h"
+#include "f2f/type_feature_state_LPO.h"
+#include "ltt/CTPObject.h"
+
+#include "CSynchronizer.h"
+
+#include <QSharedPointer>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+class CMultiVectorsObjects;
+class vyrDataActor;
+class vyrDataLinkedPhysicalObject;
+class vyrDataLinkedPhysicalObjectLink;
+
+namespace ltt {
+
+// The long-term stage of one tracker: per frame it gives every node an actor,
+// either continuing a person seen in the last frames (maximum-weight
+// assignment of the nodes to the waiting persons, scored through the
+// frame-to-frame links) or starting a new person. Person numbers start at 1
+// per manager and are never reused.
+class CMultiVectorTPObject
+{
+public:
+    using Node = QSharedPointer<vyrDataLinkedPhysicalObject>;
+    using Link = QSharedPointer<vyrDataLinkedPhysicalObjectLink>;
+    using Actor = QSharedPointer<vyrDataActor>;
+    using Tpo = std::shared_ptr<CTPObject>;
+    using Waiting = std::map<unsigned int, unsigned int>;
+
+    void setSync(const CSynchronizer& stamp) { m_sync = stamp; }
+    const CSynchronizer& getSync() const { return m_sync; }
+    void setParameters(const Parameters& parameters) { m_parameters = parameters; }
+    const Parameters& parameters() const { return m_parameters; }
+
+    void createObjsFirstFrame(const std::list<Node>& lpos, CMultiVectorsObjects& objects, std::list<Actor>& actors,
+                              std::vector<Tpo>& tpos);
+    void setLinkByHungarian(const std::list<Node>& lpos, CMultiVectorsObjects& objects, std::list<Actor>& actors,
+                            std::vector<Tpo>& tpos);
+    void addVtTPO(std::vector<Tpo> tpos) { m_vtVtTPO.push_back(std::move(tpos)); }
+    void removeOldTPO();
+
+    void createTPOListFromLPO(const std::list<Node>& lpos, CMultiVectorsObjects& objects, std::list<Actor>& actors,
+                              std::vector<Tpo>& tpos, std::set<unsigned int>& unused, const CSynchronizer& stamp);
+    // Null (and a log entry) when the window's newest frame lacks the node.
+    Tpo createNewMyTPO(CMultiVectorsObjects& objects, const Node& lpo, const CSynchronizer& stamp);
+    // Null when the column's person or its link cannot be found.
+    Tpo createMyTPO(CMultiVectorsObjects& objects, const Node& lpo, const Waiting& waiting, unsigned int column,
+                    double score, std::map<unsigned int, type_link_to_son> links, const CSynchronizer& stamp);
+    Link getBestFatherLink(const Node& lpo, const Waiting& waiting, unsigned int column, Tpo& father, int& back);
+    std::vector<std::vector<Edge>> computeScoreMatrix(const std::list<Node>& lpos, CMultiVectorsObjects& objects,
+                                                      const Waiting& idToColumn, const Waiting& waiting);
+    void computeCostAtRow(std::vector<std::vector<Edge>>& matrix, unsigned int row, const std::list<Link>& fatherLinks,
+                          const type_feature_state_LPO& state, const Waiting& idToColumn);
+    float computeLinkScore(Tpo track, type_feature_state_LPO state, std::vector<type_feature_compare> comparisons);
+    double findPairScore(int fatherId, int sonId) const;
+    void insertPairScore(int fatherId, int sonId, double score);
+    bool findTPObject(int lpoId, unsigned int depth, Tpo& out);
+    bool findTPObjectWithTPOId(unsigned int actorId, Tpo& out, int& back) const;
+    void removeInMapLPOIdToLTTTPO(Tpo tpo);
+    void updateMapIdWaiting(const std::set<unsigned int>& matched, Waiting& waiting) const;
+
+    const std::vector<std::vector<Tpo>>& history() const { return m_vtVtTPO; }
+    const Waiting& waiting() const { return m_mapIdWaiting; }
+    double nextTPOId() const { return m_nextTPOId; }
+    std::size_t cachedLookups() const { return m_mapLPOIdToLTTTPO.size(); }
+
+private:
+    int window() const { return int(m_parameters.timeWd); }
+    void enterWaiting(const std::vector<Tpo>& tpos);
+
+    std::vector<std::vector<Tpo>> m_vtVtTPO;
+    std::map<int, std::pair<double, Tpo>> m_mapLPOIdToLTTTPO;
+    CSynchronizer m_sync;
+    std::map<std::pair<int, int>, double> m_mapPairScore;
+    Waiting m_mapIdWaiting;
+    double m_nextTPOId = 1.0;
+    Parameters m_parameters;
+};
+
+} // namespace ltt
