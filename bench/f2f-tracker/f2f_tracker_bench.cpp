@@ -332,6 +332,10 @@ void BM_TrackerAccuracy(benchmark::State& state, const char* sceneFile)
 BENCHMARK_CAPTURE(BM_TrackerAccuracy, two_people_crossing, "two-people-crossing.json")
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TrackerAccuracy, walk_sit_leave, "walk-sit-leave.json")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TrackerAccuracy, three_people_occlusion, "three-people-occlusion.json")
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TrackerAccuracy, leave_and_return, "leave-and-return.json")
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -86,8 +86,9 @@ void CMultiVectorTPObject::setLinkByHungarian(const std::list<Node>& lpos, CMult
         BipartiteGraph graph;
         graph.ConstructBG(matrix);
         Hungarian hungarian(graph);
-        if (!hungarian.HungarianAlgo())
+        if (!hungarian.HungarianAlgo()) {
             VYR_LOG(17) << "Long-term stage: assignment stopped early:" << hungarian.error().c_str();
+        }
         const auto& assigned = hungarian.graph.matrix;
         const unsigned int persons = static_cast<unsigned int>(m_mapIdWaiting.size());
         std::set<unsigned int> continued;
