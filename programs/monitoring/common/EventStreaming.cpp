@@ -28,15 +28,6 @@ bool tracedForm()
     return g_monitoringForm == MonitoringForm::FormB || g_monitoringForm == MonitoringForm::FormX;
 }
 
-std::string stampText(const QDateTime& dateTime)
-{
-    std::ostringstream out;
-    out << dateTime.date().year() << "-" << dateTime.date().month() << "-" << dateTime.date().day() << "T"
-        << dateTime.time().hour() << ":" << dateTime.time().minute() << ":" << dateTime.time().second() << "."
-        << dateTime.time().msec();
-    return out.str();
-}
-
 std::string shortLine(const vyrDataEvent& event)
 {
     std::ostringstream out;
@@ -98,11 +89,6 @@ qint64 secondsToReference(const vyrDataEvent& event, const QDateTime& reference)
 }
 
 } // namespace
-
-std::string eventStampText(const CSynchronizer& stamp)
-{
-    return stampText(stamp.getDateTime());
-}
 
 std::string escapeStreamField(const std::string& text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StampText.h"
 #include "vyrDataEvent.h"
 
 #include <QSharedPointer>
@@ -43,9 +44,6 @@ enum class WalkingResultForm
 };
 // The form of this program; Underscored until the program sets another.
 extern WalkingResultForm g_walkingResultForm;
-
-// "2014-3-7T9:5:3.45": the parts of the stamp's date-time, unpadded.
-std::string eventStampText(const CSynchronizer& stamp);
 
 // The text with "\", ",", "\r" and "\n" escaped by a backslash.
 std::string escapeStreamField(const std::string& text);

@@ -1,6 +1,7 @@
 #include "EventSummary.h"
 
 #include "EventSummaryPages.h"
+#include "StampText.h"
 
 #include <QString>
 
@@ -42,15 +43,6 @@ std::string lowerCase(std::string text)
     for (char& c : text)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-// year-month-dayThour:minute:second.millisecond, plain decimals.
-std::string eventStampText(const CSynchronizer& stamp)
-{
-    std::ostringstream out;
-    out << stamp.getYear() << "-" << stamp.getMonth() << "-" << stamp.getDay() << "T" << stamp.getHour() << ":"
-        << stamp.getMinute() << ":" << stamp.getSecond() << "." << stamp.getMillisecond();
-    return out.str();
 }
 
 // The trace line of one collected event, without its leading text.

@@ -2,6 +2,8 @@
 
 #include "ConsoleWait.h"
 
+#include <CSynchronizer.h>
+
 #include <QDateTime>
 
 #include <cmath>
@@ -88,4 +90,12 @@ void print(const QString& text)
 void printTime(qint64 msecsSinceEpoch)
 {
     print(QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch).toString(Qt::TextDate));
+}
+
+std::string eventStampText(const CSynchronizer& stamp)
+{
+    std::ostringstream out;
+    out << stamp.getYear() << "-" << stamp.getMonth() << "-" << stamp.getDay() << "T" << stamp.getHour() << ":"
+        << stamp.getMinute() << ":" << stamp.getSecond() << "." << stamp.getMillisecond();
+    return out.str();
 }

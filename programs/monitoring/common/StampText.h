@@ -5,6 +5,12 @@
 
 #include <string>
 
+class CSynchronizer;
+
+// An event stamp as the event lines, summaries and walking records write it:
+// year-month-dayThour:minute:second.millisecond, unpadded ("2014-3-7T9:5:3.45").
+std::string eventStampText(const CSynchronizer& stamp);
+
 // The run stamp: the current local date and time as
 // year-month-day_hour-minute-second in plain decimals (2013-6-5_9-3-7).
 std::string createStringFromCurrentTime();

@@ -1,4 +1,5 @@
 #include "WalkingRecords.h"
+#include "StampText.h"
 
 #include <CSynchronizer.h>
 #include <vyrDataActor.h>
@@ -18,16 +19,6 @@ EventRecords mapWalkInfoE;
 std::map<int, QSharedPointer<vyrDataEvent>> g_listOfEventsToMeasured;
 std::map<int, QSharedPointer<vyrDataEvent>> g_fullWalkingToNotify;
 std::vector<std::string> vecFullWalking;
-
-std::string walkingStampText(const CSynchronizer& stamp)
-{
-    std::ostringstream text;
-    text << static_cast<unsigned>(stamp.getYear()) << "-" << static_cast<unsigned>(stamp.getMonth()) << "-"
-         << static_cast<unsigned>(stamp.getDay()) << "T" << static_cast<unsigned>(stamp.getHour()) << ":"
-         << static_cast<unsigned>(stamp.getMinute()) << ":" << static_cast<unsigned>(stamp.getSecond()) << "."
-         << static_cast<unsigned>(stamp.getMillisecond());
-    return text.str();
-}
 
 namespace
 {
@@ -63,8 +54,8 @@ std::string dueEventFields(const vyrDataEvent& event)
 {
     std::ostringstream text;
     text << event.getInvolvedActorId() << "," << event.getKIVId() << "," << event.getKIVName() << ","
-         << event.getKIVBegin().toMSecsSinceEpoch() << "," << walkingStampText(event.getKIVBegin()) << ","
-         << event.getKIVEnd().toMSecsSinceEpoch() << "," << walkingStampText(event.getKIVEnd());
+         << event.getKIVBegin().toMSecsSinceEpoch() << "," << eventStampText(event.getKIVBegin()) << ","
+         << event.getKIVEnd().toMSecsSinceEpoch() << "," << eventStampText(event.getKIVEnd());
     return text.str();
 }
 
@@ -205,7 +196,7 @@ void manageWalkingTest(std::list<QSharedPointer<vyrDataEvent>> events)
         std::cout << " - Event to be sent:" << dueEventFields(event) << "\n";
         std::ostringstream text;
         text << event.getKIVId() << "," << event.getInvolvedActorId() << "," << event.getKIVName() << ","
-             << walkingStampText(event.getKIVBegin()) << "," << walkingStampText(event.getKIVEnd());
+             << eventStampText(event.getKIVBegin()) << "," << eventStampText(event.getKIVEnd());
         std::cout << "\n send the event: " << text.str() << std::endl;
         vecFullWalking.push_back(text.str());
         sent.push_back(entry.first);

@@ -78,9 +78,6 @@ extern std::map<int, QSharedPointer<vyrDataEvent>> g_fullWalkingToNotify;
 // Texts of the complete walks, in the order they became due.
 extern std::vector<std::string> vecFullWalking;
 
-// year-month-dayThour:minute:second.millisecond, plain decimals.
-std::string walkingStampText(const CSynchronizer& stamp);
-
 // The per-frame records: a centroid record for every actor of the list, a
 // feet record for every entry of the feet map, stored under the actor and
 // the frame time (an existing record is overwritten).

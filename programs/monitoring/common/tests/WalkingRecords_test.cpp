@@ -26,8 +26,8 @@ protected:
 
 TEST_F(WalkingRecords, StampTextHasNoPadding)
 {
-    EXPECT_EQ(walkingStampText(walkingStamp(walkingMs(9, 5, 3, 45))), "2014-3-12T9:5:3.45");
-    EXPECT_EQ(walkingStampText(walkingStamp(walkingMs(15, 44, 5, 75))), "2014-3-12T15:44:5.75");
+    EXPECT_EQ(eventStampText(walkingStamp(walkingMs(9, 5, 3, 45))), "2014-3-12T9:5:3.45");
+    EXPECT_EQ(eventStampText(walkingStamp(walkingMs(15, 44, 5, 75))), "2014-3-12T15:44:5.75");
 }
 
 TEST_F(WalkingRecords, FramesKeepOneRecordPerActorAndTime)
