@@ -8,6 +8,7 @@
 // summary, the minute log and the two displays. Runs until the RGB-D window
 // is closed.
 
+#include "AcquisitionFlip.h"
 #include "ApplicationParameters.h"
 #include "DbStore.h"
 #include "DepthChain.h"
@@ -35,24 +36,8 @@
 #include <QDateTime>
 #include <QWidget>
 
-#include <opencv2/core.hpp>
-
 #include <iostream>
 #include <memory>
-
-namespace {
-
-void flipImages(vyrAbstractProcessAcquisition& acquisition, int flipCode)
-{
-    cv::Mat colour = acquisition.getImage()->getImage().clone();
-    cv::Mat depth = acquisition.getDepth()->getImage().clone();
-    cv::flip(colour, colour, flipCode);
-    cv::flip(depth, depth, flipCode);
-    acquisition.setImage(colour);
-    acquisition.setDepth(depth);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -135,8 +120,7 @@ int main(int argc, char** argv)
             waitKey(60000, view.widget());
             continue;
         }
-        if (line.flipCode != -2)
-            flipImages(*acquisition, line.flipCode);
+        flipAcquisitionImages(*acquisition, line.flipCode);
         const CSynchronizer stamp = acquisition->getSynchronizer();
         const vyrDataImage& colour = *acquisition->getImage();
         const vyrDataImage& depth = *acquisition->getDepth();
