@@ -15,6 +15,7 @@
 #include "assignment/gnuplot_ctrl.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -23,6 +24,8 @@ namespace {
 
 // Largest random weight plus 2: weights 0 ... 98.
 constexpr int maxRandomValue = 100;
+// Largest random problem: the solver takes cubic time.
+constexpr std::uint64_t maxRandomSize = 1000;
 
 bool fitsTheDemonstration(const Assignment::Matrix& matrix)
 {
@@ -84,6 +87,10 @@ int main(int argc, char** argv)
         std::ifstream in(cmd.inputFileName);
         matrix = problem.ImportAssignment(in);
     } else {
+        if (cmd.size == 0 || cmd.size > maxRandomSize) {
+            std::cerr << "Error: the matrix size must be 1 ... " << maxRandomSize << "." << std::endl;
+            return 1;
+        }
         matrix = problem.RandomGenerate(cmd.size, cmd.size, maxRandomValue, cmd.seed);
     }
     if (matrix.empty() || matrix.front().empty()) {

@@ -395,10 +395,10 @@ ProgramRun runDemo(const std::vector<std::string>& args, const std::vector<std::
     for (std::string& w : words)
         argv.push_back(&w[0]);
     argv.push_back(nullptr);
-    std::vector<std::string> env;
+    // The extra settings first: they hide the inherited ones of the same name.
+    std::vector<std::string> env = extraEnv;
     for (char** e = environ; *e; ++e)
         env.emplace_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(&e[0]);
@@ -471,10 +471,22 @@ TEST(AssignmentProgram, ExampleErrorsAndDrawing)
     run = runDemo({"-i", ::testing::TempDir() + "no_such_problem.txt"});
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.out.find("Error: Unable to open file! Stopped."), std::string::npos);
+    for (const char* size : {"0", "-1", "1001"}) {
+        run = runDemo({"-m", size});
+        EXPECT_EQ(run.status, 1) << size;
+        EXPECT_NE(run.out.find("Error: the matrix size must be 1 ... 1000."), std::string::npos) << run.out;
+    }
+
+    // Without gnuplot the drawing is left out, with the cause reported.
+    const std::string plot = writeFile("plot.txt", "11 10 2\n9 7 3\n30 40 39\n");
+    run = runDemo({"-i", plot, "-p", "1"}, {"PATH=" + ::testing::TempDir()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(numberAfter(run.out, "Matching weight = "), 58);
+    EXPECT_NE(run.out.find("gnuplot_init: cannot start gnuplot: No such file or directory"), std::string::npos)
+        << run.out;
 
     // gnuplot draws in text: the vertex names and labels of the final graph.
-    run = runDemo({"-i", writeFile("plot.txt", "11 10 2\n9 7 3\n30 40 39\n"), "-p", "1", "-t", "1"},
-                  {"GNUTERM=dumb"});
+    run = runDemo({"-i", plot, "-p", "1", "-t", "1"}, {"GNUTERM=dumb"});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(numberAfter(run.out, "Matching weight = "), 58);
     for (const char* text : {"x0", "x2", "y1", "y2"})

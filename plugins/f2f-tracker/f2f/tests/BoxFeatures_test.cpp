@@ -219,6 +219,34 @@ TEST_F(BoxFeaturesTest, ReplaceRefillsOnlyBoxesThatLostFeatures)
     EXPECT_GT(added, 0);
 }
 
+// In sequential mode a refill reads the stored images of the previous
+// frame, not the grey image given.
+TEST_F(BoxFeaturesTest, SequentialRefillReadsTheStoredPyramid)
+{
+    const cv::Mat img = noise(80, 80, 5);
+    const CRect box{0, 0, 80, 80};
+    auto level0 = [](const cv::Mat& m) {
+        auto pyramid = std::make_shared<KLT_PyramidRec>();
+        pyramid->img.push_back(m);
+        return pyramid;
+    };
+    const cv::Mat flat(80, 80, CV_32FC1, cv::Scalar(0));
+    tc.pyramid_last = level0(flat);
+    tc.pyramid_last_gradx = level0(flat);
+    tc.pyramid_last_grady = level0(flat);
+
+    KLT_FeatureListRec fl(4);
+    fl.feature[0] = feature(40, 40, 0);
+    tc.sequentialMode = true;
+    _KLTSelectGoodFeaturesFor1Bdb(tc, img.data, 80, 80, fl, REPLACING_SOME, box);
+    EXPECT_EQ(KLTCountRemainingFeatures(fl), 1); // no gradient: nothing new
+
+    tc.sequentialMode = false;
+    _KLTSelectGoodFeaturesFor1Bdb(tc, img.data, 80, 80, fl, REPLACING_SOME, box);
+    EXPECT_EQ(KLTCountRemainingFeatures(fl), 4);
+    EXPECT_EQ(fl.feature[0].val, 0);
+}
+
 TEST_F(BoxFeaturesTest, ContextFieldsAreMendedWithWarnings)
 {
     const cv::Mat img = noise(60, 60, 3);
