@@ -1,6 +1,7 @@
 #include "f2f/ParametrableF2Ftracking.h"
 
 #include "f2f/CFlexibleF2FTracking.h"
+#include "f2f/CLearning.h"
 #include "f2f/Constant.h"
 #include "f2f/DetectionFilter.h"
 #include "f2f/RGBImageInterface.h"
@@ -8,6 +9,7 @@
 #include "vyrDataPhysicalObject.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -19,6 +21,10 @@ namespace {
 std::atomic<int> nextNodeId{1};
 
 } // namespace
+
+double ParametrableF2Ftracking::frameIdAdaBoost = 0.0;
+f2f::CLearning ParametrableF2Ftracking::learningAdaboost;
+unsigned int ParametrableF2Ftracking::learningPeriod = 0;
 
 void ParametrableF2Ftracking::init()
 {
@@ -72,7 +78,32 @@ void ParametrableF2Ftracking::release()
     std::printf(" Release F2F \n ");
     std::fflush(stdout);
     m_frameID = 0;
+    frameIdAdaBoost = 0.0;
     m_history.release();
+}
+
+ParametrableF2Ftracking::LearningStep ParametrableF2Ftracking::doAdaboostLearning()
+{
+    if (learningPeriod == 0) {
+        std::printf(" ERROR: the learning period is 0 frames: no learning \n");
+        std::fflush(stdout);
+        return LearningStep::Refused;
+    }
+    frameIdAdaBoost += 1.0;
+    std::printf(" frameIdAdaBoost = %f \n ", frameIdAdaBoost);
+    std::fflush(stdout);
+    if (std::fmod(frameIdAdaBoost, static_cast<double>(learningPeriod)) != 0.0)
+        return LearningStep::Counted;
+    std::printf(" apply learning \n ");
+    std::fflush(stdout);
+    learningAdaboost.apply();
+    if (learningAdaboost.isLastLearningFrame(frameIdAdaBoost)) {
+        std::printf("\n FINISH TRAINING PHASE ");
+        std::fflush(stdout);
+        return LearningStep::Finished;
+    }
+    learningAdaboost.reset();
+    return LearningStep::Learned;
 }
 
 } // namespace vyr

@@ -11,6 +11,10 @@
 class vyrDataLinkedPhysicalObject;
 class vyrDataPhysicalObject;
 
+namespace f2f {
+class CLearning;
+}
+
 namespace vyr {
 
 class RGBImageInterface;
@@ -54,6 +58,30 @@ public:
     const CMultiVectorsObjects& history() const { return m_history; }
     // Frames linked since init().
     int frameID() const { return m_frameID; }
+
+    // --- offline learning of feature weights (nothing in the tracking uses it)
+
+    // What one call of doAdaboostLearning() did.
+    enum class LearningStep
+    {
+        Refused,  // the learning period is 0 frames
+        Counted,  // the frame was counted
+        Learned,  // a learning period ended: learned, then reset for the next
+        Finished, // the last frame of the last context: learned, training over
+    };
+
+    // Frame counter of the learning; release() sets it to 0.
+    static double frameIdAdaBoost;
+    // The library's learning object.
+    static f2f::CLearning learningAdaboost;
+    // Frames of one learning period; 0 (the value at load) refuses to learn.
+    static unsigned int learningPeriod;
+
+    // Counts one frame; at the end of each learning period runs the learning
+    // and then either reports the end of the training (the last frame of
+    // the last context) or resets the learning object.
+    static LearningStep doAdaboostLearning();
+    void activateLearningFeatures() {}
 
 private:
     CMultiVectorsObjects m_history;

@@ -13,5 +13,6 @@ double ParametrableF2FtrackingParameter::w2DDist = 0.0;
 double ParametrableF2FtrackingParameter::w2DShapeRatio = 0.0;
 double ParametrableF2FtrackingParameter::w2DArea = 0.0;
 double ParametrableF2FtrackingParameter::w2DDirect = 0.0;
+double ParametrableF2FtrackingParameter::f2fThrld = 0.0;
 
 } // namespace vyr

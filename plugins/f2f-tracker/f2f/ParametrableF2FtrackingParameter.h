@@ -19,6 +19,8 @@ public:
     static double w2DShapeRatio;
     static double w2DArea;
     static double w2DDirect;
+    // Link threshold of the weight learning.
+    static double f2fThrld;
 };
 
 } // namespace vyr

@@ -48,24 +48,25 @@ std::vector<double> WcxF2FParameter::setFtWeightFromVYRConfFile()
             P::wDominantCol, P::w2DDist, P::w2DShapeRatio, P::w2DArea,    P::w2DDirect, 0.0};
 }
 
-std::vector<double> WcxF2FParameter::setWeightFtParaFromFile()
+bool WcxF2FParameter::setWeightFtParaFromFile(std::vector<double>& weights)
 {
     const std::string path = parameterFilePath();
     std::ifstream in(path.c_str());
     if (!in.is_open()) {
         std::cout << "Unable to open file " << path << " " << std::endl;
-        std::exit(1);
+        return false;
     }
-    std::vector<double> weights;
+    std::vector<double> read;
     double value = 0.0;
-    while (weights.size() < nbWeights) {
+    while (read.size() < nbWeights) {
         if (!(in >> value)) {
             std::cout << "Error: The number of parameters in file " << path << " is not enough " << std::endl;
-            std::exit(1);
+            return false;
         }
-        weights.push_back(value);
+        read.push_back(value);
     }
-    return weights;
+    weights = read;
+    return true;
 }
 
 void WcxF2FParameter::initFtWeights()

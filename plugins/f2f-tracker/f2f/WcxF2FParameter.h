@@ -36,9 +36,10 @@ public:
     static void initKLTParas();
 
     static std::vector<double> setFtWeightFromVYRConfFile();
-    // Twelve weights from "paraF2F.txt"; ends the program with status 1,
-    // naming the file, when it cannot be opened or holds fewer numbers.
-    static std::vector<double> setWeightFtParaFromFile();
+    // Twelve weights from "paraF2F.txt" into `weights`. A file that cannot be
+    // opened or holds fewer numbers is reported on standard output, naming
+    // the file, and gives false with `weights` left unchanged.
+    static bool setWeightFtParaFromFile(std::vector<double>& weights);
 
     static void update();
     static bool isChanged();

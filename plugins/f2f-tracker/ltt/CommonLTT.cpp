@@ -86,15 +86,16 @@ bool CommonLTT::getCurrentTime()
     return f2f::Common::getCurrentTime();
 }
 
-std::vector<double> CommonLTT::readValuesInFile(const std::string& fileName, unsigned int n)
+bool CommonLTT::readValuesInFile(const std::string& fileName, unsigned int n, std::vector<double>& values)
 {
     std::ifstream in(fileName.c_str());
     if (!in.is_open()) {
         std::printf("Unable to open file %s \n", fileName.c_str());
         std::fflush(stdout);
-        std::exit(1);
+        return false;
     }
-    return f2f::Common::readValuesInFile(in, n);
+    values = f2f::Common::readValuesInFile(in, n);
+    return true;
 }
 
 std::vector<std::string> CommonLTT::initVtIdxFile(const std::string& fileName)

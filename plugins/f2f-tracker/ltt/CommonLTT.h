@@ -44,9 +44,10 @@ public:
 
     // As f2f::Common::getCurrentTime.
     static bool getCurrentTime();
-    // As f2f::Common::readValuesInFile, from the named file; a file that
-    // cannot be opened ends the program with status 1.
-    static std::vector<double> readValuesInFile(const std::string& fileName, unsigned int n);
+    // As f2f::Common::readValuesInFile, from the named file, into `values`.
+    // A file that cannot be opened is reported with its name on standard
+    // output and gives false, `values` left unchanged.
+    static bool readValuesInFile(const std::string& fileName, unsigned int n, std::vector<double>& values);
     // The lines of the file, each once, without their line breaks; none when
     // the file cannot be opened.
     static std::vector<std::string> initVtIdxFile(const std::string& fileName);

@@ -1,7 +1,7 @@
 #include "f2f/WcxF2FParameter.h"
 
 #include "f2f/ParametrableF2FtrackingParameter.h"
-#include "LiteralRegex.h"
+#include "ConsoleOutput.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 using f2f::WcxF2FParameter;
-using vyrTest::literalRegex;
 
 namespace {
 
@@ -82,27 +82,45 @@ TEST_F(WcxF2FParameterTest, ReadsTwelveWeightsFromTheConfigurationFolder)
         SCOPED_TRACE(c.what);
         ConfigurationFolder folder(c.content);
         EXPECT_EQ(WcxF2FParameter::parameterFilePath(), folder.file());
-        EXPECT_EQ(WcxF2FParameter::setWeightFtParaFromFile(), c.weights);
+        std::vector<double> weights;
+        EXPECT_TRUE(WcxF2FParameter::setWeightFtParaFromFile(weights));
+        EXPECT_EQ(weights, c.weights);
     }
 }
 
-TEST_F(WcxF2FParameterTest, DeathMissingOrShortFileIsNamedByItsRealPath)
+// A missing or short file is named by its real path and reported to the
+// caller; the caller's weights stay as they were and the process goes on.
+TEST_F(WcxF2FParameterTest, MissingOrShortFileIsReportedToTheCaller)
 {
-    {
-        ConfigurationFolder folder("1 2 3 4 5 6 7 8 9 10 11");
-        EXPECT_EXIT((::dup2(2, 1), WcxF2FParameter::setWeightFtParaFromFile()), ::testing::ExitedWithCode(1),
-                    "^" + literalRegex("Error: The number of parameters in file " + folder.file() + " is not enough \n") +
-                        "$");
-    }
-    {
-        ConfigurationFolder folder("1 2 3 4 5 6 7 8 9 10 eleven 12");
-        EXPECT_EXIT((::dup2(2, 1), WcxF2FParameter::setWeightFtParaFromFile()), ::testing::ExitedWithCode(1),
-                    "is not enough");
-    }
+    const std::vector<double> before(12, 7.0);
     const std::string missing = ::testing::TempDir() + "f2f_no_such_configuration";
-    WcxF2FParameter::setConfigurationFolder(missing);
-    EXPECT_EXIT((::dup2(2, 1), WcxF2FParameter::setWeightFtParaFromFile()), ::testing::ExitedWithCode(1),
-                "^" + literalRegex("Unable to open file " + missing + "/learning/paraF2F.txt \n") + "$");
+    struct Case
+    {
+        const char* what;
+        const char* content; // nullptr: no file at all
+        std::string message;
+    };
+    const Case cases[] = {
+        {"eleven numbers", "1 2 3 4 5 6 7 8 9 10 11", "is not enough \n"},
+        {"a word among the numbers", "1 2 3 4 5 6 7 8 9 10 eleven 12", "is not enough \n"},
+        {"no file", nullptr, "Unable to open file " + missing + "/learning/paraF2F.txt \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<ConfigurationFolder> folder;
+        if (c.content)
+            folder.reset(new ConfigurationFolder(c.content));
+        else
+            WcxF2FParameter::setConfigurationFolder(missing);
+        std::vector<double> weights = before;
+        bool ok = true;
+        const auto printed = vyrTest::ConsoleOutput::of([&] { ok = WcxF2FParameter::setWeightFtParaFromFile(weights); });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(weights, before);
+        EXPECT_NE(printed.out.find(c.message), std::string::npos) << printed.out;
+        if (folder)
+            EXPECT_EQ(printed.out, "Error: The number of parameters in file " + folder->file() + " is not enough \n");
+    }
 }
 
 TEST_F(WcxF2FParameterTest, InitInEachMode)

@@ -1,5 +1,7 @@
 #include "ltt/CommonLTT.h"
 
+#include "ConsoleOutput.h"
+
 #include "vyrDataLinkedPhysicalObject.h"
 
 #include <gtest/gtest.h>
@@ -138,9 +140,16 @@ TEST(LongTermHelpers, EachLineIsReturnedOnce)
 TEST(LongTermHelpers, ValuesOfANamedFile)
 {
     const std::string path = temporaryFile("values.txt", "0.5 2 -3\n");
-    EXPECT_EQ(CommonLTT::readValuesInFile(path, 2), (std::vector<double>{0.5, 2}));
+    std::vector<double> values;
+    EXPECT_TRUE(CommonLTT::readValuesInFile(path, 2, values));
+    EXPECT_EQ(values, (std::vector<double>{0.5, 2}));
     std::remove(path.c_str());
+
+    // A missing file is named and reported to the caller, whose values stay.
     const std::string missing = ::testing::TempDir() + "ltt_no_such_values";
-    EXPECT_EXIT((::dup2(2, 1), CommonLTT::readValuesInFile(missing, 2)), ::testing::ExitedWithCode(1),
-                "^Unable to open file " + missing + " \n$");
+    bool ok = true;
+    const auto printed = vyrTest::ConsoleOutput::of([&] { ok = CommonLTT::readValuesInFile(missing, 2, values); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(values, (std::vector<double>{0.5, 2}));
+    EXPECT_EQ(printed.out, "Unable to open file " + missing + " \n");
 }
