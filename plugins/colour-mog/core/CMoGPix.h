@@ -31,16 +31,17 @@ class CMoGPix
 {
 public:
     int frame = 0;                       // updates performed
-    // kMaxColourComponents slots held in the model itself (no allocation per
-    // model: grids and stored backgrounds copy tens of thousands of them); the
-    // first len are in use.
-    std::array<MoGComponent, kMaxColourComponents> components;
-    MoGParams params;
     int len = 0;
     int m_prevMatchIdx = -1;
     Pix curPix;
     int lostMatchIdx = -1;
     Pix prevBgPixValue;
+    MoGParams params;
+    // kMaxColourComponents slots held in the model itself (no allocation per
+    // model: grids and stored backgrounds copy tens of thousands of them); the
+    // first len are in use. Last, so that a frame's work on a model touches
+    // its first cache lines only.
+    std::array<MoGComponent, kMaxColourComponents> components;
 
     CMoGPix();
     virtual ~CMoGPix() = default;

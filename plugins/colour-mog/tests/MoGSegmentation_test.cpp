@@ -157,6 +157,43 @@ TEST(MoGSegmentation, AKeptMaskIsNeverOverwritten)
     EXPECT_EQ(cv::countNonZero(kept), marked);
 }
 
+TEST(MoGSegmentation, ALightingChangeBlanksTheMasksUntilTheModelsHaveRelearned)
+{
+    vyr::MoGSegmentation mog;
+    cv::Mat mask;
+    const cv::Size size(64, 48);
+    const cv::Rect block(12, 10, 40, 28); // 280 cells: above the 250 kept, a third of the frame
+    auto withBlock = [&](int level) {
+        cv::Mat f = grey(size, level);
+        f(block).setTo(cv::Scalar(20, 20, 220));
+        return f;
+    };
+    for (int k = 0; k < 60; ++k)
+        ASSERT_TRUE(run(mog, grey(size, 100), mask));
+    ASSERT_TRUE(run(mog, withBlock(100), mask));
+    EXPECT_EQ(cv::countNonZero(mask), block.area()) << "before the change";
+    ASSERT_TRUE(run(mog, grey(size, 100), mask));
+
+    // The light goes up: most of the scene differs, the frame's mask is empty
+    // and the models start again.
+    ASSERT_TRUE(run(mog, grey(size, 180), mask));
+    EXPECT_EQ(cv::countNonZero(mask), 0);
+    int blank = 0;
+    for (int k = 0; k < 70; ++k) {
+        ASSERT_TRUE(run(mog, k % 10 == 5 ? withBlock(180) : grey(size, 180), mask));
+        if (cv::countNonZero(mask) == 0)
+            ++blank;
+        else
+            break;
+    }
+    EXPECT_GE(blank, 45) << "half the pause restarts the models, their masks are cleared";
+    EXPECT_LT(blank, 70);
+    for (int k = 0; k < 5; ++k)
+        ASSERT_TRUE(run(mog, grey(size, 180), mask));
+    ASSERT_TRUE(run(mog, withBlock(180), mask));
+    EXPECT_EQ(cv::countNonZero(mask), block.area()) << "after the change";
+}
+
 TEST(MoGSegmentation, AnEmptyRoomGivesEmptyMasksOnceLearned)
 {
     const std::vector<ColourFrame>& frames = sequence("empty-room");
