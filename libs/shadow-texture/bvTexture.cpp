@@ -49,7 +49,9 @@ bool ShadowTextureVerifier::isTextureSmooth(int c, int r, TOMatrix<int>& mask, T
 {
     const Pix bc = background.get(c, r);
     const Pix ic = pixelAt(image, c, r);
-    TOMatrix<Pix> table;
+    // Called for every shadow candidate of a frame: the table is kept from
+    // call to call instead of being allocated each time.
+    thread_local TOMatrix<Pix> table;
     table.init(3, 3, Pix(255, 255, 255));
     for (int y = r - 1; y <= r + 1; ++y) {
         for (int x = c - 1; x <= c + 1; ++x) {

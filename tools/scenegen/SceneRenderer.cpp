@@ -441,6 +441,7 @@ void SceneRenderer::render(const std::vector<Primitive>& moving, int frameIndex,
     out.ideal.create(m_h, m_w, CV_32FC1);
     out.owner.create(m_h, m_w, CV_8UC1);
     out.measured.create(m_h, m_w, CV_8UC1);
+    out.castShadow.create(m_h, m_w, CV_8UC1);
     std::memcpy(out.owner.data, m_owner.data(), m_owner.size());
 
     // Shadows of the moving shapes on the room: the cone that a bounding
@@ -538,7 +539,9 @@ void SceneRenderer::render(const std::vector<Primitive>& moving, int frameIndex,
         float* irow = out.ideal.ptr<float>(y);
         std::uint8_t* crow = out.colour.ptr<std::uint8_t>(y);
         std::uint8_t* mrow = out.measured.ptr<std::uint8_t>(y);
+        std::uint8_t* srow = out.castShadow.ptr<std::uint8_t>(y);
         for (int x = 0; x < m_w; ++x) {
+            srow[x] = 0;
             const size_t i = size_t(y) * size_t(m_w) + size_t(x);
             const float z = zb[i];
             irow[x] = std::isfinite(z) ? z : 0.0f;
@@ -550,8 +553,10 @@ void SceneRenderer::render(const std::vector<Primitive>& moving, int frameIndex,
                     if (lit <= 0 || m_levels[l] <= 0)
                         continue;
                     if (!casters.empty()
-                        && inShadow(m_camView.origin + m_dirs[i] * (double(z) / m_zScale[i]), l))
+                        && inShadow(m_camView.origin + m_dirs[i] * (double(z) / m_zScale[i]), l)) {
+                        srow[x] = 1;
                         continue;
+                    }
                     k += double(m_levels[l]) * lit;
                 }
                 for (int c = 0; c < 3; ++c)

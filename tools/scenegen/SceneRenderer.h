@@ -32,6 +32,9 @@ public:
         // CV_8UC1, person index + 1 where the depth is a measurement of that
         // person's body (no dropout, no flying pixel), 0 elsewhere.
         cv::Mat measured;
+        // CV_8UC1, 1 where the room is seen darkened by a shadow that a
+        // person casts (from any light), 0 elsewhere.
+        cv::Mat castShadow;
     };
 
     // Pixels that shapes cover with nothing in front of them.

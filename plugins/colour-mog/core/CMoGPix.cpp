@@ -124,8 +124,11 @@ ComponentCheck checkComponent(int k, const MoGComponent* comps, int len, const P
     r.dG = c.mu.g - pixel.g;
     float tolR = 0, tolB = 0;
     adjustSigma(c, r.dG, p.shadow, tolR, tolB);
-    r.background = isBackground(k, comps, len, p.classifying, frame, r.type);
     r.sameColour = isSameColor(c.mu, pixel, tolR, tolB, p.shadow);
+    // The rest says nothing of a component of another colour.
+    if (!r.sameColour)
+        return r;
+    r.background = isBackground(k, comps, len, p.classifying, frame, r.type);
     r.inGRange = isInGRange(r.dG, c.sigma.g);
     return r;
 }
@@ -287,7 +290,7 @@ void removeOldComponent(MoGComponent* comps, int& len, int forget, int& matched,
 
 // ---- CMoGPix ----
 
-CMoGPix::CMoGPix() : components(kMaxColourComponents) {}
+CMoGPix::CMoGPix() = default;
 
 void CMoGPix::init(const MoGParams& p)
 {
@@ -448,7 +451,7 @@ bool CMoGPix::load(LabelReader& in)
         return false;
     if (n < 0 || n > kMaxColourComponents)
         return in.fail("len: must lie between 0 and " + std::to_string(kMaxColourComponents));
-    std::vector<MoGComponent> read(kMaxColourComponents);
+    std::array<MoGComponent, kMaxColourComponents> read{};
     for (int k = 0; k < n; ++k) {
         MoGComponent& c = read[k];
         if (!(in.label("lastAccessedTime:") && in.value(c.lastAccessedTime) && in.label("nSamples:") &&

@@ -16,6 +16,7 @@
 #include "MoGParams.h"
 #include "NumericParamDefinition.h"
 
+#include <array>
 #include <list>
 #include <vector>
 
@@ -30,13 +31,17 @@ class CMoGPix
 {
 public:
     int frame = 0;                       // updates performed
-    std::vector<MoGComponent> components; // kMaxColourComponents slots, the first len in use
-    MoGParams params;
     int len = 0;
     int m_prevMatchIdx = -1;
     Pix curPix;
     int lostMatchIdx = -1;
     Pix prevBgPixValue;
+    MoGParams params;
+    // kMaxColourComponents slots held in the model itself (no allocation per
+    // model: grids and stored backgrounds copy tens of thousands of them); the
+    // first len are in use. Last, so that a frame's work on a model touches
+    // its first cache lines only.
+    std::array<MoGComponent, kMaxColourComponents> components;
 
     CMoGPix();
     virtual ~CMoGPix() = default;
@@ -86,7 +91,8 @@ bool isTreeLeaves(const MoGComponent& c, int consecutiveFrames, int frame);
 bool isGmmComponent(int k, const MoGComponent* comps, int len, int T);
 bool isBackground(int k, const MoGComponent* comps, int len, const MoGClassifyingParams& cp, int frame, BgType& type);
 
-// What component k says of a pixel.
+// What component k says of a pixel; for a component of another colour
+// only dG and sameColour (false) are filled in.
 struct ComponentCheck
 {
     bool sameColour = false;

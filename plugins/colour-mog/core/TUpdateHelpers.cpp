@@ -258,20 +258,21 @@ void removePersonInsideOthers(std::list<TrackedBlobPos>& persons)
 
 void RGBtoHSV(int, int, int, int&, int&, int&) {}
 
-void findRegion(int /*minSize*/, int x, int y, int width, int height, int value, const TOMatrix<int>& seg,
-                TOMatrix<int>& visited, std::list<Pos>& cells, int& count)
+namespace {
+
+// The 8-connected region of `value` from (x, y), breadth first, appended to
+// `cells` (which is also the queue); its cells are marked 1 in `visited`.
+void growRegion(int x, int y, int width, int height, int value, const TOMatrix<int>& seg, TOMatrix<int>& visited,
+                std::vector<Pos>& cells)
 {
-    std::vector<Pos> queue;
-    queue.reserve(64);
+    const std::size_t first = cells.size();
     auto take = [&](int cx, int cy) {
-        cells.emplace_back(cx, cy);
         visited.data[static_cast<std::size_t>(cx) + static_cast<std::size_t>(cy) * visited.width] = 1;
-        ++count;
-        queue.emplace_back(cx, cy);
+        cells.emplace_back(cx, cy);
     };
     take(x, y);
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-        const Pos p = queue[head];
+    for (std::size_t head = first; head < cells.size(); ++head) {
+        const Pos p = cells[head];
         for (int ny = std::max(p.y - 1, 0); ny <= std::min(p.y + 1, height - 1); ++ny)
             for (int nx = std::max(p.x - 1, 0); nx <= std::min(p.x + 1, width - 1); ++nx)
                 if (cell(seg, nx, ny) == value && cell(visited, nx, ny) == 2)
@@ -279,24 +280,36 @@ void findRegion(int /*minSize*/, int x, int y, int width, int height, int value,
     }
 }
 
+} // namespace
+
+void findRegion(int /*minSize*/, int x, int y, int width, int height, int value, const TOMatrix<int>& seg,
+                TOMatrix<int>& visited, std::list<Pos>& cells, int& count)
+{
+    std::vector<Pos> grown;
+    grown.reserve(64);
+    growRegion(x, y, width, height, value, seg, visited, grown);
+    cells.insert(cells.end(), grown.begin(), grown.end());
+    count += static_cast<int>(grown.size());
+}
+
 void eliminateSmallFgRegionOld(int minSize, int value, TOMatrix<int>& seg)
 {
     if (seg.data.size() < std::size_t(std::max(seg.width, 0)) * std::max(seg.height, 0))
         return;
-    TOMatrix<int> visited;
+    // Runs once a frame over the whole mask: the visited matrix and the
+    // region's cells are kept between calls.
+    thread_local TOMatrix<int> visited;
+    thread_local std::vector<Pos> cells;
     visited.init(seg.width, seg.height, 2);
-    std::list<Pos> cells;
     for (int y = 0; y < seg.height; ++y)
         for (int x = 0; x < seg.width; ++x) {
             if (cell(seg, x, y) != value || cell(visited, x, y) != 2)
                 continue;
             cells.clear();
-            int count = 0;
-            // Qualified: the support library has a region grower of the same
-            // signature (4-connected first) that argument lookup would prefer.
-            bgUpdate::findRegion(minSize, x, y, seg.width, seg.height, value, seg, visited, cells, count);
-            if (count < minSize)
-                clearRegion(cells, seg);
+            growRegion(x, y, seg.width, seg.height, value, seg, visited, cells);
+            if (static_cast<int>(cells.size()) < minSize)
+                for (const Pos& p : cells)
+                    seg.data[static_cast<std::size_t>(p.x) + static_cast<std::size_t>(p.y) * seg.width] = 2;
         }
 }
 

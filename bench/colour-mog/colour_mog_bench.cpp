@@ -1,0 +1,283 @@
+// The colour background subtraction (the plug-in's driver) beside OpenCV's
+// MOG2 (shadows on, history 100) and KNN (shadows on, history 100) on the
+// same rendered 640 x 480 colour sequences:
+//   person      a person walks across a room lit by two lights (cast
+//               shadows on the tiled floor), entering at frame 66;
+//   light-step  the same with a third lamp switched on at frame 96.
+// Each benchmark times one frame (detection and learning) on one thread and
+// with OpenCV's default threads (the driver itself runs on its caller's
+// thread). Counters, from one untimed pass over the whole sequence:
+//   allocs/frame   allocations (malloc, calloc, realloc, aligned) per frame
+//                  after frame 60;
+//   peakMB         peak of the memory allocated by the model over the pass;
+//   precision, recall, F1   pixels of the people's silhouettes, frames 75 on;
+//   shadowSupp     share of the people's cast-shadow pixels left out;
+//   recoverFrames  (light-step) frames after the step until, for 10 frames
+//                  in a row, under 1 % of the room is marked and over 70 % of
+//                  the person is (-1: not within the sequence).
+// MOG2 and KNN mark shadows 127: only 255 counts as foreground.
+
+#include "ColourSequence.h"
+#include "MaskScore.h"
+#include "MoGSegmentation.h"
+#include "vyrDataImage.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/video/background_segm.hpp>
+
+#include <QFile>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <malloc.h>
+
+// ---- Every heap allocation of the process is counted and sized ----
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+std::atomic<long long> g_allocations{0};
+std::atomic<long long> g_live{0};
+std::atomic<long long> g_peak{0};
+
+void* counted(void* p)
+{
+    if (p) {
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+        const long long live = g_live.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed) +
+                               static_cast<long long>(malloc_usable_size(p));
+        long long peak = g_peak.load(std::memory_order_relaxed);
+        while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+        }
+    }
+    return p;
+}
+
+void released(void* p)
+{
+    if (p)
+        g_live.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C" {
+void* malloc(size_t n) { return counted(__libc_malloc(n)); }
+void* calloc(size_t a, size_t b) { return counted(__libc_calloc(a, b)); }
+void* realloc(void* p, size_t n)
+{
+    released(p);
+    return counted(__libc_realloc(p, n));
+}
+void free(void* p)
+{
+    released(p);
+    __libc_free(p);
+}
+void* memalign(size_t a, size_t n) { return counted(__libc_memalign(a, n)); }
+void* aligned_alloc(size_t a, size_t n) { return counted(__libc_memalign(a, n)); }
+int posix_memalign(void** out, size_t a, size_t n)
+{
+    void* p = counted(__libc_memalign(a, n));
+    if (!p)
+        return 12; // ENOMEM
+    *out = p;
+    return 0;
+}
+}
+
+namespace {
+
+const int kWarmUp = 60;     // frames before allocations are counted and timing starts
+const int kScoredFrom = 75; // the person is in full view
+const int kStepFrame = 96;  // light-step: the third lamp goes on
+
+enum Scene { Person = 0, LightStep = 1 };
+
+const std::vector<ColourFrame>& frames(Scene scene)
+{
+    static std::map<int, std::vector<ColourFrame>> cache;
+    auto found = cache.find(scene);
+    if (found != cache.end())
+        return found->second;
+    QFile file(VYR_TESTDATA_DIR "/scenes/colour-person-shadow.json");
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "colour_mog_bench: cannot read %s\n", qPrintable(file.fileName()));
+        std::exit(1);
+    }
+    QByteArray json = file.readAll();
+    if (scene == LightStep)
+        json.replace("\"intensity\": 0.35, \"on\": 0.0 }",
+                     "\"intensity\": 0.35, \"on\": 0.0 }, "
+                     "{ \"position\": [1.0, 1.2, 2.4], \"intensity\": 0.3, \"on\": 3.2 }");
+    std::vector<ColourFrame>& out = cache[scene];
+    QString error;
+    if (!renderColourSequence(json, 0, 0, -1, out, &error)) {
+        std::fprintf(stderr, "colour_mog_bench: %s\n", qPrintable(error));
+        std::exit(1);
+    }
+    return out;
+}
+
+// One algorithm behind one interface: a frame in, a mask (255 foreground) out.
+struct Subtractor
+{
+    virtual ~Subtractor() = default;
+    virtual void apply(const cv::Mat& frame, cv::Mat& mask) = 0;
+};
+
+struct Ours : Subtractor
+{
+    vyr::MoGSegmentation mog;
+    vyrDataImage image;
+    void apply(const cv::Mat& frame, cv::Mat& mask) override
+    {
+        image.setImage(frame);
+        mog.apply(image, cv::Mat(), mask);
+        mog.updatePhysicalObjects();
+    }
+};
+
+struct OpenCV : Subtractor
+{
+    cv::Ptr<cv::BackgroundSubtractor> model;
+    cv::Mat raw;
+    explicit OpenCV(cv::Ptr<cv::BackgroundSubtractor> m) : model(std::move(m)) {}
+    void apply(const cv::Mat& frame, cv::Mat& mask) override
+    {
+        model->apply(frame, raw);
+        cv::compare(raw, 255, mask, cv::CMP_EQ);
+    }
+};
+
+enum Algorithm { kOurs = 0, kMog2 = 1, kKnn = 2 };
+
+std::unique_ptr<Subtractor> make(Algorithm a)
+{
+    switch (a) {
+    case kOurs: return std::make_unique<Ours>();
+    case kMog2: return std::make_unique<OpenCV>(cv::createBackgroundSubtractorMOG2(100, 16, true));
+    default: return std::make_unique<OpenCV>(cv::createBackgroundSubtractorKNN(100, 400, true));
+    }
+}
+
+struct Quality
+{
+    double allocsPerFrame = 0;
+    double peakMB = 0;
+    MaskScore score;
+    int recoverFrames = -1;
+};
+
+// One untimed pass over the whole sequence with a fresh model.
+const Quality& quality(Algorithm a, Scene scene)
+{
+    static std::map<std::pair<int, int>, Quality> cache;
+    auto found = cache.find({a, scene});
+    if (found != cache.end())
+        return found->second;
+    const std::vector<ColourFrame>& seq = frames(scene);
+    Quality q;
+    std::ostringstream silenced; // the driver's traces
+    std::streambuf* previous = std::cout.rdbuf(silenced.rdbuf());
+    const long long baseline = g_live.load();
+    g_peak.store(baseline);
+    {
+        std::unique_ptr<Subtractor> s = make(a);
+        cv::Mat mask;
+        long long allocsBefore = 0;
+        int calm = 0;
+        for (int f = 0; f < int(seq.size()); ++f) {
+            if (f == kWarmUp)
+                allocsBefore = g_allocations.load();
+            s->apply(seq[f].colour, mask);
+            MaskScore one;
+            one.add(mask, seq[f].owner, seq[f].castShadow);
+            if (f >= kScoredFrom)
+                q.score.add(one);
+            if (scene == LightStep && f >= kStepFrame && q.recoverFrames < 0) {
+                const long long room = static_cast<long long>(mask.total()) - (one.truePositives + one.falseNegatives);
+                const bool ok = one.falsePositives * 100 < room && one.recall() > 0.7;
+                calm = ok ? calm + 1 : 0;
+                if (calm == 10)
+                    q.recoverFrames = f - 9 - kStepFrame;
+            }
+        }
+        q.allocsPerFrame = double(g_allocations.load() - allocsBefore) / double(int(seq.size()) - kWarmUp);
+        q.peakMB = double(g_peak.load() - baseline) / (1024.0 * 1024.0);
+    }
+    std::cout.rdbuf(previous);
+    return cache.emplace(std::make_pair(int(a), int(scene)), q).first->second;
+}
+
+void run(benchmark::State& state, Algorithm a, int threads)
+{
+    const Scene scene = Scene(state.range(0));
+    const std::vector<ColourFrame>& seq = frames(scene);
+    const Quality& q = quality(a, scene);
+    const int previousThreads = cv::getNumThreads();
+    cv::setNumThreads(threads);
+    std::ostringstream silenced;
+    std::streambuf* previous = std::cout.rdbuf(silenced.rdbuf());
+    {
+        std::unique_ptr<Subtractor> s = make(a);
+        cv::Mat mask;
+        for (int f = 0; f < kWarmUp; ++f)
+            s->apply(seq[f].colour, mask);
+        int f = kWarmUp;
+        for (auto _ : state) {
+            s->apply(seq[f].colour, mask);
+            benchmark::DoNotOptimize(mask.data);
+            if (++f == int(seq.size()))
+                f = kWarmUp;
+            if (silenced.tellp() > (1 << 20)) {
+                state.PauseTiming();
+                silenced.str(std::string());
+                state.ResumeTiming();
+            }
+        }
+    }
+    std::cout.rdbuf(previous);
+    cv::setNumThreads(previousThreads);
+    state.counters["allocs/frame"] = q.allocsPerFrame;
+    state.counters["peakMB"] = q.peakMB;
+    state.counters["precision"] = q.score.precision();
+    state.counters["recall"] = q.score.recall();
+    state.counters["F1"] = q.score.f1();
+    state.counters["shadowSupp"] = q.score.shadowSuppression();
+    if (scene == LightStep)
+        state.counters["recoverFrames"] = q.recoverFrames;
+}
+
+void Colour_MoG_1thread(benchmark::State& s) { run(s, kOurs, 1); }
+void Colour_MoG_defaultThreads(benchmark::State& s) { run(s, kOurs, -1); }
+void MOG2_1thread(benchmark::State& s) { run(s, kMog2, 1); }
+void MOG2_defaultThreads(benchmark::State& s) { run(s, kMog2, -1); }
+void KNN_1thread(benchmark::State& s) { run(s, kKnn, 1); }
+void KNN_defaultThreads(benchmark::State& s) { run(s, kKnn, -1); }
+
+} // namespace
+
+// Argument: 0 person, 1 light-step.
+BENCHMARK(Colour_MoG_1thread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Colour_MoG_defaultThreads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MOG2_1thread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MOG2_defaultThreads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KNN_1thread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KNN_defaultThreads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
