@@ -1,7 +1,5 @@
 #include "mroAbstractProcessFactory.h"
 
-#include <algorithm>
-
 mroAbstractProcessFactory* mroAbstractProcessFactory::instance()
 {
     static mroAbstractProcessFactory factory;
@@ -11,31 +9,31 @@ mroAbstractProcessFactory* mroAbstractProcessFactory::instance()
 bool mroAbstractProcessFactory::registerProcessType(const QString& type, Creator creator,
                                                     const QString& family)
 {
-    if (type.isEmpty() || !creator || m_types.contains(type))
-        return false;
-    m_types.insert(type, Entry{creator, family});
-    return true;
+    return m_types.add(type, creator, family);
 }
 
 bool mroAbstractProcessFactory::unregisterProcessType(const QString& type)
 {
-    return m_types.remove(type) > 0;
+    return m_types.remove(type);
 }
 
 mroAbstractProcess* mroAbstractProcessFactory::create(const QString& type) const
 {
-    auto it = m_types.constFind(type);
-    return it == m_types.constEnd() ? nullptr : it->creator();
+    const Creator creator = m_types.creator(type);
+    return creator ? creator() : nullptr;
 }
 
 QStringList mroAbstractProcessFactory::types() const
 {
-    QStringList list = m_types.keys();
-    std::sort(list.begin(), list.end());
-    return list;
+    return m_types.types();
+}
+
+QStringList mroAbstractProcessFactory::types(const QString& family) const
+{
+    return m_types.types(family);
 }
 
 QString mroAbstractProcessFactory::family(const QString& type) const
 {
-    return m_types.value(type).family;
+    return m_types.family(type);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "mroTypeRegistry.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,16 +22,13 @@ public:
     // A new process of the type, or null when no loaded plug-in provides it.
     mroAbstractProcess* create(const QString& type) const;
 
+    // The registered types, sorted; with a family name, that family's only.
     QStringList types() const;
+    QStringList types(const QString& family) const;
     QString family(const QString& type) const;
 
 private:
     mroAbstractProcessFactory() = default;
 
-    struct Entry
-    {
-        Creator creator;
-        QString family;
-    };
-    QHash<QString, Entry> m_types;
+    mroTypeRegistry<Creator> m_types;
 };
