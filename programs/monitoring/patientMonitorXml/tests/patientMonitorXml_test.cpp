@@ -1,0 +1,172 @@
+// patientMonitorXml run as a process on a generated frame folder and the
+// mobile-object XML of the same frames, with standard input not a terminal.
+
+#include "MonitoringProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QDomDocument>
+#include <QTemporaryDir>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace monitoringTest;
+
+namespace
+{
+
+const char* const Usage = "You are expected to provide the path to the configuration files and to the RGB-D Images "
+                          "as parameters (the third, but optional, parameter is the starting time in frame unit).\n";
+
+// The mobile identifiers of each frame of a mobile-object XML file, in the
+// file's order.
+std::map<unsigned, std::vector<std::string>> mobilesByFrame(const QString& path)
+{
+    std::map<unsigned, std::vector<std::string>> frames;
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return frames;
+    for (QDomElement frame = document.documentElement().firstChildElement(QStringLiteral("MobFrame"));
+         !frame.isNull(); frame = frame.nextSiblingElement(QStringLiteral("MobFrame"))) {
+        std::vector<std::string>& ids = frames[frame.attribute(QStringLiteral("frameID")).toUInt()];
+        for (QDomElement mobile = frame.firstChildElement(QStringLiteral("Mobile")); !mobile.isNull();
+             mobile = mobile.nextSiblingElement(QStringLiteral("Mobile")))
+            ids.push_back(mobile.attribute(QStringLiteral("mobileID")).toStdString());
+    }
+    return frames;
+}
+
+// The text of each frame of the run: what follows each FRAME line up to the
+// next one.
+std::vector<std::string> frameTexts(const std::string& out)
+{
+    const std::string mark = "....................................................................................FRAME:";
+    std::vector<std::string> texts;
+    for (std::size_t at = out.find(mark); at != std::string::npos;) {
+        const std::size_t next = out.find(mark, at + mark.size());
+        texts.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return texts;
+}
+
+class PatientMonitorXml : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        scene = new QTemporaryDir(QDir(QString::fromStdString(::testing::TempDir())).filePath("scene-XXXXXX"));
+        const QString json = writeScene(QDir(scene->path()), QStringLiteral("2014-03-12T10:00:58.100"), 5, 2.0, {7, 2});
+        rendered = renderScene(json, scene->path(), {"--frames", "--mobiles", "--context"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete scene;
+        scene = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(rendered); }
+
+    static QString camera() { return scene->path() + "/cam0"; }
+
+    // A configuration reading the XML file at xmlPath, in a folder of its own.
+    QString configuration(const QString& xmlPath)
+    {
+        const QDir cfg(work.path());
+        const QString summaries = work.filePath("summaries/");
+        QDir().mkpath(summaries);
+        EXPECT_TRUE(makeConfiguration(cfg, camera() + "/vyr_context.xml",
+                                      {{"PathToReadXML1", "\"" + xmlPath.toStdString() + "\""},
+                                       {"PathToStoreEventSummary", "\"" + summaries.toStdString() + "\""},
+                                       {"SummaryGenerationTriggerEvent", "\"SitsThenStands\""},
+                                       {"ShowGUI", "0"}}));
+        return cfg.path();
+    }
+
+    static QTemporaryDir* scene;
+    static bool rendered;
+    QTemporaryDir work{QDir(QString::fromStdString(::testing::TempDir())).filePath("cfg-XXXXXX")};
+};
+
+QTemporaryDir* PatientMonitorXml::scene = nullptr;
+bool PatientMonitorXml::rendered = false;
+
+} // namespace
+
+TEST_F(PatientMonitorXml, ActorsOfEachFrameComeBackInTheFilesOrder)
+{
+    const QString xml = camera() + "/mobiles.xml";
+    const auto expected = mobilesByFrame(xml);
+    ASSERT_EQ(expected.size(), 10u);
+    const QString cfg = configuration(xml);
+    const ProgramRun run = runProgram(VYR_PATIENT_MONITOR_XML, {cfg, camera() + "/frames/"}, work.path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+    const std::vector<std::string> frames = frameTexts(run.out);
+    ASSERT_EQ(frames.size(), 10u) << run.out;
+    std::size_t withTwo = 0;
+    for (unsigned f = 0; f < frames.size(); ++f) {
+        // Frame folders are numbered from 0 like the XML frames; the line
+        // shows the count of processed frames.
+        EXPECT_EQ(frames[f].rfind(
+                      "....................................................................................FRAME:" +
+                          std::to_string(f) + "\n",
+                      0),
+                  0u)
+            << frames[f];
+        std::vector<std::string> ids;
+        for (std::size_t at = frames[f].find("\nExisting Actor ID:"); at != std::string::npos;
+             at = frames[f].find("\nExisting Actor ID:", at + 1)) {
+            const std::size_t from = at + std::string("\nExisting Actor ID:").size();
+            ids.push_back(frames[f].substr(from, frames[f].find(' ', from) - from));
+        }
+        EXPECT_EQ(ids, expected.at(f)) << "frame " << f;
+        withTwo += ids.size() == 2;
+    }
+    EXPECT_GT(withTwo, 0u) << "both people are seen";
+    EXPECT_NE(run.out.find("\nParameter files Common Path: " + cfg.toStdString()), std::string::npos);
+    EXPECT_NE(run.out.find("\nKinect Images Path:" + camera().toStdString() + "/frames/"), std::string::npos);
+    EXPECT_NE(run.out.find("\nNumber of Actors to Summarize:"), std::string::npos);
+    const std::size_t chain = run.out.find("\n Chain computation:\nStart time:");
+    const std::size_t summary = run.out.find("\n Summary computation:");
+    EXPECT_NE(chain, std::string::npos);
+    EXPECT_NE(summary, std::string::npos);
+    EXPECT_LT(chain, summary);
+}
+
+TEST_F(PatientMonitorXml, StartIndexBeyondTheFramesOrNotANumberAndNegativeIndex)
+{
+    const QString cfg = configuration(camera() + "/mobiles.xml");
+    const QString frames = camera() + "/frames/";
+    struct IndexCase
+    {
+        const char* index;
+        int frameLines; // -1: the usage text
+    };
+    const IndexCase cases[] = {{"8", 2}, {"40", 0}, {"x", 10}, {"-1", -1}};
+    for (const IndexCase& c : cases) {
+        const ProgramRun run = runProgram(VYR_PATIENT_MONITOR_XML, {cfg, frames, c.index}, work.path());
+        EXPECT_EQ(run.status, 0) << c.index;
+        if (c.frameLines < 0) {
+            EXPECT_EQ(run.out.rfind(Usage, 0), 0u) << run.out;
+            EXPECT_EQ(run.out.find("Parameter files"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(frameTexts(run.out).size(), std::size_t(c.frameLines)) << c.index;
+        EXPECT_NE(run.out.find("\n Summary computation:"), std::string::npos) << c.index;
+    }
+    const ProgramRun usage = runProgram(VYR_PATIENT_MONITOR_XML, {cfg}, work.path());
+    EXPECT_EQ(usage.status, 0);
+    EXPECT_EQ(usage.out.rfind(Usage, 0), 0u);
+}
+
+TEST_F(PatientMonitorXml, AnUnreadableXmlFileGivesFramesWithoutActors)
+{
+    const QString cfg = configuration(work.filePath("missing.xml"));
+    const ProgramRun run = runProgram(VYR_PATIENT_MONITOR_XML, {cfg, camera() + "/frames/"}, work.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(frameTexts(run.out).size(), 10u);
+    EXPECT_EQ(run.out.find("Existing Actor ID:"), std::string::npos);
+}
