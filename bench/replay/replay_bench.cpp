@@ -17,7 +17,7 @@
 
 #include "SceneDescription.h"
 #include "SceneGenerator.h"
-#include "mroAbstractProcessFactory.h"
+#include "ProcessCreation.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"
@@ -57,26 +57,6 @@ long minorFaults()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
-}
-
-template <typename Family>
-std::unique_ptr<Family> create(const char* type)
-{
-    std::unique_ptr<mroAbstractProcess> process(
-        mroAbstractProcessFactory::instance()->create(QString::fromLatin1(type)));
-    auto* family = qobject_cast<Family*>(process.get());
-    if (family)
-        process.release();
-    return std::unique_ptr<Family>(family);
-}
-
-QSharedPointer<vyrDataImage> sharedImage(vyrAbstractData* data)
-{
-    auto* image = qobject_cast<vyrDataImage*>(data);
-    QSharedPointer<vyrDataImage> shared(new vyrDataImage);
-    if (image)
-        shared->setImage(image->getImage());
-    return shared;
 }
 
 // The sample camera folder and the event-recognition configuration, made
@@ -169,9 +149,9 @@ struct Chain
     bool start()
     {
         const Sample& s = sample();
-        reader = create<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
-        actorsXml = create<vyrAbstractProcessXMLReaderWriter>("SimpleXMLReaderWriterProcessXMLReaderWriter");
-        events = create<vyrAbstractProcessEventRecognition>("DescriptionBasedProcessEventRecognition");
+        reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
+        actorsXml = createProcess<vyrAbstractProcessXMLReaderWriter>("SimpleXMLReaderWriterProcessXMLReaderWriter");
+        events = createProcess<vyrAbstractProcessEventRecognition>("DescriptionBasedProcessEventRecognition");
         if (!reader || !actorsXml || !events)
             return false;
         const QString contextFile = s.recognition + QStringLiteral("/vyr_context.xml");

@@ -15,7 +15,7 @@
 // scene generator writes them.
 
 #include "DemoEventList.h"
-#include "mroAbstractProcessFactory.h"
+#include "ProcessCreation.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"
@@ -41,27 +41,6 @@
 #include <memory>
 
 namespace {
-
-template <typename Family>
-std::unique_ptr<Family> create(const char* type)
-{
-    std::unique_ptr<mroAbstractProcess> process(
-        mroAbstractProcessFactory::instance()->create(QString::fromLatin1(type)));
-    auto* family = qobject_cast<Family*>(process.get());
-    if (family)
-        process.release();
-    return std::unique_ptr<Family>(family);
-}
-
-// The image of a frame list entry, shared for the views.
-QSharedPointer<vyrDataImage> sharedImage(vyrAbstractData* data)
-{
-    auto* image = qobject_cast<vyrDataImage*>(data);
-    QSharedPointer<vyrDataImage> shared(new vyrDataImage);
-    if (image)
-        shared->setImage(image->getImage());
-    return shared;
-}
 
 // Types a key into the RGB-D view, as a user at its window would: each
 // letter switches one layer.
@@ -114,9 +93,9 @@ int main(int argc, char** argv)
     mroLogger::instance()->attachConsole();
     mroPluginManager::instance()->initialize();
 
-    auto reader = create<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
-    auto actorsXml = create<vyrAbstractProcessXMLReaderWriter>("SimpleXMLReaderWriterProcessXMLReaderWriter");
-    auto events = create<vyrAbstractProcessEventRecognition>("DescriptionBasedProcessEventRecognition");
+    auto reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
+    auto actorsXml = createProcess<vyrAbstractProcessXMLReaderWriter>("SimpleXMLReaderWriterProcessXMLReaderWriter");
+    auto events = createProcess<vyrAbstractProcessEventRecognition>("DescriptionBasedProcessEventRecognition");
     if (!reader || !actorsXml || !events) {
         std::cout << "One of the plugin could not be loaded." << std::endl;
         return 1;

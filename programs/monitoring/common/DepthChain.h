@@ -1,0 +1,83 @@
+#pragma once
+
+#include "PhysicalObjs.h"
+#include "vyrAbstractProcessDepthSegmentation.h"
+#include "vyrAbstractProcessEventRecognition.h"
+#include "vyrAbstractProcessFrameToFrameTracker.h"
+#include "vyrAbstractProcessXMLReaderWriter.h"
+#include "vyrDataActor.h"
+#include "vyrDataEvent.h"
+#include "vyrDataLinkedPhysicalObject.h"
+#include "vyrDataPhysicalObject.h"
+
+#include <QSharedPointer>
+
+#include <list>
+#include <memory>
+#include <string>
+
+class CSynchronizer;
+class vyrDataContext;
+class vyrAbstractDataCalibrationWithDepth;
+class vyrDataImage;
+
+// The per-frame depth chain of the monitoring programs: people detection,
+// frame-to-frame and long-term tracking, event recognition, and the frame's
+// texts for the database. Each program calls the steps in its own order;
+// the per-frame lists live until clearFrame().
+class DepthChain
+{
+public:
+    // Type names of the chain's processes.
+    static const char* const DetectionType;   // "depthProcessSegmentation"
+    static const char* const TrackerType;     // "FrameToFrameTrackerProcessFrameToFrameTracker"
+    static const char* const RecognitionType; // "DescriptionBasedProcessEventRecognition"
+    static const char* const XmlType;         // "SimpleXMLReaderWriterProcessXMLReaderWriter"
+
+    std::unique_ptr<vyrAbstractProcessDepthSegmentation> detection;
+    std::unique_ptr<vyrAbstractProcessFrameToFrameTracker> tracker;
+    std::unique_ptr<vyrAbstractProcessEventRecognition> recognition;
+    std::unique_ptr<vyrAbstractProcessXMLReaderWriter> xml;
+
+    // The frame's lists.
+    PhysicalObjs objects;
+    std::list<QSharedPointer<vyrDataLinkedPhysicalObject>> linked;
+    std::list<QSharedPointer<vyrDataActor>> actors;
+    std::list<QSharedPointer<const vyrDataActor>> constActors;
+    std::list<QSharedPointer<vyrDataEvent>> events;
+
+    // Creates each process by its type name (a missing one stays null).
+    void createDetection();
+    void createTracker();
+    void createRecognition();
+    void createXml();
+
+    // Start-up. Detection: "paramsNew.txt" in cfg + "/depthSegmentation/",
+    // the calibration (lent; it outlives the chain), and the ground plane
+    // from the context when it holds an element. Tracker: "/paramTracking.txt"
+    // in cfg + "/f2fTracking/". Event recognition: the engine parameters and
+    // common path under cfg + "/DescriptionBasedEventRecognition/", then init().
+    void setUpDetection(const std::string& cfg, vyrAbstractDataCalibrationWithDepth* calibration,
+                        const vyrDataContext* context);
+    void setUpTracker(const std::string& cfg);
+    void setUpRecognition(const std::string& cfg);
+
+    // People detection on the frame: the object list refilled.
+    void detect(const CSynchronizer& stamp, const vyrDataImage& colour, const vyrDataImage& depth);
+    // Tracking under the detection's stamp: linked objects, then actors; the
+    // constant-actor list follows the actors in order.
+    void track(const vyrDataImage& colour);
+    // The constant-actor list rebuilt from the actor list.
+    void shareActors();
+    // Event recognition on the constant actors under the given stamp.
+    void recognise(const CSynchronizer& stamp);
+    // Event recognition under the tracker's stamp.
+    void recognise();
+    // The events recognised in the frame, kept in `events`.
+    const std::list<QSharedPointer<vyrDataEvent>>& takeEvents();
+    // The frame's actor XML text (XML process, under the stamp) and event
+    // text; both stored as the frame's rows when database storage is on.
+    void storeFrame(const CSynchronizer& stamp);
+    // Empties the frame's lists.
+    void clearFrame();
+};

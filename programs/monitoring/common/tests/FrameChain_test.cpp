@@ -1,0 +1,260 @@
+// The frame-chain pieces that the monitoring programs share: the command
+// line, the recording countdown, the minute log, the start-up check of the
+// processes, the mobile-object file of a run and the key wait.
+
+#include "FrameRecorder.h"
+#include "KeyWait.h"
+#include "LogCapture.h"
+#include "MinuteLog.h"
+#include "MobileXmlLog.h"
+#include "MonitoringCommandLine.h"
+#include "ProcessCreation.h"
+#include "ProcessPlugins.h"
+#include "vyrDataActor.h"
+#include "vyrDataImage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+CSynchronizer at(unsigned frame, int minute, int second)
+{
+    CSynchronizer stamp;
+    stamp.setDateTime(QDateTime(QDate(2014, 3, 12), QTime(10, minute, second, 250)));
+    stamp.setFrameNumber(frame);
+    return stamp;
+}
+
+} // namespace
+
+TEST(MonitoringCommandLine, SwitchesAreTakenOutBeforeThePositionalArguments)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        bool kinectSwitch;
+        std::vector<std::string> positional;
+        int flipCode;
+        bool noRgb;
+        bool kinect;
+    };
+    const std::vector<Case> cases = {
+        {{"prog"}, false, {}, -2, false, false},
+        {{"prog", "cfg"}, false, {"cfg"}, -2, false, false},
+        // A switch second is a switch, not the recording file.
+        {{"prog", "cfg", "-flip"}, false, {"cfg"}, -1, false, false},
+        {{"prog", "-flipx", "cfg", "rec", "-flip"}, false, {"cfg", "rec"}, -1, false, false},
+        {{"prog", "cfg", "-flip", "-flipy"}, false, {"cfg"}, 1, false, false},
+        {{"prog", "cfg", "-flipx"}, false, {"cfg"}, 0, false, false},
+        {{"prog", "cfg", "rec", "-no_rgb_recording"}, false, {"cfg", "rec"}, -2, true, false},
+        {{"prog", "cfg", "-kinect", "rec"}, true, {"cfg", "rec"}, -2, false, true},
+        // Where "-kinect" is no switch it is an ordinary argument.
+        {{"prog", "cfg", "-kinect"}, false, {"cfg", "-kinect"}, -2, false, false},
+        // Only whole arguments are switches.
+        {{"prog", "cfg", "-flipped", "--flip"}, false, {"cfg", "-flipped", "--flip"}, -2, false, false},
+        {{"-flip"}, false, {}, -2, false, false},
+    };
+    for (const Case& c : cases) {
+        const MonitoringCommandLine line =
+            MonitoringCommandLine::parse(int(c.arguments.size()), c.arguments.data(), c.kinectSwitch);
+        SCOPED_TRACE(::testing::PrintToString(c.positional));
+        EXPECT_EQ(line.positional, c.positional);
+        EXPECT_EQ(line.flipCode, c.flipCode);
+        EXPECT_EQ(line.noRgbRecording, c.noRgb);
+        EXPECT_EQ(line.kinect, c.kinect);
+        EXPECT_EQ(line.configurationFolder(), c.positional.empty() ? "" : c.positional[0]);
+        EXPECT_EQ(line.recordingFile(), c.positional.size() > 1 ? c.positional[1] : "");
+    }
+}
+
+namespace {
+
+// A writer that keeps the frame numbers it was asked to write and the list
+// it was given.
+class CountingWriter : public vyrAbstractProcessDataFlowWriter
+{
+public:
+    std::vector<unsigned> written;
+    QList<QSharedPointer<vyrAbstractData>> last;
+
+    void setDataFlow(const QList<QSharedPointer<vyrAbstractData>>& images) override { last = images; }
+    bool writeDataFlow() override
+    {
+        written.push_back(getSynchronizer().getFrameNumber());
+        return true;
+    }
+};
+
+std::vector<unsigned> frames(unsigned first, unsigned last)
+{
+    std::vector<unsigned> numbers;
+    for (unsigned f = first; f <= last; ++f)
+        numbers.push_back(f);
+    return numbers;
+}
+
+} // namespace
+
+TEST(FrameRecorder, WritesTheFramesWithActorsAndTheCountdownAfterThem)
+{
+    struct Case
+    {
+        const char* name;
+        FrameRecorder::Form form;
+        unsigned firstWithActors, lastWithActors; // 0, 0: none
+        bool everyFrame;
+        std::vector<unsigned> written;
+    };
+    const std::vector<Case> cases = {
+        {"live", FrameRecorder::LiveForm, 10, 12, false, frames(10, 61)},
+        {"recorder", FrameRecorder::RecorderForm, 10, 20, false, frames(10, 24)},
+        {"nobody", FrameRecorder::RecorderForm, 0, 0, false, {}},
+        {"every frame", FrameRecorder::RecorderForm, 0, 0, true, frames(0, 79)},
+    };
+    QSharedPointer<vyrDataImage> depth(new vyrDataImage);
+    QSharedPointer<vyrDataImage> colour(new vyrDataImage);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owned = std::make_unique<CountingWriter>();
+        CountingWriter* writer = owned.get();
+        FrameRecorder recorder(std::move(owned), c.form);
+        testing::internal::CaptureStdout();
+        for (unsigned f = 0; f < 80; ++f) {
+            const bool actors = c.lastWithActors > 0 && f >= c.firstWithActors && f <= c.lastWithActors;
+            recorder.record(actors, c.everyFrame, depth, colour, at(f, 0, 0));
+        }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(writer->written, c.written);
+        const bool traced = c.form.traceSaving;
+        std::size_t lines = 0;
+        for (std::size_t at = printed.find(" .. saving - done\n"); at != std::string::npos;
+             at = printed.find(" .. saving - done\n", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, traced ? c.written.size() : 0u);
+        if (!c.written.empty()) {
+            // Depth first, colour last.
+            ASSERT_EQ(writer->last.size(), 2);
+            EXPECT_EQ(writer->last.first().data(), depth.data());
+            EXPECT_EQ(writer->last.last().data(), colour.data());
+        }
+    }
+}
+
+TEST(MinuteLog, FirstFrameAndEveryChangeOfMinute)
+{
+    const std::string path = ::testing::TempDir() + "minute_log.txt";
+    std::remove(path.c_str());
+    MinuteLog log(path);
+    EXPECT_TRUE(log.log(at(0, 4, 59)));
+    EXPECT_FALSE(log.log(at(1, 4, 59)));
+    EXPECT_TRUE(log.log(at(2, 5, 0)));
+    EXPECT_FALSE(log.log(at(3, 5, 30)));
+    EXPECT_TRUE(log.log(at(4, 4, 0))); // any other minute, also an earlier one
+    EXPECT_EQ(readAll(path), "2014-3-12T10:4:59.250\n2014-3-12T10:5:0.250\n2014-3-12T10:4:0.250\n");
+
+    // A log that cannot be opened is skipped; the minute is still taken.
+    MinuteLog nowhere(::testing::TempDir() + "no/such/folder/log.txt");
+    EXPECT_FALSE(nowhere.log(at(0, 1, 0)));
+}
+
+TEST(ProcessCreation, MissingProcessesAreLoggedInOrderThenThePluginLine)
+{
+    vyrTest::LogCapture log(0);
+    CountingWriter present;
+    EXPECT_FALSE(reportMissingProcesses({{"Acquisition: ", &present}, {"Segmentation: ", &present}}));
+    EXPECT_TRUE(log.texts().isEmpty());
+
+    EXPECT_TRUE(reportMissingProcesses(
+        {{"Acquisition: ", &present}, {"Segmentation: ", nullptr}, {"Tracking: ", nullptr}, {"EventRecognition: ", &present}}));
+    const QStringList texts = log.texts(16);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Segmentation: ")));
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Tracking: ")));
+    EXPECT_EQ(log.texts(17), QStringList{QStringLiteral("One of the plugin could not be loaded.")});
+
+    // A type no plug-in provides gives no process.
+    EXPECT_FALSE(createProcess<vyrAbstractProcessDataFlowWriter>("noSuchProcessType"));
+}
+
+TEST(MobileXmlLog, ARunThatWroteNoFrameLeavesAnEarlierFileAlone)
+{
+    QString error;
+    ASSERT_TRUE(vyrTest::loadPlugin(QStringLiteral(VYR_XML_PLUGIN_FILE), &error)) << error.toStdString();
+    const std::string path = ::testing::TempDir() + "xml1.xml";
+
+    auto first = createProcess<vyrAbstractProcessXMLReaderWriter>("SimpleXMLReaderWriterProcessXMLReaderWriter");
+    ASSERT_TRUE(first);
+    first->setOutputXML(path);
+    MobileXmlLog written(first.get());
+    QSharedPointer<vyrDataActor> actor(new vyrDataActor);
+    actor->setIdent(3);
+    written.write({actor}, at(0, 0, 0));
+    written.write({}, at(1, 0, 0));
+    written.close();
+    written.close();
+    const std::string complete = readAll(path);
+    EXPECT_EQ(complete.rfind("</Drasmund>\n"), complete.size() - 12);
+    EXPECT_EQ(complete.find("</Drasmund>"), complete.rfind("</Drasmund>"));
+
+    auto second = createProcess<vyrAbstractProcessXMLReaderWriter>("SimpleXMLReaderWriterProcessXMLReaderWriter");
+    second->setOutputXML(path);
+    MobileXmlLog idle(second.get());
+    idle.close();
+    EXPECT_FALSE(idle.opened());
+    EXPECT_EQ(readAll(path), complete);
+}
+
+TEST(KeyWait, EndsOnAKeyOnTimeOrWhenTheWindowCloses)
+{
+    static int argc = 1;
+    static char name[] = "monitoring_common_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    QWidget window;
+    // Not shown: no wait at all.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(waitKey(5000, &window), -1);
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    window.show();
+    EXPECT_EQ(waitKey(20, &window), -1);
+
+    QTimer::singleShot(10, &window, [&window] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &press);
+    });
+    EXPECT_EQ(waitKey(5000, &window), 27);
+
+    QTimer::singleShot(10, &window, [&window] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+        QCoreApplication::sendEvent(&window, &press);
+    });
+    EXPECT_EQ(waitKey(5000, &window), 'q');
+
+    // Closing the window ends a long wait at once.
+    QTimer::singleShot(10, &window, [&window] { window.hide(); });
+    clock.restart();
+    EXPECT_EQ(waitKey(60000, &window), -1);
+    EXPECT_LT(clock.elapsed(), 5000);
+}

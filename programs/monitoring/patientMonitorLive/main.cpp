@@ -1,0 +1,223 @@
+// patientMonitorLive <configuration folder> [recording file]
+//                    [-flip | -flipx | -flipy] [-no_rgb_recording]
+//
+// Watches one room through a depth camera: frame by frame the depth chain
+// (acquisition, people detection, tracking, event recognition, feet
+// detection) runs, the walking test is fed, the minute log written, the
+// frames recorded while people are seen (with a recording file), the frame's
+// actors and events stored and streamed, the run summary kept and the RGB-D
+// view and the event timeline shown, until Esc or the RGB-D window is closed.
+
+#include "ApplicationParameters.h"
+#include "DbStore.h"
+#include "DepthChain.h"
+#include "EventStreaming.h"
+#include "EventSummary.h"
+#include "FrameRecorder.h"
+#include "KeyWait.h"
+#include "MinuteLog.h"
+#include "MonitoringCommandLine.h"
+#include "MonitoringConsole.h"
+#include "MonitoringScene.h"
+#include "ProcessCreation.h"
+#include "SampleConfiguration.h"
+#include "StampText.h"
+#include "WalkingMeasures.h"
+#include "WalkingRecords.h"
+#include "mroLogger.h"
+#include "mroPluginManager.h"
+#include "vyrAbstractDataStream.h"
+#include "vyrAbstractProcessAcquisition.h"
+#include "vyrAbstractProcessFeetDetection.h"
+#include "vyrDataImage.h"
+#include "vyrLog.h"
+#include "vyrViewEventTimeline.h"
+#include "vyrViewRGBD.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QWidget>
+
+#include <opencv2/core.hpp>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+// The cumulative walking table, kept beside the program's working folder
+// rather than in a configuration.
+const char* const CumulativeWalkingTable = "TotalWalkingInfo_DataFlow.csv";
+
+void flipImages(vyrAbstractProcessAcquisition& acquisition, int flipCode)
+{
+    cv::Mat colour = acquisition.getImage()->getImage().clone();
+    cv::Mat depth = acquisition.getDepth()->getImage().clone();
+    cv::flip(colour, colour, flipCode);
+    cv::flip(depth, depth, flipCode);
+    acquisition.setImage(colour);
+    acquisition.setDepth(depth);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const MonitoringCommandLine line = MonitoringCommandLine::parse(argc, argv, false);
+    if (line.positional.empty()) {
+        std::cout << "You are expected to provide the path to the configuration files and to the RGB-D Images as "
+                     "parameters.(An third but optional parameter is the starting time in terms of image "
+                     "timestamp)\n"
+                  << sampleConfigurationHint();
+        return 0;
+    }
+    g_monitoringForm = MonitoringForm::FormA;
+    selectEventSummaryForms("patientMonitorLive");
+    const std::string cfg = line.configurationFolder();
+    const std::string recordingFile = line.recordingFile();
+    const bool recording = !recordingFile.empty();
+    std::cout << "\nParameter files Common Path: " << cfg << std::endl;
+
+    QApplication application(argc, argv);
+    mroLogger::instance()->setLevel(16);
+    mroLogger::instance()->attachConsole();
+    mroPluginManager::instance()->initialize();
+
+    vyrViewRGBD view;
+    view.widget()->setWindowTitle(QStringLiteral("Halvo"));
+    view.widget()->show();
+    vyrViewEventTimeline timeline;
+    timeline.init();
+    timeline.widget()->setWindowTitle(QStringLiteral("Event timeline"));
+    timeline.widget()->show();
+
+    DepthChain chain;
+    chain.createDetection();
+    chain.createTracker();
+    chain.createRecognition();
+    chain.createXml();
+    auto feet = createProcess<vyrAbstractProcessFeetDetection>("PointCloudProcessFeetDetection");
+    auto acquisition = createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
+    MonitoringScene scene;
+
+    // Every process is checked before anything is written: the XML text, the
+    // feet detection and the recording writer are used on every frame too.
+    if (reportMissingProcesses({{"Acquisition: ", acquisition.get()},
+                                {"Segmentation: ", chain.detection.get()},
+                                {"Tracking: ", chain.tracker.get()},
+                                {"EventRecognition: ", chain.recognition.get()},
+                                {"XMLReaderWriter: ", chain.xml.get()},
+                                {"FeetDetection: ", feet.get()}}))
+        return 1;
+
+    QSharedPointer<vyrAbstractDataStream> stream(new vyrAbstractDataStream);
+    stream->device(QStringLiteral("ASUS_0"));
+    acquisition->setStream(stream);
+
+    std::unique_ptr<FrameRecorder> recorder;
+    if (recording) {
+        auto writer = FrameRecorder::createWriter(cfg, recordingFile, line.noRgbRecording);
+        if (reportMissingProcesses({{"DataFlowWriter: ", writer.get()}}))
+            return 1;
+        recorder = std::make_unique<FrameRecorder>(std::move(writer), FrameRecorder::LiveForm);
+    }
+
+    retrieveApplicationParameters(cfg + "/appParameters.txt");
+    scene.load(cfg, &view, true, true);
+
+    chain.detection->setParameterFile("paramsNew.txt", cfg + "/depthSegmentation/");
+    feet->init();
+    feet->setParameterFile(cfg + "/FeetDetection/params.txt");
+    chain.detection->setCalibrationWithDepth(&scene.calibration);
+    if (scene.hasElements())
+        chain.detection->computeEquationPlan(&scene.context);
+    chain.setUpTracker(cfg);
+    chain.setUpRecognition(cfg);
+    // The live program takes each frame's XML text only; it writes no
+    // mobile-object file, so it neither opens nor closes one.
+    chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
+    timeline.init();
+    timeline.widget()->setWindowTitle(QStringLiteral("Event timeline"));
+    timeline.widget()->show();
+
+    const std::string runStamp = createStringFromCurrentTime();
+    const std::string templatePath = eventSummaryTemplatePath(cfg);
+    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
+    const QDateTime start = QDateTime::currentDateTime();
+    openWalkingTables(cfg + "/", runStamp, CumulativeWalkingTable);
+
+    MinuteLog minuteLog;
+    unsigned int frame = 0;
+    std::map<int, std::pair<cv::Point3f, cv::Point3f>> feetPositions;
+    while (view.widget()->isVisible()) {
+        printFrameLine(frame);
+        VYR_LOG(1) << "Image getting acquired.";
+        if (!acquisition->acquire()) {
+            std::cout << "waiting ..." << std::endl;
+            waitKey(60000, view.widget());
+            continue;
+        }
+        if (line.flipCode != -2)
+            flipImages(*acquisition, line.flipCode);
+        const CSynchronizer stamp = acquisition->getSynchronizer();
+        const vyrDataImage& colour = *acquisition->getImage();
+        const vyrDataImage& depth = *acquisition->getDepth();
+
+        chain.detect(stamp, colour, depth);
+        chain.track(colour);
+        std::cout << "Number of Actors:" << chain.actors.size() << std::endl;
+        recordWalkingCentroids(chain.actors, stamp);
+        chain.recognise();
+
+        feet->setSynchronizer(stamp);
+        feet->setActorList(chain.constActors);
+        feet->computeFeetPositions(scene.groundPlane);
+        feet->getLegsPoints();
+        feetPositions = feet->getFeetPositions();
+        feet->getSpeed();
+        recordWalkingFeet(feetPositions, stamp);
+
+        minuteLog.log(stamp);
+        if (recorder)
+            recorder->record(!chain.constActors.empty(), false, acquisition->getDepth(), acquisition->getImage(),
+                             stamp);
+
+        chain.storeFrame(chain.tracker->getSynchronizer());
+        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
+        manageWalkingTest(events);
+        if (enableEventStreaming)
+            manageEventStreaming(events);
+
+        timeline.setEvents(events, chain.tracker->getSynchronizer());
+        timeline.updateDisplay();
+        view.setAcquisitionImage(acquisition->getImage());
+        view.setAcquisitionDepth(acquisition->getDepth());
+        view.setActors(chain.constActors);
+        view.setEvents(events);
+        view.setGroundPlaneCoef(scene.groundPlane);
+        view.setActorsFeetPositions(feetPositions);
+        view.updateDisplay();
+
+        if ((waitKey(33, view.widget()) & 0xff) == 27)
+            break;
+        ++frame;
+        if (l_EnableEventSummaryGeneration)
+            manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
+        chain.clearFrame();
+        feetPositions.clear();
+    }
+
+    printChainComputation(start);
+    walkAnalysis();
+    if (l_EnableEventSummaryGeneration) {
+        std::cout << "\n Summary computation:";
+        mergeAndSummarizeRemainingEvents(templatePath, summaryPath);
+        printStartEndLine(start);
+    }
+    if (enableEventStreaming)
+        flushEventStreaming();
+    closeDbStore();
+    chain.recognition.reset(); // closes the event log
+    mroPluginManager::instance()->uninitialize();
+    return 0;
+}
