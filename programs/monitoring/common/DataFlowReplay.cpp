@@ -39,10 +39,14 @@ DataFlowReplay::Step DataFlowReplay::next()
         // The previous frame's matrices go back to the reader first.
         m_depth = cv::Mat();
         m_colour = cv::Mat();
+        if (trace)
+            std::cout << "reader - getDataFlow" << std::endl;
         QList<vyrAbstractData*>& images = m_reader.getDataFlow();
         m_depth = images.isEmpty() ? cv::Mat() : imageOf(images.first());
         m_colour = images.isEmpty() ? cv::Mat() : imageOf(images.last());
         m_stamp = m_reader.getSynchronizer();
+        if (trace)
+            std::cout << "reader - has reached start and/or stop" << std::endl;
         if (m_reader.HasReachedWantedStopTime())
             return End;
         const QDateTime recorded = m_stamp.getDateTime();

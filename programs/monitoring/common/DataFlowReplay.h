@@ -33,6 +33,11 @@ public:
 
     Step next();
 
+    // With the step trace on, each reading is preceded by the line
+    // "reader - getDataFlow" and the start and stop tests by "reader - has
+    // reached start and/or stop".
+    bool trace = false;
+
     // The images of the last frame, which belong to the reader (depth first
     // in its list, colour last), and its recorded stamp.
     const cv::Mat& depth() const { return m_depth; }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDomDocument>
 #include <QTemporaryDir>
 
 #include <map>
@@ -19,25 +18,6 @@ namespace
 
 const char* const Usage = "You are expected to provide the path to the configuration files and to the RGB-D Images "
                           "as parameters (the third, but optional, parameter is the starting time in frame unit).\n";
-
-// The mobile identifiers of each frame of a mobile-object XML file, in the
-// file's order.
-std::map<unsigned, std::vector<std::string>> mobilesByFrame(const QString& path)
-{
-    std::map<unsigned, std::vector<std::string>> frames;
-    QFile file(path);
-    QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
-        return frames;
-    for (QDomElement frame = document.documentElement().firstChildElement(QStringLiteral("MobFrame"));
-         !frame.isNull(); frame = frame.nextSiblingElement(QStringLiteral("MobFrame"))) {
-        std::vector<std::string>& ids = frames[frame.attribute(QStringLiteral("frameID")).toUInt()];
-        for (QDomElement mobile = frame.firstChildElement(QStringLiteral("Mobile")); !mobile.isNull();
-             mobile = mobile.nextSiblingElement(QStringLiteral("Mobile")))
-            ids.push_back(mobile.attribute(QStringLiteral("mobileID")).toStdString());
-    }
-    return frames;
-}
 
 // The text of each frame of the run: what follows each FRAME line up to the
 // next one.
@@ -74,15 +54,14 @@ protected:
     // A configuration reading the XML file at xmlPath, in a folder of its own.
     QString configuration(const QString& xmlPath)
     {
-        const QDir cfg(work.path());
-        const QString summaries = work.filePath("summaries/");
-        QDir().mkpath(summaries);
-        EXPECT_TRUE(makeConfiguration(cfg, camera() + "/vyr_context.xml",
-                                      {{"PathToReadXML1", "\"" + xmlPath.toStdString() + "\""},
-                                       {"PathToStoreEventSummary", "\"" + summaries.toStdString() + "\""},
-                                       {"SummaryGenerationTriggerEvent", "\"SitsThenStands\""},
-                                       {"ShowGUI", "0"}}));
-        return cfg.path();
+        auto parameters = quietParameters(work.path());
+        parameters.push_back({"PathToReadXML1", "\"" + xmlPath.toStdString() + "\""});
+        return monitoringTest::configuration(work.path(), camera(), parameters);
+    }
+
+    liveRun::Run run(const QStringList& arguments)
+    {
+        return liveRun::runProgram(VYR_PATIENT_MONITOR_XML, arguments, work.path(), QString());
     }
 
     static QTemporaryDir* scene;
@@ -101,7 +80,7 @@ TEST_F(PatientMonitorXml, ActorsOfEachFrameComeBackInTheFilesOrder)
     const auto expected = mobilesByFrame(xml);
     ASSERT_EQ(expected.size(), 10u);
     const QString cfg = configuration(xml);
-    const ProgramRun run = runProgram(VYR_PATIENT_MONITOR_XML, {cfg, camera() + "/frames/"}, work.path());
+    const liveRun::Run run = this->run({cfg, camera() + "/frames/"});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 
     const std::vector<std::string> frames = frameTexts(run.out);
@@ -147,7 +126,7 @@ TEST_F(PatientMonitorXml, StartIndexBeyondTheFramesOrNotANumberAndNegativeIndex)
     };
     const IndexCase cases[] = {{"8", 2}, {"40", 0}, {"x", 10}, {"-1", -1}};
     for (const IndexCase& c : cases) {
-        const ProgramRun run = runProgram(VYR_PATIENT_MONITOR_XML, {cfg, frames, c.index}, work.path());
+        const liveRun::Run run = this->run({cfg, frames, c.index});
         EXPECT_EQ(run.status, 0) << c.index;
         if (c.frameLines < 0) {
             EXPECT_EQ(run.out.rfind(Usage, 0), 0u) << run.out;
@@ -157,7 +136,7 @@ TEST_F(PatientMonitorXml, StartIndexBeyondTheFramesOrNotANumberAndNegativeIndex)
         EXPECT_EQ(frameTexts(run.out).size(), std::size_t(c.frameLines)) << c.index;
         EXPECT_NE(run.out.find("\n Summary computation:"), std::string::npos) << c.index;
     }
-    const ProgramRun usage = runProgram(VYR_PATIENT_MONITOR_XML, {cfg}, work.path());
+    const liveRun::Run usage = run({cfg});
     EXPECT_EQ(usage.status, 0);
     EXPECT_EQ(usage.out.rfind(Usage, 0), 0u);
 }
@@ -165,7 +144,7 @@ TEST_F(PatientMonitorXml, StartIndexBeyondTheFramesOrNotANumberAndNegativeIndex)
 TEST_F(PatientMonitorXml, AnUnreadableXmlFileGivesFramesWithoutActors)
 {
     const QString cfg = configuration(work.filePath("missing.xml"));
-    const ProgramRun run = runProgram(VYR_PATIENT_MONITOR_XML, {cfg, camera() + "/frames/"}, work.path());
+    const liveRun::Run run = this->run({cfg, camera() + "/frames/"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(frameTexts(run.out).size(), 10u);
     EXPECT_EQ(run.out.find("Existing Actor ID:"), std::string::npos);

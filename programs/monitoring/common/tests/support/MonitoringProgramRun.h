@@ -1,10 +1,13 @@
 #pragma once
 
-// Running the monitoring programs as processes in tests: generated scenes,
-// a configuration folder made from the sample one, and a run with standard
-// input that is not a terminal.
+// Running the replay programs as processes in tests, beside liveRun's
+// helpers: generated scenes of their own, configurations with the settings
+// of a test, and what the runs wrote.
+
+#include "LiveRun.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -20,42 +23,6 @@
 
 namespace monitoringTest
 {
-
-struct ProgramRun
-{
-    int status = -1; // -1: crashed or did not finish
-    std::string out;
-    std::string err;
-};
-
-// Runs the program with the arguments in `workDir`, standard input the null
-// device, the displays off screen, the plug-ins of `pluginFolder` (the
-// program's own folder when empty).
-inline ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& workDir,
-                             const QString& pluginFolder = QString(), int timeoutMs = 240000)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (pluginFolder.isEmpty())
-        environment.remove(QStringLiteral("VYR_PLUGIN_PATH"));
-    else
-        environment.insert(QStringLiteral("VYR_PLUGIN_PATH"), pluginFolder);
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(workDir);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    } else if (process.exitStatus() == QProcess::NormalExit) {
-        run.status = process.exitCode();
-    }
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
-}
 
 // A scene of people walking across the room in front of the camera: one
 // person per identifier, `fps` frames a second for `seconds`, from `start`
@@ -104,46 +71,59 @@ inline bool renderScene(const QString& scene, const QString& out, const QStringL
            generator.exitCode() == 0;
 }
 
-// A configuration folder at `cfg`: the sample configuration's files (links
-// followed), the scene context given, the operator plug-ins of the build,
-// the event log inside the folder, and "appParameters.txt" with the given
-// keys and values (values written as given: texts with their quotes).
-inline bool makeConfiguration(const QDir& cfg, const QString& contextFile,
-                              const std::vector<std::pair<std::string, std::string>>& parameters)
+// The sample configuration for a scene's camera folder (liveRun's, with the
+// test people detection reading the camera's ground-truth actors) in
+// work + "/cfg", with "appParameters.txt" holding the given keys and values
+// (written as given: texts with their quotes). The configuration folder.
+inline QString configuration(const QString& work, const QString& camera,
+                             const std::vector<std::pair<std::string, std::string>>& parameters)
 {
-    const QDir sample(QStringLiteral(VYR_SOURCE_DIR "/programs/monitoring/config-example"));
-    QDirIterator files(sample.path(), QDir::Files, QDirIterator::Subdirectories);
-    bool ok = true;
-    while (files.hasNext()) {
-        const QString source = files.next();
-        const QString target = cfg.filePath(sample.relativeFilePath(source));
-        ok = ok && QDir().mkpath(QFileInfo(target).path());
-        QFile::remove(target);
-        ok = ok && QFile::copy(QFileInfo(source).canonicalFilePath(), target);
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    const QString recognition = cfg.filePath(QStringLiteral("DescriptionBasedEventRecognition"));
-    QFile::remove(recognition + "/vyr_context.xml");
-    ok = ok && QFile::copy(contextFile, recognition + "/vyr_context.xml");
-
-    QFile engine(recognition + "/EventRecognitionParameters.xml");
-    ok = ok && engine.open(QIODevice::ReadOnly);
-    QString text = QString::fromUtf8(engine.readAll());
-    engine.close();
-    text.replace(QStringLiteral("\"plugins/operators\""), QStringLiteral("\"" VYR_BUILD_DIR "/plugins/operators\""));
-    text.replace(QStringLiteral("<XML3FileName>\"events.xml\""),
-                 QStringLiteral("<XML3FileName>\"") + recognition + QStringLiteral("/events.xml\""));
-    ok = ok && engine.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    engine.write(text.toUtf8());
-    engine.close();
-
-    QFile app(cfg.filePath(QStringLiteral("appParameters.txt")));
-    ok = ok && app.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QTextStream stream(&app);
-    stream << "%YAML:1.0\n";
+    const QString cfg = liveRun::makeConfiguration(work, camera);
+    QString text = QStringLiteral("%YAML:1.0\n");
     for (const auto& p : parameters)
-        stream << QString::fromStdString(p.first) << ": " << QString::fromStdString(p.second) << "\n";
-    return ok;
+        text += QString::fromStdString(p.first + ": " + p.second + "\n");
+    liveRun::writeText(cfg + QStringLiteral("/appParameters.txt"), text);
+    return cfg;
+}
+
+// The run summary and the mobile-object files of a configuration in a
+// folder of their own, the displays off.
+inline std::vector<std::pair<std::string, std::string>> quietParameters(const QString& work)
+{
+    const QString summaries = QDir(work).filePath(QStringLiteral("summaries/"));
+    QDir().mkpath(summaries);
+    return {{"PathToStoreEventSummary", "\"" + summaries.toStdString() + "\""},
+            {"SummaryGenerationTriggerEvent", "\"SitsThenStands\""},
+            {"EnableEventSummaryGeneration", "1"},
+            {"ShowGUI", "0"}};
+}
+
+// The mobile identifiers of each frame of a mobile-object XML file, in the
+// file's order, by frame number.
+inline std::map<unsigned, std::vector<std::string>> mobilesByFrame(const QString& path)
+{
+    std::map<unsigned, std::vector<std::string>> frames;
+    QDomDocument document;
+    if (!document.setContent(liveRun::readText(path)))
+        return frames;
+    for (QDomElement frame = document.documentElement().firstChildElement(QStringLiteral("MobFrame"));
+         !frame.isNull(); frame = frame.nextSiblingElement(QStringLiteral("MobFrame"))) {
+        std::vector<std::string>& ids = frames[frame.attribute(QStringLiteral("frameID")).toUInt()];
+        for (QDomElement mobile = frame.firstChildElement(QStringLiteral("Mobile")); !mobile.isNull();
+             mobile = mobile.nextSiblingElement(QStringLiteral("Mobile")))
+            ids.push_back(mobile.attribute(QStringLiteral("mobileID")).toStdString());
+    }
+    return frames;
+}
+
+// The frame lines' numbers, in order.
+inline std::vector<unsigned> frameNumbers(const std::string& out)
+{
+    const std::string mark = std::string(84, '.') + "FRAME:";
+    std::vector<unsigned> numbers;
+    for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1))
+        numbers.push_back(unsigned(std::stoul(out.substr(at + mark.size()))));
+    return numbers;
 }
 
 // The lines of the text that begin with the prefix, in order.
