@@ -3,11 +3,8 @@
 // not a terminal.
 
 #include "MonitoringProgramRun.h"
-#include "PluginFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -24,45 +21,21 @@ const char* const Warning = "\n !!! WARNING !!! -start timestamp not found, we w
                             "(add -stop timestamp to stop scanning) - PRESS to continue\n";
 
 // 15 frames in the minute 10:00 (57.1 s to 59.9 s), then 5 in the next.
-class PatientMonitorFlow : public ::testing::Test
+class PatientMonitorFlow : public ReplayProgramTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        scene = new QTemporaryDir(QDir(QString::fromStdString(::testing::TempDir())).filePath("scene-XXXXXX"));
-        const QString json = writeScene(QDir(scene->path()), QStringLiteral("2014-03-12T10:00:57.100"), 5, 4.0, {4});
-        rendered = renderScene(json, scene->path(), {"--compressed", "--mobiles", "--context"});
-    }
-    static void TearDownTestSuite()
-    {
-        delete scene;
-        scene = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(rendered);
-        ASSERT_TRUE(plugins.isValid());
-        cfg = configuration(work.path(), camera(), quietParameters(work.path()));
+        renderOnce({"--compressed", "--mobiles", "--context"}, QStringLiteral("2014-03-12T10:00:57.100"), 4.0, {4});
     }
 
-    static QString camera() { return scene->path() + "/cam0"; }
-    QString xmlLog() const { return cfg + "/DescriptionBasedEventRecognition/xml1.xml"; }
+    QString xmlLog() const { return recognitionFile("xml1.xml"); }
 
-    liveRun::Run run(QStringList options)
+    liveRun::Run run(const QStringList& options)
     {
-        return liveRun::runProgram(VYR_PATIENT_MONITOR_FLOW, QStringList{cfg, camera() + "/recording"} + options,
-                                   work.path(), QString());
+        return ReplayProgramTest::run(VYR_PATIENT_MONITOR_FLOW, QStringList{cfg, camera() + "/recording"} + options);
     }
-
-    static QTemporaryDir* scene;
-    static bool rendered;
-    vyrTest::PluginFolder plugins{liveRun::chainPlugins() << QStringLiteral(VYR_BUILD_DIR "/plugins/libdepthFlowReaderPlugin.so")};
-    QTemporaryDir work{QDir(QString::fromStdString(::testing::TempDir())).filePath("flow-XXXXXX")};
-    QString cfg;
 };
-
-QTemporaryDir* PatientMonitorFlow::scene = nullptr;
-bool PatientMonitorFlow::rendered = false;
 
 std::vector<unsigned> oneTo(unsigned n)
 {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <map>
 #include <string>
@@ -33,44 +32,20 @@ std::vector<std::string> frameTexts(const std::string& out)
     return texts;
 }
 
-class PatientMonitorXml : public ::testing::Test
+class PatientMonitorXml : public ReplayProgramTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        scene = new QTemporaryDir(QDir(QString::fromStdString(::testing::TempDir())).filePath("scene-XXXXXX"));
-        const QString json = writeScene(QDir(scene->path()), QStringLiteral("2014-03-12T10:00:58.100"), 5, 2.0, {7, 2});
-        rendered = renderScene(json, scene->path(), {"--frames", "--mobiles", "--context"});
-    }
-    static void TearDownTestSuite()
-    {
-        delete scene;
-        scene = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(rendered); }
+    static void SetUpTestSuite() { renderOnce({"--frames", "--mobiles", "--context"}); }
 
-    static QString camera() { return scene->path() + "/cam0"; }
-
-    // A configuration reading the XML file at xmlPath, in a folder of its own.
+    // A configuration reading the XML file at xmlPath.
     QString configuration(const QString& xmlPath)
     {
-        auto parameters = quietParameters(work.path());
-        parameters.push_back({"PathToReadXML1", "\"" + xmlPath.toStdString() + "\""});
-        return monitoringTest::configuration(work.path(), camera(), parameters);
+        addParameters({{"PathToReadXML1", "\"" + xmlPath.toStdString() + "\""}});
+        return cfg;
     }
 
-    liveRun::Run run(const QStringList& arguments)
-    {
-        return liveRun::runProgram(VYR_PATIENT_MONITOR_XML, arguments, work.path(), QString());
-    }
-
-    static QTemporaryDir* scene;
-    static bool rendered;
-    QTemporaryDir work{QDir(QString::fromStdString(::testing::TempDir())).filePath("cfg-XXXXXX")};
+    liveRun::Run run(const QStringList& arguments) { return ReplayProgramTest::run(VYR_PATIENT_MONITOR_XML, arguments); }
 };
-
-QTemporaryDir* PatientMonitorXml::scene = nullptr;
-bool PatientMonitorXml::rendered = false;
 
 } // namespace
 

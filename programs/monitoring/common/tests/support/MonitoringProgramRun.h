@@ -5,6 +5,9 @@
 // of a test, and what the runs wrote.
 
 #include "LiveRun.h"
+#include "PluginFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDomDocument>
@@ -15,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <map>
@@ -75,14 +79,19 @@ inline bool renderScene(const QString& scene, const QString& out, const QStringL
 // test people detection reading the camera's ground-truth actors) in
 // work + "/cfg", with "appParameters.txt" holding the given keys and values
 // (written as given: texts with their quotes). The configuration folder.
-inline QString configuration(const QString& work, const QString& camera,
-                             const std::vector<std::pair<std::string, std::string>>& parameters)
+inline void writeAppParameters(const QString& cfg, const std::vector<std::pair<std::string, std::string>>& parameters)
 {
-    const QString cfg = liveRun::makeConfiguration(work, camera);
     QString text = QStringLiteral("%YAML:1.0\n");
     for (const auto& p : parameters)
         text += QString::fromStdString(p.first + ": " + p.second + "\n");
     liveRun::writeText(cfg + QStringLiteral("/appParameters.txt"), text);
+}
+
+inline QString configuration(const QString& work, const QString& camera,
+                             const std::vector<std::pair<std::string, std::string>>& parameters)
+{
+    const QString cfg = liveRun::makeConfiguration(work, camera);
+    writeAppParameters(cfg, parameters);
     return cfg;
 }
 
@@ -142,5 +151,66 @@ inline std::vector<std::string> linesStartingWith(const std::string& text, const
     }
     return lines;
 }
+
+} // namespace monitoringTest
+
+namespace monitoringTest
+{
+
+// A test suite's scene of people walking across the room at 5 frames a
+// second (by default identifiers 7 and 2, 10 frames from 2014-03-12
+// 10:00:58.1), rendered once for the suite with the generator's options; each test gets
+// a working folder, the chain's plug-ins (the test people detection serving
+// the scene's ground truth) and a quiet configuration.
+class ReplayProgramTest : public ::testing::Test
+{
+protected:
+    static void renderOnce(const QStringList& options, const QString& start = QStringLiteral("2014-03-12T10:00:58.100"),
+                           double seconds = 2.0, const std::vector<int>& people = {7, 2})
+    {
+        scene = new QTemporaryDir(QDir(QString::fromStdString(::testing::TempDir())).filePath("scene-XXXXXX"));
+        const QString json = writeScene(QDir(scene->path()), start, 5, seconds, people);
+        rendered = renderScene(json, scene->path(), options);
+    }
+    static void TearDownTestSuite()
+    {
+        delete scene;
+        scene = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(rendered);
+        ASSERT_TRUE(plugins.isValid());
+        cfg = configuration(work.path(), camera(), quietParameters(work.path()));
+    }
+
+    static QString camera() { return scene->path() + "/cam0"; }
+    static QString frames() { return camera() + "/frames/"; }
+    QString recognitionFile(const QString& name) const
+    {
+        return cfg + "/DescriptionBasedEventRecognition/" + name;
+    }
+    // The configuration with these settings added.
+    void addParameters(const std::vector<std::pair<std::string, std::string>>& more)
+    {
+        auto parameters = quietParameters(work.path());
+        parameters.insert(parameters.end(), more.begin(), more.end());
+        writeAppParameters(cfg, parameters);
+    }
+    liveRun::Run run(const char* program, const QStringList& arguments)
+    {
+        return liveRun::runProgram(QString::fromLocal8Bit(program), arguments, work.path(), QString());
+    }
+
+    static QTemporaryDir* scene;
+    static bool rendered;
+    vyrTest::PluginFolder plugins{liveRun::chainPlugins()
+                                  << QStringLiteral(VYR_BUILD_DIR "/plugins/libdepthFlowReaderPlugin.so")};
+    QTemporaryDir work{QDir(QString::fromStdString(::testing::TempDir())).filePath("run-XXXXXX")};
+    QString cfg;
+};
+
+inline QTemporaryDir* ReplayProgramTest::scene = nullptr;
+inline bool ReplayProgramTest::rendered = false;
 
 } // namespace monitoringTest
