@@ -23,16 +23,20 @@ bool isStampOption(const char* argument)
 
 } // namespace
 
-bool ReplayCommandLine::parseOptions(int argc, const char* const* argv)
+bool ReplayCommandLine::takeFolders(int argc, const char* const* argv)
 {
+    *this = ReplayCommandLine();
     if (argc < 3)
         return false;
     configDir = argv[1];
     recordingDir = argv[2];
-    stamps.clear();
-    debug = false;
-    rgbRecorded = true;
-    startGiven = false;
+    return true;
+}
+
+bool ReplayCommandLine::parseOptions(int argc, const char* const* argv)
+{
+    if (!takeFolders(argc, argv))
+        return false;
     for (int i = 0; i < argc; ++i) {
         const char* argument = argv[i];
         if (std::strcmp(argument, "-debug") == 0)
@@ -54,13 +58,8 @@ bool ReplayCommandLine::parseOptions(int argc, const char* const* argv)
 
 bool ReplayCommandLine::parsePositional(int argc, const char* const* argv)
 {
-    if (argc < 3)
+    if (!takeFolders(argc, argv))
         return false;
-    configDir = argv[1];
-    recordingDir = argv[2];
-    stamps.clear();
-    debug = false;
-    rgbRecorded = true;
     startGiven = argc > 3;
     if (argc > 3)
         stamps.push_back({true, argv[3]});

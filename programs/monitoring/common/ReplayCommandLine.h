@@ -44,4 +44,9 @@ public:
     // "start reading (...)" or "stop reading (...)" with the fields. Then
     // the reader's colour switch follows rgbRecorded.
     void applyTo(vyrAbstractProcessDataFlowReader& reader) const;
+
+private:
+    // Everything back to its default, then the two folders; false with
+    // fewer than two arguments.
+    bool takeFolders(int argc, const char* const* argv);
 };

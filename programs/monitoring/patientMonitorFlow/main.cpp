@@ -21,6 +21,7 @@
 #include "ProcessCreation.h"
 #include "ReplayCommandLine.h"
 #include "ReplayDisplays.h"
+#include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
 #include "mroLogger.h"
@@ -64,9 +65,7 @@ int main(int argc, char** argv)
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 
     QApplication application(argc, argv);
-    mroLogger::instance()->setLevel(16);
-    mroLogger::instance()->attachConsole();
-    mroPluginManager::instance()->initialize();
+    startToolkit();
     // The compression library's pauses (the stop reached, read errors) wait
     // for a user at a terminal, never for a pipe.
     vyrConsoleWait::setEnabled(true);
@@ -181,15 +180,7 @@ int main(int argc, char** argv)
 
     xmlLog.close();
     printChainComputation(start);
-    if (l_EnableEventSummaryGeneration) {
-        std::cout << "\n Summary computation:";
-        mergeAndSummarizeRemainingEvents(templatePath, summaryPath);
-        printStartEndLine(start);
-    }
-    if (enableEventStreaming)
-        flushEventStreaming();
-    closeDbStore();
-    chain.recognition.reset(); // closes the event log
-    mroPluginManager::instance()->uninitialize();
-    return 0;
+    if (l_EnableEventSummaryGeneration)
+        summarizeRun(templatePath, summaryPath, start);
+    return endRun(chain.recognition);
 }

@@ -19,6 +19,7 @@
 #include "ProcessCreation.h"
 #include "ReplayCommandLine.h"
 #include "ReplayDisplays.h"
+#include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
 #include "WalkingMeasures.h"
@@ -97,9 +98,7 @@ int main(int argc, char** argv)
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 
     QApplication application(argc, argv);
-    mroLogger::instance()->setLevel(16);
-    mroLogger::instance()->attachConsole();
-    mroPluginManager::instance()->initialize();
+    startToolkit();
     vyrConsoleWait::setEnabled(true);
 
     auto reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
@@ -205,15 +204,7 @@ int main(int argc, char** argv)
     xmlLog.close();
     printChainComputation(start);
     walkAnalysis();
-    if (l_EnableEventSummaryGeneration) {
-        std::cout << "\n Summary computation:";
-        mergeAndSummarizeRemainingEvents(templatePath, summaryPath);
-        printStartEndLine(start);
-    }
-    if (enableEventStreaming)
-        flushEventStreaming();
-    closeDbStore();
-    chain.recognition.reset(); // closes the event log
-    mroPluginManager::instance()->uninitialize();
-    return 0;
+    if (l_EnableEventSummaryGeneration)
+        summarizeRun(templatePath, summaryPath, start);
+    return endRun(chain.recognition);
 }

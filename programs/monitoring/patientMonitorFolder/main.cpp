@@ -18,6 +18,7 @@
 #include "MonitoringScene.h"
 #include "ProcessCreation.h"
 #include "ReplayDisplays.h"
+#include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
 #include "mroLogger.h"
@@ -46,9 +47,7 @@ int main(int argc, char** argv)
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 
     QApplication application(argc, argv);
-    mroLogger::instance()->setLevel(16);
-    mroLogger::instance()->attachConsole();
-    mroPluginManager::instance()->initialize();
+    startToolkit();
 
     DepthChain chain;
     chain.createDetection();
@@ -117,11 +116,6 @@ int main(int argc, char** argv)
 
     xmlLog.close();
     printChainComputation(start);
-    std::cout << "\n Summary computation:";
-    mergeAndSummarizeRemainingEvents(templatePath, summaryPath);
-    printStartEndLine(start);
-    closeDbStore();
-    chain.recognition.reset(); // closes the event log
-    mroPluginManager::instance()->uninitialize();
-    return 0;
+    summarizeRun(templatePath, summaryPath, start);
+    return endRun(chain.recognition);
 }

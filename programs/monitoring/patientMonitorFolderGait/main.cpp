@@ -20,6 +20,7 @@
 #include "MonitoringScene.h"
 #include "ProcessCreation.h"
 #include "ReplayDisplays.h"
+#include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
 #include "WalkingMeasures.h"
@@ -61,9 +62,7 @@ int main(int argc, char** argv)
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 
     QApplication application(argc, argv);
-    mroLogger::instance()->setLevel(16);
-    mroLogger::instance()->attachConsole();
-    mroPluginManager::instance()->initialize();
+    startToolkit();
 
     // The acquisition, data-flow reader and ground detection that this
     // program used to create are never called, so they are not created.
@@ -156,14 +155,7 @@ int main(int argc, char** argv)
 
     xmlLog.close();
     printChainComputation(start);
-    std::cout << "\n Summary computation:";
-    mergeAndSummarizeRemainingEvents(templatePath, summaryPath);
-    printStartEndLine(start);
+    summarizeRun(templatePath, summaryPath, start);
     walkAnalysis();
-    if (enableEventStreaming)
-        flushEventStreaming();
-    closeDbStore();
-    chain.recognition.reset(); // closes the event log
-    mroPluginManager::instance()->uninitialize();
-    return 0;
+    return endRun(chain.recognition);
 }

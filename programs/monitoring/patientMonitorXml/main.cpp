@@ -17,6 +17,7 @@
 #include "MonitoringForm.h"
 #include "ProcessCreation.h"
 #include "ReplayDisplays.h"
+#include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
 #include "mroLogger.h"
@@ -51,9 +52,7 @@ int main(int argc, char** argv)
     std::cout << "\nParameter files Common Path: " << cfg;
 
     QApplication application(argc, argv);
-    mroLogger::instance()->setLevel(16);
-    mroLogger::instance()->attachConsole();
-    mroPluginManager::instance()->initialize();
+    startToolkit();
 
     auto reader = createProcess<vyrAbstractProcessXMLReaderWriter>(DepthChain::XmlType);
     auto recognition = createProcess<vyrAbstractProcessEventRecognition>(DepthChain::RecognitionType);
@@ -118,10 +117,6 @@ int main(int argc, char** argv)
     }
 
     printChainComputation(start);
-    std::cout << "\n Summary computation:";
-    mergeAndSummarizeRemainingEvents(templatePath, summaryPath);
-    printStartEndLine(start);
-    recognition.reset(); // closes the event log
-    mroPluginManager::instance()->uninitialize();
-    return 0;
+    summarizeRun(templatePath, summaryPath, start);
+    return endRun(recognition);
 }

@@ -21,6 +21,7 @@
 #include "MonitoringScene.h"
 #include "ProcessCreation.h"
 #include "ReplayDisplays.h"
+#include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
 #include "mroLogger.h"
@@ -50,9 +51,7 @@ int main(int argc, char** argv)
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 
     QApplication application(argc, argv);
-    mroLogger::instance()->setLevel(16);
-    mroLogger::instance()->attachConsole();
-    mroPluginManager::instance()->initialize();
+    startToolkit();
 
     MonitoringScene scene;
     scene.load(cfg, nullptr, false, false);
@@ -151,13 +150,6 @@ int main(int argc, char** argv)
 
     printChainComputation(start);
     xmlLog.close();
-    std::cout << "\n Summary computation:";
-    mergeAndSummarizeRemainingEvents(templatePath, summaryPath);
-    printStartEndLine(start);
-    if (enableEventStreaming)
-        flushEventStreaming();
-    closeDbStore();
-    chain.recognition.reset(); // closes the event log
-    mroPluginManager::instance()->uninitialize();
-    return 0;
+    summarizeRun(templatePath, summaryPath, start);
+    return endRun(chain.recognition);
 }
