@@ -8,6 +8,7 @@
 // actors and events stored and streamed, the run summary kept and the RGB-D
 // view and the event timeline shown, until Esc or the RGB-D window is closed.
 
+#include "AcquisitionFlip.h"
 #include "ApplicationParameters.h"
 #include "DbStore.h"
 #include "DepthChain.h"
@@ -38,8 +39,6 @@
 #include <QDateTime>
 #include <QWidget>
 
-#include <opencv2/core.hpp>
-
 #include <iostream>
 #include <memory>
 
@@ -48,16 +47,6 @@ namespace {
 // The cumulative walking table, kept beside the program's working folder
 // rather than in a configuration.
 const char* const CumulativeWalkingTable = "TotalWalkingInfo_DataFlow.csv";
-
-void flipImages(vyrAbstractProcessAcquisition& acquisition, int flipCode)
-{
-    cv::Mat colour = acquisition.getImage()->getImage().clone();
-    cv::Mat depth = acquisition.getDepth()->getImage().clone();
-    cv::flip(colour, colour, flipCode);
-    cv::flip(depth, depth, flipCode);
-    acquisition.setImage(colour);
-    acquisition.setDepth(depth);
-}
 
 } // namespace
 
@@ -157,8 +146,7 @@ int main(int argc, char** argv)
             waitKey(60000, view.widget());
             continue;
         }
-        if (line.flipCode != -2)
-            flipImages(*acquisition, line.flipCode);
+        flipAcquisitionImages(*acquisition, line.flipCode);
         const CSynchronizer stamp = acquisition->getSynchronizer();
         const vyrDataImage& colour = *acquisition->getImage();
         const vyrDataImage& depth = *acquisition->getDepth();

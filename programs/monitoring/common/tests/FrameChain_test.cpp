@@ -2,6 +2,7 @@
 // line, the recording countdown, the minute log, the start-up check of the
 // processes, the mobile-object file of a run and the key wait.
 
+#include "AcquisitionFlip.h"
 #include "FrameRecorder.h"
 #include "KeyWait.h"
 #include "LogCapture.h"
@@ -10,6 +11,7 @@
 #include "MonitoringCommandLine.h"
 #include "ProcessCreation.h"
 #include "ProcessPlugins.h"
+#include "vyrAbstractProcessAcquisition.h"
 #include "vyrDataActor.h"
 #include "vyrDataImage.h"
 
@@ -22,6 +24,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
 
 #include <fstream>
 #include <sstream>
@@ -257,4 +261,51 @@ TEST(KeyWait, EndsOnAKeyOnTimeOrWhenTheWindowCloses)
     clock.restart();
     EXPECT_EQ(waitKey(60000, &window), -1);
     EXPECT_LT(clock.elapsed(), 5000);
+}
+
+namespace {
+
+// An acquisition holding one 2 x 2 frame: colour values 1 2 / 3 4 in every
+// channel, depth 1000 2000 / 3000 4000.
+class FixedAcquisition : public vyrAbstractProcessAcquisition
+{
+public:
+    bool acquire() override
+    {
+        if (!getImage())
+            getImage() = QSharedPointer<vyrDataImage>(new vyrDataImage);
+        if (!getDepth())
+            getDepth() = QSharedPointer<vyrDataImage>(new vyrDataImage);
+        getImage()->setImage((cv::Mat_<cv::Vec3b>(2, 2) << cv::Vec3b(1, 1, 1), cv::Vec3b(2, 2, 2),
+                              cv::Vec3b(3, 3, 3), cv::Vec3b(4, 4, 4)));
+        getDepth()->setImage((cv::Mat_<unsigned short>(2, 2) << 1000, 2000, 3000, 4000));
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(AcquisitionFlip, BothImagesFlippedWithTheCodeOfTheSwitch)
+{
+    struct Case
+    {
+        int code;
+        std::vector<int> colour; // first channel, row by row
+    };
+    for (const Case& c : {Case{-2, {1, 2, 3, 4}}, Case{-1, {4, 3, 2, 1}}, Case{0, {3, 4, 1, 2}},
+                          Case{1, {2, 1, 4, 3}}}) {
+        SCOPED_TRACE(c.code);
+        FixedAcquisition acquisition;
+        acquisition.acquire();
+        const QSharedPointer<vyrDataImage> colour = acquisition.getImage();
+        flipAcquisitionImages(acquisition, c.code);
+        // The same image objects, as the views and the writer hold them.
+        ASSERT_EQ(acquisition.getImage().data(), colour.data());
+        const cv::Mat& flipped = acquisition.getImage()->getImage();
+        const cv::Mat& depth = acquisition.getDepth()->getImage();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(flipped.at<cv::Vec3b>(i / 2, i % 2)[0], c.colour[std::size_t(i)]);
+            EXPECT_EQ(depth.at<unsigned short>(i / 2, i % 2), 1000 * c.colour[std::size_t(i)]);
+        }
+    }
 }

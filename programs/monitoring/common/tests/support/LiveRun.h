@@ -40,11 +40,12 @@ inline bool writeText(const QString& path, const QString& text)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
 }
 
-// The walk-sit-leave scene at 10 frames a second on a 320 x 240 camera: the
-// person enters by the entrance, crosses the centre, sits on the chair, gets
-// up and leaves. Rendered into `folder` (frame folders, ground-truth actors,
-// context); the camera folder, or empty (and `error`) on failure.
-inline QString renderScene(const QString& folder, QString* error)
+// The walk-sit-leave scene at `fps` frames a second (on a 320 x 240 camera
+// when `small`, else its own 640 x 480 one): the person enters by the
+// entrance, crosses the centre, sits on the chair, gets up and leaves.
+// Rendered into `folder` (frame folders, ground-truth actors, context); the
+// camera folder, or empty (and `error`) on failure.
+inline QString renderScene(const QString& folder, QString* error, int fps = 10, bool small = true)
 {
     QJsonObject scene = QJsonDocument::fromJson(
                             [] {
@@ -53,7 +54,7 @@ inline QString renderScene(const QString& folder, QString* error)
                                 return f.readAll();
                             }())
                             .object();
-    scene[QStringLiteral("fps")] = 10;
+    scene[QStringLiteral("fps")] = fps;
     QJsonArray cameras = scene[QStringLiteral("cameras")].toArray();
     QJsonObject camera = cameras[0].toObject();
     camera[QStringLiteral("width")] = 320;
@@ -62,8 +63,10 @@ inline QString renderScene(const QString& folder, QString* error)
     camera[QStringLiteral("fy")] = 262.5;
     camera[QStringLiteral("cx")] = 160;
     camera[QStringLiteral("cy")] = 120;
-    cameras[0] = camera;
-    scene[QStringLiteral("cameras")] = cameras;
+    if (small) {
+        cameras[0] = camera;
+        scene[QStringLiteral("cameras")] = cameras;
+    }
     const QString sceneFile = QDir(folder).filePath(QStringLiteral("scene.json"));
     writeText(sceneFile, QString::fromUtf8(QJsonDocument(scene).toJson()));
     QProcess generator;

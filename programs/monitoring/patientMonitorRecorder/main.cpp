@@ -1,0 +1,167 @@
+// patientMonitorRecorder <configuration folder> [recording location]
+//                        [-kinect] [-flip | -flipx | -flipy] [-no_rgb_recording]
+//
+// The live chain set up for recording: the camera's depth and colour frames
+// go to the compressed data-flow writer while the tracker reports people and
+// for the four frames after (or every frame with the setting saveAllFrames),
+// with event recognition, the database rows, the event stream, the run
+// summary, the minute log and the two displays. Runs until the RGB-D window
+// is closed.
+
+#include "AcquisitionFlip.h"
+#include "ApplicationParameters.h"
+#include "DbStore.h"
+#include "DepthChain.h"
+#include "EventStreaming.h"
+#include "EventSummary.h"
+#include "FrameRecorder.h"
+#include "KeyWait.h"
+#include "MinuteLog.h"
+#include "MonitoringCommandLine.h"
+#include "MonitoringConsole.h"
+#include "MonitoringScene.h"
+#include "ProcessCreation.h"
+#include "SampleConfiguration.h"
+#include "StampText.h"
+#include "mroLogger.h"
+#include "mroPluginManager.h"
+#include "vyrAbstractDataStream.h"
+#include "vyrAbstractProcessAcquisition.h"
+#include "vyrDataImage.h"
+#include "vyrLog.h"
+#include "vyrViewEventTimeline.h"
+#include "vyrViewRGBD.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QWidget>
+
+#include <iostream>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    const MonitoringCommandLine line = MonitoringCommandLine::parse(argc, argv, true);
+    if (line.positional.empty()) {
+        std::cout << "You need to provide the path to the configuration files <An example is available in this "
+                     "example source-code folder>\n"
+                  << sampleConfigurationHint();
+        return 0;
+    }
+    g_monitoringForm = MonitoringForm::FormR;
+    selectEventSummaryForms("patientMonitorRecorder");
+    const std::string cfg = line.configurationFolder();
+    const std::string recordingFile = line.recordingFile();
+    retrieveApplicationParameters(cfg + "/appParameters.txt");
+
+    QApplication application(argc, argv);
+    mroLogger::instance()->setLevel(16);
+    mroLogger::instance()->attachConsole();
+    mroPluginManager::instance()->initialize();
+
+    vyrViewRGBD view;
+    view.widget()->setWindowTitle(QStringLiteral("Halvo"));
+    view.widget()->show();
+    vyrViewEventTimeline timeline;
+    timeline.init();
+    timeline.widget()->setWindowTitle(QStringLiteral("Event timeline"));
+    timeline.widget()->show();
+
+    auto acquisition = createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
+    DepthChain chain;
+    chain.createDetection();
+    chain.createTracker();
+    chain.createRecognition();
+    chain.createXml();
+    MonitoringScene scene;
+
+    if (reportMissingProcesses({{"Acquisition: ", acquisition.get()},
+                                {"Segmentation: ", chain.detection.get()},
+                                {"Tracking: ", chain.tracker.get()},
+                                {"EventRecognition: ", chain.recognition.get()},
+                                {"XMLReaderWriter: ", chain.xml.get()}}))
+        return 1;
+
+    QSharedPointer<vyrAbstractDataStream> stream(new vyrAbstractDataStream);
+    if (line.kinect) {
+        std::cout << "kinect camera selected" << std::endl;
+        stream->device(QStringLiteral("KINECT_0"));
+    } else {
+        std::cout << "asus camera selected (use -kinect for changing cam)" << std::endl;
+        stream->device(QStringLiteral("ASUS_0"));
+    }
+    acquisition->setStream(stream);
+
+    std::unique_ptr<FrameRecorder> recorder;
+    if (!recordingFile.empty()) {
+        auto writer = FrameRecorder::createWriter(cfg, recordingFile, line.noRgbRecording);
+        if (reportMissingProcesses({{"DataFlowWriter: ", writer.get()}}))
+            return 1;
+        recorder = std::make_unique<FrameRecorder>(std::move(writer), FrameRecorder::RecorderForm);
+    }
+
+    scene.load(cfg, &view, false, false);
+    chain.setUpDetection(cfg, &scene.calibration, &scene.context);
+    chain.setUpTracker(cfg);
+    chain.setUpRecognition(cfg);
+
+    const std::string runStamp = createStringFromCurrentTime();
+    const std::string templatePath = eventSummaryTemplatePath(cfg);
+    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
+    const QDateTime start = QDateTime::currentDateTime();
+
+    MinuteLog minuteLog;
+    unsigned int frame = 0;
+    while (view.widget()->isVisible()) {
+        printFrameLine(frame);
+        VYR_LOG(1) << "Image getting acquired.";
+        if (!acquisition->acquire()) {
+            std::cout << "waiting ..." << std::endl;
+            waitKey(60000, view.widget());
+            continue;
+        }
+        flipAcquisitionImages(*acquisition, line.flipCode);
+        const CSynchronizer stamp = acquisition->getSynchronizer();
+        const vyrDataImage& colour = *acquisition->getImage();
+        const vyrDataImage& depth = *acquisition->getDepth();
+
+        chain.detect(stamp, colour, depth);
+        chain.track(colour);
+        chain.recognise();
+        minuteLog.log(stamp);
+        if (recorder)
+            recorder->record(!chain.constActors.empty(), g_saveAllFrames, acquisition->getDepth(),
+                             acquisition->getImage(), stamp);
+        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
+
+        timeline.setEvents(events, chain.tracker->getSynchronizer());
+        timeline.updateDisplay();
+        view.setAcquisitionImage(acquisition->getImage());
+        view.setAcquisitionDepth(acquisition->getDepth());
+        view.setActors(chain.constActors);
+        view.setEvents(events);
+        view.updateDisplay();
+
+        if (l_EnableEventSummaryGeneration)
+            manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
+        chain.storeFrame(chain.tracker->getSynchronizer());
+        if (enableEventStreaming)
+            manageEventStreaming(events);
+        QCoreApplication::processEvents();
+        ++frame;
+        chain.clearFrame();
+    }
+
+    printChainComputation(start);
+    if (l_EnableEventSummaryGeneration) {
+        std::cout << "\n Summary computation:";
+        mergeAndSummarizeRemainingEvents(templatePath, summaryPath);
+        printStartEndLine(start);
+    }
+    if (enableEventStreaming)
+        flushEventStreaming();
+    closeDbStore();
+    chain.recognition.reset(); // closes the event log
+    mroPluginManager::instance()->uninitialize();
+    return 0;
+}
