@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 
@@ -26,17 +28,22 @@ void waitForEnter()
     std::getchar();
 }
 
-bool parseStartIndex(const std::string& text, std::size_t count, std::size_t& index)
+bool parseStartIndex(const std::string& text, std::size_t& index)
 {
-    if (text.empty() || text.size() > 18)
-        return false;
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
     std::size_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + std::size_t(c - '0');
+    bool digits = false;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        digits = true;
+        const std::size_t digit = std::size_t(text[at] - '0');
+        value = value > (SIZE_MAX - digit) / 10 ? SIZE_MAX : value * 10 + digit;
     }
-    if (value >= count)
+    if (negative && digits && value > 0)
         return false;
     index = value;
     return true;

@@ -9,8 +9,8 @@
 bool standardInputIsTerminal();
 void waitForEnter();
 
-// A start index given on a command line: a base-10 integer, every character
-// a digit, that names an existing entry (0 to count - 1). False for
-// anything else (negative, beyond the entries, not a number), and the
-// caller then prints its usage text.
-bool parseStartIndex(const std::string& text, std::size_t count, std::size_t& index);
+// A start index given on a command line, read as a base-10 integer up to its
+// first non-digit after optional blanks and sign: text without digits gives
+// 0, an index beyond the entries is kept (the run then processes nothing).
+// False for a negative index, and the caller then prints its usage text.
+bool parseStartIndex(const std::string& text, std::size_t& index);

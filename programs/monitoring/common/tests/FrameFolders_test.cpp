@@ -4,6 +4,8 @@
 
 #include "ConsoleOutput.h"
 
+#include <cstdint>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -97,21 +99,21 @@ TEST(ConsoleWait, WaitReturnsAtOnceWithoutTerminal)
     waitForEnter();
 }
 
-TEST(ConsoleWait, StartIndexMustNameAnEntry)
+TEST(ConsoleWait, StartIndexIsReadUpToItsFirstNonDigitAndMustNotBeNegative)
 {
     struct IndexCase
     {
         const char* text;
-        std::size_t count;
         bool accepted;
         std::size_t index;
     };
-    const IndexCase cases[] = {{"0", 3, true, 0},    {"2", 3, true, 2},  {"3", 3, false, 0},
-                               {"-1", 3, false, 0},  {"1x", 3, false, 0}, {"", 3, false, 0},
-                               {"0", 0, false, 0},   {"99999999999999999999", 3, false, 0}};
+    const IndexCase cases[] = {{"0", true, 0},     {"3", true, 3},       {" +12", true, 12},
+                               {"120x", true, 120}, {"abc", true, 0},     {"", true, 0},
+                               {"-0", true, 0},     {"-1", false, 0},     {"-7x", false, 0},
+                               {"99999999999999999999999", true, SIZE_MAX}};
     for (const IndexCase& c : cases) {
         std::size_t index = 77;
-        EXPECT_EQ(parseStartIndex(c.text, c.count, index), c.accepted) << c.text;
+        EXPECT_EQ(parseStartIndex(c.text, index), c.accepted) << c.text;
         EXPECT_EQ(index, c.accepted ? c.index : 77u) << c.text;
     }
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <memory>
+#include <string>
+
+class vyrAbstractProcessEventRecognition;
+
+// The start and the end of a run that the replay programs share.
+
+// The toolkit of a monitoring program: the logger at level 16 writing to the
+// console, the process plug-ins loaded.
+void startToolkit();
+
+// "\n Summary computation:", the end-of-run summary of the program's form,
+// then the start and end line again.
+void summarizeRun(const std::string& templatePath, const std::string& summaryPath, const QDateTime& start);
+
+// The last steps of a run: the streaming's undelivered lines sent once more
+// (when streaming is on), the database connection closed, the
+// event-recognition process deleted (which closes its event log), the
+// plug-ins uninitialised. The program's exit status, 0.
+int endRun(std::unique_ptr<vyrAbstractProcessEventRecognition>& recognition);

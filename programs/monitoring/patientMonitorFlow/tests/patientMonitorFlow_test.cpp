@@ -1,0 +1,153 @@
+// patientMonitorFlow run as a process on a generated recording, with the
+// test people detection serving the scene's ground truth and standard input
+// not a terminal.
+
+#include "MonitoringProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace monitoringTest;
+
+namespace
+{
+
+const char* const Usage = "You are expected to provide the path to the configuration files and to the RGB-D Images as "
+                          "parameters.(An third but optional parameter is the starting time in terms of image "
+                          "timestamp)\n";
+const char* const Warning = "\n !!! WARNING !!! -start timestamp not found, we will start scanning from an old time "
+                            "(add -stop timestamp to stop scanning) - PRESS to continue\n";
+
+// 15 frames in the minute 10:00 (57.1 s to 59.9 s), then 5 in the next.
+class PatientMonitorFlow : public ReplayProgramTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        renderOnce({"--compressed", "--mobiles", "--context"}, QStringLiteral("2014-03-12T10:00:57.100"), 4.0, {4});
+    }
+
+    QString xmlLog() const { return recognitionFile("xml1.xml"); }
+
+    liveRun::Run run(const QStringList& options)
+    {
+        return ReplayProgramTest::run(VYR_PATIENT_MONITOR_FLOW, QStringList{cfg, camera() + "/recording"} + options);
+    }
+};
+
+std::vector<unsigned> oneTo(unsigned n)
+{
+    std::vector<unsigned> numbers;
+    for (unsigned k = 1; k <= n; ++k)
+        numbers.push_back(k);
+    return numbers;
+}
+
+} // namespace
+
+TEST_F(PatientMonitorFlow, FramesOfOneMinuteThenTheStopAtTheNextMinute)
+{
+    const liveRun::Run r = run({"-start", "2014-03-12T10-00", "-stop", "2014-03-12T10-01"});
+    ASSERT_TRUE(r.finished) << r.out;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nCompressed Images Path:" + camera().toStdString() + "/recording\n"
+                         "extract stamp param from string '2014-03-12T10-00'\n"
+                         "start reading (2014-03-12T10-00) : 2014/3/12, 10h 0mn 0.0\n"
+                         "extract stamp param from string '2014-03-12T10-01'\n"
+                         "stop reading (2014-03-12T10-01) : 2014/3/12, 10h 1mn 0.0\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("WARNING"), std::string::npos);
+    EXPECT_EQ(frameNumbers(r.out), oneTo(15));
+    EXPECT_NE(r.out.find("REACHED asked stop reading time (press)"), std::string::npos);
+    EXPECT_NE(r.out.find("\n Chain computation:\nStart time:"), std::string::npos);
+    EXPECT_NE(r.out.find("\n Summary computation:"), std::string::npos);
+
+    // One frame element per processed frame, the tracked person in them,
+    // and the closing line.
+    const auto frames = mobilesByFrame(xmlLog());
+    ASSERT_EQ(frames.size(), 15u);
+    EXPECT_EQ(frames.begin()->first, 1u);
+    EXPECT_EQ(frames.rbegin()->first, 15u);
+    std::size_t seen = 0;
+    for (const auto& frame : frames)
+        seen += frame.second.size() == 1;
+    EXPECT_GT(seen, 10u);
+    EXPECT_TRUE(liveRun::readText(xmlLog()).endsWith("</Drasmund>\n"));
+}
+
+TEST_F(PatientMonitorFlow, WithoutStartTheWarningIsPrintedAndTheWholeRecordingReplayedWithoutWaiting)
+{
+    const liveRun::Run r = run({});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(Warning), std::string::npos) << r.out;
+    EXPECT_EQ(frameNumbers(r.out), oneTo(20));
+    EXPECT_EQ(mobilesByFrame(xmlLog()).size(), 20u);
+
+    // A stop alone still warns; it ends the replay at its time.
+    const liveRun::Run stopOnly = run({"-stop", "2014-03-12T10-00-59.000"});
+    EXPECT_NE(stopOnly.out.find(Warning), std::string::npos);
+    EXPECT_EQ(frameNumbers(stopOnly.out), oneTo(10));
+}
+
+TEST_F(PatientMonitorFlow, AStampOptionWithoutStampGivesTheUsageText)
+{
+    for (const QStringList& options : {QStringList{"-start"}, QStringList{"-stop", "-debug"},
+                                       QStringList{"-start", "-stop", "2014-03-12T10-01"}}) {
+        const liveRun::Run r = run(options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind(Usage, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find("Parameter files"), std::string::npos);
+    }
+}
+
+TEST_F(PatientMonitorFlow, AWindowWithoutFramesEndsAtOnceWithAMessage)
+{
+    liveRun::writeText(xmlLog(), QStringLiteral("earlier run\n"));
+    const liveRun::Run r = run({"-start", "2014-03-12T11", "-stop", "2014-03-12T12"});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("No recorded frame in the reading window 2014-03-12 11:00:00.000 to 2014-03-12 12:00:00.000"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(frameNumbers(r.out).empty());
+    // A run that wrote no frame leaves an earlier run's file as it was.
+    EXPECT_EQ(liveRun::readText(xmlLog()), QStringLiteral("earlier run\n"));
+}
+
+TEST_F(PatientMonitorFlow, TheDebugSwitchTracesEachStepOfTheFrameLoop)
+{
+    const liveRun::Run r = run({"-debug", "-start", "2014-03-12T10-00-59.900", "-stop", "2014-03-12T10-01"});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(frameNumbers(r.out), oneTo(1));
+    const std::string frame = std::string(84, '.') + "FRAME:1\n";
+    std::string reading = "reader - getDataFlow\nreader - has reached start and/or stop\n";
+    // The 14 frames before the start are read and dropped, the 15th is
+    // processed, the next one is the stop.
+    std::string expected = "reader - start loop\n";
+    for (int k = 0; k < 15; ++k)
+        expected += reading;
+    expected += "reader - synch\n"
+                "reader - segm\n"
+                "reader - PO\n"
+                "reader - f2f\n"
+                "reader - actors\n"
+                "reader - event set actors\n"
+                "reader - event set synch\n"
+                "reader - event exe\n"
+                "reader - print\n"
+                "reader - xml\n"
+                "reader - listm events\n"
+                "reader - done\n"
+                "reader - summary\n"
+                "reader - clear\n" +
+                reading;
+    std::string traced;
+    for (const std::string& line : linesStartingWith(r.out, "reader - "))
+        traced += line + "\n";
+    EXPECT_EQ(traced, expected);
+    EXPECT_NE(r.out.find("reader - print\n\n" + frame + "reader - xml\n"), std::string::npos) << r.out;
+}

@@ -1,0 +1,121 @@
+// patientMonitorFolder <configuration folder> <frame folder/> [first index]
+//
+// Runs a folder of recorded frames through people detection, tracking and
+// event recognition: every frame's actors go to the mobile-object XML file
+// and the frame's rows to the database when storage is on; the displays
+// follow ShowGUI; the run summary is always kept. Nothing is streamed and
+// there is no walking test.
+
+#include "ApplicationParameters.h"
+#include "ConsoleWait.h"
+#include "DbStore.h"
+#include "DepthChain.h"
+#include "EventSummary.h"
+#include "FolderReplay.h"
+#include "FrameFolders.h"
+#include "MobileXmlLog.h"
+#include "MonitoringConsole.h"
+#include "MonitoringScene.h"
+#include "ProcessCreation.h"
+#include "ReplayDisplays.h"
+#include "ReplayRun.h"
+#include "SampleConfiguration.h"
+#include "StampText.h"
+#include "mroLogger.h"
+#include "mroPluginManager.h"
+#include "vyrDataImage.h"
+
+#include <QApplication>
+#include <QDateTime>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    std::size_t firstIndex = 0;
+    if (argc < 3 || (argc > 3 && !parseStartIndex(argv[3], firstIndex))) {
+        std::cout << FolderReplayUsage << sampleConfigurationHint();
+        return 0;
+    }
+    g_monitoringForm = MonitoringForm::FormB;
+    selectEventSummaryForms("patientMonitorFolder");
+    const std::string cfg = argv[1];
+    const std::string frames = argv[2];
+    std::cout << "\nParameter files Common Path: " << cfg << std::endl;
+
+    QApplication application(argc, argv);
+    startToolkit();
+
+    DepthChain chain;
+    chain.createDetection();
+    chain.createTracker();
+    chain.createRecognition();
+    chain.createXml();
+    if (reportMissingProcesses({{"Segmentation: ", chain.detection.get()},
+                                {"Tracking: ", chain.tracker.get()},
+                                {"EventRecognition: ", chain.recognition.get()},
+                                {"XMLReaderWriter: ", chain.xml.get()}}))
+        return 1;
+
+    MonitoringScene scene;
+    scene.load(cfg, nullptr, false, true);
+    chain.setUpDetection(cfg, &scene.calibration, &scene.context);
+    chain.setUpTracker(cfg);
+    chain.setUpRecognition(cfg);
+
+    std::cout << "\nKinect Images Path:" << frames;
+    std::vector<std::string> entries;
+    getFileList(frames, entries);
+    chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
+    MobileXmlLog xmlLog(chain.xml.get());
+    retrieveApplicationParameters(cfg + "/appParameters.txt");
+
+    ReplayDisplays displays;
+    displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
+    if (scene.contextRead) {
+        displays.view.setContextInfo(scene.context.getContext());
+        displays.view.setCalibrationWithDepth(scene.calibration);
+    }
+    displays.showTimeline();
+
+    const std::string runStamp = createStringFromCurrentTime();
+    const std::string templatePath = eventSummaryTemplatePath(cfg);
+    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
+    const QDateTime start = QDateTime::currentDateTime();
+
+    vyrDataImage depth;
+    vyrDataImage colour;
+    CSynchronizer stamp;
+    for (std::size_t i = firstIndex; i < entries.size(); ++i) {
+        if (!displays.open())
+            break;
+        if (!getImages(frames, entries[i], depth, colour, stamp))
+            continue;
+        const cv::Mat shownColour = colour.getImage().clone();
+
+        chain.detect(stamp, colour, depth);
+        chain.track(colour);
+        std::cout << "Number of Actors:" << chain.actors.size() << std::endl;
+        chain.recognise();
+        printFolderFrameLine(i);
+        const CSynchronizer tracked = chain.tracker->getSynchronizer();
+        xmlLog.write(chain.constActors, tracked);
+        chain.storeFrame(tracked);
+        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
+        if (g_showGUI)
+            displays.show(shownColour, depth.getImage(), chain.constActors, events, stamp);
+        if (displays.escapePressed())
+            break;
+        manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
+        printEventsToSummarize();
+        chain.clearFrame();
+    }
+
+    xmlLog.close();
+    printChainComputation(start);
+    summarizeRun(templatePath, summaryPath, start);
+    return endRun(chain.recognition);
+}

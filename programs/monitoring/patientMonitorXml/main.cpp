@@ -1,0 +1,122 @@
+// patientMonitorXml: the actors of an earlier run, read back from the
+// mobile-object XML file named by "PathToReadXML1", go frame by frame through
+// event recognition. The folder of recorded frames gives each frame's stamp
+// (whose frame number selects the XML frame) and the pictures of the RGB-D
+// view. The run summary is always kept; nothing is stored, streamed or
+// written besides it.
+//
+//   patientMonitorXml <configuration folder> <frame folder/> [first index]
+
+#include "ApplicationParameters.h"
+#include "ConsoleWait.h"
+#include "DepthChain.h"
+#include "EventSummary.h"
+#include "FolderReplay.h"
+#include "FrameFolders.h"
+#include "MonitoringConsole.h"
+#include "MonitoringForm.h"
+#include "ProcessCreation.h"
+#include "ReplayDisplays.h"
+#include "ReplayRun.h"
+#include "SampleConfiguration.h"
+#include "StampText.h"
+#include "mroLogger.h"
+#include "mroPluginManager.h"
+#include "vyrAbstractProcessEventRecognition.h"
+#include "vyrAbstractProcessXMLReaderWriter.h"
+#include "vyrDataActor.h"
+#include "vyrDataContext.h"
+#include "vyrDataEvent.h"
+#include "vyrDataImage.h"
+
+#include <QApplication>
+#include <QDateTime>
+
+#include <iostream>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    std::size_t firstIndex = 0;
+    if (argc < 3 || (argc > 3 && !parseStartIndex(argv[3], firstIndex))) {
+        std::cout << FolderReplayUsage << sampleConfigurationHint();
+        return 0;
+    }
+    g_monitoringForm = MonitoringForm::FormB;
+    selectEventSummaryForms("patientMonitorXml");
+    const std::string cfg = argv[1];
+    const std::string frames = argv[2];
+    std::cout << "\nParameter files Common Path: " << cfg;
+
+    QApplication application(argc, argv);
+    startToolkit();
+
+    auto reader = createProcess<vyrAbstractProcessXMLReaderWriter>(DepthChain::XmlType);
+    auto recognition = createProcess<vyrAbstractProcessEventRecognition>(DepthChain::RecognitionType);
+    if (reportMissingProcesses({{"XMLReader: ", reader.get()}, {"EventRecognition: ", recognition.get()}}))
+        return 1;
+
+    vyrDataContext context;
+    const bool contextRead =
+        context.read(QString::fromStdString(cfg + "/DescriptionBasedEventRecognition/vyr_context.xml"));
+    if (!contextRead)
+        std::cout << "ERROR reading the VyrContext XML file.Check the filename!" << std::endl;
+
+    recognition->setParameterFile(cfg + "/DescriptionBasedEventRecognition/EventRecognitionParameters.xml");
+    recognition->setCommonFilePath(cfg + "/DescriptionBasedEventRecognition/");
+    recognition->init();
+
+    std::cout << "\nKinect Images Path:" << frames;
+    std::vector<std::string> entries;
+    getFileList(frames, entries);
+    retrieveApplicationParameters(cfg + "/appParameters.txt");
+
+    ReplayDisplays displays;
+    displays.showView(QStringLiteral("DescriptionBasedEventRecognition_FromXML"));
+    if (contextRead)
+        displays.view.setContextInfo(context.getContext());
+    displays.showTimeline();
+
+    const std::string runStamp = createStringFromCurrentTime();
+    const std::string templatePath = eventSummaryTemplatePath(cfg);
+    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
+    reader->setInputXML(l_PathToReadXML1);
+    const QDateTime start = QDateTime::currentDateTime();
+
+    unsigned int counter = 0;
+    vyrDataImage depth;
+    vyrDataImage colour;
+    CSynchronizer stamp;
+    for (std::size_t i = firstIndex; i < entries.size() && displays.open(); ++i) {
+        printFolderFrameLine(counter);
+        if (!getImages(frames, entries[i], depth, colour, stamp))
+            continue;
+
+        reader->setSynchronizer(stamp);
+        reader->applyXMLReader();
+        std::list<QSharedPointer<const vyrDataActor>> actors;
+        for (const QSharedPointer<vyrDataActor>& actor : reader->getActorList()) {
+            std::cout << "\nExisting Actor ID:" << actor->getIdent() << " ";
+            actors.push_back(actor);
+        }
+
+        recognition->setActors(actors);
+        recognition->setSynchronizer(stamp);
+        recognition->performEventRecognition();
+        if (displays.escapePressed())
+            break;
+        ++counter;
+
+        const std::list<QSharedPointer<vyrDataEvent>> events = recognition->getCurrentFrameEvents();
+        displays.show(colour.getImage(), depth.getImage(), actors, events, stamp);
+        manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
+        printEventsToSummarize();
+    }
+
+    printChainComputation(start);
+    summarizeRun(templatePath, summaryPath, start);
+    return endRun(recognition);
+}

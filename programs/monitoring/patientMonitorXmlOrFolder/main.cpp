@@ -1,0 +1,155 @@
+// patientMonitorXmlOrFolder <configuration folder> <frame folder/> [first index]
+//
+// Runs event recognition over a folder of recorded frames. With the setting
+// runFromXML1 on, each frame's actors are read back from the mobile-object
+// XML file named by PathToReadXML1 (by the frame's number); otherwise people
+// detection and tracking find them. Either way every frame's actors go to
+// "xml1w.xml", the frame's rows to the database and the urgent events to the
+// event receiver when those are switched on; the displays follow ShowGUI; the
+// run summary is always kept.
+
+#include "ApplicationParameters.h"
+#include "ConsoleWait.h"
+#include "DbStore.h"
+#include "DepthChain.h"
+#include "EventStreaming.h"
+#include "EventSummary.h"
+#include "FolderReplay.h"
+#include "FrameFolders.h"
+#include "MobileXmlLog.h"
+#include "MonitoringConsole.h"
+#include "MonitoringScene.h"
+#include "ProcessCreation.h"
+#include "ReplayDisplays.h"
+#include "ReplayRun.h"
+#include "SampleConfiguration.h"
+#include "StampText.h"
+#include "mroLogger.h"
+#include "mroPluginManager.h"
+#include "vyrAbstractProcessXMLReaderWriter.h"
+#include "vyrDataImage.h"
+
+#include <QApplication>
+#include <QDateTime>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    std::size_t firstIndex = 0;
+    if (argc < 3 || (argc > 3 && !parseStartIndex(argv[3], firstIndex))) {
+        std::cout << FolderReplayUsage << sampleConfigurationHint();
+        return 0;
+    }
+    g_monitoringForm = MonitoringForm::FormX;
+    selectEventSummaryForms("patientMonitorXmlOrFolder");
+    const std::string cfg = argv[1];
+    const std::string frames = argv[2];
+    std::cout << "\nParameter files Common Path: " << cfg << std::endl;
+
+    QApplication application(argc, argv);
+    startToolkit();
+
+    MonitoringScene scene;
+    scene.load(cfg, nullptr, false, false);
+    retrieveApplicationParameters(cfg + "/appParameters.txt");
+    const bool fromXml = g_runFromXML1;
+
+    // The mode's processes, then event recognition and the XML writer; all
+    // are checked before any is used.
+    DepthChain chain;
+    std::unique_ptr<vyrAbstractProcessXMLReaderWriter> reader;
+    if (fromXml) {
+        std::cout << "\nRunning reader\n";
+        reader = createProcess<vyrAbstractProcessXMLReaderWriter>(DepthChain::XmlType);
+    } else {
+        std::cout << "\nRunning PDT\n";
+        chain.createDetection();
+        chain.createTracker();
+    }
+    chain.createRecognition();
+    chain.createXml();
+    const bool missing =
+        fromXml ? reportMissingProcesses({{"XMLReader: ", reader.get()},
+                                          {"EventRecognition: ", chain.recognition.get()},
+                                          {"XMLReaderWriter: ", chain.xml.get()}})
+                : reportMissingProcesses({{"Segmentation: ", chain.detection.get()},
+                                          {"Tracking: ", chain.tracker.get()},
+                                          {"EventRecognition: ", chain.recognition.get()},
+                                          {"XMLReaderWriter: ", chain.xml.get()}});
+    if (missing)
+        return 1;
+    if (fromXml) {
+        reader->setInputXML(l_PathToReadXML1);
+        std::cout << "X:" << l_PathToReadXML1;
+    } else {
+        chain.setUpDetection(cfg, &scene.calibration, &scene.context);
+        chain.setUpTracker(cfg);
+    }
+    chain.setUpRecognition(cfg);
+
+    std::cout << "\nKinect Images Path:" << frames;
+    std::vector<std::string> entries;
+    getFileList(frames, entries);
+    chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1w.xml");
+    MobileXmlLog xmlLog(chain.xml.get());
+
+    ReplayDisplays displays;
+    displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
+    if (scene.contextRead)
+        displays.view.setContextInfo(scene.context.getContext());
+    displays.showTimeline();
+
+    const std::string runStamp = createStringFromCurrentTime();
+    const std::string templatePath = eventSummaryTemplatePath(cfg);
+    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
+    const QDateTime start = QDateTime::currentDateTime();
+
+    unsigned int counter = 0;
+    vyrDataImage depth;
+    vyrDataImage colour;
+    CSynchronizer stamp;
+    for (std::size_t i = firstIndex; i < entries.size() && displays.open(); ++i) {
+        printFolderFrameLine(i);
+        if (!getImages(frames, entries[i], depth, colour, stamp))
+            continue;
+        const cv::Mat shownColour = colour.getImage().clone();
+        const cv::Mat shownDepth = depth.getImage().clone();
+
+        if (fromXml) {
+            reader->setSynchronizer(stamp);
+            reader->applyXMLReader();
+            chain.constActors.clear();
+            for (const QSharedPointer<vyrDataActor>& actor : reader->getActorList())
+                chain.constActors.push_back(actor);
+        } else {
+            chain.detect(stamp, colour, depth);
+            chain.track(colour);
+            stamp = chain.tracker->getSynchronizer();
+        }
+        chain.recognise(stamp);
+        printFolderFrameLine(counter);
+        xmlLog.write(chain.constActors, stamp);
+        chain.storeFrame(stamp);
+        if (displays.escapePressed())
+            break;
+        ++counter;
+
+        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
+        if (enableEventStreaming)
+            manageEventStreaming(events);
+        if (g_showGUI)
+            displays.show(shownColour, shownDepth, chain.constActors, events, stamp);
+        manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
+        printEventsToSummarize();
+        chain.clearFrame();
+    }
+
+    printChainComputation(start);
+    xmlLog.close();
+    summarizeRun(templatePath, summaryPath, start);
+    return endRun(chain.recognition);
+}
