@@ -1,8 +1,8 @@
 // Head search by templates on a hand-made frame (fx = fy = 500, cx = 320,
 // cy = 240): a torso at 2000 mm below a head disc at 1900 mm around
-// (320, 160), a wall at 4000 mm behind. The classifier is a one-example model: its single basis vector
-// is the template's features at the true head, so the probability is highest
-// there.
+// (320, 160), a wall at 4000 mm behind. The classifier is a one-example
+// model: its single basis vector is the template's features at the true
+// head, so the probability is highest there.
 
 #include "HeadProbabilityModel.h"
 #include "HeadSearch.h"
@@ -247,4 +247,67 @@ TEST(TemplateHeadSearch, ClosestCandidateAndItsWorking)
     EXPECT_EQ(out, "\n gtPos: \n col, line: 10 10"
                    "\n cand.pos: \n col, line: 20 10\n cand.pos: \n col, line: 10 0"
                    "\n cand.pos: \n col, line: 13 14\n cand.pos: \n col, line: 7 6");
+}
+
+TEST(TemplateHeadSearch, HeadsOfTheThreeMethods)
+{
+    const Frame f;
+    const auto classifier = classifierOf(f);
+    const std::list<Pos> seeds = {{312, 150}, {330, 170}, {300, 300}};
+    skeleton::Position unset;
+    unset.jointState = 2;
+
+    // Template method: the object is left as it was; the head takes the
+    // head centre's position (the template search gives it no 3-D point).
+    skeleton::Position head = unset;
+    getBestHeadTemplateMethod(f.cal, f.depth, f.labels, seeds, f.obj, classifier, head);
+    EXPECT_LE(std::abs(head.col - 320), 3);
+    EXPECT_LE(std::abs(head.line - 160), 3);
+    EXPECT_EQ(head.pos3d, Geometry::Pos3D());
+    EXPECT_EQ(head.jointState, 2);
+    EXPECT_TRUE(f.obj.headCenters.empty());
+
+    // Old method: the best depth-sample candidate with its 3-D point.
+    head = unset;
+    getBestHeadOldMethod(f.cal, f.depth, f.labels, seeds, f.obj, head);
+    DepthObj found;
+    getAllHeadCandidates(f.cal, f.depth, f.labels, seeds, f.obj, found);
+    EXPECT_EQ(Pos(head.col, head.line), found.headCenter.pos);
+    EXPECT_EQ(head.pos3d, found.headCenter.pos3D);
+    EXPECT_GT(head.pos3d.z, 0);
+
+    // New method: the candidate the classifier finds most probable, here the
+    // one at the head.
+    head = unset;
+    getBestHeadNewMethod(f.cal, f.depth, f.labels, seeds, f.obj, classifier, skeleton::SkeletonModel(), head);
+    EXPECT_LT(std::hypot(head.col - 320, head.line - 160), 10);
+    EXPECT_EQ(head.pos3d.z, float(f.depth.get(head.col, head.line)));
+
+    // Without a depth-sample candidate both keep the head they were given.
+    const std::list<Pos> wall = {{100, 50}};
+    head = unset;
+    getBestHeadOldMethod(f.cal, f.depth, f.labels, wall, f.obj, head);
+    getBestHeadNewMethod(f.cal, f.depth, f.labels, wall, f.obj, classifier, skeleton::SkeletonModel(), head);
+    EXPECT_EQ(head.col, -1);
+    EXPECT_EQ(head.pos3d, Geometry::Pos3D());
+}
+
+TEST(TemplateHeadSearch, SeedsOfTheObjectItself)
+{
+    Frame f;
+    const auto classifier = classifierOf(f);
+    testing::internal::CaptureStdout();
+    skeleton::Position oldHead, newHead, templateHead;
+    detectBestHeadCandidate(f.cal, f.obj, f.depth, f.labels, oldHead);
+    detectBestHeadCandidateNew(f.cal, f.obj, f.depth, f.labels, classifier, skeleton::SkeletonModel(), newHead);
+    detectBestHeadCandidateTemplateBased(f.cal, f.obj, f.depth, f.labels, classifier, templateHead);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("\n detectBestHeadCandidate: \n number of seeds: "), 0u) << out;
+    EXPECT_NE(out.find("\n detectBestHeadCandidateNew: \n number of seeds: "), std::string::npos) << out;
+    for (const skeleton::Position* h : {&oldHead, &newHead, &templateHead})
+        EXPECT_LT(std::hypot(h->col - 320, h->line - 160), 10) << h->col << "," << h->line;
+
+    detectAllHeadCandidateTemplateBased(f.cal, f.depth, f.labels, classifier, f.obj);
+    ASSERT_FALSE(f.obj.headCenters.empty());
+    EXPECT_LT(std::hypot(f.obj.headCenter.pos.x - 320, f.obj.headCenter.pos.y - 160), 10);
 }
