@@ -4,9 +4,8 @@
 // model: its single basis vector is the template's features at the true
 // head, so the probability is highest there.
 
-#include "HeadProbabilityModel.h"
 #include "HeadSearch.h"
-#include "HeadTemplateFile.h"
+#include "OneExampleClassifier.h"
 #include "TemplateHeadSearch.h"
 
 #include <gtest/gtest.h>
@@ -59,58 +58,15 @@ struct Frame
     }
 };
 
-// 28 offsets in millimetres: 10 inner, 8 outer around the top, 10 on the
-// shoulders.
-HeadFeaturePos headTemplate()
-{
-    HeadFeaturePos t;
-    for (int i = 0; i < 10; ++i)
-        t.inner.emplace_back(-45 + 10 * i, (i % 2) * 30 - 15);
-    for (int i = 0; i < 8; ++i)
-        t.outer.emplace_back(-140 + 40 * i, -150);
-    for (int i = 0; i < 10; ++i)
-        t.shoulder.emplace_back(-180 + 40 * i, 250);
-    return t;
-}
-
-std::string scratch(const std::string& name) { return ::testing::TempDir() + name; }
-
-// A classifier of one basis vector at `example` (features of a head), with
-// the sigmoid a and b: probability 1 / (1 + exp(a k + b)), k the kernel
-// value, 1 at the example.
-std::shared_ptr<HeadClassifier> oneExampleClassifier(const std::list<float>& example, double a, double b)
-{
-    HeadFeatures::ProbabilityModel m;
-    HeadFeatures::Sample x, y;
-    HeadFeatures::convertSample(example, x);
-    y = x + 1; // a normaliser that only shifts and scales
-    m.normalizer.train(std::vector<HeadFeatures::Sample>{x, y});
-    m.function.alpha = a;
-    m.function.beta = b;
-    m.function.decision_funct.kernel_function = dlib::radial_basis_kernel<HeadFeatures::Sample>(0.5);
-    m.function.decision_funct.b = 0;
-    m.function.decision_funct.alpha.set_size(1);
-    m.function.decision_funct.alpha(0) = 1;
-    m.function.decision_funct.basis_vectors.set_size(1);
-    m.function.decision_funct.basis_vectors(0) = m.normalizer(x);
-    {
-        std::ofstream out(scratch("template_model.dat"), std::ios::binary);
-        dlib::serialize(m, out);
-    }
-    writeHeadTemplate(scratch("template_template.txt"), headTemplate());
-    std::ofstream(scratch("template_list.txt"))
-        << "largeViewName: template_model.dat\nlargeViewTemplateName: template_template.txt\n";
-    auto classifier = std::make_shared<HeadClassifier>();
-    std::string error;
-    EXPECT_TRUE(classifier->load("template_list.txt", ::testing::TempDir().c_str(), error)) << error;
-    return classifier;
-}
-
 std::shared_ptr<HeadClassifier> classifierOf(const Frame& f, double a = -10, double b = 5)
 {
     std::list<float> features;
-    HeadFeatures::extractDistanceHeadFeatures(f.cal, headTemplate(), f.obj, f.depth, f.labels, f.head, features);
-    return oneExampleClassifier(features, a, b);
+    HeadFeatures::extractDistanceHeadFeatures(f.cal, exampleHeadTemplate(), f.obj, f.depth, f.labels, f.head,
+                                              features);
+    std::string error;
+    auto classifier = oneExampleClassifier(::testing::TempDir(), features, a, b, error);
+    EXPECT_TRUE(classifier) << error;
+    return classifier;
 }
 
 optimizationCommon::Sample at(float x, float y)
