@@ -1,9 +1,10 @@
 // Head and shoulders per object on rendered frames. The foreground is what
 // differs from the same room rendered without the object, segmented as the
 // detector does. The head-shoulder machine is a ball around the descriptor
-// of a reference person's head (another person, elsewhere in the room); the
-// head classifier answers 0.5 everywhere.
+// of a reference person's head (another person, elsewhere in the room), or
+// one that refuses everything; the head classifier answers 0.5 everywhere.
 
+#include "AdultSkeletonModel.h"
 #include "DepthSegmentation.h"
 #include "FixtureModels.h"
 #include "HeadSearch.h"
@@ -116,28 +117,46 @@ cv::Mat referenceHead()
     return row;
 }
 
-// Descriptors of heads lie within 33 of the reference's on these scenes;
-// those of shoulders and box corners 39 or more.
+// On these scenes the descriptors of head candidates lie within 36 of the
+// reference's, those of shoulders and box corners 44 or more.
 cv::Ptr<cv::ml::SVM> headSvm()
 {
-    return ballSvm(referenceHead(), 36, ::testing::TempDir() + "head_shoulder_ball.yml");
+    return ballSvm(referenceHead(), 40, ::testing::TempDir() + "head_shoulder_ball.yml");
 }
+
+// How the object is analysed.
+enum Mode {
+    Accepting, // the ball machine, depth-and-colour strategy
+    Refusing,  // a machine refusing every candidate: re-scoring decides
+    Contour,   // the ball machine, contour strategy
+};
+const Mode kModes[] = {Accepting, Refusing, Contour};
+const char* const kModeNames[] = {"accepting", "refusing", "contour"};
 
 struct Models
 {
-    cv::Ptr<cv::ml::SVM> svm = headSvm();
+    cv::Ptr<cv::ml::SVM> ball = headSvm();
+    cv::Ptr<cv::ml::SVM> refusing = constantSvm(false);
     std::shared_ptr<HeadClassifier> classifier = halfClassifier();
     HeadFeatureModels good, noise;
-    skeleton::SkeletonModel model;
+    skeleton::SkeletonModel model = adultSkeletonModel();
     CIntImg colour;
 
-    void update(Analysed& a)
+    void update(Mode mode, Analysed& a)
     {
-        ASSERT_TRUE(svm);
-        headShoulderDetection::updateObjAppearanceProperty(a.cal, *svm, good, noise, classifier, model, a.frame.depth,
-                                                           a.labels, colour, false, a.obj);
+        ASSERT_TRUE(ball);
+        const cv::ml::SVM& svm = mode == Refusing ? *refusing : *ball;
+        testing::internal::CaptureStdout(); // the contour strategy's working
+        headShoulderDetection::updateObjAppearanceProperty(a.cal, svm, good, noise, classifier, model, a.frame.depth,
+                                                           a.labels, colour, mode == Contour, a.obj);
+        testing::internal::GetCapturedStdout();
     }
 };
+
+double distance(const Geometry::Pos3D& p, const Vec3& q)
+{
+    return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+}
 
 } // namespace
 
@@ -161,27 +180,47 @@ TEST(SceneHeadShoulder, PeopleAreFoundWithTheirHead)
     Models models;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Analysed a;
-        analyse(c, a);
-        ASSERT_EQ(a.frame.truth.size(), 1u);
-        const PersonTruth& t = a.frame.truth[0];
-        models.update(a);
-        const DepthObj& obj = a.obj;
-        const double headRadius = a.cal.fy * 115.0 / t.headCamera.z; // pixels
-        ASSERT_FALSE(obj.headCenters.empty());
-        double nearest = 1e9;
-        for (const HeadCenter& h : obj.headCenters)
-            nearest = std::min(nearest, distanceToHead(h.pos, t));
-        EXPECT_LE(nearest, headRadius) << "head at " << t.headU << "," << t.headV;
-        EXPECT_LE(distanceToHead(obj.headCenter.pos, t), headRadius)
-            << obj.headCenter.pos.x << "," << obj.headCenter.pos.y << " head at " << t.headU << "," << t.headV;
-        EXPECT_TRUE(obj.isPerson);
-        EXPECT_EQ(obj.headCenter.score, 1.0f);
-        EXPECT_EQ(obj.appearanceScore, 1.0f);
-        // The head's 3-D point is the depth measured at its pixel.
-        EXPECT_NEAR(obj.headCenter.pos3D.z, t.headCamera.z, 150);
-        EXPECT_EQ(obj.skeleton.head.col, obj.headCenter.pos.x);
-        EXPECT_EQ(obj.skeleton.head.line, obj.headCenter.pos.y);
+        Analysed rendered;
+        analyse(c, rendered);
+        ASSERT_EQ(rendered.frame.truth.size(), 1u);
+        const PersonTruth& t = rendered.frame.truth[0];
+        const double headRadius = rendered.cal.fy * 115.0 / t.headCamera.z; // pixels
+        for (Mode mode : kModes) {
+            SCOPED_TRACE(kModeNames[mode]);
+            Analysed a = rendered;
+            models.update(mode, a);
+            const DepthObj& obj = a.obj;
+            ASSERT_FALSE(obj.headCenters.empty());
+            EXPECT_LE(distanceToHead(obj.headCenter.pos, t), headRadius)
+                << obj.headCenter.pos.x << "," << obj.headCenter.pos.y << " head at " << t.headU << "," << t.headV;
+            // The head's 3-D point is the depth measured at its pixel.
+            EXPECT_NEAR(obj.headCenter.pos3D.z, t.headCamera.z, 150);
+            EXPECT_EQ(obj.appearanceScore, obj.headCenter.score);
+            switch (mode) {
+            case Accepting:
+                EXPECT_TRUE(obj.isPerson);
+                EXPECT_EQ(obj.headCenter.score, 1.0f);
+                break;
+            case Refusing:
+                // 0.5 from the classifier, raised by a head on the body's axis.
+                EXPECT_FALSE(obj.isPerson);
+                EXPECT_GT(obj.headCenter.score, 0.59f);
+                EXPECT_LE(obj.headCenter.score, 0.6f);
+                break;
+            case Contour:
+                // The machine's 0.7 and most of the height and distance bonuses.
+                EXPECT_FALSE(obj.isPerson);
+                EXPECT_GT(obj.headCenter.score, 0.8f);
+                break;
+            }
+            if (mode == Contour)
+                continue;
+            // The skeleton starts from the chosen head: its neck point lies
+            // near the true neck.
+            EXPECT_EQ(obj.skeleton.head.col, obj.headCenter.pos.x);
+            EXPECT_EQ(obj.skeleton.head.line, obj.headCenter.pos.y);
+            EXPECT_LT(distance(obj.skeleton.bodyPlanePoint.pos3d, t.skeleton[PersonTruth::Neck].camera), 150);
+        }
     }
 }
 
@@ -199,20 +238,24 @@ TEST(SceneHeadShoulder, BoxesAreNoPeople)
     Models models;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Analysed a;
-        analyse(c, a);
-        const bool tall = a.obj.worldBbox.yBottom - a.obj.worldBbox.yTop > 2500;
-        models.update(a);
-        const DepthObj& obj = a.obj;
-        EXPECT_FALSE(obj.isPerson);
-        EXPECT_NE(obj.headCenter.score, 1.0f);
-        if (c.camera != kHighCamera) {
-            EXPECT_TRUE(tall) << obj.worldBbox.yTop << " " << obj.worldBbox.yBottom;
-            EXPECT_EQ(obj.appearanceScore, 0.1f);
-            EXPECT_TRUE(obj.headCenters.empty());
-        } else {
-            EXPECT_FALSE(tall);
-            EXPECT_LT(obj.appearanceScore, 1.0f);
+        Analysed rendered;
+        analyse(c, rendered);
+        const bool tall = rendered.obj.worldBbox.yBottom - rendered.obj.worldBbox.yTop > 2500;
+        EXPECT_EQ(tall, c.camera != kHighCamera) << rendered.obj.worldBbox.yTop << " " << rendered.obj.worldBbox.yBottom;
+        for (Mode mode : kModes) {
+            SCOPED_TRACE(kModeNames[mode]);
+            Analysed a = rendered;
+            models.update(mode, a);
+            const DepthObj& obj = a.obj;
+            EXPECT_FALSE(obj.isPerson);
+            if (tall) {
+                EXPECT_EQ(obj.appearanceScore, 0.1f);
+                EXPECT_TRUE(obj.headCenters.empty());
+            } else {
+                // A corner that passes for a head scores below a person's
+                // head in every strategy (0.6 re-scored, 0.8 by contour).
+                EXPECT_LT(obj.appearanceScore, 0.55f);
+            }
         }
     }
 }
