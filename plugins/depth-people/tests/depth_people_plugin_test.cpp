@@ -195,6 +195,17 @@ TEST(DepthPeopleParameters, FaultyFilesAreReportedByNameAndRefused)
     }
 }
 
+// The sample configuration of the monitoring programs names the committed models.
+TEST(DepthPeopleParameters, SampleConfigurationLoadsTheCommittedModels)
+{
+    CHarbor2VyrInterface bridge;
+    std::string error;
+    EXPECT_TRUE(bridge.setParameterFile(
+        "paramsNew.txt", VYR_SOURCE_DIR "/programs/monitoring/config-example/depthSegmentation/", error))
+        << error;
+    EXPECT_FLOAT_EQ(bridge.getDetector().getCalibrationParams().fx, 525.0f);
+}
+
 TEST(DepthPeopleBridge, ImageConversions)
 {
     cv::Mat bgr(2, 3, CV_8UC3, cv::Scalar(10, 20, 30));
