@@ -281,6 +281,17 @@ void constructHeadCenters(float r, const TOMatrix<int>& labelMap, int label, std
         c.score = computeCircleScore(c.coverCount);
 }
 
+void selectSingleHeadCenter(const std::list<HeadCenter>& candidates, HeadCenter& out)
+{
+    const HeadCenter* best = nullptr;
+    for (const HeadCenter& c : candidates)
+        if (!best || c.coverCount > best->coverCount ||
+            (c.coverCount == best->coverCount && c.variance < best->variance))
+            best = &c;
+    if (best)
+        out = *best;
+}
+
 void detectPossibleHeadPositions(const TOMatrix<int>& labelMap, DepthObj& obj, std::list<HeadCenter>& candidates)
 {
     obj.headCenter.score = 0;

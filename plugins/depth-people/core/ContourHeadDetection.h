@@ -37,6 +37,10 @@ bool isValidHeadCenter(const HeadCenter& c);
 float computeCircleScore(int coverCount);
 void constructHeadCenters(float r, const TOMatrix<int>& labelMap, int label, std::list<HeadCenter>& candidates);
 
+// The candidate with the highest coverCount, of equal coverCounts the one of
+// smaller variance, the earlier on full ties. The list must not be empty.
+void selectSingleHeadCenter(const std::list<HeadCenter>& candidates, HeadCenter& out);
+
 // Fills `candidates` from the object's contour and sets the head centre's
 // score to 0. Nothing happens to `candidates` for a contour too short for
 // the bending measure or a box without width.

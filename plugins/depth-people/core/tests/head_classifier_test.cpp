@@ -1,3 +1,4 @@
+#include "FixtureModels.h"
 #include "HeadClassifier.h"
 #include "HeadProbabilityModel.h"
 
@@ -49,19 +50,6 @@ struct Frame
         head.pos3d = Geometry::Pos3D(0, -40, 2000);
     }
 };
-
-// 28 offsets in millimetres: 10 inner, 8 outer, 10 shoulder.
-HeadFeaturePos fixtureTemplate()
-{
-    HeadFeaturePos t;
-    for (int i = 0; i < 10; ++i)
-        t.inner.emplace_back(-40 + 8 * i, 0);
-    for (int i = 0; i < 8; ++i)
-        t.outer.emplace_back(-120 + 30 * i, -60);
-    for (int i = 0; i < 10; ++i)
-        t.shoulder.emplace_back(-100 + 20 * i, 120);
-    return t;
-}
 
 void writeTemplate(const std::string& path, const HeadFeaturePos& t)
 {
