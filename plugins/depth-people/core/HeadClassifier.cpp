@@ -56,14 +56,20 @@ void HeadClassifier::computeHeadProbability(const CalibrationParameter& calibrat
     type = LargeView;
 }
 
-void HeadClassifier::setSideViewTemplate(const HeadFeaturePos& t)
+bool HeadClassifier::setSideViewTemplate(const HeadFeaturePos& t)
 {
+    if (t.size() != std::size_t(featureCount))
+        return false;
     d->sideViewTemplate = t;
+    return true;
 }
 
-void HeadClassifier::setLargeViewTemplate(const HeadFeaturePos& t)
+bool HeadClassifier::setLargeViewTemplate(const HeadFeaturePos& t)
 {
+    if (t.size() != std::size_t(featureCount))
+        return false;
     d->largeViewTemplate = t;
+    return true;
 }
 
 namespace HeadFeatures {

@@ -34,8 +34,10 @@ public:
                                 const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
                                 const skeleton::Position& head, float& probability, HeadType& type) const;
 
-    void setSideViewTemplate(const HeadFeaturePos& t);
-    void setLargeViewTemplate(const HeadFeaturePos& t);
+    // A template whose lists do not hold 28 positions together is refused:
+    // false, and the classifier keeps its template.
+    bool setSideViewTemplate(const HeadFeaturePos& t);
+    bool setLargeViewTemplate(const HeadFeaturePos& t);
 
 private:
     std::shared_ptr<HeadClassifierPrivate> d;

@@ -1,6 +1,7 @@
 #include "FixtureModels.h"
 #include "HeadClassifier.h"
 #include "HeadProbabilityModel.h"
+#include "HeadTemplateFile.h"
 
 #include <gtest/gtest.h>
 
@@ -50,18 +51,6 @@ struct Frame
         head.pos3d = Geometry::Pos3D(0, -40, 2000);
     }
 };
-
-void writeTemplate(const std::string& path, const HeadFeaturePos& t)
-{
-    std::ofstream out(path);
-    const std::pair<const char*, const std::list<Pos>*> lists[] = {
-        {"inner:", &t.inner}, {"outer:", &t.outer}, {"shoulder:", &t.shoulder}};
-    for (const auto& l : lists) {
-        out << l.first << " size: " << l.second->size() << "\n";
-        for (const Pos& p : *l.second)
-            out << "col: " << p.x << " line: " << p.y << "\n";
-    }
-}
 
 // One basis vector, normaliser trained on two samples.
 template <typename S>
@@ -167,7 +156,7 @@ TEST(HeadClassifier, ProbabilityFollowsTheModelsFormula)
     std::ofstream(list) << "largeViewName: head_classifier_model.dat\nlargeViewTemplateName: "
                            "head_classifier_template.txt\n";
     saveModel(model, oneBasisModel<Sample>(featureCount));
-    writeTemplate(tmpl, fixtureTemplate());
+    writeHeadTemplate(tmpl, fixtureTemplate());
 
     HeadClassifier classifier;
     std::string error;
@@ -221,8 +210,8 @@ TEST(HeadClassifier, FaultyFilesFailLoadingWithTheirName)
     std::ofstream(tempPath("hc_junk.dat")) << "junk";
     HeadFeaturePos shortTemplate = fixtureTemplate();
     shortTemplate.outer.pop_back();
-    writeTemplate(tempPath("hc_short.txt"), shortTemplate);
-    writeTemplate(tempPath("hc_good.txt"), fixtureTemplate());
+    writeHeadTemplate(tempPath("hc_short.txt"), shortTemplate);
+    writeHeadTemplate(tempPath("hc_good.txt"), fixtureTemplate());
 
     struct Case
     {
@@ -250,6 +239,10 @@ TEST(HeadClassifier, FaultyFilesFailLoadingWithTheirName)
     EXPECT_NE(error.find(list), std::string::npos) << error;
     std::ofstream(tempPath(list)) << "largeViewName: hc_good.dat\nlargeViewTemplateName: hc_good.txt";
     EXPECT_TRUE(classifier.load(list.c_str(), dir.c_str(), error)) << error;
+    // A template set directly is held to the same count.
+    EXPECT_FALSE(classifier.setLargeViewTemplate(shortTemplate));
+    EXPECT_FALSE(classifier.setSideViewTemplate(shortTemplate));
+    EXPECT_TRUE(classifier.setLargeViewTemplate(fixtureTemplate()));
     for (const char* p : {"hc_good.dat", "hc_small.dat", "hc_junk.dat", "hc_short.txt", "hc_good.txt"})
         std::remove(tempPath(p).c_str());
     std::remove(tempPath(list).c_str());
