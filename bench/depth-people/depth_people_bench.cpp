@@ -40,12 +40,16 @@ namespace {
 bool setUp(Harbor2Vyr::CHarbor2VyrInterface& bridge, const SceneDescription& scene)
 {
     std::string error;
-    if (!bridge.setParameterFile("paramsNew.txt", VYR_MODELS_DIR, error)) {
+    std::streambuf* out = std::cout.rdbuf(nullptr); // the loaders' progress lines
+    const bool ok = bridge.setParameterFile("paramsNew.txt", VYR_MODELS_DIR, error);
+    std::cout.rdbuf(out);
+    if (!ok) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
     const SceneDescription::Camera& c = scene.cameras.at(0);
-    bridge.setCalibrationParams(c.cx, c.cy, c.fx, c.fy);
+    // (the detection's own intrinsics, without the calibration printout)
+    bridge.getDetector().setCalibrationParams(float(c.cx), float(c.cy), float(c.fx), float(c.fy));
     return true;
 }
 
