@@ -6,8 +6,10 @@
 // from the frame on which at least half of them is visible in the image.
 // Reported per posture (standing, walking, sitting) and per distance band of
 // the person (1-2 m ... 4-5 m): recall, precision (unmatched objects count
-// in the band of their own centroid), mean head error in mm (detected head
-// against the true head centre, when a head was found), mean box IoU of the
+// in the band of their own centroid; per posture only over all postures),
+// mean head error in mm (the detected head point, which lies on the head's
+// surface, against the true head centre, when a head was found) and in
+// pixels (image positions), mean box IoU of the
 // matches, and mean frames from a person's first visible frame to the first
 // detection.
 //
@@ -72,7 +74,7 @@ double iou(const cv::Rect& a, const cv::Rect& b)
 struct Tally
 {
     int truths = 0, matched = 0, objects = 0, correct = 0;
-    double headError = 0;
+    double headError = 0, headErrorPx = 0;
     int heads = 0;
     double iouSum = 0;
     double framesToFirst = 0;
@@ -132,19 +134,19 @@ void evaluate(int count, std::map<std::string, Tally>& byPosture, std::map<std::
                 const cv::Point3f c = o.getCentroidPosition();
                 const std::string band = distanceBandName(distanceBand(cv::Point3d(c.x, c.y, c.z)));
                 byBand[band].objects++;
+                byPosture["all"].objects++;
                 if (best < 0)
                     continue;
+                byPosture["all"].correct++;
                 used[size_t(best)] = true;
                 const PersonTruth& p = *people[size_t(best)];
                 byBand[band].correct++;
                 const std::string pb = distanceBandName(
                     distanceBand(cv::Point3d(p.positionCamera.x, p.positionCamera.y, p.positionCamera.z)));
-                for (Tally* t : {&byPosture[postureOf(p)], &byBand[pb]}) {
+                for (Tally* t : {&byPosture[postureOf(p)], &byBand[pb], &byPosture["all"]}) {
                     t->matched++;
                     t->iouSum += bestIou;
                 }
-                byPosture[postureOf(p)].objects++;
-                byPosture[postureOf(p)].correct++;
                 firstFound.emplace(p.id, f);
                 const cv::Point head = o.getSkeleton().head.pos2d;
                 if (head.x >= 0) {
@@ -152,14 +154,17 @@ void evaluate(int count, std::map<std::string, Tally>& byPosture, std::map<std::
                     const double e = std::sqrt((h.x - p.headCamera.x) * (h.x - p.headCamera.x) +
                                                (h.y - p.headCamera.y) * (h.y - p.headCamera.y) +
                                                (h.z - p.headCamera.z) * (h.z - p.headCamera.z));
-                    for (Tally* t : {&byPosture[postureOf(p)], &byBand[pb]}) {
+                    const double px = std::hypot(head.x - p.headU, head.y - p.headV);
+                    for (Tally* t : {&byPosture[postureOf(p)], &byBand[pb], &byPosture["all"]}) {
                         t->headError += e;
+                        t->headErrorPx += px;
                         t->heads++;
                     }
                 }
             }
             for (const PersonTruth* p : people) {
                 byPosture[postureOf(*p)].truths++;
+                byPosture["all"].truths++;
                 byBand[distanceBandName(distanceBand(
                            cv::Point3d(p->positionCamera.x, p->positionCamera.y, p->positionCamera.z)))]
                     .truths++;
@@ -175,11 +180,14 @@ void evaluate(int count, std::map<std::string, Tally>& byPosture, std::map<std::
     }
 }
 
-void report(benchmark::State& state, const Tally& t)
+// Precision only where unmatched objects can be told (bands and overall).
+void report(benchmark::State& state, const Tally& t, bool precision = true)
 {
     state.counters["recall"] = t.truths ? double(t.matched) / t.truths : 0;
-    state.counters["precision"] = t.objects ? double(t.correct) / t.objects : 0;
+    if (precision)
+        state.counters["precision"] = t.objects ? double(t.correct) / t.objects : 0;
     state.counters["headErrorMm"] = t.heads ? t.headError / t.heads : -1;
+    state.counters["headErrorPx"] = t.heads ? t.headErrorPx / t.heads : -1;
     state.counters["headsFound"] = t.matched ? double(t.heads) / t.matched : 0;
     state.counters["boxIoU"] = t.matched ? t.iouSum / t.matched : 0;
     state.counters["people"] = t.truths;
@@ -209,7 +217,7 @@ void BM_AccuracyByPosture(benchmark::State& state, const std::string& posture)
 {
     for (auto _ : state)
         evaluateOnce();
-    report(state, postures()[posture]);
+    report(state, postures()[posture], posture == "all");
 }
 
 void BM_AccuracyByBand(benchmark::State& state, const std::string& band)
@@ -358,7 +366,7 @@ void BM_LongRunMemory(benchmark::State& state)
 
 int registerAll()
 {
-    for (const char* p : {"standing", "walking", "sitting"})
+    for (const char* p : {"all", "standing", "walking", "sitting"})
         benchmark::RegisterBenchmark((std::string("Accuracy/posture/") + p).c_str(),
                                      [p](benchmark::State& s) { BM_AccuracyByPosture(s, p); })
             ->Iterations(1)
