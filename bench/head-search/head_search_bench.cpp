@@ -1,13 +1,17 @@
 // Time of the head search on depth samples for every person-sized object of
 // a rendered 640 x 480 frame (one and three people standing in the empty
 // room; objects from the depth steps of the detection), and of one object's
-// search against the number of seeds it starts from. Counters: objects,
-// seeds and cost evaluations per frame (or per search), time per evaluation.
+// search against the number of seeds it starts from; the same for the head
+// search by templates (cost: one minus a head classifier's probability, here
+// a classifier learnt from the person's true head). Counters: objects, seeds
+// and cost evaluations per frame (or per search), time per evaluation.
 
 #include "DepthSegmentation.h"
 #include "HeadSearch.h"
+#include "OneExampleClassifier.h"
 #include "SceneGenerator.h"
 #include "TDepthBgSub.h"
+#include "TemplateHeadSearch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -41,11 +46,24 @@ struct CountingEvaluator : headSearch::Evaluator
     }
 };
 
+// Counts the cost evaluations of a template search.
+struct CountingTemplateEvaluator : headSearch::TemplateEvaluator
+{
+    mutable long long calls = 0;
+    float evaluate(const optimizationCommon::Sample& s) const override
+    {
+        ++calls;
+        return headSearch::TemplateEvaluator::evaluate(s);
+    }
+};
+
 struct Scene
 {
     TOMatrix<int> depth, labels;
     std::list<DepthObj> objs; // person-sized objects
     float fy = 525;
+    CalibrationParameter cal;
+    Pos head{-1, -1}; // the first person's true head
 };
 
 TOMatrix<int> toMatrix(const cv::Mat& m)
@@ -92,7 +110,10 @@ const Scene& scene(int people)
     const SceneDescription::Camera& cam = description.cameras.at(0);
     const CalibrationParameter cal{float(cam.fx), float(cam.fy), float(cam.cx), float(cam.cy)};
     out.fy = cal.fy;
+    out.cal = cal;
     generator.renderFrame(40, 0, image, truth);
+    if (!truth.empty())
+        out.head = Pos(int(truth[0].headU + 0.5), int(truth[0].headV + 0.5));
     out.depth = toMatrix(image.depth);
     bg.detectAll(out.depth, fg);
     segmentation::eliminateZeroDepth(out.depth, fg);
@@ -137,27 +158,35 @@ void HeadSearchPerFrame(benchmark::State& state)
                                                                              benchmark::Counter::kInvert);
 }
 
-// One person's search from the first `n` seeds of the unfiltered grid.
-void HeadSearchBySeeds(benchmark::State& state)
+// The largest object and the first n seeds of its unfiltered grid.
+DepthObj largestObject(const Scene& s, int n, std::list<Pos>& used)
 {
-    const Scene& s = scene(1);
     DepthObj obj = s.objs.front();
     for (const DepthObj& o : s.objs)
         if (o.count > obj.count)
             obj = o;
-    std::list<Pos> seeds;
-    int radius = 0, inner = 0;
-    headSearch::getHeadSeeds(obj, s.fy, s.depth, s.labels, seeds, radius, inner);
     std::list<Pos> grid;
     Pos start;
     headSearch::getStartingPoint(obj, start);
     headSearch::getGridFgPixels(start, -10, 10, 0, 15, int(100 * s.fy / obj.pos3D.z), obj.curObjId, s.labels, grid);
-    std::list<Pos> used;
+    used.clear();
     for (const Pos& p : grid) {
-        if (int(used.size()) == state.range(0))
+        if (int(used.size()) == n)
             break;
         used.push_back(p);
     }
+    return obj;
+}
+
+// One person's search from the first `n` seeds of the unfiltered grid.
+void HeadSearchBySeeds(benchmark::State& state)
+{
+    const Scene& s = scene(1);
+    std::list<Pos> used;
+    DepthObj obj = largestObject(s, int(state.range(0)), used);
+    std::list<Pos> seeds;
+    int radius = 0, inner = 0;
+    headSearch::getHeadSeeds(obj, s.fy, s.depth, s.labels, seeds, radius, inner);
     CountingEvaluator e;
     headSearch::initEvaluator(obj.curObjId, s.labels, radius, inner, s.depth, e);
     for (auto _ : state) {
@@ -174,11 +203,60 @@ void HeadSearchBySeeds(benchmark::State& state)
                                                                          benchmark::Counter::kInvert);
 }
 
+// One person's template search from the first `n` seeds of the unfiltered
+// grid.
+void TemplateSearchBySeeds(benchmark::State& state)
+{
+    const Scene& s = scene(1);
+    std::list<Pos> used;
+    DepthObj obj = largestObject(s, int(state.range(0)), used);
+    skeleton::Position head;
+    head.col = s.head.x;
+    head.line = s.head.y;
+    segmentation::computeWorldCordinate(s.cal, s.depth, head.col, head.line, head.pos3d);
+    // The classifier's files, and the placement file its first evaluation
+    // writes in the working folder, go to a scratch folder.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vyr_head_search_bench";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::list<float> features;
+    HeadFeatures::extractDistanceHeadFeatures(s.cal, exampleHeadTemplate(), obj, s.depth, s.labels, head, features);
+    std::string error;
+    const auto classifier = oneExampleClassifier(dir.string() + "/", features, -10, 5, error);
+    if (!classifier) {
+        std::filesystem::current_path(previous);
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    DepthObj searched = obj; // each search starts by clearing its candidates
+    for (auto _ : state) {
+        headSearch::getBestHeadCandidate(s.cal, s.depth, s.labels, classifier, used, searched);
+        benchmark::DoNotOptimize(searched.headCenter.pos);
+    }
+    // The same searches once more to count their evaluations.
+    CountingTemplateEvaluator e;
+    e.initEvaluator(s.cal, s.depth, s.labels, obj, classifier);
+    for (const Pos& seed : used) {
+        const int z = s.depth.get(seed.x, seed.y);
+        optimizationCommon::Sample best;
+        if (z > 0)
+            headSearch::getBestSamplePatternSearch(seed, int(150 * s.fy / float(z)), e, best);
+    }
+    state.counters["seeds"] = double(used.size());
+    state.counters["evals"] = double(e.calls);
+    state.counters["ns/eval"] = benchmark::Counter(double(e.calls) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 
 // Argument: people in the room.
 BENCHMARK(HeadSearchPerFrame)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 // Argument: seeds searched (the grid holds up to 300).
 BENCHMARK(HeadSearchBySeeds)->Arg(1)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TemplateSearchBySeeds)->Arg(1)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include "DepthSegmentation.h"
 #include "HeadSearch.h"
+#include "HeadShoulderDetection.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -16,6 +17,14 @@ int depthAt(const TOMatrix<int>& depthMap, const Pos& p)
     if (!depthMap.contains(p.x, p.y))
         throw std::out_of_range("head search: position outside the depth map");
     return depthMap.get(p.x, p.y);
+}
+
+std::list<Pos> seedsOf(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap,
+                       const TOMatrix<int>& labelMap, const DepthObj& obj)
+{
+    std::list<Pos> seeds;
+    headShoulderDetection::getInitialSeeds(calibration, depthMap, labelMap, obj, seeds);
+    return seeds;
 }
 
 } // namespace
@@ -90,6 +99,75 @@ void getAllHeadCandidates(const CalibrationParameter& calibration, const TOMatri
                                in.curObjId, labelMap, 0.35f, out);
     update3dPos(calibration, depthMap, out.headCenters);
     updateSingle3dPos(calibration, depthMap, out.headCenter);
+}
+
+void getBestHeadTemplateMethod(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap,
+                               const TOMatrix<int>& labelMap, const std::list<Pos>& seeds, const DepthObj& obj,
+                               std::shared_ptr<HeadClassifier> classifier, skeleton::Position& head)
+{
+    DepthObj copy = obj;
+    getBestHeadCandidate(calibration, depthMap, labelMap, std::move(classifier), seeds, copy);
+    headShoulderDetection::constructHeadPosition(calibration, depthMap, copy.headCenter, head);
+}
+
+void detectBestHeadCandidateTemplateBased(const CalibrationParameter& calibration, const DepthObj& obj,
+                                          const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                                          std::shared_ptr<HeadClassifier> classifier, skeleton::Position& head)
+{
+    const std::list<Pos> seeds = seedsOf(calibration, depthMap, labelMap, obj);
+    getBestHeadTemplateMethod(calibration, depthMap, labelMap, seeds, obj, std::move(classifier), head);
+}
+
+void detectAllHeadCandidateTemplateBased(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap,
+                                         const TOMatrix<int>& labelMap, std::shared_ptr<HeadClassifier> classifier,
+                                         DepthObj& obj)
+{
+    const std::list<Pos> seeds = seedsOf(calibration, depthMap, labelMap, obj);
+    getBestHeadCandidate(calibration, depthMap, labelMap, std::move(classifier), seeds, obj);
+}
+
+void getBestHeadOldMethod(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap,
+                          const TOMatrix<int>& labelMap, const std::list<Pos>& seeds, const DepthObj& obj,
+                          skeleton::Position& head)
+{
+    DepthObj found;
+    getAllHeadCandidates(calibration, depthMap, labelMap, seeds, obj, found);
+    if (!found.headCenters.empty())
+        headShoulderDetection::constructHeadPosition(calibration, depthMap, found.headCenter, head);
+}
+
+void detectBestHeadCandidate(const CalibrationParameter& calibration, const DepthObj& obj,
+                             const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, skeleton::Position& head)
+{
+    std::cout << "\n detectBestHeadCandidate: ";
+    const std::list<Pos> seeds = seedsOf(calibration, depthMap, labelMap, obj);
+    std::cout << "\n number of seeds: " << seeds.size();
+    getBestHeadOldMethod(calibration, depthMap, labelMap, seeds, obj, head);
+}
+
+void getBestHeadNewMethod(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap,
+                          const TOMatrix<int>& labelMap, const std::list<Pos>& seeds, const DepthObj& obj,
+                          std::shared_ptr<HeadClassifier> classifier, const skeleton::SkeletonModel& /*model*/,
+                          skeleton::Position& head)
+{
+    DepthObj found;
+    getAllHeadCandidates(calibration, depthMap, labelMap, seeds, obj, found);
+    if (found.headCenters.empty())
+        return;
+    HeadClassifier::HeadType type = HeadClassifier::LargeView;
+    headShoulderDetection::recomputeCandidateScores(calibration, depthMap, labelMap, std::move(classifier), found,
+                                                    head, type);
+}
+
+void detectBestHeadCandidateNew(const CalibrationParameter& calibration, const DepthObj& obj,
+                                const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                                std::shared_ptr<HeadClassifier> classifier, const skeleton::SkeletonModel& model,
+                                skeleton::Position& head)
+{
+    std::cout << "\n detectBestHeadCandidateNew: ";
+    const std::list<Pos> seeds = seedsOf(calibration, depthMap, labelMap, obj);
+    std::cout << "\n number of seeds: " << seeds.size();
+    getBestHeadNewMethod(calibration, depthMap, labelMap, seeds, obj, std::move(classifier), model, head);
 }
 
 void updateSingle3dPos(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap, HeadCenter& h)

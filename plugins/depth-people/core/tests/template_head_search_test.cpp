@@ -1,12 +1,11 @@
 // Head search by templates on a hand-made frame (fx = fy = 500, cx = 320,
 // cy = 240): a torso at 2000 mm below a head disc at 1900 mm around
-// (320, 160), a wall at 4000 mm behind. The classifier is a one-example model: its single basis vector
-// is the template's features at the true head, so the probability is highest
-// there.
+// (320, 160), a wall at 4000 mm behind. The classifier is a one-example
+// model: its single basis vector is the template's features at the true
+// head, so the probability is highest there.
 
-#include "HeadProbabilityModel.h"
 #include "HeadSearch.h"
-#include "HeadTemplateFile.h"
+#include "OneExampleClassifier.h"
 #include "TemplateHeadSearch.h"
 
 #include <gtest/gtest.h>
@@ -59,58 +58,15 @@ struct Frame
     }
 };
 
-// 28 offsets in millimetres: 10 inner, 8 outer around the top, 10 on the
-// shoulders.
-HeadFeaturePos headTemplate()
-{
-    HeadFeaturePos t;
-    for (int i = 0; i < 10; ++i)
-        t.inner.emplace_back(-45 + 10 * i, (i % 2) * 30 - 15);
-    for (int i = 0; i < 8; ++i)
-        t.outer.emplace_back(-140 + 40 * i, -150);
-    for (int i = 0; i < 10; ++i)
-        t.shoulder.emplace_back(-180 + 40 * i, 250);
-    return t;
-}
-
-std::string scratch(const std::string& name) { return ::testing::TempDir() + name; }
-
-// A classifier of one basis vector at `example` (features of a head), with
-// the sigmoid a and b: probability 1 / (1 + exp(a k + b)), k the kernel
-// value, 1 at the example.
-std::shared_ptr<HeadClassifier> oneExampleClassifier(const std::list<float>& example, double a, double b)
-{
-    HeadFeatures::ProbabilityModel m;
-    HeadFeatures::Sample x, y;
-    HeadFeatures::convertSample(example, x);
-    y = x + 1; // a normaliser that only shifts and scales
-    m.normalizer.train(std::vector<HeadFeatures::Sample>{x, y});
-    m.function.alpha = a;
-    m.function.beta = b;
-    m.function.decision_funct.kernel_function = dlib::radial_basis_kernel<HeadFeatures::Sample>(0.5);
-    m.function.decision_funct.b = 0;
-    m.function.decision_funct.alpha.set_size(1);
-    m.function.decision_funct.alpha(0) = 1;
-    m.function.decision_funct.basis_vectors.set_size(1);
-    m.function.decision_funct.basis_vectors(0) = m.normalizer(x);
-    {
-        std::ofstream out(scratch("template_model.dat"), std::ios::binary);
-        dlib::serialize(m, out);
-    }
-    writeHeadTemplate(scratch("template_template.txt"), headTemplate());
-    std::ofstream(scratch("template_list.txt"))
-        << "largeViewName: template_model.dat\nlargeViewTemplateName: template_template.txt\n";
-    auto classifier = std::make_shared<HeadClassifier>();
-    std::string error;
-    EXPECT_TRUE(classifier->load("template_list.txt", ::testing::TempDir().c_str(), error)) << error;
-    return classifier;
-}
-
 std::shared_ptr<HeadClassifier> classifierOf(const Frame& f, double a = -10, double b = 5)
 {
     std::list<float> features;
-    HeadFeatures::extractDistanceHeadFeatures(f.cal, headTemplate(), f.obj, f.depth, f.labels, f.head, features);
-    return oneExampleClassifier(features, a, b);
+    HeadFeatures::extractDistanceHeadFeatures(f.cal, exampleHeadTemplate(), f.obj, f.depth, f.labels, f.head,
+                                              features);
+    std::string error;
+    auto classifier = oneExampleClassifier(::testing::TempDir(), features, a, b, error);
+    EXPECT_TRUE(classifier) << error;
+    return classifier;
 }
 
 optimizationCommon::Sample at(float x, float y)
@@ -247,4 +203,67 @@ TEST(TemplateHeadSearch, ClosestCandidateAndItsWorking)
     EXPECT_EQ(out, "\n gtPos: \n col, line: 10 10"
                    "\n cand.pos: \n col, line: 20 10\n cand.pos: \n col, line: 10 0"
                    "\n cand.pos: \n col, line: 13 14\n cand.pos: \n col, line: 7 6");
+}
+
+TEST(TemplateHeadSearch, HeadsOfTheThreeMethods)
+{
+    const Frame f;
+    const auto classifier = classifierOf(f);
+    const std::list<Pos> seeds = {{312, 150}, {330, 170}, {300, 300}};
+    skeleton::Position unset;
+    unset.jointState = 2;
+
+    // Template method: the object is left as it was; the head takes the
+    // head centre's position (the template search gives it no 3-D point).
+    skeleton::Position head = unset;
+    getBestHeadTemplateMethod(f.cal, f.depth, f.labels, seeds, f.obj, classifier, head);
+    EXPECT_LE(std::abs(head.col - 320), 3);
+    EXPECT_LE(std::abs(head.line - 160), 3);
+    EXPECT_EQ(head.pos3d, Geometry::Pos3D());
+    EXPECT_EQ(head.jointState, 2);
+    EXPECT_TRUE(f.obj.headCenters.empty());
+
+    // Old method: the best depth-sample candidate with its 3-D point.
+    head = unset;
+    getBestHeadOldMethod(f.cal, f.depth, f.labels, seeds, f.obj, head);
+    DepthObj found;
+    getAllHeadCandidates(f.cal, f.depth, f.labels, seeds, f.obj, found);
+    EXPECT_EQ(Pos(head.col, head.line), found.headCenter.pos);
+    EXPECT_EQ(head.pos3d, found.headCenter.pos3D);
+    EXPECT_GT(head.pos3d.z, 0);
+
+    // New method: the candidate the classifier finds most probable, here the
+    // one at the head.
+    head = unset;
+    getBestHeadNewMethod(f.cal, f.depth, f.labels, seeds, f.obj, classifier, skeleton::SkeletonModel(), head);
+    EXPECT_LT(std::hypot(head.col - 320, head.line - 160), 10);
+    EXPECT_EQ(head.pos3d.z, float(f.depth.get(head.col, head.line)));
+
+    // Without a depth-sample candidate both keep the head they were given.
+    const std::list<Pos> wall = {{100, 50}};
+    head = unset;
+    getBestHeadOldMethod(f.cal, f.depth, f.labels, wall, f.obj, head);
+    getBestHeadNewMethod(f.cal, f.depth, f.labels, wall, f.obj, classifier, skeleton::SkeletonModel(), head);
+    EXPECT_EQ(head.col, -1);
+    EXPECT_EQ(head.pos3d, Geometry::Pos3D());
+}
+
+TEST(TemplateHeadSearch, SeedsOfTheObjectItself)
+{
+    Frame f;
+    const auto classifier = classifierOf(f);
+    testing::internal::CaptureStdout();
+    skeleton::Position oldHead, newHead, templateHead;
+    detectBestHeadCandidate(f.cal, f.obj, f.depth, f.labels, oldHead);
+    detectBestHeadCandidateNew(f.cal, f.obj, f.depth, f.labels, classifier, skeleton::SkeletonModel(), newHead);
+    detectBestHeadCandidateTemplateBased(f.cal, f.obj, f.depth, f.labels, classifier, templateHead);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("\n detectBestHeadCandidate: \n number of seeds: "), 0u) << out;
+    EXPECT_NE(out.find("\n detectBestHeadCandidateNew: \n number of seeds: "), std::string::npos) << out;
+    for (const skeleton::Position* h : {&oldHead, &newHead, &templateHead})
+        EXPECT_LT(std::hypot(h->col - 320, h->line - 160), 10) << h->col << "," << h->line;
+
+    detectAllHeadCandidateTemplateBased(f.cal, f.depth, f.labels, classifier, f.obj);
+    ASSERT_FALSE(f.obj.headCenters.empty());
+    EXPECT_LT(std::hypot(f.obj.headCenter.pos.x - 320, f.obj.headCenter.pos.y - 160), 10);
 }
