@@ -7,7 +7,9 @@
 // detected object:
 //   frame <n> objects <k>
 //   object <id> box <x> <y> <w> <h> centroid <X> <Y> <Z> height <mm> head <u> <v>
-// The detection's own progress lines go to standard error.
+// The detection's own progress lines go to standard error. The detection
+// learns the room on the first ten frames it is given (with --first, from
+// that frame on), so start where the room is empty.
 
 #include "CHarbor2VyrInterface.h"
 #include "FrameFolders.h"
