@@ -1,0 +1,260 @@
+#include "CDetectDepthObjs.h"
+
+#include "DepthImageFile.h"
+#include "DepthSegmentation.h"
+#include "GhostRemoval.h"
+#include "HeadClassifier.h"
+#include "HeadShoulderDescriptor.h"
+#include "LabelReader.h"
+#include "MultiThreadDepthBgSub.h"
+#include "ObjectMerging.h"
+#include "RangeDetection.h"
+#include "Resegmentation.h"
+
+#include <opencv2/ml.hpp>
+
+#include <algorithm>
+#include <iostream>
+
+namespace {
+
+// Frame size the update rectangles are clipped to.
+const int kFrameWidth = 640;
+const int kFrameHeight = 480;
+
+} // namespace
+
+CDetectDepthObjs::CDetectDepthObjs() : bgSub(new DepthBgSub::MultiThreadDepthBgSub) {}
+
+CDetectDepthObjs::~CDetectDepthObjs() = default;
+
+void CDetectDepthObjs::setCalibrationParams(float cx, float cy, float fx, float fy)
+{
+    calibParams.fx = fx;
+    calibParams.fy = fy;
+    calibParams.cx = cx;
+    calibParams.cy = cy;
+}
+
+void CDetectDepthObjs::convertImgPos2WorldPos3d(Pos p, int depth, Geometry::Pos3D& out) const
+{
+    const int cx = int(calibParams.cx), cy = int(calibParams.cy);
+    const int fx = int(calibParams.fx), fy = int(calibParams.fy);
+    out.z = float(depth);
+    out.x = fx != 0 ? float(((p.x - cx) * depth) / fx) : 0.0f;
+    out.y = fy != 0 ? float(((p.y - cy) * depth) / fy) : 0.0f;
+}
+
+bool CDetectDepthObjs::findPos2d(int label, Pos start, Pos end, Pos& out) const
+{
+    out.y = start.y;
+    if (start.y < 0 || start.y >= labelImg.height)
+        return false;
+    std::vector<int> columns;
+    for (int x = std::max(start.x, 0); x <= end.x && x < labelImg.width; ++x)
+        if (labelImg.get(x, start.y) == label)
+            columns.push_back(x);
+    if (columns.empty())
+        return false;
+    out.x = columns[columns.size() / 2];
+    return true;
+}
+
+void CDetectDepthObjs::detectObjs(const DepthFrame& frame, std::list<DepthObj>& objs)
+{
+    objs.clear();
+    std::list<DepthObj> ghosts;
+    depthProcess(frame.depthImg, frame.timestamp, objs, ghosts);
+    depthColorProcess(frame.depthImg, frame.colourImg, objs);
+    update(objs, ghosts);
+}
+
+void CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t timestamp, std::list<DepthObj>& objs,
+                                    std::list<DepthObj>& ghosts)
+{
+    bgSub->detectAll(depth, detectionResults);
+    std::cout << "\n" << std::flush;
+    if (frameCount < kWarmUpFrames)
+        return;
+    float ratio = 0;
+    if (frameCount > kWarmUpFrames) {
+        if (segmentation::isWholeSceneChanged(detectionResults, prevForegroundRatio, ratio)) {
+            reset();
+            return;
+        }
+    } else {
+        segmentation::isWholeSceneChanged(detectionResults, prevForegroundRatio, ratio);
+    }
+    prevForegroundRatio = ratio;
+
+    segmentation::eliminateZeroDepth(depth, detectionResults);
+    if (removeObjEdge)
+        segmentation::removeForegroundEdge(depth, detectionResults);
+    segmentation::segmentDepthImg(depth, detectionResults, labelImg, objs, 300);
+    segmentation::eliminateSmallRegion(500, objs);
+    segmentation::computeWorldBBox(calibParams, objs);
+    segmentation::constructBorder(objs);
+    for (DepthObj& obj : objs) {
+        obj.timestamp = timestamp;
+        segmentation::update3dPosCentroid(calibParams, obj);
+    }
+    resegmentation::turnOffUnreliablePoints(calibParams, 350, *bgSub, objs, labelImg);
+    ghosts.clear();
+    ghosts::extractGhostObjs(calibParams, *bgSub, depth, labelImg, objs, ghosts);
+    merging::mergeCloseObjs(calibParams, labelImg, objs);
+}
+
+void CDetectDepthObjs::depthColorProcess(const TOMatrix<int>& depth, const CIntImg& colour, std::list<DepthObj>& objs)
+{
+    Correspondence::updateCorrespondence(calibParams, depth, appearanceUpdate(depth, colour), prevObjs, false,
+                                         objs);
+    ghosts::eliminateFlatNoise(calibParams, 300, *bgSub, depth, labelImg, objs);
+    ghosts::eliminateForegroundNoise(detectionResults, objs, 4, 0.8f);
+    ghosts::eliminateForegroundNoise(detectionResults, objs, 5, 0.9f);
+    prevObjs = objs;
+    frameCount += 1;
+}
+
+void CDetectDepthObjs::update(const std::list<DepthObj>& objs, const std::list<DepthObj>& ghosts)
+{
+    if (frameCount < kWarmUpFrames && !bgLoaded) {
+        bgSub->updateAll();
+        return;
+    }
+    updateMatrix.init(detectionResults.width, detectionResults.height, 0);
+    DetectUpdate::createUpdateMatrix(objs, ghosts, updateMatrix);
+    bgSub->update(updateMatrix);
+}
+
+void CDetectDepthObjs::getBgMap(TOMatrix<int>& map) const
+{
+    map.init(detectionResults.width, detectionResults.height, 0);
+    for (int y = 0; y < map.height; ++y)
+        for (int x = 0; x < map.width; ++x) {
+            float d = 0;
+            bgSub->getBgDepth(x, y, d);
+            map.set(x, y, int(d));
+        }
+}
+
+void CDetectDepthObjs::reset()
+{
+    bgSub->reset();
+    frameCount = 0;
+    prevObjs.clear();
+    prevForegroundRatio = 0;
+}
+
+void CDetectDepthObjs::setBgAlgo(const std::string& name)
+{
+    if (name == "range")
+        bgSub.reset(new DepthBgSub::RangeDetection);
+}
+
+bool CDetectDepthObjs::isRangeBackground() const
+{
+    return dynamic_cast<const DepthBgSub::RangeDetection*>(bgSub.get()) != nullptr;
+}
+
+bool CDetectDepthObjs::loadSvm(const std::string& path, std::string& error)
+{
+    cv::Ptr<cv::ml::SVM> loaded = HeadShoulder::loadHeadShoulderSvm(path, error);
+    if (!loaded)
+        return false;
+    svm = loaded;
+    return true;
+}
+
+bool CDetectDepthObjs::loadHeadModels(const std::string& path, std::string& error)
+{
+    return loadHeadFeatureModels(path, goodModel, noiseModel, error);
+}
+
+bool CDetectDepthObjs::loadHeadShoulderModel(const std::string& directory, const std::string& fileName,
+                                             std::string& error)
+{
+    std::cout << "\n loadHeadShoulderModel: ";
+    LabelReader in(directory + fileName);
+    std::string headModelFile, skeletonFile;
+    if (!in.label("headModelFileName:") || !in.word(headModelFile) || !in.label("skeletonModelFileName:") ||
+        !in.word(skeletonFile)) {
+        error = in.error();
+        return false;
+    }
+    auto classifier = std::make_shared<HeadClassifier>();
+    if (!classifier->load(headModelFile.c_str(), directory.c_str(), error))
+        return false;
+    skeleton::SkeletonModel model;
+    if (!skeleton::loadSkeletonModel(directory + skeletonFile, model, error))
+        return false;
+    headClassifier = classifier;
+    skeletonModel = model;
+    return true;
+}
+
+bool CDetectDepthObjs::loadCameraParams(const std::string& path, std::string& error)
+{
+    LabelReader in(path);
+    CalibrationParameter c;
+    if (!in.label("fx:") || !in.value(c.fx) || !in.label("fy:") || !in.value(c.fy) || !in.label("cx:") ||
+        !in.value(c.cx) || !in.label("cy:") || !in.value(c.cy)) {
+        error = in.error();
+        return false;
+    }
+    calibParams = c;
+    return true;
+}
+
+bool CDetectDepthObjs::loadBg(const std::string& path, std::string& error)
+{
+    std::cout << "\n CDetectDepthObjs, loadBg, fileName: " << path << "\n";
+    TOMatrix<int> image;
+    std::uint64_t time = 0;
+    if (!loadDepthImg(path, image, time, error))
+        return false;
+    bgSub->initBackground(image);
+    bgLoaded = true;
+    return true;
+}
+
+namespace DetectUpdate {
+
+void createUpdateMatrix(const std::list<DepthObj>& objs, const std::list<DepthObj>& ghosts, TOMatrix<int>& m)
+{
+    std::fill(m.data.begin(), m.data.end(), 0);
+    setNotUpdatePeople(objs, m);
+    setIntegrateGhost(ghosts, m);
+}
+
+void setNotUpdatePeople(const std::list<DepthObj>& objs, TOMatrix<int>& m)
+{
+    for (const DepthObj& obj : objs)
+        if (obj.isPerson)
+            setUpdateFlagRect(obj, 1, m);
+}
+
+void setUpdateFlagRect(const DepthObj& obj, int value, TOMatrix<int>& m)
+{
+    const int x0 = std::max(obj.bbox.xTop - 5, 0);
+    const int x1 = std::min({obj.bbox.xBottom + 5, kFrameWidth - 1, m.width - 1});
+    const int y0 = std::max(obj.bbox.yTop - 5, 0);
+    const int y1 = std::min({obj.bbox.yBottom + 5, kFrameHeight - 1, m.height - 1});
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            m.set(x, y, value);
+}
+
+void setIntegrateGhost(const std::list<DepthObj>& ghosts, TOMatrix<int>& m)
+{
+    for (const DepthObj& obj : ghosts)
+        setUpdateFlag(obj, 2, m);
+}
+
+void setUpdateFlag(const DepthObj& obj, int value, TOMatrix<int>& m)
+{
+    for (const DepthPix& p : obj.pixels)
+        if (m.contains(p.x, p.y))
+            m.set(p.x, p.y, value);
+}
+
+} // namespace DetectUpdate

@@ -1,0 +1,133 @@
+#pragma once
+
+// The per-frame people detector: background subtraction and segmentation
+// into objects, frame-to-frame correspondence with the head, shoulder and
+// skeleton analysis of every object, noise removal, and the update of the
+// background outside the people. It also loads its models from the files the
+// parameter file names.
+//
+// The first ten frames after construction or after a whole-scene change
+// yield no objects (the background learns them). Model loaders never end the
+// program: a missing or damaged file gives false and a message naming it.
+
+#include "CalibrationParameter.h"
+#include "Correspondence.h"
+#include "DepthFrame.h"
+#include "DepthObj.h"
+#include "HeadFeatureModels.h"
+#include "SkeletonModel.h"
+#include "TDepthBgSub.h"
+#include "TOMatrix.h"
+#include "bvCommon.h"
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+namespace cv { namespace ml { class SVM; } }
+class HeadClassifier;
+
+class CDetectDepthObjs
+{
+public:
+    using Background = DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>;
+
+    // Frames of start-up learning that yield no objects.
+    static constexpr std::uint64_t kWarmUpFrames = 10;
+
+    CDetectDepthObjs();
+    virtual ~CDetectDepthObjs();
+
+    CDetectDepthObjs(const CDetectDepthObjs&) = delete;
+    CDetectDepthObjs& operator=(const CDetectDepthObjs&) = delete;
+
+    // The principal point first, then the focal lengths.
+    void setCalibrationParams(float cx, float cy, float fx, float fy);
+    CalibrationParameter getCalibrationParams() const { return calibParams; }
+
+    // Integer back-projection with the truncated intrinsics.
+    void convertImgPos2WorldPos3d(Pos p, int depth, Geometry::Pos3D& out) const;
+    // Upper median column of `label` on row start.y between start.x and
+    // end.x (inclusive) of the label image; false (out.x unchanged) when the
+    // row holds none.
+    bool findPos2d(int label, Pos start, Pos end, Pos& out) const;
+
+    // One frame; `objs` is emptied first.
+    void detectObjs(const DepthFrame& frame, std::list<DepthObj>& objs);
+
+    void getBgMap(TOMatrix<int>& map) const;
+    const TOMatrix<int>& getDetectionResults() const { return detectionResults; }
+    const TOMatrix<int>& getLabelImg() const { return labelImg; }
+    std::uint64_t getFrameCount() const { return frameCount; }
+
+    // Back to warm-up with an empty background model.
+    void reset();
+    // "range" selects the range model; any other name changes nothing.
+    void setBgAlgo(const std::string& name);
+    bool isRangeBackground() const;
+    void setRemoveObjEdge(bool on) { removeObjEdge = on; }
+    bool getRemoveObjEdge() const { return removeObjEdge; }
+    bool isBgLoaded() const { return bgLoaded; }
+
+    // Model loaders: false with `error` naming the file when it is missing or
+    // damaged; the detector's model is then unchanged.
+    bool loadSvm(const std::string& path, std::string& error);
+    bool loadHeadModels(const std::string& path, std::string& error);
+    bool loadHeadShoulderModel(const std::string& directory, const std::string& fileName, std::string& error);
+    bool loadCameraParams(const std::string& path, std::string& error);
+    bool loadBg(const std::string& path, std::string& error);
+
+    // The loaded models, for the per-object analysis and the tools.
+    const cv::Ptr<cv::ml::SVM>& getSvm() const { return svm; }
+    const HeadFeatureModels& getGoodModel() const { return goodModel; }
+    const HeadFeatureModels& getNoiseModel() const { return noiseModel; }
+    const std::shared_ptr<HeadClassifier>& getHeadClassifier() const { return headClassifier; }
+    const skeleton::SkeletonModel& getSkeletonModel() const { return skeletonModel; }
+    const Background& getBackground() const { return *bgSub; }
+
+    // The stages of one frame, public for the training tools that label the
+    // detector's own candidates.
+    void depthProcess(const TOMatrix<int>& depth, std::uint64_t timestamp, std::list<DepthObj>& objs,
+                      std::list<DepthObj>& ghosts);
+    void depthColorProcess(const TOMatrix<int>& depth, const CIntImg& colour, std::list<DepthObj>& objs);
+    void update(const std::list<DepthObj>& objs, const std::list<DepthObj>& ghosts);
+
+private:
+    // The per-object appearance analysis (head, shoulders, skeleton) the
+    // correspondence runs, bound to this frame's maps and the loaded models.
+    Correspondence::AppearanceUpdate appearanceUpdate(const TOMatrix<int>& depth, const CIntImg& colour) const;
+
+    CalibrationParameter calibParams;
+    std::unique_ptr<Background> bgSub;
+    std::uint64_t frameCount = 0;
+    std::list<DepthObj> prevObjs;
+    cv::Ptr<cv::ml::SVM> svm;
+    HeadFeatureModels goodModel;
+    HeadFeatureModels noiseModel;
+    std::shared_ptr<HeadClassifier> headClassifier;
+    skeleton::SkeletonModel skeletonModel;
+    TOMatrix<int> detectionResults;
+    TOMatrix<int> labelImg;
+    TOMatrix<int> updateMatrix;
+    float prevForegroundRatio = 0;
+    bool bgLoaded = false;
+    bool removeObjEdge = false;
+};
+
+// The update rule of the background: 0 learn, 1 leave, 2 integrate.
+namespace DetectUpdate {
+
+// Zero-fills `m`, marks the people's boxes 1 and the ghosts' pixels 2.
+void createUpdateMatrix(const std::list<DepthObj>& objs, const std::list<DepthObj>& ghosts, TOMatrix<int>& m);
+void setNotUpdatePeople(const std::list<DepthObj>& objs, TOMatrix<int>& m);
+// The object's image box widened by 5 pixels, clipped to the 640 x 480 frame
+// (and to the matrix).
+void setUpdateFlagRect(const DepthObj& obj, int value, TOMatrix<int>& m);
+void setIntegrateGhost(const std::list<DepthObj>& ghosts, TOMatrix<int>& m);
+// Every pixel of the object's pixel list that lies inside the matrix.
+void setUpdateFlag(const DepthObj& obj, int value, TOMatrix<int>& m);
+
+} // namespace DetectUpdate

@@ -1,0 +1,258 @@
+// The per-frame detector: warm-up, whole-scene change, the update rule of the
+// background, the median search on label rows, and the model loaders' faults.
+
+#include "CDetectDepthObjs.h"
+#include "DepthImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+std::string tempPath(const std::string& name)
+{
+    return ::testing::TempDir() + "/" + name;
+}
+
+// A 640 x 480 frame: a wall at 3500 mm with blocks at their own depth.
+struct Block
+{
+    int x0, y0, x1, y1, depth;
+};
+
+DepthFrame frameWith(std::initializer_list<Block> blocks, std::uint64_t time = 0)
+{
+    DepthFrame f;
+    f.depthImg.init(640, 480, 3500);
+    f.colourImg.initImg(640, 480);
+    for (const Block& b : blocks)
+        for (int y = b.y0; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x)
+                f.depthImg.set(x, y, b.depth);
+    f.timestamp = time;
+    return f;
+}
+
+// A person-sized block: about 500 x 1700 mm at 2500 mm.
+const Block kTall{280, 60, 399, 460, 2500};
+
+TEST(DepthDetector, WarmUpThenObjectsThenWholeSceneChangeRestartsIt)
+{
+    CDetectDepthObjs d;
+    std::list<DepthObj> objs;
+    // Frames 1 to 10 learn the room; even a block present then yields nothing.
+    for (int i = 0; i < 10; ++i) {
+        d.detectObjs(frameWith({}, 1000 + i), objs);
+        EXPECT_TRUE(objs.empty()) << "frame " << i + 1;
+    }
+    EXPECT_EQ(d.getFrameCount(), 10u);
+    // Frame 11: the block that walked in is an object with the frame's time.
+    d.detectObjs(frameWith({kTall}, 2000), objs);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs.front().timestamp, 2000u);
+    EXPECT_NEAR(objs.front().bbox.xTop, kTall.x0, 3);
+    EXPECT_NEAR(objs.front().bbox.xBottom, kTall.x1, 3);
+    EXPECT_GE(objs.front().objId, 0);
+
+    // Nearly everything in front of the learnt room: the scene changed as a
+    // whole, the detector starts learning again.
+    d.detectObjs(frameWith({{0, 0, 639, 479, 1200}}), objs);
+    EXPECT_TRUE(objs.empty());
+    EXPECT_EQ(d.getFrameCount(), 1u);
+    for (int i = 0; i < 8; ++i) {
+        d.detectObjs(frameWith({{0, 0, 639, 479, 1200}, kTall}), objs);
+        EXPECT_TRUE(objs.empty()) << "warm-up frame " << i + 2;
+    }
+}
+
+TEST(DepthDetector, SmallRegionsAreNoObjects)
+{
+    CDetectDepthObjs d;
+    std::list<DepthObj> objs;
+    for (int i = 0; i < 10; ++i)
+        d.detectObjs(frameWith({}), objs);
+    // 20 x 20 pixels: at most 500 pixels go with the segmentation.
+    d.detectObjs(frameWith({{100, 100, 119, 119, 2000}}), objs);
+    EXPECT_TRUE(objs.empty());
+}
+
+TEST(DepthDetector, ResetReturnsToWarmUp)
+{
+    CDetectDepthObjs d;
+    std::list<DepthObj> objs;
+    for (int i = 0; i < 11; ++i)
+        d.detectObjs(frameWith({}), objs);
+    d.reset();
+    EXPECT_EQ(d.getFrameCount(), 0u);
+    d.detectObjs(frameWith({kTall}), objs);
+    EXPECT_TRUE(objs.empty());
+}
+
+TEST(DepthDetector, UpdateRectangleOfPeopleIsWidenedAndClippedToTheFrame)
+{
+    struct Case
+    {
+        Rect box;
+        Rect expected; // columns and rows written, bounds inclusive
+    } cases[] = {
+        {{100, 50, 149, 249}, {95, 45, 154, 254}},
+        {{2, 3, 20, 30}, {0, 0, 25, 35}},
+        {{630, 470, 639, 479}, {625, 465, 639, 479}},
+    };
+    for (const Case& c : cases) {
+        TOMatrix<int> m;
+        m.init(640, 480, 0);
+        DepthObj person;
+        person.bbox = c.box;
+        person.isPerson = true;
+        DepthObj other = person;
+        other.isPerson = false;
+        other.bbox = {300, 300, 310, 310};
+        DetectUpdate::setNotUpdatePeople({person, other}, m);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const bool in = x >= c.expected.xTop && x <= c.expected.xBottom && y >= c.expected.yTop &&
+                                y <= c.expected.yBottom;
+                (in ? inside : outside) += m.get(x, y) == 1;
+                if (!in)
+                    EXPECT_EQ(m.get(x, y), 0) << x << "," << y;
+            }
+        EXPECT_EQ(inside, (c.expected.xBottom - c.expected.xTop + 1) * (c.expected.yBottom - c.expected.yTop + 1));
+    }
+}
+
+TEST(DepthDetector, GhostPixelsIntegrateInsideTheMatrixOnly)
+{
+    TOMatrix<int> m;
+    m.init(10, 10, 7);
+    DepthObj ghost;
+    ghost.pixels = {{1, 1, 900}, {9, 9, 900}, {10, 2, 900}, {-1, 0, 900}};
+    DepthObj person;
+    person.isPerson = true;
+    person.bbox = {5, 5, 6, 6};
+    DetectUpdate::createUpdateMatrix({person}, {ghost}, m);
+    EXPECT_EQ(m.get(1, 1), 2);
+    EXPECT_EQ(m.get(9, 9), 2); // the ghost's integrate code wins over the person's box
+    EXPECT_EQ(m.get(2, 1), 1);
+    EXPECT_EQ(m.get(0, 9), 1);
+    EXPECT_EQ(m.get(2, 2), 1);
+    m.init(10, 10, 0);
+    DetectUpdate::createUpdateMatrix({}, {}, m);
+    for (int v : m.data)
+        EXPECT_EQ(v, 0);
+}
+
+TEST(DepthDetector, ImageToCameraPointInIntegers)
+{
+    CDetectDepthObjs d;
+    d.setCalibrationParams(320.9f, 240.9f, 500.7f, 400.2f); // cx, cy, fx, fy
+    const CalibrationParameter c = d.getCalibrationParams();
+    EXPECT_FLOAT_EQ(c.fx, 500.7f);
+    EXPECT_FLOAT_EQ(c.cy, 240.9f);
+    Geometry::Pos3D p;
+    d.convertImgPos2WorldPos3d(Pos(330, 230), 2001, p);
+    EXPECT_FLOAT_EQ(p.z, 2001.0f);
+    EXPECT_FLOAT_EQ(p.x, float((10 * 2001) / 500));
+    EXPECT_FLOAT_EQ(p.y, float((-10 * 2001) / 400));
+}
+
+TEST(DepthDetector, MedianColumnOfALabelOnARow)
+{
+    CDetectDepthObjs d;
+    std::list<DepthObj> objs;
+    // Give the detector a label image: one object on a learnt room.
+    for (int i = 0; i < 10; ++i)
+        d.detectObjs(frameWith({}), objs);
+    d.detectObjs(frameWith({kTall}), objs);
+    ASSERT_EQ(objs.size(), 1u);
+    const int label = objs.front().curObjId;
+    Pos out(-5, -5);
+    ASSERT_TRUE(d.findPos2d(label, Pos(kTall.x0, 200), Pos(kTall.x0 + 3, 200), out));
+    EXPECT_EQ(out.y, 200);
+    EXPECT_EQ(out.x, kTall.x0 + 2); // of four columns, the upper median
+    out = Pos(-5, -5);
+    EXPECT_FALSE(d.findPos2d(label, Pos(0, 200), Pos(100, 200), out));
+    EXPECT_EQ(out.x, -5);
+    EXPECT_FALSE(d.findPos2d(label, Pos(0, 900), Pos(100, 900), out));
+}
+
+TEST(DepthDetector, BackgroundAlgorithmByName)
+{
+    CDetectDepthObjs d;
+    d.setBgAlgo("Range");
+    EXPECT_FALSE(d.isRangeBackground());
+    d.setBgAlgo("range");
+    EXPECT_TRUE(d.isRangeBackground());
+}
+
+TEST(DepthDetector, LoadedBackgroundIsTheRoomFromTheFirstFrame)
+{
+    TOMatrix<int> room;
+    room.init(640, 480, 3500);
+    std::string error;
+    ASSERT_TRUE(saveDepthImage(tempPath("room.txt"), room, 0, error)) << error;
+    CDetectDepthObjs d;
+    ASSERT_TRUE(d.loadBg(tempPath("room.txt"), error)) << error;
+    EXPECT_TRUE(d.isBgLoaded());
+    std::list<DepthObj> objs;
+    for (int i = 0; i < 10; ++i) {
+        d.detectObjs(frameWith({}), objs);
+        EXPECT_TRUE(objs.empty());
+    }
+    TOMatrix<int> bg;
+    d.getBgMap(bg);
+    ASSERT_EQ(bg.width, 640);
+    EXPECT_NEAR(bg.get(10, 10), 3500, 5);
+}
+
+TEST(DepthDetector, FaultyModelFilesAreRefusedWithTheirName)
+{
+    CDetectDepthObjs d;
+    const CalibrationParameter before = d.getCalibrationParams();
+    std::string error;
+    EXPECT_FALSE(d.loadCameraParams(tempPath("absent.txt"), error));
+    EXPECT_NE(error.find("absent.txt"), std::string::npos) << error;
+
+    {
+        std::ofstream(tempPath("camera_bad.txt")) << "fx: 500 fy: 500 cy: 3 cx: 4\n";
+    }
+    error.clear();
+    EXPECT_FALSE(d.loadCameraParams(tempPath("camera_bad.txt"), error));
+    EXPECT_NE(error.find("camera_bad.txt"), std::string::npos) << error;
+    EXPECT_EQ(d.getCalibrationParams().fx, before.fx);
+
+    {
+        std::ofstream(tempPath("camera.txt")) << "fx: 500.5 fy: 501 cx: 300 cy: 200\n";
+    }
+    EXPECT_TRUE(d.loadCameraParams(tempPath("camera.txt"), error)) << error;
+    EXPECT_FLOAT_EQ(d.getCalibrationParams().fx, 500.5f);
+    EXPECT_FLOAT_EQ(d.getCalibrationParams().cy, 200.0f);
+
+    struct Load
+    {
+        const char* name;
+        std::function<bool(const std::string&, std::string&)> load;
+    } loads[] = {
+        {"svm", [&](const std::string& p, std::string& e) { return d.loadSvm(p, e); }},
+        {"head models", [&](const std::string& p, std::string& e) { return d.loadHeadModels(p, e); }},
+        {"background", [&](const std::string& p, std::string& e) { return d.loadBg(p, e); }},
+        {"head-shoulder list",
+         [&](const std::string& p, std::string& e) { return d.loadHeadShoulderModel(::testing::TempDir() + "/", p.substr(p.rfind('/') + 1), e); }},
+    };
+    {
+        std::ofstream(tempPath("garbage.txt")) << "nothing: 1 of this is a model\n";
+    }
+    for (const Load& l : loads)
+        for (const char* file : {"missing_model.txt", "garbage.txt"}) {
+            error.clear();
+            EXPECT_FALSE(l.load(tempPath(file), error)) << l.name << " " << file;
+            EXPECT_NE(error.find(file), std::string::npos) << l.name << ": " << error;
+        }
+    EXPECT_FALSE(d.isBgLoaded());
+    EXPECT_FALSE(d.getSvm());
+    EXPECT_FALSE(d.getHeadClassifier());
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#include "depthProcessSegmentation.h"
+
+#include "mroAbstractProcessFactory.h"
+#include "vyrAbstractDataCalibrationWithDepth.h"
+#include "vyrDataPhysicalObject.h"
+#include "vyrLog.h"
+
+#include <iostream>
+
+mroAbstractProcess* createDepthProcessSegmentation()
+{
+    return new depthProcessSegmentation;
+}
+
+depthProcessSegmentation::depthProcessSegmentation()
+    : vyrAbstractProcessDepthSegmentation(new depthProcessSegmentationPrivate)
+{
+}
+
+depthProcessSegmentation::depthProcessSegmentation(const depthProcessSegmentation& other)
+    : vyrAbstractProcessDepthSegmentation(
+          new depthProcessSegmentationPrivate(*static_cast<const vyrAbstractProcessPrivate*>(other.d_ptr)))
+{
+}
+
+depthProcessSegmentation::~depthProcessSegmentation() = default;
+
+bool depthProcessSegmentation::registered()
+{
+    return mroAbstractProcessFactory::instance()->registerProcessType(
+        QStringLiteral("depthProcessSegmentation"), createDepthProcessSegmentation,
+        QStringLiteral("vyrAbstractProcessDepthSegmentation"));
+}
+
+QString depthProcessSegmentation::description() const
+{
+    return QStringLiteral("depthProcessSegmentation");
+}
+
+QString depthProcessSegmentation::identifier() const
+{
+    return QStringLiteral("depthProcessSegmentation");
+}
+
+void depthProcessSegmentation::setColorImg(const vyrDataImage& image)
+{
+    d_func()->colorImage = image;
+}
+
+void depthProcessSegmentation::setDepthImg(const vyrDataImage& image)
+{
+    d_func()->depthImage = image;
+}
+
+void depthProcessSegmentation::setParameterFile(const std::string& fileName, std::string directory)
+{
+    std::string error;
+    if (!d_func()->bridge.setParameterFile(fileName, directory, error)) {
+        std::cerr << "depthProcessSegmentation: the parameter file " << directory << fileName
+                  << " was refused, no people will be detected: " << error << std::endl;
+        VYR_LOG(17) << "depthProcessSegmentation: parameter file refused:" << QString::fromStdString(error);
+    }
+}
+
+void depthProcessSegmentation::setCalibrationWithDepth(vyrAbstractDataCalibrationWithDepth* calibration)
+{
+    depthProcessSegmentationPrivate* d = d_func();
+    d->calibration = calibration;
+    if (calibration)
+        d->bridge.setCalibrationParams(calibration->getIntrinsicMatrix());
+}
+
+void depthProcessSegmentation::computeEquationPlan(const vyrDataContext* context)
+{
+    depthProcessSegmentationPrivate* d = d_func();
+    if (d->calibration)
+        d->groundPlane = d->calibration->computePlaneEquationFromContextualObjects(context);
+}
+
+void depthProcessSegmentation::getPhysicalObjs(PhysicalObjs& objects)
+{
+    depthProcessSegmentationPrivate* d = d_func();
+    const CSynchronizer stamp = getSynchronizer();
+    const Harbor2Vyr::Frame frame(d->colorImage.getImage(), d->depthImage.getImage(), stamp);
+    objects.clear();
+    d->bridge.apply(frame, objects);
+    if (d->calibration && !d->groundPlane.empty())
+        adjustHeightFunc(d->calibration, d->groundPlane, objects);
+}
+
+void depthProcessSegmentation::getBackgroundDepthMap(cv::Mat& map)
+{
+    d_func()->bridge.getBackgroundDepthMap(map);
+}
+
+void depthProcessSegmentation::adjustBoundingBox3d(PhysicalObjs& objects)
+{
+    depthProcessSegmentationPrivate* d = d_func();
+    if (!d->calibration || d->groundPlane.empty())
+        return;
+    for (vyrDataPhysicalObject& object : objects)
+        adjustBoundingBox3dFunc(d->calibration, d->groundPlane, object);
+}
+
+void depthProcessSegmentation::saveBackground(const std::string& path)
+{
+    std::cout << "\n depthProcessSegmentation, saveBackground: " << path;
+    std::string error;
+    if (!d_func()->bridge.saveBackground(path, error))
+        std::cerr << "depthProcessSegmentation: " << error << std::endl;
+}
+
+bool depthProcessSegmentation::isConfigured() const
+{
+    return d_func()->bridge.isConfigured();
+}
+
+const Harbor2Vyr::CHarbor2VyrInterface& depthProcessSegmentation::bridge() const
+{
+    return d_func()->bridge;
+}

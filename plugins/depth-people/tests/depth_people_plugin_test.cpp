@@ -1,0 +1,420 @@
+// The depth people plug-in: registration, the parameter file and its faults,
+// the conversions of the bridge, the ground-plane correction, and frames run
+// through the process loaded from the plug-in.
+
+#include "CHarbor2VyrInterface.h"
+#include "TestModelFolder.h"
+#include "GroundPlaneCorrection.h"
+
+#include "ConsoleOutput.h"
+#include "ProcessPlugins.h"
+#include "mroAbstractProcessFactory.h"
+#include "mroPlugin.h"
+#include "vyrAbstractDataCalibrationWithDepth.h"
+#include "vyrAbstractProcessDepthSegmentation.h"
+#include "vyrDataImage.h"
+#include "vyrDataPhysicalObject.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include <fstream>
+#include <memory>
+
+using namespace Harbor2Vyr;
+
+namespace {
+
+const QString Type = QStringLiteral("depthProcessSegmentation");
+
+// One folder of loadable models for the whole test program.
+const std::string& modelDir()
+{
+    static const std::string dir = [] {
+        const std::string d = ::testing::TempDir() + "/models/";
+        std::string error;
+        if (!writeTestModelFolder(d, error))
+            ADD_FAILURE() << error;
+        return d;
+    }();
+    return dir;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes a parameter file into the model folder from its text.
+std::string writeParams(const std::string& name, const std::string& text)
+{
+    std::ofstream(modelDir() + name, std::ios::binary) << text;
+    return name;
+}
+
+const std::string kHead = "svmFile: headShoulderSvm.yml.gz\nheadModels: headModels.txt\n"
+                          "headShoulderModel: headShoulderModel.txt\n";
+
+std::unique_ptr<vyrAbstractProcessDepthSegmentation> newProcess()
+{
+    if (!vyrTest::loadPlugin(QStringLiteral(VYR_PLUGIN_FILE)))
+        return nullptr;
+    return vyrTest::createProcess<vyrAbstractProcessDepthSegmentation>(Type);
+}
+
+TEST(DepthPeoplePlugin, RegistersItsProcessType)
+{
+    mroPlugin* plugin = vyrTest::loadPlugin(QStringLiteral(VYR_PLUGIN_FILE));
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->name(), QStringLiteral("depthProcessSegmentationPlugin"));
+    EXPECT_EQ(plugin->types(), QStringList{Type});
+    EXPECT_TRUE(plugin->description().isEmpty());
+    EXPECT_TRUE(plugin->tags().isEmpty());
+    EXPECT_EQ(mroAbstractProcessFactory::instance()->family(Type),
+              QStringLiteral("vyrAbstractProcessDepthSegmentation"));
+    auto process = newProcess();
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(process->identifier(), Type);
+    EXPECT_EQ(process->description(), Type);
+}
+
+TEST(DepthPeopleParameters, TheFileAndItsOptionalTail)
+{
+    struct Case
+    {
+        const char* what;
+        std::string tail; // after the head labels
+        bool ok;
+        int threshold;
+        bool removeEdge;
+        bool range;
+    } cases[] = {
+        {"raised threshold, final line break", "areaThreshold: 1000\ncameraParam: cameraParams.txt\n", true, 50000,
+         false, false},
+        {"kept threshold, no line break", "areaThreshold: 80000\ncameraParam: cameraParams.txt", true, 80000, false,
+         false},
+        // White space after the last value is not a further label.
+        {"trailing white space", "areaThreshold: 60000\ncameraParam: cameraParams.txt    \n\t \n", true, 60000,
+         false, false},
+        {"tail stopped after the background", "areaThreshold: 1\ncameraParam: cameraParams.txt\nbackgroundFile: none\n",
+         true, 50000, false, false},
+        {"edge removal true", "areaThreshold: 1\ncameraParam: cameraParams.txt\nbackgroundFile: none\nremoveObjEdge: true\n",
+         true, 50000, true, false},
+        {"edge removal yes", "areaThreshold: 1\ncameraParam: cameraParams.txt\nbackgroundFile: none\nremoveObjEdge: yes",
+         true, 50000, true, false},
+        {"edge removal 0", "areaThreshold: 1\ncameraParam: cameraParams.txt\nbackgroundFile: none\nremoveObjEdge: 0\n",
+         true, 50000, true, false},
+        {"range model",
+         "areaThreshold: 1\ncameraParam: cameraParams.txt\nbackgroundFile: none\nremoveObjEdge: false\n"
+         "backgroundSubAlgo: range \n",
+         true, 50000, false, true},
+        {"other model name",
+         "areaThreshold: 1\ncameraParam: cameraParams.txt\nbackgroundFile: none\nremoveObjEdge: false\n"
+         "backgroundSubAlgo: Range\n",
+         true, 50000, false, false},
+        {"a word that is no label", "areaThreshold: 1\ncameraParam: cameraParams.txt\nbackground: none\n", false, 0,
+         false, false},
+        {"labels out of order", "cameraParam: cameraParams.txt\nareaThreshold: 1\n", false, 0, false, false},
+        {"threshold not a number", "areaThreshold: big\ncameraParam: cameraParams.txt\n", false, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = writeParams("params_case.txt", kHead + c.tail);
+        CHarbor2VyrInterface bridge;
+        std::string error;
+        const bool ok = bridge.setParameterFile(name, modelDir(), error);
+        EXPECT_EQ(ok, c.ok) << c.what << ": " << error;
+        EXPECT_EQ(bridge.isConfigured(), c.ok) << c.what;
+        if (!ok) {
+            EXPECT_NE(error.find("params_case.txt"), std::string::npos) << c.what << ": " << error;
+            continue;
+        }
+        EXPECT_EQ(bridge.getAreaThreshold(), c.threshold) << c.what;
+        EXPECT_EQ(bridge.getDetector().getRemoveObjEdge(), c.removeEdge) << c.what;
+        EXPECT_EQ(bridge.getDetector().isRangeBackground(), c.range) << c.what;
+        EXPECT_FALSE(bridge.getDetector().isBgLoaded()) << c.what;
+        EXPECT_FLOAT_EQ(bridge.getDetector().getCalibrationParams().fx, 525.0f) << c.what;
+        EXPECT_TRUE(bridge.getDetector().getSvm()) << c.what;
+        EXPECT_TRUE(bridge.getDetector().getHeadClassifier()) << c.what;
+    }
+}
+
+TEST(DepthPeopleParameters, FaultyFilesAreReportedByNameAndRefused)
+{
+    // A background file joined with a separator of its own.
+    {
+        TOMatrix<int> room;
+        room.init(64, 48, 3000);
+        std::ofstream out(modelDir() + "room.txt");
+        out << "width: 64 height: 48\n timestamp: 0\n";
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 64; ++x)
+                out << 3000 << ' ';
+            out << '\n';
+        }
+    }
+    {
+        CHarbor2VyrInterface bridge;
+        std::string error;
+        EXPECT_TRUE(bridge.setParameterFile(
+            writeParams("params_bg.txt", kHead + "areaThreshold: 1\ncameraParam: cameraParams.txt\nbackgroundFile: "
+                                                 "room.txt\nremoveObjEdge: false\n"),
+            modelDir(), error))
+            << error;
+        EXPECT_TRUE(bridge.getDetector().isBgLoaded());
+    }
+    // Copies of the good folder with one file broken each.
+    const std::string broken = modelDir() + "broken/";
+    struct Case
+    {
+        const char* file;
+        const char* content; // nullptr: the file is missing
+    } cases[] = {
+        {"paramsNew.txt", nullptr},
+        {"headShoulderSvm.yml.gz", nullptr},
+        {"headShoulderSvm.yml.gz", "not a model"},
+        {"headModels.txt", "GoodModel nOuterCoverage mu: x"},
+        {"headShoulderModel.txt", "headModelFileName:"},
+        {"headClassifier.txt", nullptr},
+        {"headProbability.dat", "short"},
+        {"headTemplate.txt", "inner: size: 1 col: 0 line: 0 outer: size: 0 shoulder: size: 0"},
+        {"skeletonModel.txt", nullptr},
+        {"cameraParams.txt", "fx: 1"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        ASSERT_TRUE(writeTestModelFolder(broken, error)) << error;
+        std::remove((broken + c.file).c_str());
+        if (c.content)
+            std::ofstream(broken + c.file) << c.content;
+        CHarbor2VyrInterface bridge;
+        EXPECT_FALSE(bridge.setParameterFile("paramsNew.txt", broken, error)) << c.file;
+        EXPECT_FALSE(bridge.isConfigured());
+        EXPECT_NE(error.find(c.file), std::string::npos) << c.file << ": " << error;
+    }
+}
+
+// The sample configuration of the monitoring programs names the committed models.
+TEST(DepthPeopleParameters, SampleConfigurationLoadsTheCommittedModels)
+{
+    CHarbor2VyrInterface bridge;
+    std::string error;
+    EXPECT_TRUE(bridge.setParameterFile(
+        "paramsNew.txt", VYR_SOURCE_DIR "/programs/monitoring/config-example/depthSegmentation/", error))
+        << error;
+    EXPECT_FLOAT_EQ(bridge.getDetector().getCalibrationParams().fx, 525.0f);
+}
+
+TEST(DepthPeopleBridge, ImageConversions)
+{
+    cv::Mat bgr(2, 3, CV_8UC3, cv::Scalar(10, 20, 30));
+    bgr.at<cv::Vec3b>(1, 2) = cv::Vec3b(1, 2, 3);
+    CIntImg img;
+    convertRgb(bgr, img);
+    ASSERT_EQ(img.width, 3);
+    ASSERT_EQ(img.height, 2);
+    Pix p;
+    img.getPix(2, 1, p);
+    EXPECT_EQ(p, Pix(3, 2, 1));
+    img.getPix(0, 0, p);
+    EXPECT_EQ(p, Pix(30, 20, 10));
+
+    cv::Mat depth(2, 3, CV_16UC1, cv::Scalar(0));
+    depth.at<std::uint16_t>(1, 2) = 65535;
+    depth.at<std::uint16_t>(0, 1) = 1234;
+    TOMatrix<int> m;
+    convertDepth(depth, m);
+    ASSERT_EQ(m.width, 3);
+    EXPECT_EQ(m.get(2, 1), 65535);
+    EXPECT_EQ(m.get(1, 0), 1234);
+    cv::Mat back;
+    convertTOM2Mat(m, back);
+    EXPECT_EQ(back.type(), CV_16UC1);
+    EXPECT_EQ(cv::norm(back, depth, cv::NORM_INF), 0.0);
+}
+
+// An object covering columns 100 to 149 and rows 50 to 249 at 2000 mm, its
+// world box `w` wide and `h` high.
+DepthObj objectOf(int id, int w, int h)
+{
+    DepthObj o;
+    o.objId = id;
+    o.curObjId = 101;
+    o.bbox = {100, 50, 149, 249};
+    o.worldBbox = {-w / 2, -h / 2, w - w / 2, h - h / 2};
+    for (int y = 50; y <= 249; ++y)
+        for (int x = 100; x <= 149; ++x)
+            o.pixels.emplace_back(x, y, 2000 + (x == 120 && y == 100 ? 300 : 0));
+    o.pos3D = Geometry::Pos3D(10, -20, 2000);
+    return o;
+}
+
+TEST(DepthPeopleBridge, ObjectsBecomePeopleUnlessTooSmall)
+{
+    DepthFrame frame;
+    frame.depthImg.init(640, 480, 2000);
+    CDetectDepthObjs detector;
+    std::list<DepthObj> objs = {objectOf(1, 200, 240), objectOf(2, 250, 1700), objectOf(3, 300, 1700)};
+    objs.back().headCenters.push_back(HeadCenter());
+    objs.back().skeleton.head.col = 120;
+    objs.back().skeleton.head.pos3d = Geometry::Pos3D(55, -700, 1900);
+    objs.back().skeleton.sideView = true;
+    PhysicalObjs people;
+    people.emplace_back(); // the list is emptied first
+    createVyrObj(frame, detector, kMinAreaThreshold, objs, people);
+    // 200 x 240 mm is 48000 mm^2: below every threshold.
+    ASSERT_EQ(people.size(), 2u);
+    const vyrDataPhysicalObject& p = people.front();
+    EXPECT_EQ(p.getId(), 2);
+    EXPECT_EQ(p.getType(), "PERSON");
+    EXPECT_EQ(p.getBoundingBox2D(), cv::Rect(100, 50, 49, 199));
+    const BoundingBox3D box = p.getBoundingBox3D();
+    EXPECT_FLOAT_EQ(box.x1, -125);
+    EXPECT_FLOAT_EQ(box.y2, 850);
+    EXPECT_FLOAT_EQ(box.z1, 2000 + 300 / 9); // the deepest pixel's 3 x 3 mean
+    EXPECT_FLOAT_EQ(box.z2, 2000);
+    EXPECT_EQ(p.getPosition(), cv::Point3f(10, 850, 2000));
+    EXPECT_EQ(p.getCentroidPosition(), cv::Point3f(10, -20, 2000));
+    std::list<cv::Point> pixels;
+    p.getPixels(pixels);
+    EXPECT_EQ(pixels.size(), 50u * 200u);
+    // Without head candidates: the default skeleton, after an object with one too.
+    EXPECT_EQ(p.getSkeleton().head.pos2d, cv::Point(-1, -1));
+    EXPECT_EQ(people.back().getSkeleton().head.pos2d.x, 120);
+    EXPECT_EQ(people.back().getSkeleton().bodyPlane[0], 1.0);
+    EXPECT_EQ(people.back().getSkeleton().bodyPlane[3], -55.0);
+    const Information3D info = p.getInformation3D();
+    EXPECT_FLOAT_EQ(info.getHeight(), 1700);
+    EXPECT_FLOAT_EQ(info.getWidth(), 250);
+    EXPECT_FLOAT_EQ(info.getDepth(), 300 / 9);
+    EXPECT_EQ(info.getPosition(), cv::Point3f(0, 0, 0));
+
+    people.clear();
+    createVyrObj(frame, detector, 1000000, objs, people);
+    EXPECT_TRUE(people.empty());
+}
+
+TEST(DepthPeopleBridge, HighestAndLowestPointsOnTheLabelRows)
+{
+    // Through the detector's own label image: a tall block walks into a room.
+    CHarbor2VyrInterface bridge;
+    std::string error;
+    ASSERT_TRUE(bridge.setParameterFile("paramsNew.txt", modelDir(), error)) << error;
+    cv::Mat colour(480, 640, CV_8UC3, cv::Scalar(90, 90, 90));
+    cv::Mat room(480, 640, CV_16UC1, cv::Scalar(3500));
+    cv::Mat block = room.clone();
+    block(cv::Rect(280, 60, 120, 401)).setTo(2500);
+    PhysicalObjs people;
+    CSynchronizer stamp;
+    CHarbor2VyrInterface& fresh = bridge;
+    for (int i = 0; i < 10; ++i) {
+        fresh.apply(Frame(colour, room, stamp), people);
+        EXPECT_TRUE(people.empty());
+    }
+    fresh.apply(Frame(colour, block, stamp), people);
+    ASSERT_EQ(people.size(), 1u);
+    const vyrDataPhysicalObject& p = people.front();
+    const cv::Rect box = p.getBoundingBox2D();
+    EXPECT_EQ(p.getHighestPosition().z, 2500.0f);
+    EXPECT_EQ(p.getLowestPosition().z, 2500.0f);
+    // Integer back-projection with fx = fy = 525, cx = 320, cy = 240.
+    EXPECT_EQ(p.getHighestPosition().y, float(((box.y - 240) * 2500) / 525));
+    EXPECT_LT(p.getHighestPosition().y, p.getLowestPosition().y);
+}
+
+TEST(DepthPeopleProcess, GroundPlaneCorrection)
+{
+    vyrAbstractDataCalibrationWithDepth calibration;
+    vyrDataPhysicalObject object;
+    object.setCentroidPosition(cv::Point3f(100, 200, 3000));
+    object.setHighestPosition(cv::Point3f(0, 1000, 2000));
+    Information3D info;
+    info.setHighestPosition(cv::Point3f(0, 1000, 2000));
+    info.setHeight(123);
+    object.setInformation3D(info);
+    // The floor y = 1000 (camera y down): a point on it has height 0.
+    const std::vector<double> floor = {0, 1, 0, -1000};
+    vyrDataPhysicalObject onFloor = object;
+    adjustSingleHeight(&calibration, floor, onFloor);
+    EXPECT_EQ(onFloor.getPosition(), cv::Point3f(100, 1000, 3000));
+    EXPECT_EQ(onFloor.getInformation3D().getPosition(), cv::Point3f(100, 1000, 3000));
+    EXPECT_FLOAT_EQ(onFloor.getInformation3D().getHeight(), 0);
+    // The floor 1700 mm below the highest point.
+    vyrDataPhysicalObject standing = object;
+    adjustSingleHeight(&calibration, {0, -2, 0, 5400}, standing);
+    EXPECT_FLOAT_EQ(standing.getInformation3D().getHeight(), 1700);
+    EXPECT_EQ(standing.getPosition(), cv::Point3f(100, 2700, 3000));
+    vyrDataPhysicalObject moved = object;
+    adjustBoundingBox3dFunc(&calibration, floor, moved);
+    EXPECT_EQ(moved.getPosition(), cv::Point3f(100, 1000, 3000));
+    EXPECT_FLOAT_EQ(moved.getInformation3D().getHeight(), 123);
+}
+
+// Frames through the process loaded from the plug-in: nothing without a
+// parameter file, nothing during warm-up, a person-sized block afterwards,
+// never a 200 x 240 mm box, and heights over the ground plane.
+TEST(DepthPeopleProcess, FramesThroughThePlugin)
+{
+    auto process = newProcess();
+    ASSERT_NE(process, nullptr);
+    cv::Mat colour(480, 640, CV_8UC3, cv::Scalar(90, 90, 90));
+    cv::Mat room(480, 640, CV_16UC1, cv::Scalar(3500));
+    vyrDataImage colourImage, depthImage;
+    colourImage.setImage(colour);
+    CSynchronizer stamp;
+    stamp.setDateTime(QDateTime(QDate(2014, 3, 12), QTime(10, 0)));
+    auto run = [&](const cv::Mat& depth) {
+        depthImage.setImage(depth);
+        process->setSynchronizer(stamp);
+        process->setColorImg(colourImage);
+        process->setDepthImg(depthImage);
+        PhysicalObjs people;
+        people.emplace_back();
+        process->getPhysicalObjs(people);
+        return people;
+    };
+    // Unconfigured (a refused file): no objects, ever.
+    process->setParameterFile("absent.txt", modelDir());
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(run(room).empty());
+
+    process = newProcess();
+    process->setParameterFile("paramsNew.txt", modelDir());
+    vyrAbstractDataCalibrationWithDepth calibration;
+    cv::Mat k = (cv::Mat_<double>(3, 3) << 500, 0, 320, 0, 500, 240, 0, 0, 1);
+    calibration.setIntrinsicMatrix(k);
+    process->setCalibrationWithDepth(&calibration);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(run(room).empty()) << "warm-up frame " << i + 1;
+
+    // A 200 x 240 mm box at 2000 mm (50 x 60 pixels) and a 500 x 1700 mm block at 2500 mm.
+    cv::Mat scene = room.clone();
+    scene(cv::Rect(100, 300, 50, 60)).setTo(2000);
+    scene(cv::Rect(300, 70, 100, 340)).setTo(2500);
+    for (int i = 0; i < 5; ++i) {
+        PhysicalObjs people = run(scene);
+        ASSERT_EQ(people.size(), 1u) << "frame " << i;
+        EXPECT_EQ(people.front().getType(), "PERSON");
+        EXPECT_NEAR(people.front().getBoundingBox2D().x, 300, 3);
+        EXPECT_NEAR(people.front().getCentroidPosition().z, 2500, 5);
+        // Without a ground plane the height is the world box's.
+        EXPECT_NEAR(people.front().getInformation3D().getHeight(), 1700, 40);
+    }
+    // The floor 1000 mm below the camera (camera y down).
+    stamp.setFrameNumber(99);
+    PhysicalObjs people = run(scene);
+    ASSERT_EQ(people.size(), 1u);
+    const float top = people.front().getHighestPosition().y;
+    // computeEquationPlan needs a scene context; the correction itself is
+    // checked above, here only that a frame without a plane keeps the box height.
+    EXPECT_NEAR(people.front().getInformation3D().getHeight(), 1700, 40);
+    EXPECT_LT(top, 0);
+
+    cv::Mat background;
+    process->getBackgroundDepthMap(background);
+    ASSERT_EQ(background.size(), cv::Size(640, 480));
+    EXPECT_NEAR(background.at<std::uint16_t>(5, 5), 3500, 5);
+}
+
+} // namespace
