@@ -1,5 +1,6 @@
 #include "DemoEventList.h"
 
+#include <QDateTime>
 #include <QDomDocument>
 #include <QFile>
 
@@ -27,6 +28,52 @@ std::map<unsigned, std::string> DemoEventList::zonesOfTheLog(const QString& path
         zones[id] = names;
     }
     return zones;
+}
+
+namespace {
+
+CSynchronizer stampOf(const QDomElement& time)
+{
+    const auto field = [&time](const char* name) { return time.attribute(QLatin1String(name)).toInt(); };
+    CSynchronizer stamp;
+    stamp.setDateTime(QDateTime(QDate(field("timeYear"), field("timeMonth"), field("timeDay")),
+                                QTime(field("timeHour"), field("timeMin"), field("timeSec"), field("timeMs"))));
+    stamp.setFrameNumber(static_cast<unsigned>(field("frameID")));
+    return stamp;
+}
+
+} // namespace
+
+std::list<QSharedPointer<vyrDataEvent>> DemoEventList::eventsOfTheLog(const QString& path)
+{
+    std::map<unsigned, QSharedPointer<vyrDataEvent>> byId;
+    QFile file(path);
+    QDomDocument log;
+    if (!file.open(QIODevice::ReadOnly) || !log.setContent(&file))
+        return {};
+    const QDomNodeList activities = log.elementsByTagName(QStringLiteral("Activity"));
+    for (int i = 0; i < activities.size(); ++i) {
+        const QDomElement activity = activities.at(i).toElement();
+        QSharedPointer<vyrDataEvent> event(new vyrDataEvent);
+        event->setKIVId(activity.attribute(QStringLiteral("ID")).toUInt());
+        event->setKIVName(activity.attribute(QStringLiteral("name")).toStdString());
+        event->setKIVAlarmLevel(activity.attribute(QStringLiteral("AType")).toStdString());
+        event->setKIVBegin(stampOf(activity.firstChildElement(QStringLiteral("TimeStart"))));
+        event->setKIVEnd(stampOf(activity.firstChildElement(QStringLiteral("TimeEnd"))));
+        const QDomNodeList objects = activity.elementsByTagName(QStringLiteral("ActivityPhysicalObject"));
+        for (int k = 0; k < objects.size(); ++k) {
+            const QDomElement object = objects.at(k).toElement();
+            if (object.attribute(QStringLiteral("type")) == QLatin1String("OBJECT")) {
+                event->setInvolvedActorId(object.attribute(QStringLiteral("ID")).toInt());
+                break;
+            }
+        }
+        byId[event->getKIVId()] = event; // later frames hold the later end
+    }
+    std::list<QSharedPointer<vyrDataEvent>> events;
+    for (const auto& entry : byId)
+        events.push_back(entry.second);
+    return events;
 }
 
 std::string DemoEventList::describe(std::list<QSharedPointer<vyrDataEvent>> events,

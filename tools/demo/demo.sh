@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The demo: renders the sample scene (once), then replays it through the chain
-# that exists so far: recorded frames, ground-truth actors, event recognition,
-# displays. People detection, tracking and the monitoring programs are not
-# built yet; the ground-truth actors stand in for detection and tracking.
+# The demo: renders the sample scene (once), then replays its compressed
+# recording with patientMonitorFlow through the whole chain: people detection
+# (with the committed models), frame-to-frame tracking and event recognition,
+# headless. It then shows what the run gave: the people found, the events
+# recognised, the run summary pages, and pictures of the RGB-D view with the
+# tracked people and the zones.
 #
 #   tools/demo/demo.sh <build-dir>
 set -euo pipefail
@@ -16,29 +18,55 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 "$ROOT/tools/scenegen/render-sample.sh" "$BUILD" "$SCENE" -- --compressed --context --truth --mobiles
 
-# The configuration: the sample description files with the scene's own
-# context, the built operator plug-ins and the event log in the output folder.
+# The configuration: the sample configuration of the monitoring programs with
+# the committed detection models, the scene's own context, the built operator
+# plug-ins, and every output in the demo folder. The displays are off; the
+# ground plane of the scene corrects the people's positions and heights.
 rm -rf "$OUT"
-mkdir -p "$CONFIG/DescriptionBasedEventRecognition"
+mkdir -p "$OUT/summaries"
+cp -rL "$ROOT/programs/monitoring/config-example" "$CONFIG"
+rm -rf "$CONFIG/depthSegmentation"
+mkdir "$CONFIG/depthSegmentation"
+cp "$ROOT"/plugins/depth-people/models/* "$CONFIG/depthSegmentation/"
 RECOGNITION="$CONFIG/DescriptionBasedEventRecognition"
-cp "$ROOT"/testdata/event-recognition/{objects.txt,operators.txt,models.list,room.engine,room.model} "$RECOGNITION/"
 cp "$SAMPLE/vyr_context.xml" "$RECOGNITION/"
-sed -e "s|<OperatorPluginPath>.*</OperatorPluginPath>|<OperatorPluginPath>\"$BUILD/plugins/operators\"</OperatorPluginPath>|" \
-    -e "s|<XML3FileName>.*</XML3FileName>|<XML3FileName>\"$OUT/events.xml\"</XML3FileName>|" \
-    "$ROOT/testdata/event-recognition/EventRecognitionParameters.xml" > "$RECOGNITION/EventRecognitionParameters.xml"
+sed -i -e "s|<OperatorPluginPath>.*</OperatorPluginPath>|<OperatorPluginPath>\"$BUILD/plugins/operators\"</OperatorPluginPath>|" \
+       -e "s|<XML3FileName>.*</XML3FileName>|<XML3FileName>\"$OUT/events.xml\"</XML3FileName>|" \
+       -e "s|<XML3AlarmLevel>.*</XML3AlarmLevel>|<XML3AlarmLevel>\"NOTURGENT\"</XML3AlarmLevel>|" \
+       "$RECOGNITION/EventRecognitionParameters.xml"
+sed -i -e 's|^ShowGUI: .*|ShowGUI: 0|' \
+       -e 's|^EnableAdjustOfPhysicalObjectsByPlanEquation: .*|EnableAdjustOfPhysicalObjectsByPlanEquation: 1|' \
+       -e "s|^PathToStoreEventSummary: .*|PathToStoreEventSummary: \"$OUT/summaries/\"|" \
+       "$CONFIG/appParameters.txt"
 
-echo "demo: replaying $SCENE through event recognition (ground-truth actors stand in for detection and tracking)"
-# The console trace of the replay goes to a log; the notification lines and
-# the summary are shown. Nothing is read from the terminal.
-"$BUILD/bin/vyr-demo-chain" "$CONFIG" "$SAMPLE" "$OUT" < /dev/null > "$OUT/chain.log" 2>&1 || {
+echo "demo: replaying $SCENE with patientMonitorFlow: people detection, tracking, event recognition"
+# The program's console trace goes to a log. Nothing is read from the
+# terminal: standard input is closed, so the program never waits.
+(cd "$OUT" && "$BUILD/bin/patientMonitorFlow" "$CONFIG" "$SAMPLE/recording" < /dev/null > "$OUT/flow.log" 2>&1) || {
+  tail -20 "$OUT/flow.log"
+  exit 1
+}
+ACTORS="$RECOGNITION/xml1.xml"
+cp "$ACTORS" "$OUT/xml1.xml"
+FRAMES=$(grep -c 'FRAME:' "$OUT/flow.log" || true)
+# Frames whose mobile-object entry holds somebody.
+framesWithPeople() { awk '/<MobFrame/ { frame = 1 } /<Mobile / { if (frame) { n++; frame = 0 } } END { print n + 0 }' "$1"; }
+WITH_PEOPLE=$(framesWithPeople "$ACTORS")
+PEOPLE=$(grep -o 'mobileID="[0-9]*"' "$ACTORS" | sort -u | wc -l)
+TRUE_FRAMES=$(framesWithPeople "$SAMPLE/mobiles.xml")
+echo "demo: $FRAMES frames replayed; a person was detected and tracked in $WITH_PEOPLE of them"
+echo "      (the scene shows one in $TRUE_FRAMES), under $PEOPLE tracker identifier(s)"
+
+# The same actors, read back from the program's mobile-object file, through
+# the same event recognition, with the RGB-D view rendered to pictures.
+"$BUILD/bin/vyr-demo-chain" "$CONFIG" "$SAMPLE" "$OUT" "$ACTORS" < /dev/null > "$OUT/chain.log" 2>&1 || {
   tail -20 "$OUT/chain.log"
   exit 1
 }
-grep -E '^[0-9]+,' "$OUT/chain.log" > "$OUT/notifications.txt" || true
-echo "demo: $(wc -l < "$OUT/notifications.txt") notification lines (one per frame while a notified event lasts), the first of each event:"
-echo "  fields: event number, event name, start date, start time, end date, end time (year-month-day,hour:minute:second.millisecond)"
-awk -F, '!seen[$1]++' "$OUT/notifications.txt" | sed 's/^/  /'
-sed -n '/^Frames replayed/,$p' "$OUT/chain.log"
-echo "demo: event log $OUT/events.xml, notification lines $OUT/notifications.txt,"
-echo "demo: pictures in $OUT: the RGB-D view with zones, actor identifiers and heights on the colour image"
-echo "      (frame*_rgbd.png) and on the depth image (frame*_depth.png), and the event timeline (frame*_timeline.png)"
+echo "demo: the events the run recognised, every level, in time order:"
+sed -n '/^Events recognised/,$p' "$OUT/chain.log"
+echo "demo: run summary pages in $OUT/summaries:"
+ls "$OUT/summaries" | sed 's/^/  /'
+echo "demo: event log $OUT/events.xml, tracked people $OUT/xml1.xml, program trace $OUT/flow.log,"
+echo "demo: pictures in $OUT: the RGB-D view with the zones and the tracked people (boxes, identifiers,"
+echo "      heights) on the colour image (frame*_rgbd.png) and on the depth image (frame*_depth.png)"

@@ -1,18 +1,23 @@
-// vyr-demo-chain: replays a rendered sample through the chain that exists:
-// the compressed recording through the data-flow reader (depth and colour
-// with their recorded stamps), the ground-truth actors of the same frames
-// through the mobile-object XML reader, and event recognition on them. The
+// vyr-demo-chain: replays a rendered sample: the compressed recording through
+// the data-flow reader (depth and colour with their recorded stamps), the
+// actors of the same frames through the mobile-object XML reader (the
+// sample's ground truth, or the actors a monitoring program wrote), and event
+// recognition on them. With the actors of a monitoring program's run, the
+// run has recognised the events already: they are listed from its event log
+// (the output folder's "events.xml") and the pictures show the people and
+// the zones. The
 // notification lines are printed as they come; the RGB-D view (on the colour
 // and on the depth image) and the event timeline are rendered to pictures at
 // intervals and at the end; every recognised event is listed at the end, in
 // time order, with its level and zone.
 //
-//   vyr-demo-chain <configuration folder> <sample camera folder> <output folder>
+//   vyr-demo-chain <configuration folder> <sample camera folder> <output folder> [actors file]
 //
 // The configuration folder holds "DescriptionBasedEventRecognition/" with the
 // engine parameters, description files and scene context; the sample camera
 // folder holds "recording/", "mobiles.xml" and "vyr_context.xml" as the
-// scene generator writes them.
+// scene generator writes them. The actors file, when given, replaces the
+// sample's "mobiles.xml".
 
 #include "DemoEventList.h"
 #include "ProcessCreation.h"
@@ -61,8 +66,8 @@ void saveDisplay(vyrViewRGBD& view, const QString& path)
 }
 
 // Pictures of the frame: the colour image and the depth image with the
-// layers drawn on them, and the timeline.
-void snapshot(vyrViewRGBD& view, vyrViewEventTimeline& timeline, const QDir& out, unsigned frame)
+// layers drawn on them, and the timeline when there is one.
+void snapshot(vyrViewRGBD& view, vyrViewEventTimeline* timeline, const QDir& out, unsigned frame)
 {
     const QString stem = QStringLiteral("frame%1").arg(frame, 5, 10, QLatin1Char('0'));
     saveDisplay(view, out.filePath(stem + QStringLiteral("_rgbd.png")));
@@ -70,7 +75,8 @@ void snapshot(vyrViewRGBD& view, vyrViewEventTimeline& timeline, const QDir& out
     view.updateDisplay();
     saveDisplay(view, out.filePath(stem + QStringLiteral("_depth.png")));
     typeKey(view, Qt::Key_D);
-    timeline.widget()->grab().save(out.filePath(stem + QStringLiteral("_timeline.png")));
+    if (timeline)
+        timeline->widget()->grab().save(out.filePath(stem + QStringLiteral("_timeline.png")));
 }
 
 } // namespace
@@ -78,7 +84,8 @@ void snapshot(vyrViewRGBD& view, vyrViewEventTimeline& timeline, const QDir& out
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::cout << "usage: vyr-demo-chain <configuration folder> <sample camera folder> <output folder>"
+        std::cout << "usage: vyr-demo-chain <configuration folder> <sample camera folder> <output folder> "
+                     "[actors file]"
                   << std::endl;
         return 2;
     }
@@ -95,8 +102,10 @@ int main(int argc, char** argv)
 
     auto reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
     auto actorsXml = createProcess<vyrAbstractProcessXMLReaderWriter>("SimpleXMLReaderWriterProcessXMLReaderWriter");
-    auto events = createProcess<vyrAbstractProcessEventRecognition>("DescriptionBasedProcessEventRecognition");
-    if (!reader || !actorsXml || !events) {
+    const bool recognising = argc <= 4;
+    auto events = recognising ? createProcess<vyrAbstractProcessEventRecognition>("DescriptionBasedProcessEventRecognition")
+                              : nullptr;
+    if (!reader || !actorsXml || (recognising && !events)) {
         std::cout << "One of the plugin could not be loaded." << std::endl;
         return 1;
     }
@@ -108,11 +117,14 @@ int main(int argc, char** argv)
     vyrAbstractDataCalibrationWithDepth calibration;
     calibration.read(contextFile);
 
-    events->setParameterFile(recognition.filePath(QStringLiteral("EventRecognitionParameters.xml")).toStdString());
-    events->setCommonFilePath(QDir::cleanPath(recognition.path()).toStdString() + "/");
-    events->init();
+    if (events) {
+        events->setParameterFile(recognition.filePath(QStringLiteral("EventRecognitionParameters.xml")).toStdString());
+        events->setCommonFilePath(QDir::cleanPath(recognition.path()).toStdString() + "/");
+        events->init();
+    }
 
-    actorsXml->setInputXML(sample.filePath(QStringLiteral("mobiles.xml")).toStdString());
+    const QString actorsFile = argc > 4 ? QString::fromLocal8Bit(argv[4]) : sample.filePath(QStringLiteral("mobiles.xml"));
+    actorsXml->setInputXML(actorsFile.toStdString());
     reader->setDir(sample.filePath(QStringLiteral("recording")));
 
     vyrViewRGBD view;
@@ -140,14 +152,17 @@ int main(int argc, char** argv)
         for (const QSharedPointer<vyrDataActor>& actor : actorsXml->getActorList())
             actors.push_back(actor);
 
-        events->setActors(actors);
-        events->setSynchronizer(stamp);
-        events->performEventRecognition();
-        const std::list<QSharedPointer<vyrDataEvent>> frameEvents = events->getCurrentFrameEvents();
-        const std::string lines = events->generateEventListStreamToNotify();
-        if (!lines.empty()) {
-            std::cout << lines << std::flush;
-            ++notified;
+        std::list<QSharedPointer<vyrDataEvent>> frameEvents;
+        if (events) {
+            events->setActors(actors);
+            events->setSynchronizer(stamp);
+            events->performEventRecognition();
+            frameEvents = events->getCurrentFrameEvents();
+            const std::string lines = events->generateEventListStreamToNotify();
+            if (!lines.empty()) {
+                std::cout << lines << std::flush;
+                ++notified;
+            }
         }
 
         view.setAcquisitionImage(sharedImage(images.last()));
@@ -158,17 +173,23 @@ int main(int argc, char** argv)
         timeline.setEvents(frameEvents, stamp);
         timeline.updateDisplay();
         if (frame % 150 == 0)
-            snapshot(view, timeline, out, frame);
+            snapshot(view, events ? &timeline : nullptr, out, frame);
     }
     if (frame > 0)
-        snapshot(view, timeline, out, frame - 1);
+        snapshot(view, events ? &timeline : nullptr, out, frame - 1);
 
-    const std::list<QSharedPointer<vyrDataEvent>> recognised = events->getAllFramesEvents();
-    events.reset(); // closes the event log
-    std::cout << "\nFrames replayed: " << frame << "\nFrames with notified events: " << notified
-              << "\nEvents recognised: " << recognised.size() << ", in time order:" << std::endl
-              << DemoEventList::describe(recognised,
-                                         DemoEventList::zonesOfTheLog(out.filePath(QStringLiteral("events.xml"))));
+    const QString log = out.filePath(QStringLiteral("events.xml"));
+    std::list<QSharedPointer<vyrDataEvent>> recognised;
+    if (events) {
+        recognised = events->getAllFramesEvents();
+        events.reset(); // closes the event log
+        std::cout << "\nFrames replayed: " << frame << "\nFrames with notified events: " << notified << std::endl;
+    } else {
+        recognised = DemoEventList::eventsOfTheLog(log);
+        std::cout << "\nFrames replayed: " << frame << std::endl;
+    }
+    std::cout << "Events recognised: " << recognised.size() << ", in time order:" << std::endl
+              << DemoEventList::describe(recognised, DemoEventList::zonesOfTheLog(log));
     mroPluginManager::instance()->uninitialize();
     return frame > 0 ? 0 : 1;
 }

@@ -69,3 +69,40 @@ TEST(DemoEventList, EveryEventInTimeOrderWithLevelAndZone)
     EXPECT_EQ(DemoEventList::describe({event(2, "InZone", "URGENT", 1, 2)}, {}),
               "  10:00:01.000 to 10:00:02.000  InZone (URGENT) actor 1 zone -\n");
 }
+
+TEST(DemoEventList, EventsOfARunAreReadBackFromItsLogWithTheirFinalEnd)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("events.xml"));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // The log repeats an ongoing activity every frame with its end so far.
+    const auto activity = [](int id, const char* name, const char* level, int actor, int begin, int end) {
+        const auto time = [](const char* tag, int second) {
+            return QStringLiteral("    <%1 frameID=\"%2\" timeYear=\"2014\" timeMonth=\"3\" timeDay=\"12\" "
+                                  "timeHour=\"10\" timeMin=\"0\" timeSec=\"%2\" timeMs=\"500\"/>\n")
+                .arg(QLatin1String(tag))
+                .arg(second);
+        };
+        return QStringLiteral("   <Activity ID=\"%1\" name=\"%2\" AType=\"%3\">\n").arg(id).arg(name).arg(level) +
+               time("TimeStart", begin) + time("TimeEnd", end) +
+               QStringLiteral("    <ListActivityPhysicalObjects>\n"
+                              "     <ActivityPhysicalObject type=\"STATIC_ZONE\" ID=\"0\" name=\"centre\"/>\n"
+                              "     <ActivityPhysicalObject type=\"OBJECT\" ID=\"%1\" name=\"p\"/>\n"
+                              "    </ListActivityPhysicalObjects>\n   </Activity>\n")
+                   .arg(actor);
+    };
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Drasmund version=\"3.00\">\n") +
+                         QStringLiteral(" <VYVideoFrame><ListActivities>\n") +
+                         activity(3, "InZone", "URGENT", 4, 1, 2) + activity(8, "Sitting", "NOTURGENT", 4, 3, 3) +
+                         QStringLiteral(" </ListActivities></VYVideoFrame>\n <VYVideoFrame><ListActivities>\n") +
+                         activity(3, "InZone", "URGENT", 4, 1, 6) +
+                         QStringLiteral(" </ListActivities></VYVideoFrame>\n</Drasmund>\n");
+    file.write(text.toUtf8());
+    file.close();
+
+    EXPECT_EQ(DemoEventList::describe(DemoEventList::eventsOfTheLog(log), DemoEventList::zonesOfTheLog(log)),
+              "  10:00:01.500 to 10:00:06.500  InZone (URGENT) actor 4 zone centre\n"
+              "  10:00:03.500 to 10:00:03.500  Sitting (NOTURGENT) actor 4 zone centre\n");
+    EXPECT_TRUE(DemoEventList::eventsOfTheLog(dir.filePath(QStringLiteral("none.xml"))).empty());
+}
