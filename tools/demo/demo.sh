@@ -18,26 +18,33 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 "$ROOT/tools/scenegen/render-sample.sh" "$BUILD" "$SCENE" -- --compressed --context --truth --mobiles
 
-# The configuration: the sample configuration of the monitoring programs with
-# the committed detection models, the scene's own context, the built operator
-# plug-ins, and every output in the demo folder. The displays are off; the
-# ground plane of the scene corrects the people's positions and heights.
+# A configuration for one scene: the sample configuration of the monitoring
+# programs with the committed detection models, the scene's own context, the
+# built operator plug-ins, and every output in the given folder. The displays
+# are off; the ground plane of the scene corrects the people's positions and
+# heights.
+#   make_config <sample camera folder> <output folder>
+make_config() {
+  local sample="$1" out="$2"
+  local config="$out/config" recognition="$out/config/DescriptionBasedEventRecognition"
+  mkdir -p "$out/summaries"
+  cp -rL "$ROOT/programs/monitoring/config-example" "$config"
+  rm -rf "$config/depthSegmentation"
+  mkdir "$config/depthSegmentation"
+  cp "$ROOT"/plugins/depth-people/models/* "$config/depthSegmentation/"
+  cp "$sample/vyr_context.xml" "$recognition/"
+  sed -i -e "s|<OperatorPluginPath>.*</OperatorPluginPath>|<OperatorPluginPath>\"$BUILD/plugins/operators\"</OperatorPluginPath>|" \
+         -e "s|<XML3FileName>.*</XML3FileName>|<XML3FileName>\"$out/events.xml\"</XML3FileName>|" \
+         -e "s|<XML3AlarmLevel>.*</XML3AlarmLevel>|<XML3AlarmLevel>\"NOTURGENT\"</XML3AlarmLevel>|" \
+         "$recognition/EventRecognitionParameters.xml"
+  sed -i -e 's|^ShowGUI: .*|ShowGUI: 0|' \
+         -e 's|^EnableAdjustOfPhysicalObjectsByPlanEquation: .*|EnableAdjustOfPhysicalObjectsByPlanEquation: 1|' \
+         -e "s|^PathToStoreEventSummary: .*|PathToStoreEventSummary: \"$out/summaries/\"|" \
+         "$config/appParameters.txt"
+}
 rm -rf "$OUT"
-mkdir -p "$OUT/summaries"
-cp -rL "$ROOT/programs/monitoring/config-example" "$CONFIG"
-rm -rf "$CONFIG/depthSegmentation"
-mkdir "$CONFIG/depthSegmentation"
-cp "$ROOT"/plugins/depth-people/models/* "$CONFIG/depthSegmentation/"
+make_config "$SAMPLE" "$OUT"
 RECOGNITION="$CONFIG/DescriptionBasedEventRecognition"
-cp "$SAMPLE/vyr_context.xml" "$RECOGNITION/"
-sed -i -e "s|<OperatorPluginPath>.*</OperatorPluginPath>|<OperatorPluginPath>\"$BUILD/plugins/operators\"</OperatorPluginPath>|" \
-       -e "s|<XML3FileName>.*</XML3FileName>|<XML3FileName>\"$OUT/events.xml\"</XML3FileName>|" \
-       -e "s|<XML3AlarmLevel>.*</XML3AlarmLevel>|<XML3AlarmLevel>\"NOTURGENT\"</XML3AlarmLevel>|" \
-       "$RECOGNITION/EventRecognitionParameters.xml"
-sed -i -e 's|^ShowGUI: .*|ShowGUI: 0|' \
-       -e 's|^EnableAdjustOfPhysicalObjectsByPlanEquation: .*|EnableAdjustOfPhysicalObjectsByPlanEquation: 1|' \
-       -e "s|^PathToStoreEventSummary: .*|PathToStoreEventSummary: \"$OUT/summaries/\"|" \
-       "$CONFIG/appParameters.txt"
 
 echo "demo: replaying $SCENE with patientMonitorFlow: people detection, tracking, event recognition"
 # The program's console trace goes to a log. Nothing is read from the
@@ -70,3 +77,24 @@ ls "$OUT/summaries" | sed 's/^/  /'
 echo "demo: event log $OUT/events.xml, tracked people $OUT/xml1.xml, program trace $OUT/flow.log,"
 echo "demo: pictures in $OUT: the RGB-D view with the zones and the tracked people (boxes, identifiers,"
 echo "      heights) on the colour image (frame*_rgbd.png) and on the depth image (frame*_depth.png)"
+
+# The walking test: the walking scene (a patient walks 4 m twice at a usual
+# pace, then twice while doing a second task) through patientMonitorFlowGait,
+# with feet detection and the walking-test scenario models.
+WALK_SAMPLE="$BUILD/sample/walking-test/cam0"
+WALK_OUT="$OUT/walking-test"
+"$ROOT/tools/scenegen/render-sample.sh" "$BUILD" walking-test -- --compressed --context --truth --mobiles
+make_config "$WALK_SAMPLE" "$WALK_OUT"
+echo "demo: replaying walking-test with patientMonitorFlowGait (the scene: two 4 m walks at 1.1 m/s, then two"
+echo "      at 0.8 m/s with a second task)"
+(cd "$WALK_OUT" && "$BUILD/bin/patientMonitorFlowGait" "$WALK_OUT/config" "$WALK_SAMPLE/recording" < /dev/null \
+   > "$WALK_OUT/gait.log" 2>&1) || {
+  tail -20 "$WALK_OUT/gait.log"
+  exit 1
+}
+echo "demo: the walking-test figures the run measured (from the feet):"
+# The first block of measures the program prints at the end of the run.
+awk '/^(Single|Double)_Task [^:]*: / { print "  " $0; shown = 1; next } shown && /^$/ { next } shown { exit }' \
+  "$WALK_OUT/gait.log"
+echo "demo: walking tables in $WALK_OUT/config/DescriptionBasedEventRecognition/walkingInfo_*.csv and"
+echo "      $WALK_OUT/TotalWalkingInfo_DataFlow.csv, program trace $WALK_OUT/gait.log"
