@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     CSynchronizer stamp;
     std::list<vyrDataPhysicalObject> objects;
     for (std::size_t i = start; i < list.size(); ++i) {
-        if (!getImages(data + "/", list[i], depth, colour, stamp))
+        if (!getImages(data + "/", list[i], depth, colour, stamp, ColourFileChoice::NameOrder))
             continue;
         std::cout << "\n frameNumber: " << stamp.getFrameNumber() << "\n milisecond: "
                   << stamp.getDateTime().time().msec();

@@ -95,7 +95,8 @@ int main(int argc, char** argv)
         for (int k = 0; k < count; ++k) {
             Camera& camera = cameras[std::size_t(k)];
             // A second camera with fewer frames has nothing at this step.
-            if (i >= camera.list.size() || !getImages(camera.frames + "/", camera.list[i], depth, colour, stamp))
+            if (i >= camera.list.size() ||
+                !getImages(camera.frames + "/", camera.list[i], depth, colour, stamp, ColourFileChoice::NameOrder))
                 continue;
             camera.chain.clearFrame();
             camera.chain.detect(stamp, colour, depth);

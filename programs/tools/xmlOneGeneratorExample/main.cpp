@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     CSynchronizer stamp;
     unsigned int processed = 0;
     for (std::size_t i = start; i < list.size(); ++i) {
-        if (!getImages(data + "/", list[i], depth, colour, stamp))
+        if (!getImages(data + "/", list[i], depth, colour, stamp, ColourFileChoice::NameOrder))
             continue;
         chain.detect(stamp, colour, depth);
         fakeTracker->setSynchronizer(chain.detection->getSynchronizer());
