@@ -22,19 +22,6 @@ cv::Point project(const cv::Point3f& point)
     return pixel;
 }
 
-void drawFixedColourActor(const vyrDataActor& actor, cv::Mat& image)
-{
-    cv::rectangle(image, actor.getBoundingBox2D(), Green, 2, 8, 0);
-    drawTrajectory(actor.getTrajectory(), image);
-    const cv::Point3f position = actor.getCurrentPosition();
-    const cv::Point3f marker(position.x, actor.getBoundingBox3D().y2, position.z);
-    const cv::Point pixel = project(marker);
-    std::cout << "Actor:" << std::endl
-              << "X:" << marker.x << " Y:" << marker.y << " Z:" << marker.z << std::endl
-              << "X:" << pixel.x << " Y:" << pixel.y << std::endl;
-    cv::circle(image, pixel, 20, Blue, 1, 9, 0);
-}
-
 void drawActorInItsColour(const vyrDataActor& actor, cv::Mat& image)
 {
     const std::vector<cv::Scalar> colours = initVectorColor();
@@ -45,6 +32,20 @@ void drawActorInItsColour(const vyrDataActor& actor, cv::Mat& image)
 }
 
 } // namespace
+
+void drawFixedColourActor(const vyrDataActor& actor, cv::Mat& image, WorldToImage projection)
+{
+    cv::rectangle(image, actor.getBoundingBox2D(), Green, 2, 8, 0);
+    drawTrajectory(actor.getTrajectory(), image, projection, Red, 1);
+    const cv::Point3f position = actor.getCurrentPosition();
+    const cv::Point3f marker(position.x, actor.getBoundingBox3D().y2, position.z);
+    cv::Point pixel;
+    projection(marker, pixel);
+    std::cout << "Actor:" << std::endl
+              << "X:" << marker.x << " Y:" << marker.y << " Z:" << marker.z << std::endl
+              << "X:" << pixel.x << " Y:" << pixel.y << std::endl;
+    cv::circle(image, pixel, 20, Blue, 1, 9, 0);
+}
 
 void convertWorld2ImageFixed(cv::Point3f point, cv::Point& pixel)
 {
@@ -64,14 +65,22 @@ void drawObjs(const std::list<vyrDataPhysicalObject>& objects, cv::Mat& image, i
 
 void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, cv::Mat& image)
 {
+    drawTrajectory(trajectory, image, convertWorld2ImageFixed, Red, 1);
+}
+
+void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, cv::Mat& image, WorldToImage projection,
+                    const cv::Scalar& colour, int thickness)
+{
     if (trajectory.empty())
         return;
     auto newer = trajectory.rbegin();
-    cv::Point from = project(newer->second);
+    cv::Point from;
+    projection(newer->second, from);
     int segments = 0;
     for (auto older = std::next(newer); older != trajectory.rend() && segments < 8; ++older, ++segments) {
-        const cv::Point to = project(older->second);
-        cv::line(image, from, to, Red, 1, 8, 0);
+        cv::Point to;
+        projection(older->second, to);
+        cv::line(image, from, to, colour, thickness, 8, 0);
         from = to;
     }
 }
@@ -81,7 +90,7 @@ void drawActor(const vyrDataActor& actor, cv::Mat& image)
     if (drawsInActorColours(g_monitoringForm))
         drawActorInItsColour(actor, image);
     else
-        drawFixedColourActor(actor, image);
+        drawFixedColourActor(actor, image, convertWorld2ImageFixed);
 }
 
 void drawActors(const std::list<QSharedPointer<const vyrDataActor> >& actors, cv::Mat& image)
@@ -117,6 +126,16 @@ void showEventList(std::string text, cv::Mat& image)
 
 void drawZones(const std::list<ContextElement>& elements, cv::Mat& image)
 {
+    drawZones(elements, image, convertWorld2ImageFixed);
+}
+
+void drawZones(const std::list<ContextElement>& elements, cv::Mat& image, WorldToImage projection)
+{
+    const auto project = [projection](const cv::Point3f& point) {
+        cv::Point pixel;
+        projection(point, pixel);
+        return pixel;
+    };
     for (const ContextElement& element : elements) {
         const std::vector<cv::Point3d> vertices(element.points.begin(), element.points.end());
         if (vertices.empty())

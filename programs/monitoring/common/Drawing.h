@@ -35,6 +35,17 @@ void drawObjs(const std::list<vyrDataPhysicalObject>& objects, cv::Mat& image, i
 // its 9 most recent points.
 void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, cv::Mat& image);
 
+// A program's projection of camera-frame points into its image.
+using WorldToImage = void (*)(cv::Point3f point, cv::Point& pixel);
+
+// The drawings above under another projection: the trajectory in the given
+// colour and thickness, the zones, and the fixed-colour actor (its box, its
+// trajectory in red, its console trace and its marker circle).
+void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, cv::Mat& image, WorldToImage project,
+                    const cv::Scalar& colour, int thickness);
+void drawZones(const std::list<ContextElement>& elements, cv::Mat& image, WorldToImage project);
+void drawFixedColourActor(const vyrDataActor& actor, cv::Mat& image, WorldToImage project);
+
 void drawActor(const vyrDataActor& actor, cv::Mat& image);
 void drawActors(const std::list<QSharedPointer<const vyrDataActor> >& actors, cv::Mat& image);
 // Fixed-colour variants: trajectory, a black dot and the box in red.

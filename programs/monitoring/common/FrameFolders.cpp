@@ -6,6 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -23,6 +24,13 @@ bool isRegularFile(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool lessIgnoringCase(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 bool allDigits(const std::string& text)
@@ -72,7 +80,8 @@ void createSync(const QDateTime& dateTime, unsigned int frameNumber, CSynchroniz
     stamp.setFrameNumber(frameNumber);
 }
 
-bool getTimestamp(const std::string& root, const std::string& name, QDateTime& dateTime, std::string& colourPath)
+bool getTimestamp(const std::string& root, const std::string& name, QDateTime& dateTime, std::string& colourPath,
+                  ColourFileChoice choice)
 {
     const std::string folder = root + "/" + name + "/raw/";
     DIR* dir = opendir(folder.c_str());
@@ -82,10 +91,12 @@ bool getTimestamp(const std::string& root, const std::string& name, QDateTime& d
     }
     std::string file;
     while (const dirent* entry = readdir(dir)) {
-        if (startsWith(entry->d_name, "color")) {
+        if (!startsWith(entry->d_name, "color"))
+            continue;
+        if (file.empty() || (choice == ColourFileChoice::NameOrder && lessIgnoringCase(entry->d_name, file)))
             file = entry->d_name;
+        if (choice == ColourFileChoice::DirectoryOrder)
             break;
-        }
     }
     closedir(dir);
     if (file.empty()) {
@@ -167,7 +178,7 @@ bool getDepthImg(const std::string& root, const std::string& name, vyrDataImage&
 }
 
 bool getImages(const std::string& root, const std::string& name, vyrDataImage& depth, vyrDataImage& colour,
-               CSynchronizer& stamp)
+               CSynchronizer& stamp, ColourFileChoice choice)
 {
     if (!startsWith(name, "view"))
         return false;
@@ -178,7 +189,7 @@ bool getImages(const std::string& root, const std::string& name, vyrDataImage& d
     }
     QDateTime dateTime;
     std::string colourPath;
-    if (!getTimestamp(root, name, dateTime, colourPath))
+    if (!getTimestamp(root, name, dateTime, colourPath, choice))
         return false;
     createSync(dateTime, static_cast<unsigned int>(number), stamp);
     getColorImg(colourPath, colour);

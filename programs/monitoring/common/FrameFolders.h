@@ -18,19 +18,28 @@
 // message) when the root cannot be read.
 bool getFileList(const std::string& root, std::vector<std::string>& list);
 
+// Which of several colour files of a frame folder is the frame's: the first
+// the directory lists, or the first in case-insensitive name order.
+enum class ColourFileChoice
+{
+    DirectoryOrder,
+    NameOrder
+};
+
 // Loads one frame folder: false without reading anything when the name does
 // not begin with "view" or does not carry a frame number of 0 or more, or
 // when the folder holds no stamped colour file. Otherwise the stamp (date and
 // time of the colour file name, frame number of the folder name) and the
 // colour image are set, and the result is that of getDepthImg.
 bool getImages(const std::string& root, const std::string& name, vyrDataImage& depth, vyrDataImage& colour,
-               CSynchronizer& stamp);
+               CSynchronizer& stamp, ColourFileChoice choice = ColourFileChoice::DirectoryOrder);
 
-// The date-time of the first entry of root + "/" + name + "/raw/" (directory
-// order) whose name begins with "color", and its path. False, with a
+// The date-time of the first entry of root + "/" + name + "/raw/" (in the
+// order chosen) whose name begins with "color", and its path. False, with a
 // message, when there is none or its stamp is not 17 digits of a valid date
 // and time.
-bool getTimestamp(const std::string& root, const std::string& name, QDateTime& dateTime, std::string& colourPath);
+bool getTimestamp(const std::string& root, const std::string& name, QDateTime& dateTime, std::string& colourPath,
+                  ColourFileChoice choice = ColourFileChoice::DirectoryOrder);
 
 // The colour file read by OpenCV in colour mode; an unreadable file gives an
 // empty image.

@@ -42,10 +42,12 @@ inline bool writeText(const QString& path, const QString& text)
 
 // The walk-sit-leave scene at `fps` frames a second (on a 320 x 240 camera
 // when `small`, else its own 640 x 480 one): the person enters by the
-// entrance, crosses the centre, sits on the chair, gets up and leaves.
-// Rendered into `folder` (frame folders, ground-truth actors, context); the
+// entrance, crosses the centre, sits on the chair, gets up and leaves; cut
+// to its first `seconds` when given. Rendered into `folder` (frame folders,
+// ground-truth actors, context, with the generator's further `options`); the
 // camera folder, or empty (and `error`) on failure.
-inline QString renderScene(const QString& folder, QString* error, int fps = 10, bool small = true)
+inline QString renderScene(const QString& folder, QString* error, int fps = 10, bool small = true, double seconds = 0,
+                           const QStringList& options = {})
 {
     QJsonObject scene = QJsonDocument::fromJson(
                             [] {
@@ -55,6 +57,8 @@ inline QString renderScene(const QString& folder, QString* error, int fps = 10, 
                             }())
                             .object();
     scene[QStringLiteral("fps")] = fps;
+    if (seconds > 0)
+        scene[QStringLiteral("duration")] = seconds;
     QJsonArray cameras = scene[QStringLiteral("cameras")].toArray();
     QJsonObject camera = cameras[0].toObject();
     camera[QStringLiteral("width")] = 320;
@@ -71,9 +75,10 @@ inline QString renderScene(const QString& folder, QString* error, int fps = 10, 
     writeText(sceneFile, QString::fromUtf8(QJsonDocument(scene).toJson()));
     QProcess generator;
     generator.start(QStringLiteral(VYR_SCENEGEN),
-                    {sceneFile, QStringLiteral("-o"), QDir(folder).filePath(QStringLiteral("scene")),
+                    QStringList{sceneFile, QStringLiteral("-o"), QDir(folder).filePath(QStringLiteral("scene")),
                      QStringLiteral("--frames"), QStringLiteral("--mobiles"), QStringLiteral("--context"),
-                     QStringLiteral("-q")});
+                     QStringLiteral("-q")} +
+                        options);
     if (!generator.waitForFinished(300000) || generator.exitCode() != 0) {
         *error = QString::fromUtf8(generator.readAllStandardError());
         return QString();

@@ -1,0 +1,171 @@
+// framerecorder <root folder> [-no_rgb_recording] [-flip | -flipx | -flipy]
+//
+// Records what the depth camera sees: every frame is shown and written into
+// a folder of its own under the root folder, "view%08d" numbered from 0, as
+// "colour.png" and "depth.raw", until the display window is closed.
+
+#include "AcquisitionFlip.h"
+#include "ConsoleWait.h"
+#include "ImageWindows.h"
+#include "MonitoringCommandLine.h"
+#include "ProcessCreation.h"
+#include "RecorderFiles.h"
+#include "mroLogger.h"
+#include "mroPluginManager.h"
+#include "vyrAbstractDataStream.h"
+#include "vyrAbstractProcessAcquisition.h"
+#include "vyrDataImage.h"
+#include "vyrLog.h"
+#include "vyrView.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <opencv2/core.hpp>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void printSize(const cv::Mat& image)
+{
+    std::printf("%d x %d\n", image.cols, image.rows);
+}
+
+// Depth in millimetres as grey: near is bright, 10 m and beyond dark, no
+// measurement black.
+cv::Mat greyOfDepth(const cv::Mat& depth)
+{
+    cv::Mat grey(depth.rows, depth.cols, CV_8UC1);
+    for (int r = 0; r < depth.rows; ++r) {
+        const uint16_t* in = depth.ptr<uint16_t>(r);
+        uint8_t* out = grey.ptr<uint8_t>(r);
+        for (int c = 0; c < depth.cols; ++c)
+            out[c] = in[c] == 0 ? 0 : uint8_t(255 - (255 * int(in[c])) / 10000);
+    }
+    return grey;
+}
+
+std::string frameFolder(const std::string& root, unsigned int counter)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "view%08u", counter);
+    return root + "/" + number;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const MonitoringCommandLine line = MonitoringCommandLine::parse(argc, argv, false);
+    if (line.positional.empty()) {
+        std::fprintf(stderr, "Usage: %s <root folder> [-no_rgb_recording] [-flip | -flipx | -flipy]\n",
+                     argc > 0 ? argv[0] : "framerecorder");
+        return 2;
+    }
+    const std::string root = line.positional[0];
+    const bool showColour = !line.noRgbRecording;
+
+    QApplication application(argc, argv);
+    mroLogger::instance()->setLevel(16);
+    mroLogger::instance()->attachConsole();
+    mroPluginManager::instance()->initialize();
+
+    QSharedPointer<vyrAbstractDataStream> stream(new vyrAbstractDataStream);
+    stream->device(QStringLiteral("ASUS_0"));
+    auto acquisition = createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
+    if (reportMissingProcesses({{"Acquisition: ", acquisition.get()}}))
+        return 1;
+
+    vyrView view;
+    view.widget()->setWindowTitle(QStringLiteral("VYR View"));
+    view.widget()->show();
+    acquisition->setStream(stream);
+
+    unsigned int counter = 0;
+    cv::Mat colour;
+    cv::Mat depth;
+    std::vector<unsigned char> colourBuffer;
+    std::vector<float> depthBuffer;
+    for (;;) {
+        if (!view.widget()->isVisible()) {
+            mroPluginManager::instance()->uninitialize();
+            return 0;
+        }
+        VYR_LOG(0) << "Acquisition process";
+        // A failed grab leaves the previous frame in the process: it is
+        // neither shown nor written again.
+        if (!acquisition->acquire()) {
+            QCoreApplication::processEvents();
+            continue;
+        }
+        printSize(colour);
+        printSize(depth);
+        colour = acquisition->getImage()->getImage();
+        depth = acquisition->getDepth()->getImage();
+        if (line.flipCode != -2) {
+            flipAcquisitionImages(*acquisition, line.flipCode);
+            colour = acquisition->getImage()->getImage();
+            depth = acquisition->getDepth()->getImage();
+        }
+        VYR_LOG(16) << "QDateTime from application: " << acquisition->getSynchronizer().getDateTime();
+
+        VYR_LOG(0) << "Acquisition display";
+        if (showColour)
+            view.setAcquisitionImage(acquisition->getImage());
+        else
+            showImage("Gray Display", greyOfDepth(depth));
+
+        const std::string folder = frameFolder(root, counter);
+        const int status = mkdir(folder.c_str(), 0755);
+        if (status != 0) {
+            const int error = errno;
+            if (error == EEXIST) {
+                std::printf("ERROR %s already exists\n", folder.c_str());
+            } else {
+                std::printf("MKDIR ERROR: %s\n", std::strerror(error));
+                std::printf("FAILED to create dir '%s' (status %d)\n", folder.c_str(), status);
+            }
+            std::fflush(stdout);
+            waitForEnter();
+            return 1;
+        }
+        printSize(colour);
+        printSize(depth);
+
+        // Colour and depth come from one camera frame; a colour image of
+        // another size than the depth cannot be paired pixel by pixel.
+        if (colour.size() != depth.size() || colour.type() != CV_8UC3 || depth.type() != CV_16UC1) {
+            std::printf("frame %u: colour %d x %d and depth %d x %d cannot be recorded together\n", counter,
+                        colour.cols, colour.rows, depth.cols, depth.rows);
+        } else {
+            const std::size_t pixels = std::size_t(depth.rows) * std::size_t(depth.cols);
+            colourBuffer.resize(pixels * 3);
+            depthBuffer.resize(pixels);
+            for (int r = 0; r < depth.rows; ++r) {
+                const cv::Vec3b* bgr = colour.ptr<cv::Vec3b>(r);
+                const uint16_t* millimetres = depth.ptr<uint16_t>(r);
+                for (int c = 0; c < depth.cols; ++c) {
+                    const std::size_t at = std::size_t(r) * std::size_t(depth.cols) + std::size_t(c);
+                    colourBuffer[at * 3] = bgr[c][2];
+                    colourBuffer[at * 3 + 1] = bgr[c][1];
+                    colourBuffer[at * 3 + 2] = bgr[c][0];
+                    depthBuffer[at] = float(millimetres[c]) / 1000.0f;
+                }
+            }
+            _calibration_save_uncompressed(depth.cols, depth.rows, depthBuffer.data(), (folder + "/depth.raw").c_str(),
+                                           colourBuffer.data(), (folder + "/colour.png").c_str());
+        }
+        std::fflush(stdout);
+        ++counter;
+        QCoreApplication::processEvents();
+    }
+}
