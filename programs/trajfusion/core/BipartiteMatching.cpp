@@ -46,6 +46,12 @@ bool fitsMatrix(int identifier)
 
 BipartiteMatching::BipartiteMatching(std::string root) : rootPath(std::move(root)) {}
 
+void BipartiteMatching::noteOutput(bool written)
+{
+    if (!written)
+        ++outputFailures;
+}
+
 int BipartiteMatching::buildGraph(std::vector<Tracklet>& setA, std::vector<Tracklet>& setB,
                                   multiSync (&syncByReferenceFrame)[2],
                                   multiSync (&syncByOwnFrame)[2])
@@ -117,9 +123,9 @@ void BipartiteMatching::matching(TrajectoryFusion& fusion, int i, int j,
     zA.fillWithZeros(a, zA, start, end, false);
     zB.fillWithZeros(b, zB, start, end, false);
 
-    Plot::gnuSaveTrajectory(rootPath, syncByOwnFrame, syncByReferenceFrame, zA, 1, zA.id, false);
-    Plot::gnuSaveTrajectory(rootPath, syncByOwnFrame, syncByReferenceFrame, zB, 2, zB.id, false);
-    Plot::gnuPlotTrajectories(rootPath, zA.id, zB.id);
+    noteOutput(Plot::gnuSaveTrajectory(rootPath, syncByOwnFrame, syncByReferenceFrame, zA, 1, zA.id, false));
+    noteOutput(Plot::gnuSaveTrajectory(rootPath, syncByOwnFrame, syncByReferenceFrame, zB, 2, zB.id, false));
+    noteOutput(Plot::gnuPlotTrajectories(rootPath, zA.id, zB.id));
 
     zA.linearInterpolation(zA);
     zB.linearInterpolation(zB);
@@ -130,17 +136,17 @@ void BipartiteMatching::matching(TrajectoryFusion& fusion, int i, int j,
     zA.smoothingPath(zA, 0, 0, 1, sA);
     zB.smoothingPath(zB, 0, 0, 1, sB);
 
-    Plot::gnuSaveTrajectory(rootPath, syncByOwnFrame, syncByReferenceFrame, sA, 1, sA.id, false);
-    Plot::gnuSaveTrajectory(rootPath, syncByOwnFrame, syncByReferenceFrame, sB, 2, sB.id, false);
-    Plot::gnuPlotTrajectories(rootPath, sA.id, sB.id);
+    noteOutput(Plot::gnuSaveTrajectory(rootPath, syncByOwnFrame, syncByReferenceFrame, sA, 1, sA.id, false));
+    noteOutput(Plot::gnuSaveTrajectory(rootPath, syncByOwnFrame, syncByReferenceFrame, sB, 2, sB.id, false));
+    noteOutput(Plot::gnuPlotTrajectories(rootPath, sA.id, sB.id));
 
     const std::string name =
         "Trajectory" + std::to_string(sA.id) + "." + std::to_string(sB.id) + "_" + fusionStamp();
-    Plot::gnuPlotDTWInit(rootPath, name);
+    noteOutput(Plot::gnuPlotDTWInit(rootPath, name));
     fusion.setFrameCorrespondances(syncByReferenceFrame, syncByOwnFrame);
     findTrackletsInCommon(fusion, sA, sB, start, end, name, false);
     fusion.computeMetrics();
-    Plot::gnuPlotDTWClose(rootPath, name);
+    noteOutput(Plot::gnuPlotDTWClose(rootPath, name));
 
     if (fusion.timeScore > 0) {
         std::cout << "Building Cost matrix index " << fusion.idA << "  " << fusion.idB
@@ -217,9 +223,9 @@ void BipartiteMatching::findTrackletsInCommon(TrajectoryFusion& fusion, Tracklet
                 computeShapeSimilarity(ta, tb, pathInFrames, frames);
                 fusion.setTrackletSegmentInformation(fusion, ta, score, frames, 1, true);
                 fusion.setTrackletSegmentInformation(fusion, tb, score, frames, 2, true);
-                Plot::gnuSaveDTW(rootPath, pathInFrames, m);
-                Plot::gnuSaveDTWIdealPath(rootPath, ta.frames.back(), ta.frames.front(), m);
-                Plot::gnuPlotDTW(rootPath, m, name, a.id, b.id);
+                noteOutput(Plot::gnuSaveDTW(rootPath, pathInFrames, m));
+                noteOutput(Plot::gnuSaveDTWIdealPath(rootPath, ta.frames.back(), ta.frames.front(), m));
+                noteOutput(Plot::gnuPlotDTW(rootPath, m, name, a.id, b.id));
                 ++m;
             }
             k = f;
@@ -393,8 +399,8 @@ void BipartiteMatching::nonMatching(TrajectoryFusion& fusion, Tracklet& t,
     z.camera = t.camera;
     z.id = t.id;
     z.fillWithZeros(t, z, t.frames.front(), t.frames.back(), verbose);
-    Plot::gnuSaveTrajectory(rootPath, syncByOwnFrame, syncByReferenceFrame, z, z.camera, z.id,
-                            false);
+    noteOutput(Plot::gnuSaveTrajectory(rootPath, syncByOwnFrame, syncByReferenceFrame, z, z.camera, z.id,
+                            false));
     z.linearInterpolation(z);
     Tracklet c;
     c.camera = z.camera;

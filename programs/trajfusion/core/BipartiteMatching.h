@@ -37,6 +37,8 @@ public:
     std::map<Key, TrajectoryFusion> fusions;
     double costMatrix[maxIdentifiers][maxIdentifiers] = {};
     std::string rootPath;
+    // Plot files that could not be written or rendered (each one reported).
+    int outputFailures = 0;
 
     explicit BipartiteMatching(std::string rootPath);
 
@@ -61,6 +63,8 @@ public:
 
     // The cost matrix reduced to the assignment's size (n x n, n <= 20).
     std::vector<std::vector<double>> costs(int n) const;
+
+    void noteOutput(bool written);
 
     // The association report, rootPath + "results/results_" + stamp +
     // ".txt". Returns false, printing an error instead of "Results saved: ",

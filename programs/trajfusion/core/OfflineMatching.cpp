@@ -32,7 +32,7 @@ bool OfflineMatching::computeGraphs(FusionHistory& history)
 }
 
 SpTPOList OfflineMatching::performOfflineMatching(
-    FusionHistory& history, bool* reportSaved,
+    FusionHistory& history, bool* outputWritten,
     std::vector<std::vector<QSharedPointer<vyrDataActor>>>* trajectories)
 {
     std::vector<Tracklet> tracklets[2];
@@ -47,8 +47,6 @@ SpTPOList OfflineMatching::performOfflineMatching(
     HungarianAlgorithm assignment;
     assignment.hungarian(matching.costs(n + 1));
     const bool saved = matching.saveAssociationResults(assignment, n);
-    if (reportSaved)
-        *reportSaved = saved;
 
     SpTPOList fusedActors;
     const int pairs = std::min(n, static_cast<int>(assignment.assignment.size()));
@@ -71,6 +69,8 @@ SpTPOList OfflineMatching::performOfflineMatching(
                             history.syncByOwnFrame, assignment, fusedActors, history.homography,
                             history.calibrationVectors, trajectories);
     printTPOFusionList(fusedActors);
+    if (outputWritten)
+        *outputWritten = saved && matching.outputFailures == 0;
     return fusedActors;
 }
 

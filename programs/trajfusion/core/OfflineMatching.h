@@ -17,10 +17,11 @@ public:
     static bool computeGraphs(FusionHistory& history);
 
     // Returns the fused actors, one per fused trajectory (the last actor of
-    // each); `reportSaved` tells whether the association report was written.
+    // each); `outputWritten` tells whether the association report and every
+    // plot were written and rendered.
     // `trajectories`, when given, receives every fused trajectory whole.
     static SpTPOList performOfflineMatching(
-        FusionHistory& history, bool* reportSaved = nullptr,
+        FusionHistory& history, bool* outputWritten = nullptr,
         std::vector<std::vector<QSharedPointer<vyrDataActor>>>* trajectories = nullptr);
 
     static void printTPOFusionList(SpTPOList& fused);
