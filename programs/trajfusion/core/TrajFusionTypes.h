@@ -3,10 +3,13 @@
 #include "CSynchronizer.h"
 #include "vyrDataActor.h"
 
+#include <QDateTime>
 #include <QSharedPointer>
+#include <QString>
 
 #include <list>
 #include <map>
+#include <string>
 
 // The actors of one camera in one frame.
 using SpTPOList = std::list<QSharedPointer<vyrDataActor>>;
@@ -20,4 +23,11 @@ inline CSynchronizer stampAt(const multiSync& stamps, int frame)
 {
     auto found = stamps.find(frame);
     return found == stamps.end() ? CSynchronizer() : found->second;
+}
+
+// Local date and time as the fusion program names its outputs, for example
+// 2014_03_05_3:07:09_PM.
+inline std::string fusionStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_h:mm:ss_AP")).toStdString();
 }

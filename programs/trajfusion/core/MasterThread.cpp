@@ -1,0 +1,259 @@
+#include "MasterThread.h"
+
+#include "Geometry.h"
+#include "OfflineMatching.h"
+#include "SavedHistory.h"
+#include "vyrDataActor.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace {
+
+constexpr int paletteSize = 14;
+constexpr double rightHalf = 640.0;
+constexpr int recentPoints = 9;
+
+// The actors as they were handed over: the tracker may still change the
+// ones it returned.
+SpTPOList copied(const SpTPOList& actors)
+{
+    SpTPOList copies;
+    for (const auto& actor : actors)
+        if (actor)
+            copies.push_back(QSharedPointer<vyrDataActor>(new vyrDataActor(*actor)));
+    return copies;
+}
+
+} // namespace
+
+MasterThread::MasterThread(int count, QObject* parent) : QObject(parent), barrierCount(count)
+{
+    qRegisterMetaType<cv::Point2d>("cv::Point2d");
+    qRegisterMetaType<std::vector<cv::Point2d>>("std::vector<cv::Point2d>");
+    qRegisterMetaType<SpTPOList>("SpTPOList");
+    qRegisterMetaType<QVector<double>>("QVector<double>");
+    qDebug().noquote() << "Master thread init done.";
+}
+
+void MasterThread::setRootPath(const std::string& root)
+{
+    QMutexLocker lock(&historyMutex);
+    history.rootPath = root;
+}
+
+void MasterThread::wait(const int& camera, const QImage&, const QImage& depth,
+                        const QImage& colour, const std::vector<cv::Point2d>& points,
+                        const SpTPOList& actors, const QVector<double>& calibrationVector,
+                        const int& frameIndex, CSynchronizer& stamp,
+                        vyrAbstractDataCalibrationWithDepth& calibration)
+{
+    if (camera < 0 || camera > 1)
+        return;
+    barrierMutex.lock();
+    if (--barrierCount > 0) {
+        qDebug().noquote() << "Thread " << camera << " is sleeping, waiting for other thread";
+        // Woken by the meeting's completion (its generation moves on), or
+        // by the stop: a partner that has ended never comes.
+        const unsigned int meeting = barrierGeneration;
+        while (meeting == barrierGeneration && isRunning)
+            barrierCondition.wait(&barrierMutex);
+    } else {
+        ++barrierGeneration;
+        barrierCondition.wakeAll();
+        barrierCount = 2;
+    }
+    const bool running = isRunning;
+    barrierMutex.unlock();
+    if (!running)
+        return;
+
+    QMutexLocker lock(&slotMutex);
+    while (readyFlags[camera] && isRunning)
+        slotCondition.wait(&slotMutex);
+    if (!isRunning)
+        return;
+    depthImages[camera] = depth;
+    colourImages[camera] = colour;
+    groundPoints[camera] = points;
+    currentActors[camera] = copied(actors);
+    calibrationVectors[camera] = calibrationVector;
+    frameIndices[camera] = frameIndex;
+    currentStamps[camera] = stamp;
+    calibrations[camera] = calibration;
+    readyFlags[camera] = true;
+    slotCondition.wakeAll();
+    qDebug() << "Thread" << camera << "ready";
+}
+
+void MasterThread::run()
+{
+    qDebug().noquote() << "MasterThread running!";
+    while (true) {
+        QImage colour[2];
+        QImage depth[2];
+        std::vector<cv::Point2d> points[2];
+        SpTPOList actors[2];
+        CSynchronizer stamps[2];
+        QVector<double> calibration[2];
+        int frames[2];
+        {
+            QMutexLocker lock(&slotMutex);
+            while (!(readyFlags[0] && readyFlags[1]) && isRunning)
+                slotCondition.wait(&slotMutex);
+            if (!(readyFlags[0] && readyFlags[1]))
+                break;
+            for (int c = 0; c < 2; ++c) {
+                colour[c] = colourImages[c];
+                depth[c] = depthImages[c];
+                points[c] = groundPoints[c];
+                actors[c] = currentActors[c];
+                stamps[c] = currentStamps[c];
+                calibration[c] = calibrationVectors[c];
+                frames[c] = frameIndices[c];
+                readyFlags[c] = false;
+            }
+            slotCondition.wakeAll();
+        }
+        displayOffset = cv::Point2d(colour[1].width(), 0);
+        cv::Mat homography;
+        QString error;
+        {
+            QMutexLocker lock(&historyMutex);
+            homography = history.homography;
+        }
+        // Without a usable set of ground points the previous homography
+        // stays (none before the first usable one: no projection lines).
+        SavedHistory::groundHomography(points[0], points[1], homography, error);
+        emit setImage(colour[0], 0);
+        emit setImage(colour[1], 1);
+        for (int c = 0; c < 2; ++c) {
+            {
+                QMutexLocker lock(&historyMutex);
+                history.calibrationVectors[c] = calibration[c];
+            }
+            drawTrajectories(actors[c], homography, displayOffset, c);
+            QMutexLocker lock(&historyMutex);
+            if (!homography.empty())
+                history.homography = homography;
+            history.file(c, static_cast<unsigned int>(frames[c]), actors[c], stamps[c],
+                         static_cast<unsigned int>(frames[1]), stamps[1]);
+            depthImagesByFrame[c][frames[c]] = depth[c];
+        }
+    }
+    qDebug().noquote() << QString(133, QLatin1Char('=')) + " MasterThread ends";
+    emit finished();
+}
+
+void MasterThread::killMaster()
+{
+    {
+        QMutexLocker lock(&barrierMutex);
+        isRunning = false;
+        barrierCondition.wakeAll();
+    }
+    QMutexLocker lock(&slotMutex);
+    slotCondition.wakeAll();
+}
+
+FusionHistory MasterThread::historySnapshot()
+{
+    QMutexLocker lock(&historyMutex);
+    return history;
+}
+
+void MasterThread::computeGraphs()
+{
+    QMutexLocker lock(&historyMutex);
+    OfflineMatching::computeGraphs(history);
+}
+
+void MasterThread::performOfflineMatching()
+{
+    // The matching works on a copy, so the master goes on filing meanwhile.
+    FusionHistory copy = historySnapshot();
+    OfflineMatching::performOfflineMatching(copy);
+}
+
+void MasterThread::gnuPlot() {}
+
+void MasterThread::printTPOFusionList(SpTPOList& fused)
+{
+    OfflineMatching::printTPOFusionList(fused);
+}
+
+std::vector<QColor> MasterThread::initVectorColor()
+{
+    return {Qt::green,  Qt::blue,     Qt::yellow,   Qt::cyan,  Qt::red,
+            Qt::magenta, Qt::white,   Qt::darkBlue, QColor(144, 238, 144), QColor(128, 0, 0),
+            QColor(0, 128, 128), QColor(128, 128, 0), QColor(128, 0, 128), Qt::gray};
+}
+
+void MasterThread::drawTrajectories(SpTPOList& actors, cv::Mat& homography, cv::Point2d& offset,
+                                    const int& camera)
+{
+    for (const auto& shared : actors) {
+        const vyrDataActor actor(*shared);
+        const int colour = static_cast<int>(actor.getIdent() % paletteSize);
+        if (camera == 0)
+            drawTrajectoryProjection(actor.getTrajectory(), colour, homography, offset, camera);
+        drawTrajectoryCentralPoint(actor.getTrajectory(), colour, homography, offset, camera);
+        drawBoundingBox2D(actor, colour, camera);
+        drawText(actor, colour, camera);
+    }
+}
+
+void MasterThread::drawTrajectoryProjection(const std::map<CSynchronizer, cv::Point3f>& trajectory,
+                                            int, cv::Mat& homography, cv::Point2d& offset,
+                                            const int& camera)
+{
+    // The history's calibrations are written on this thread only.
+    const QVector<double> calibration = history.calibrationVectors[camera == 1 ? 1 : 0];
+    if (calibration.size() < 7 || homography.empty())
+        return;
+    int count = 0;
+    for (auto point = trajectory.rbegin(); point != trajectory.rend() && count < recentPoints;
+         ++point, ++count) {
+        cv::Point3d position(point->second.x, point->second.y, point->second.z);
+        const cv::Point2d p = Geometry::point3Dto2D(position, calibration, false);
+        const cv::Point2d q = Geometry::getHTransformation(p.x, p.y, homography) + offset;
+        emit setThinLine(p, q, 0);
+    }
+}
+
+void MasterThread::drawTrajectoryCentralPoint(
+    const std::map<CSynchronizer, cv::Point3f>& trajectory, const int& colour, cv::Mat&,
+    cv::Point2d&, const int& camera)
+{
+    if (camera != 0 && camera != 1)
+        return;
+    const QVector<double> calibration = history.calibrationVectors[camera];
+    if (calibration.size() < 7)
+        return;
+    const cv::Point2d shift(camera == 1 ? rightHalf : 0.0, 0.0);
+    int count = 0;
+    cv::Point2d previous;
+    for (auto point = trajectory.rbegin(); point != trajectory.rend() && count < recentPoints;
+         ++point, ++count) {
+        cv::Point3d position(point->second.x, point->second.y, point->second.z);
+        const cv::Point2d p = Geometry::point3Dto2D(position, calibration, false) + shift;
+        if (count > 0)
+            emit setLine(previous, p, colour);
+        previous = p;
+    }
+}
+
+void MasterThread::drawBoundingBox2D(const vyrDataActor& actor, const int& colour,
+                                     const int& camera)
+{
+    const cv::Rect box = actor.getBoundingBox2D();
+    const double x = box.x + (camera != 0 ? rightHalf : 0.0);
+    emit setRectangle(QRectF(x, box.y, box.width, box.height), colour);
+}
+
+void MasterThread::drawText(const vyrDataActor& actor, int colour, const int& camera)
+{
+    const cv::Rect box = actor.getBoundingBox2D();
+    const int x = box.x + (camera != 0 ? static_cast<int>(rightHalf) : 0);
+    emit setText(QStringLiteral("ID:%1").arg(actor.getIdent()), x, box.y, colour);
+}

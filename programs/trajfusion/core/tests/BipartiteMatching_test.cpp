@@ -1,0 +1,241 @@
+#include "BipartiteMatching.h"
+#include "HungarianAlgorithm.h"
+#include "vyrDataActor.h"
+
+#include "ConsoleOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Point = Tracklet::Point;
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A trajectory over consecutive frames; a point (0, 0) is a missing one.
+Tracklet track(int camera, int id, int first, const std::vector<Point>& points)
+{
+    Tracklet t;
+    t.camera = camera;
+    t.id = id;
+    for (size_t k = 0; k < points.size(); ++k) {
+        const int frame = first + static_cast<int>(k);
+        if (points[k].first == 0.0 && points[k].second == 0.0)
+            continue;
+        t.frames.push_back(frame);
+        t.points.push_back(points[k]);
+        t.timeSpace[frame] = points[k];
+    }
+    return t;
+}
+
+std::vector<Point> line(int count, double x0, double y0, double dx, double dy)
+{
+    std::vector<Point> points;
+    for (int k = 0; k < count; ++k)
+        points.emplace_back(x0 + dx * k, y0 + dy * k);
+    return points;
+}
+
+// A root folder laid out as the program expects, with the frame stamps of
+// both cameras filed for frames 0 .. 99.
+class BipartiteMatchingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString folder = QString::fromStdString(::testing::TempDir()) + "/fusion/";
+        QDir(folder).removeRecursively();
+        for (const char* sub : {"results", "initVideo1", "initVideo2"})
+            QDir().mkpath(folder + sub);
+        root = folder.toStdString();
+        for (int f = 0; f < 100; ++f) {
+            CSynchronizer s;
+            s.setFrameNumber(static_cast<unsigned int>(f));
+            for (int c = 0; c < 2; ++c) {
+                reference[c][f] = s;
+                own[c][f] = s;
+            }
+        }
+    }
+
+    int build(BipartiteMatching& matching, std::vector<Tracklet> a, std::vector<Tracklet> b)
+    {
+        setA = std::move(a);
+        setB = std::move(b);
+        return matching.buildGraph(setA, setB, reference, own);
+    }
+
+    std::string root;
+    multiSync reference[2];
+    multiSync own[2];
+    std::vector<Tracklet> setA;
+    std::vector<Tracklet> setB;
+};
+
+TEST_F(BipartiteMatchingTest, EdgesScoresAndCosts)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Point> a;
+        int firstB;
+        std::vector<Point> b;
+        size_t segments;
+        double timeScore; // merged duration (last - first frame) over the span
+        double cost;      // cost cell (1, 2); 0 when none is entered
+        double costAbove; // ... or, when a warped cost, the bound it exceeds
+    };
+    const Point none(0, 0);
+    const std::vector<Case> cases = {
+        {"identical", line(8, 100, 200, 10, 0), 1, line(8, 100, 200, 10, 0), 2, 600.0 / 7, 100.0, 0},
+        {"disjoint", line(4, 100, 200, 10, 0), 20, line(4, 100, 200, 10, 0), 2, 0.0, 0.0, 0},
+        {"two frames in common",
+         {{100, 200}, {110, 200}, none, none, none, none, {150, 200}, {160, 200}},
+         1,
+         {{101, 200}, {111, 200}, {120, 200}, {130, 200}, {140, 200}, none, none, none},
+         4,
+         100.0 / 7,
+         100.0,
+         0},
+        {"offset by 80", line(9, 100, 200, 10, 0), 1, line(9, 180, 200, 10, 0), 2, 87.5, 0, 90.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BipartiteMatching matching(root);
+        const int largest = build(matching, {track(1, 1, 1, c.a)}, {track(2, 2, c.firstB, c.b)});
+        ASSERT_EQ(matching.fusions.size(), 1u);
+        const TrajectoryFusion& fusion = matching.fusions.begin()->second;
+        EXPECT_EQ(fusion.fusionId, 1);
+        EXPECT_EQ(fusion.camA, 1);
+        EXPECT_EQ(fusion.camB, 2);
+        EXPECT_EQ(fusion.segments.size(), c.segments);
+        EXPECT_NEAR(fusion.timeScore, c.timeScore, 1e-9);
+        // 80 pixels apart point by point would score 90; the warping
+        // finds a closer alignment.
+        if (c.costAbove > 0) {
+            EXPECT_GT(matching.costMatrix[1][2], c.costAbove);
+            EXPECT_LT(matching.costMatrix[1][2], 100.0);
+        } else {
+            EXPECT_NEAR(matching.costMatrix[1][2], c.cost, 1e-9);
+        }
+        EXPECT_EQ(largest, c.cost > 0 || c.costAbove > 0 ? 2 : 0);
+    }
+}
+
+TEST_F(BipartiteMatchingTest, ShortMergedRunsAreNotWarped)
+{
+    BipartiteMatching matching(root);
+    const Point none(0, 0);
+    // Frames 1-2 in common (two points), then 5-7 (three points).
+    build(matching,
+          {track(1, 1, 1, {{100, 200}, {110, 200}, none, none, {140, 200}, {150, 200}, {160, 200},
+                           {170, 200}})},
+          {track(2, 1, 1, {{100, 200}, {110, 200}, none, none, {145, 200}, {155, 200}, {165, 200},
+                           {170, 200}})});
+    const TrajectoryFusion& fusion = matching.fusions.at({1, 1});
+    ASSERT_EQ(fusion.segments.size(), 4u);
+    EXPECT_EQ(fusion.costs[0], 100.0);
+    EXPECT_EQ(fusion.shapeFrames[0], std::vector<int>{0});
+    EXPECT_LT(fusion.costs[2], 100.0);
+    EXPECT_EQ(fusion.segments[2].frames, (std::vector<int>{5, 6, 7}));
+    // Warped segment 0 of this comparison produced its data files.
+    EXPECT_FALSE(readAll(root + "dtw0.dat").empty());
+    EXPECT_EQ(readAll(root + "dtw_ideal0.dat"), "5 5 \n6 6 \n7 7 \n");
+}
+
+TEST_F(BipartiteMatchingTest, NoiseAndIdentifiersOutsideTheMatrix)
+{
+    BipartiteMatching matching(root);
+    const int largest = build(matching,
+                              {track(1, 1, 1, line(1, 100, 200, 0, 0)),
+                               track(1, 25, 1, line(5, 100, 200, 10, 0))},
+                              {track(2, 3, 1, line(5, 100, 200, 10, 0))});
+    // The one-frame trajectory gets no edge; identifier 25 gets its edge
+    // but no cost cell.
+    EXPECT_EQ(matching.fusions.size(), 1u);
+    EXPECT_EQ(matching.fusions.count({25, 3}), 1u);
+    EXPECT_EQ(largest, 0);
+    for (const auto& row : matching.costMatrix)
+        for (const double value : row)
+            EXPECT_EQ(value, 0.0);
+}
+
+TEST_F(BipartiteMatchingTest, SecondMeetingUpdatesTheFusion)
+{
+    BipartiteMatching matching(root);
+    build(matching, {track(1, 1, 1, line(5, 100, 200, 10, 0)), track(1, 1, 1, line(5, 100, 200, 10, 0))},
+          {track(2, 1, 1, line(5, 100, 200, 10, 0))});
+    EXPECT_EQ(matching.fusionCount, 1);
+    EXPECT_EQ(matching.fusions.at({1, 1}).segments.size(), 4u);
+}
+
+// Two people seen by both cameras, plus a trajectory only the reference
+// camera sees: the report is compared with the stored one.
+TEST_F(BipartiteMatchingTest, AssociationReportAndRemainingTrajectories)
+{
+    BipartiteMatching matching(root);
+    const Point none(0, 0);
+    std::vector<Point> b1 = line(12, 104, 203, 10, 0);
+    b1[5] = none;
+    const int n = build(matching,
+                        {track(1, 1, 1, line(12, 100, 200, 10, 0)),
+                         track(1, 2, 3, line(10, 400, 100, 0, 8))},
+                        {track(2, 1, 4, line(10, 396, 106, 0, 8)), track(2, 2, 1, b1),
+                         track(2, 4, 30, line(6, 600, 300, -5, 0))});
+    EXPECT_EQ(n, 2);
+    HungarianAlgorithm h;
+    h.hungarian(matching.costs(n + 1));
+    EXPECT_EQ(h.assignment, (std::vector<std::pair<int, int>>{{1, 2}, {2, 1}}));
+
+    const std::string report = root + "report.txt";
+    ASSERT_TRUE(matching.writeAssociationResults(report, h, n));
+    EXPECT_EQ(readAll(report), readAll(VYR_TRAJFUSION_TESTDATA "/association-report.txt"));
+
+    SpTPOList fused;
+    cv::Mat homography = cv::Mat::eye(3, 3, CV_64F);
+    QVector<double> calibrations[2];
+    for (const auto& pair : h.assignment)
+        if (matching.fusions.count(pair))
+            fused.push_back(matching.fusions.at(pair).merge(h, calibrations, homography, reference,
+                                                            own, false));
+    matching.remainingNodes(setA, 1, n, reference, own, h, fused, homography, calibrations);
+    matching.remainingNodes(setB, 2, n, reference, own, h, fused, homography, calibrations);
+    // Trajectory 4 of the reference camera is fused alone.
+    ASSERT_EQ(fused.size(), 3u);
+    EXPECT_EQ(matching.fusionCount, 7);
+    EXPECT_EQ(fused.back()->getIdent(), 7u);
+    EXPECT_FALSE(readAll(root + "initVideo2/trajectory4.dat").empty());
+}
+
+TEST_F(BipartiteMatchingTest, ReportNamedByTimeAndNeverClaimedWhenUnwritten)
+{
+    BipartiteMatching matching(root);
+    HungarianAlgorithm h;
+    h.hungarian(matching.costs(1));
+    const auto saved = vyrTest::ConsoleOutput::of([&] { EXPECT_TRUE(matching.saveAssociationResults(h, 0)); });
+    EXPECT_NE(saved.out.find("Results saved: " + root + "results/results_"), std::string::npos);
+    const QStringList reports = QDir(QString::fromStdString(root + "results")).entryList({"results_*M.txt"});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(QRegExp("results_\\d{4}_\\d{2}_\\d{2}_\\d{1,2}:\\d{2}:\\d{2}_(AM|PM)\\.txt").exactMatch(reports[0]));
+    const std::string text = readAll(root + "results/" + reports[0].toStdString());
+    EXPECT_EQ(text.rfind("\n\nHungarian maximum matching result: \n\n\nCOST MATRIX \n", 0), 0u);
+
+    QDir(QString::fromStdString(root + "results")).removeRecursively();
+    const auto failed = vyrTest::ConsoleOutput::of([&] { EXPECT_FALSE(matching.saveAssociationResults(h, 0)); });
+    EXPECT_EQ(failed.out.find("Results saved"), std::string::npos);
+    EXPECT_NE(failed.out.find("ERROR: cannot write the results to"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "Geometry.h"
+#include "OfflineMatching.h"
+#include "SavedHistory.h"
+#include "vyrDataActor.h"
+
+#include "ConsoleOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace {
+
+// The two-camera scene rendered once for the whole test program: its
+// context files and ground-truth actors laid out as a saved history.
+class TwoCameraScene : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        scene = QString::fromStdString(::testing::TempDir()) + "/two-camera-scene";
+        QDir(scene).removeRecursively();
+        QProcess generator;
+        generator.start(QStringLiteral(VYR_SCENEGEN),
+                        {QStringLiteral(VYR_SOURCE_DIR "/testdata/scenes/two-camera-room.json"),
+                         "-o", scene, "--context", "--mobiles", "--last", "60", "-q"});
+        ASSERT_TRUE(generator.waitForFinished(120000));
+        ASSERT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    }
+
+    // A root folder holding the scene as a saved history.
+    static std::string makeRoot(const QString& name, bool withResults)
+    {
+        const QString folder = QString::fromStdString(::testing::TempDir()) + "/" + name + "/";
+        QDir(folder).removeRecursively();
+        for (int c = 0; c < 2; ++c) {
+            const QString camera = folder + "initVideo" + QString::number(c + 1);
+            QDir().mkpath(camera);
+            for (const char* file : {"vyr_context.xml", "mobiles.xml"})
+                EXPECT_TRUE(QFile::copy(scene + "/cam" + QString::number(c) + "/" + file,
+                                        camera + "/" + file));
+        }
+        if (withResults)
+            QDir().mkpath(folder + "results");
+        return folder.toStdString();
+    }
+
+    static QString scene;
+};
+
+QString TwoCameraScene::scene;
+
+
+// Where each true person stands in the reference camera's image, by frame:
+// the ground-truth floor point under the pelvis, projected.
+std::map<unsigned int, std::map<unsigned int, cv::Point2d>> truthInReference(FusionHistory& history)
+{
+    std::map<unsigned int, std::map<unsigned int, cv::Point2d>> truth;
+    for (const auto& frame : history.actorsByFrame[1])
+        for (const auto& actor : frame.second) {
+            const cv::Point3f p = actor->getCurrentPosition();
+            cv::Point3d position(p.x, p.y, p.z);
+            truth[actor->getIdent()][frame.first] =
+                Geometry::point3Dto2D(position, history.calibrationVectors[1], false);
+        }
+    return truth;
+}
+
+TEST_F(TwoCameraScene, FusedTrajectoriesFollowTheTruePeople)
+{
+    const std::string root = makeRoot("run", true);
+    FusionHistory history;
+    QString error;
+    ASSERT_TRUE(SavedHistory::load(root, history, error)) << error.toStdString();
+    ASSERT_EQ(history.actorsByFrame[0].size(), 61u);
+
+    bool graphs = false;
+    vyrTest::ConsoleOutput::of([&] { graphs = OfflineMatching::computeGraphs(history); });
+    EXPECT_TRUE(graphs);
+
+    bool written = false;
+    std::vector<std::vector<QSharedPointer<vyrDataActor>>> trajectories;
+    const auto printed = vyrTest::ConsoleOutput::of(
+        [&] { OfflineMatching::performOfflineMatching(history, &written, &trajectories); });
+    EXPECT_TRUE(written);
+    EXPECT_NE(printed.out.find("Results saved: " + root + "results/results_"), std::string::npos);
+
+    // One fused trajectory per true person, each following its person to
+    // within 20 pixels of the reference image (about 12 cm at 3 m).
+    const double tolerance = 20.0;
+    const auto truth = truthInReference(history);
+    ASSERT_EQ(truth.size(), 2u);
+    ASSERT_EQ(trajectories.size(), 2u);
+    std::set<unsigned int> followed;
+    for (const auto& trajectory : trajectories) {
+        ASSERT_GT(trajectory.size(), 50u);
+        unsigned int person = 0;
+        double best = 1e18;
+        for (const auto& candidate : truth) {
+            double sum = 0.0;
+            for (const auto& actor : trajectory) {
+                const auto at = candidate.second.find(actor->getSync().getFrameNumber());
+                if (at == candidate.second.end())
+                    continue;
+                const cv::Point3f p = actor->getCurrentPosition();
+                sum += std::hypot(p.x - at->second.x, p.y - at->second.y);
+            }
+            if (sum < best) {
+                best = sum;
+                person = candidate.first;
+            }
+        }
+        followed.insert(person);
+        double worst = 0.0;
+        for (const auto& actor : trajectory) {
+            const auto& path = truth.at(person);
+            const auto at = path.find(actor->getSync().getFrameNumber());
+            ASSERT_NE(at, path.end());
+            const cv::Point3f p = actor->getCurrentPosition();
+            worst = std::max(worst, std::hypot(p.x - at->second.x, p.y - at->second.y));
+        }
+        EXPECT_LT(worst, tolerance) << "person " << person;
+        std::cout << "person " << person << ": " << trajectory.size() << " fused positions, worst "
+                  << worst << " px" << std::endl;
+    }
+    EXPECT_EQ(followed.size(), 2u);
+
+    // The report, the time-warping pictures and the rendered graphs.
+    const QDir results(QString::fromStdString(root + "results"));
+    EXPECT_EQ(results.entryList({"results_*.txt"}).size(), 1);
+    EXPECT_GE(results.entryList({"Trajectory*.ps"}).size(), 4);
+    EXPECT_GE(results.entryList({"graph1_*.ps"}).size(), 1);
+    EXPECT_GE(results.entryList({"graph2_*.ps"}).size(), 1);
+}
+
+TEST_F(TwoCameraScene, OfflineProgramRunsHeadless)
+{
+    const auto run = [](const QStringList& arguments) {
+        QProcess program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(VYR_TRAJFUSION_OFFLINE), arguments);
+        program.closeWriteChannel();
+        EXPECT_TRUE(program.waitForFinished(300000));
+        return std::make_pair(program.exitCode(), program.readAll().toStdString());
+    };
+    const std::string root = makeRoot("program", true);
+    auto result = run({QString::fromStdString(root)});
+    EXPECT_EQ(result.first, 0) << result.second;
+    EXPECT_NE(result.second.find("Results saved: "), std::string::npos);
+    EXPECT_EQ(QDir(QString::fromStdString(root + "results")).entryList({"results_*.txt"}).size(), 1);
+
+    // Without the results folder nothing can be saved, and the program
+    // says so instead of claiming the results were saved.
+    const std::string bare = makeRoot("program-without-results", false);
+    result = run({QString::fromStdString(bare)});
+    EXPECT_EQ(result.first, 1);
+    EXPECT_EQ(result.second.find("Results saved"), std::string::npos);
+    EXPECT_NE(result.second.find("ERROR: cannot write the results to " + bare + "results/results_"),
+              std::string::npos);
+    EXPECT_EQ(result.second.find("Graph saved"), std::string::npos);
+
+    result = run({});
+    EXPECT_EQ(result.first, 2);
+    EXPECT_NE(result.second.find("Usage: trajfusion-offline"), std::string::npos);
+}
+
+TEST(SavedHistoryTest, ContextAndHomographyAreChecked)
+{
+    const std::string folder = ::testing::TempDir() + "/contexts/";
+    QDir().mkpath(QString::fromStdString(folder));
+    const auto context = [&](const std::string& name, const std::string& intrinsics) {
+        std::ofstream(folder + name)
+            << "<?xml version=\"1.0\"?>\n<opencv_storage><intrinsicMatrix><data>" << intrinsics
+            << "</data></intrinsicMatrix><contextList><_><semantic>zone</semantic><points>"
+               "<_><x>0</x><y>1000</y><z>2000</z></_><_><x>500</x><y>1000</y><z>2000</z></_>"
+               "<_><x>500</x><y>1000</y><z>3000</z></_><_><x>0</x><y>1000</y><z>3000</z></_>"
+               "</points></_></contextList></opencv_storage>\n";
+        return folder + name;
+    };
+    SavedHistory::Context read;
+    QString error;
+    EXPECT_TRUE(SavedHistory::readContext(
+        context("good.xml", "525. 0. 320. 0. 0. 525. 240. 0. 0. 0. 1. 0. 0. 0. 0. 1."), read, error));
+    EXPECT_EQ(read.calibration.size(), 16);
+    ASSERT_EQ(read.zones.size(), 1u);
+    const auto projected = SavedHistory::projectedZoneVertices(read);
+    ASSERT_EQ(projected.size(), 4u);
+    EXPECT_NEAR(projected[1].x, 320 + 525 * 0.25, 1e-9);
+    EXPECT_NEAR(projected[1].y, 240 + 525 * 0.5, 1e-9);
+
+    for (const char* bad : {"525. 0. 320. 0. 0. 525. 240. 0. 0. 0. 1. 0. 0. 0. 0.",
+                            "525. 0. 320. 0. 0. 525. 240. 0. 0. 0. 1. 0. 0. 0. 0. 1. 7.", ""}) {
+        EXPECT_FALSE(SavedHistory::readContext(context("bad.xml", bad), read, error)) << bad;
+        EXPECT_NE(error.indexOf("16 numbers"), -1);
+    }
+
+    cv::Mat homography;
+    EXPECT_TRUE(SavedHistory::groundHomography(projected, projected, homography, error));
+    EXPECT_NEAR(cv::norm(homography - cv::Mat::eye(3, 3, CV_64F)), 0.0, 1e-9);
+    // All four vertices on one line, or too few of them: refused.
+    const std::vector<cv::Point2d> line = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+    homography = cv::Mat();
+    EXPECT_FALSE(SavedHistory::groundHomography(line, projected, homography, error));
+    EXPECT_TRUE(homography.empty());
+    EXPECT_FALSE(SavedHistory::groundHomography({projected.begin(), projected.begin() + 3},
+                                                {projected.begin(), projected.begin() + 3},
+                                                homography, error));
+}
+
+} // namespace

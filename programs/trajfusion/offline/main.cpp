@@ -1,0 +1,35 @@
+// trajfusion-offline: the key-press operations of the fusion program over a
+// saved two-camera history, without a display: graphs, association report,
+// plots and fused trajectories. Exit status 0 when every output was written
+// and rendered, 1 otherwise, 2 for a wrong command line.
+
+#include "OfflineMatching.h"
+#include "SavedHistory.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc != 2) {
+        qInfo().noquote() << "Usage: trajfusion-offline <root folder>/\n"
+                             "The root holds initVideo1/ and initVideo2/ (camera 0 and the "
+                             "reference camera), each with vyr_context.xml and mobiles.xml, "
+                             "and the folder results/.";
+        return 2;
+    }
+    std::string root = argv[1];
+    if (!root.empty() && root.back() != '/')
+        root += '/';
+    FusionHistory history;
+    QString error;
+    if (!SavedHistory::load(root, history, error)) {
+        qCritical().noquote() << "ERROR:" << error;
+        return 1;
+    }
+    const bool graphs = OfflineMatching::computeGraphs(history);
+    bool written = false;
+    OfflineMatching::performOfflineMatching(history, &written);
+    return graphs && written ? 0 : 1;
+}
