@@ -175,14 +175,8 @@ void clearArrays(struct_read_write_depth& r)
 // until then every label is read clamped into the frame's labels.
 //
 // The code image is the grey ".jpg", one byte per pixel.  With a
-// millimetre buffer each depth is also written there in the same pass.
-// Millimetres are truncated, 0 below 1 mm, at most 65535: the conversion
-// to int truncates, and the bounds are applied before it (a value that is
-// not a number gives 0) so that the loop needs no call and no branch.
-inline unsigned short depthMillimetres(float metres)
-{
-    return static_cast<unsigned short>(static_cast<int>(std::min(65535.0f, std::max(0.0f, metres * 1000.0f))));
-}
+// millimetre buffer each depth is also written there in the same pass
+// (depthMillimetres).
 
 template <bool withMillimetres>
 void decodeDepths(long pixels, int nbLabels, const int* __restrict labels, const int* __restrict exactCodes,

@@ -1,6 +1,8 @@
 #ifndef STRUCT_READ_WRITE_DEPTH_H
 #define STRUCT_READ_WRITE_DEPTH_H
 
+#include <algorithm>
+
 // Working record of one compressed depth frame, and the frame writer and
 // readers that use it.
 //
@@ -47,6 +49,15 @@ struct struct_read_write_depth {
     bool coordinateMaps = true;
     unsigned short* millimetres = nullptr;
 };
+
+// A depth in metres as the readers' millimetres: truncated, 0 below 1 mm and
+// for a value that is not a number, at most 65535. The bounds are applied
+// before the conversion to int, so a decoding loop needs no call and no
+// branch for it.
+inline unsigned short depthMillimetres(float metres)
+{
+    return static_cast<unsigned short>(static_cast<int>(std::min(65535.0f, std::max(0.0f, metres * 1000.0f))));
+}
 
 void InitStruct(struct_read_write_depth& record);
 // Sizes every array for a width x height frame; refuses a record that

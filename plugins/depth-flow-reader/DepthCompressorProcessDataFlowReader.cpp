@@ -19,16 +19,6 @@ const char* const DepthStem = "depth";
 const char* const ColourStem = "bgrimage";
 const float MaxFramesPerSecond = 8.0f;
 
-unsigned short millimetres(float metres)
-{
-    const float value = std::trunc(metres * 1000.0f);
-    if (!(value > 0.0f))
-        return 0; // also a value that is not a number
-    if (value >= 65535.0f)
-        return 65535;
-    return static_cast<unsigned short>(value);
-}
-
 } // namespace
 
 mroAbstractProcess* createDepthCompressorProcessDataFlowReader()
@@ -60,7 +50,7 @@ void __output(const float* metres, cv::Mat& depth, const unsigned char* rgb, cv:
         unsigned short* out = depth.ptr<unsigned short>(row);
         const float* in = metres + static_cast<size_t>(row) * depth.cols;
         for (int col = 0; col < depth.cols; ++col)
-            out[col] = millimetres(in[col]);
+            out[col] = depthMillimetres(in[col]);
     }
     colourOutput(rgb, colour);
 }
