@@ -96,10 +96,10 @@ const std::list<QSharedPointer<vyrDataEvent>>& DepthChain::takeEvents()
 
 void DepthChain::storeFrame(const CSynchronizer& stamp)
 {
-    const std::string actorXml = xml->getFrameDataAsXML(constActors, stamp);
-    const std::string eventText = recognition->generateEventListStorageStream();
-    if (enableDbStorage != 0)
-        dbStore(actorXml, eventText);
+    // Both texts are made only for the database: nothing else reads them.
+    if (enableDbStorage == 0)
+        return;
+    dbStore(xml->getFrameDataAsXML(constActors, stamp), recognition->generateEventListStorageStream());
 }
 
 void DepthChain::clearFrame()

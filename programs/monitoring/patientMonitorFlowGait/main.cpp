@@ -183,8 +183,7 @@ int main(int argc, char** argv)
 
         printFrameLine(counter);
         xmlLog.write(chain.constActors, tracked);
-        if (enableDbStorage != 0)
-            chain.storeFrame(tracked);
+        chain.storeFrame(tracked);
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
         manageWalkingTest(events);
         if (enableEventStreaming)

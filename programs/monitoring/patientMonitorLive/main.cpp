@@ -21,12 +21,11 @@
 #include "MonitoringConsole.h"
 #include "MonitoringScene.h"
 #include "ProcessCreation.h"
+#include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
 #include "WalkingMeasures.h"
 #include "WalkingRecords.h"
-#include "mroLogger.h"
-#include "mroPluginManager.h"
 #include "vyrAbstractDataStream.h"
 #include "vyrAbstractProcessAcquisition.h"
 #include "vyrAbstractProcessFeetDetection.h"
@@ -68,9 +67,7 @@ int main(int argc, char** argv)
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 
     QApplication application(argc, argv);
-    mroLogger::instance()->setLevel(16);
-    mroLogger::instance()->attachConsole();
-    mroPluginManager::instance()->initialize();
+    startToolkit();
 
     vyrViewRGBD view;
     view.widget()->setWindowTitle(QStringLiteral("Halvo"));
@@ -197,15 +194,7 @@ int main(int argc, char** argv)
 
     printChainComputation(start);
     walkAnalysis();
-    if (l_EnableEventSummaryGeneration) {
-        std::cout << "\n Summary computation:";
-        mergeAndSummarizeRemainingEvents(templatePath, summaryPath);
-        printStartEndLine(start);
-    }
-    if (enableEventStreaming)
-        flushEventStreaming();
-    closeDbStore();
-    chain.recognition.reset(); // closes the event log
-    mroPluginManager::instance()->uninitialize();
-    return 0;
+    if (l_EnableEventSummaryGeneration)
+        summarizeRun(templatePath, summaryPath, start);
+    return endRun(chain.recognition); // closes the event log
 }

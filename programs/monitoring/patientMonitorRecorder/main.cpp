@@ -21,10 +21,9 @@
 #include "MonitoringConsole.h"
 #include "MonitoringScene.h"
 #include "ProcessCreation.h"
+#include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
-#include "mroLogger.h"
-#include "mroPluginManager.h"
 #include "vyrAbstractDataStream.h"
 #include "vyrAbstractProcessAcquisition.h"
 #include "vyrDataImage.h"
@@ -55,9 +54,7 @@ int main(int argc, char** argv)
     retrieveApplicationParameters(cfg + "/appParameters.txt");
 
     QApplication application(argc, argv);
-    mroLogger::instance()->setLevel(16);
-    mroLogger::instance()->attachConsole();
-    mroPluginManager::instance()->initialize();
+    startToolkit();
 
     vyrViewRGBD view;
     view.widget()->setWindowTitle(QStringLiteral("Halvo"));
@@ -153,15 +150,7 @@ int main(int argc, char** argv)
     }
 
     printChainComputation(start);
-    if (l_EnableEventSummaryGeneration) {
-        std::cout << "\n Summary computation:";
-        mergeAndSummarizeRemainingEvents(templatePath, summaryPath);
-        printStartEndLine(start);
-    }
-    if (enableEventStreaming)
-        flushEventStreaming();
-    closeDbStore();
-    chain.recognition.reset(); // closes the event log
-    mroPluginManager::instance()->uninitialize();
-    return 0;
+    if (l_EnableEventSummaryGeneration)
+        summarizeRun(templatePath, summaryPath, start);
+    return endRun(chain.recognition); // closes the event log
 }
