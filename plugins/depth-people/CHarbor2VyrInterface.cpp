@@ -210,9 +210,9 @@ void convertObj(const DepthFrame& depthFrame, const CDetectDepthObjs& detector, 
 
     Information3D info;
     info.setCentroidPosition(centroid);
-    int depth = 0;
-    getDepth(obj, depth);
-    info.setDepth(float(depth));
+    // The box's depth extent is getDepth's value: the same deepest and
+    // shallowest pixels, found once.
+    info.setDepth(std::abs(box.z1 - box.z2));
     info.setWidth(float(obj.worldBbox.xBottom - obj.worldBbox.xTop));
     info.setHighestPosition(highest);
     info.setLowestPosition(lowest);

@@ -164,23 +164,6 @@ int ownerOf(const DepthObj& obj, const cv::Mat& measured, const std::vector<Pers
     return best;
 }
 
-bool cameraPoint(const CalibrationParameter& c, const TOMatrix<int>& depth, Pos p, cv::Point3f& out)
-{
-    long long sum = 0;
-    int n = 0;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (depth.contains(p.x + dx, p.y + dy) && depth.get(p.x + dx, p.y + dy) > 0) {
-                sum += depth.get(p.x + dx, p.y + dy);
-                ++n;
-            }
-    if (n == 0)
-        return false;
-    const float z = float(sum) / float(n);
-    out = cv::Point3f((float(p.x) - c.cx) * z / c.fx, (float(p.y) - c.cy) * z / c.fy, z);
-    return true;
-}
-
 int distanceBand(const cv::Point3d& camera)
 {
     const double dist = std::sqrt(camera.x * camera.x + camera.z * camera.z) / 1000.0;

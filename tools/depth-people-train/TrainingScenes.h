@@ -39,10 +39,6 @@ QByteArray sceneJson(int number, const Options& options = Options());
 int ownerOf(const DepthObj& obj, const cv::Mat& measured, const std::vector<PersonTruth>& truth,
             double minShare = 0.3);
 
-// Camera point of an image position from the depth there (the 3 x 3 mean of
-// the measured depths around it), or false without depth.
-bool cameraPoint(const CalibrationParameter& c, const TOMatrix<int>& depth, Pos p, cv::Point3f& out);
-
 // Distance band of a camera point: 0 for 1-2 m, 1 for 2-3 m, 2 for 3-4 m,
 // 3 for 4-5 m, -1 outside 1-5 m (horizontal distance from the camera).
 int distanceBand(const cv::Point3d& camera);

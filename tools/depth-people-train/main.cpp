@@ -19,6 +19,7 @@
 #include "HeadProbabilityModel.h"
 #include "HeadSearch.h"
 #include "HeadShoulderDescriptor.h"
+#include "HeadShoulderDetection.h"
 #include "SceneGenerator.h"
 #include "TrainingScenes.h"
 
@@ -141,15 +142,12 @@ void collectScene(int number, int step, const HeadFeaturePos& t, Collected& out)
                 }
                 Sample s;
                 s.positive = positive;
-                s.reliable = int(std::fabs(float(c.pos.x) - obj.meanX)) < int(std::fabs(float(c.pos.y) - obj.meanY)) &&
-                             double(c.score) > (1 - 0.0875) * double(0.35f);
+                s.reliable = headShoulderDetection::isReliableHeadCandidate(c, obj);
                 cv::Mat row(1, HeadShoulder::descriptorSize, CV_32F, cv::Scalar(0));
                 if (HeadShoulder::extractFeatures(frame.depthImg, labels, obj, c, row))
                     s.descriptor = row;
                 skeleton::Position head;
-                head.col = c.pos.x;
-                head.line = c.pos.y;
-                head.pos3d = c.pos3D;
+                headShoulderDetection::constructHeadPosition(cal, frame.depthImg, c, head);
                 HeadFeatures::extractDistanceHeadFeatures(cal, t, obj, frame.depthImg, labels, head, s.features);
                 out.samples.push_back(std::move(s));
             }
