@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DepthGrey.h"
 #include "vyrDataPhysicalObject.h"
 
 #include <QDateTime>
@@ -10,14 +11,9 @@
 #include <ostream>
 #include <string>
 
-// The outputs of the depth-detection evaluation: grey renderings of depth,
+// The outputs of the depth-detection evaluation (depth as grey: DepthGrey.h):
 // saved frames (depth text file and colour image) and the detected boxes of
 // each frame for comparison with ground truth.
-
-// Depth in millimetres as grey, pixel by pixel: 0 stays 0, otherwise
-// 255 - 255 d / 10000 (integer arithmetic), 0 from 10 m on. The output is
-// made the input's size.
-void convertGray(const cv::Mat& depth, cv::Mat& grey);
 
 // folder + "/" + the index with at least five digits (12 gives "00012").
 void createName(int index, const std::string& folder, std::string& name);

@@ -6,6 +6,7 @@
 
 #include "AcquisitionFlip.h"
 #include "ConsoleWait.h"
+#include "DepthGrey.h"
 #include "ImageWindows.h"
 #include "MonitoringCommandLine.h"
 #include "ProcessCreation.h"
@@ -38,20 +39,6 @@ namespace {
 void printSize(const cv::Mat& image)
 {
     std::printf("%d x %d\n", image.cols, image.rows);
-}
-
-// Depth in millimetres as grey: near is bright, 10 m and beyond dark, no
-// measurement black.
-cv::Mat greyOfDepth(const cv::Mat& depth)
-{
-    cv::Mat grey(depth.rows, depth.cols, CV_8UC1);
-    for (int r = 0; r < depth.rows; ++r) {
-        const uint16_t* in = depth.ptr<uint16_t>(r);
-        uint8_t* out = grey.ptr<uint8_t>(r);
-        for (int c = 0; c < depth.cols; ++c)
-            out[c] = in[c] == 0 ? 0 : uint8_t(255 - (255 * int(in[c])) / 10000);
-    }
-    return grey;
 }
 
 std::string frameFolder(const std::string& root, unsigned int counter)
@@ -119,10 +106,13 @@ int main(int argc, char** argv)
         VYR_LOG(16) << "QDateTime from application: " << acquisition->getSynchronizer().getDateTime();
 
         VYR_LOG(0) << "Acquisition display";
-        if (showColour)
+        if (showColour) {
             view.setAcquisitionImage(acquisition->getImage());
-        else
-            showImage("Gray Display", greyOfDepth(depth));
+        } else {
+            cv::Mat grey;
+            convertGray(depth, grey);
+            showImage("Gray Display", grey);
+        }
 
         const std::string folder = frameFolder(root, counter);
         const int status = mkdir(folder.c_str(), 0755);
