@@ -42,11 +42,10 @@ void MasterThread::setRootPath(const std::string& root)
     history.rootPath = root;
 }
 
-void MasterThread::wait(const int& camera, const QImage&, const QImage& depth,
-                        const QImage& colour, const std::vector<cv::Point2d>& points,
+void MasterThread::wait(const int& camera, const QImage&, const QImage&, const QImage& colour, const std::vector<cv::Point2d>& points,
                         const SpTPOList& actors, const QVector<double>& calibrationVector,
                         const int& frameIndex, CSynchronizer& stamp,
-                        vyrAbstractDataCalibrationWithDepth& calibration)
+                        vyrAbstractDataCalibrationWithDepth&)
 {
     if (camera < 0 || camera > 1)
         return;
@@ -73,14 +72,12 @@ void MasterThread::wait(const int& camera, const QImage&, const QImage& depth,
         slotCondition.wait(&slotMutex);
     if (!isRunning)
         return;
-    depthImages[camera] = depth;
     colourImages[camera] = colour;
     groundPoints[camera] = points;
     currentActors[camera] = copied(actors);
     calibrationVectors[camera] = calibrationVector;
     frameIndices[camera] = frameIndex;
     currentStamps[camera] = stamp;
-    calibrations[camera] = calibration;
     readyFlags[camera] = true;
     slotCondition.wakeAll();
     qDebug() << "Thread" << camera << "ready";
@@ -91,7 +88,6 @@ void MasterThread::run()
     qDebug().noquote() << "MasterThread running!";
     while (true) {
         QImage colour[2];
-        QImage depth[2];
         std::vector<cv::Point2d> points[2];
         SpTPOList actors[2];
         CSynchronizer stamps[2];
@@ -105,7 +101,6 @@ void MasterThread::run()
                 break;
             for (int c = 0; c < 2; ++c) {
                 colour[c] = colourImages[c];
-                depth[c] = depthImages[c];
                 points[c] = groundPoints[c];
                 actors[c] = currentActors[c];
                 stamps[c] = currentStamps[c];
@@ -138,7 +133,6 @@ void MasterThread::run()
                 history.homography = homography;
             history.file(c, static_cast<unsigned int>(frames[c]), actors[c], stamps[c],
                          static_cast<unsigned int>(frames[1]), stamps[1]);
-            depthImagesByFrame[c][frames[c]] = depth[c];
         }
     }
     qDebug().noquote() << QString(133, QLatin1Char('=')) + " MasterThread ends";

@@ -76,9 +76,9 @@ public slots:
 private:
     // The history and the per-frame maps the key-press operations read,
     // filed under historyMutex.
+    // Depth images and calibrations are not filed: the matching does not
+    // read them, and a depth image per frame would grow without bound.
     FusionHistory history;
-    std::map<int, QImage> depthImagesByFrame[2];
-    vyrAbstractDataCalibrationWithDepth calibrations[2];
     QMutex historyMutex;
 
     std::atomic<bool> isRunning{true};
@@ -91,7 +91,6 @@ private:
     // clear; the master takes both when both flags are set.
     QMutex slotMutex;
     QWaitCondition slotCondition;
-    QImage depthImages[2];
     QImage colourImages[2];
     std::vector<cv::Point2d> groundPoints[2];
     SpTPOList currentActors[2];

@@ -1,3 +1,4 @@
+#include "FusedTruth.h"
 #include "Geometry.h"
 #include "OfflineMatching.h"
 #include "SavedHistory.h"
@@ -58,21 +59,6 @@ protected:
 QString TwoCameraScene::scene;
 
 
-// Where each true person stands in the reference camera's image, by frame:
-// the ground-truth floor point under the pelvis, projected.
-std::map<unsigned int, std::map<unsigned int, cv::Point2d>> truthInReference(FusionHistory& history)
-{
-    std::map<unsigned int, std::map<unsigned int, cv::Point2d>> truth;
-    for (const auto& frame : history.actorsByFrame[1])
-        for (const auto& actor : frame.second) {
-            const cv::Point3f p = actor->getCurrentPosition();
-            cv::Point3d position(p.x, p.y, p.z);
-            truth[actor->getIdent()][frame.first] =
-                Geometry::point3Dto2D(position, history.calibrationVectors[1], false);
-        }
-    return truth;
-}
-
 TEST_F(TwoCameraScene, FusedTrajectoriesFollowTheTruePeople)
 {
     const std::string root = makeRoot("run", true);
@@ -95,40 +81,18 @@ TEST_F(TwoCameraScene, FusedTrajectoriesFollowTheTruePeople)
     // One fused trajectory per true person, each following its person to
     // within 20 pixels of the reference image (about 12 cm at 3 m).
     const double tolerance = 20.0;
-    const auto truth = truthInReference(history);
+    const auto truth = fusedTruth::inReference(history);
     ASSERT_EQ(truth.size(), 2u);
     ASSERT_EQ(trajectories.size(), 2u);
     std::set<unsigned int> followed;
     for (const auto& trajectory : trajectories) {
         ASSERT_GT(trajectory.size(), 50u);
-        unsigned int person = 0;
-        double best = 1e18;
-        for (const auto& candidate : truth) {
-            double sum = 0.0;
-            for (const auto& actor : trajectory) {
-                const auto at = candidate.second.find(actor->getSync().getFrameNumber());
-                if (at == candidate.second.end())
-                    continue;
-                const cv::Point3f p = actor->getCurrentPosition();
-                sum += std::hypot(p.x - at->second.x, p.y - at->second.y);
-            }
-            if (sum < best) {
-                best = sum;
-                person = candidate.first;
-            }
-        }
-        followed.insert(person);
-        double worst = 0.0;
-        for (const auto& actor : trajectory) {
-            const auto& path = truth.at(person);
-            const auto at = path.find(actor->getSync().getFrameNumber());
-            ASSERT_NE(at, path.end());
-            const cv::Point3f p = actor->getCurrentPosition();
-            worst = std::max(worst, std::hypot(p.x - at->second.x, p.y - at->second.y));
-        }
-        EXPECT_LT(worst, tolerance) << "person " << person;
-        std::cout << "person " << person << ": " << trajectory.size() << " fused positions, worst "
-                  << worst << " px" << std::endl;
+        const fusedTruth::Followed f = fusedTruth::follow(trajectory, truth);
+        followed.insert(f.person);
+        EXPECT_EQ(f.unmatched, 0u);
+        EXPECT_LT(f.worst, tolerance) << "person " << f.person;
+        std::cout << "person " << f.person << ": " << trajectory.size() << " fused positions, worst " << f.worst
+                  << " px" << std::endl;
     }
     EXPECT_EQ(followed.size(), 2u);
 

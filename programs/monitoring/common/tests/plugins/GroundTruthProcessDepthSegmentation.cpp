@@ -6,10 +6,15 @@
 
 #include <QFile>
 
+#include <atomic>
+
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
+std::atomic<int> instances{0};
+
 mroAbstractProcess* createGroundTruthProcessDepthSegmentation()
 {
     return new GroundTruthProcessDepthSegmentation;
@@ -17,7 +22,7 @@ mroAbstractProcess* createGroundTruthProcessDepthSegmentation()
 } // namespace
 
 GroundTruthProcessDepthSegmentation::GroundTruthProcessDepthSegmentation()
-    : vyrAbstractProcessDepthSegmentation(new vyrAbstractProcessDepthSegmentationPrivate)
+    : vyrAbstractProcessDepthSegmentation(new vyrAbstractProcessDepthSegmentationPrivate), m_instance(instances++)
 {
 }
 
@@ -32,16 +37,19 @@ void GroundTruthProcessDepthSegmentation::setParameterFile(const std::string& fi
 {
     std::ifstream in(folder + fileName);
     std::string line;
+    std::vector<std::string> paths;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string label;
         std::string path;
-        if (!(fields >> label >> path) || label != "groundTruthMobiles")
-            continue;
-        QFile file(QString::fromStdString(path));
-        if (file.open(QIODevice::ReadOnly) && MobileObjectXml::parse(file.readAll(), m_truth))
-            m_frames = std::make_unique<MobileObjectXml::FrameIndex>(m_truth);
+        if ((fields >> label >> path) && label == "groundTruthMobiles")
+            paths.push_back(path);
     }
+    if (paths.empty())
+        return;
+    QFile file(QString::fromStdString(paths[size_t(m_instance) % paths.size()]));
+    if (file.open(QIODevice::ReadOnly) && MobileObjectXml::parse(file.readAll(), m_truth))
+        m_frames = std::make_unique<MobileObjectXml::FrameIndex>(m_truth);
 }
 
 void GroundTruthProcessDepthSegmentation::setColorImg(const vyrDataImage&) {}

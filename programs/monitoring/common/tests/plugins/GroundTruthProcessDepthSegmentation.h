@@ -13,7 +13,10 @@
 // "groundTruthMobiles <path>" naming the scene's ground-truth actors
 // (mobile-object XML); a frame's persons are those of its frame number, each
 // with the image box, the floor position, the 3-D box and the height, width
-// and depth the ground truth gives.
+// and depth the ground truth gives. With several such lines (one per camera
+// of a multi-camera program), the detections created in the process take
+// the lines in turn: the first the first line, the second the second, and
+// so on, starting again after the last.
 class GroundTruthProcessDepthSegmentation : public vyrAbstractProcessDepthSegmentation
 {
     Q_OBJECT
@@ -30,6 +33,7 @@ public:
     void getPhysicalObjs(PhysicalObjs& objects) override;
 
 private:
+    int m_instance;
     QDomDocument m_truth;
     std::unique_ptr<MobileObjectXml::FrameIndex> m_frames;
 };

@@ -1,0 +1,158 @@
+#include "TrajFusionStartUp.h"
+
+#include "DisplayWindow.h"
+#include "MasterThread.h"
+#include "Thread.h"
+
+#include <QDebug>
+#include <QMetaType>
+
+#include <cstdlib>
+
+void TrajFusionStartUp::readme(int)
+{
+    qDebug().noquote() << "\nUsage: "
+                       << "trajfusion <start frame> <detection parameter folder> <root folder/> "
+                          "<recording of camera 0> <recording of camera 1 (reference)>";
+    qDebug().noquote() << "\nPath to configuration file: "
+                       << "<detection parameter folder>/paramsNew.txt; <root folder>/initVideo1/ and "
+                          "initVideo2/ hold each camera's vyr_context.xml and paramTracking.txt";
+    qDebug().noquote() << "\nExample: "
+                       << "trajfusion 0 cfg/depthSegmentation/ run/ run/cam0/frames run/cam1/frames";
+    qDebug().noquote() << "\nGenerate a graph with the command: dot -Tps graph.dot -o graph.ps";
+}
+
+bool TrajFusionStartUp::parse(int argc, char** argv, Arguments& arguments)
+{
+    if (argc < 6)
+        return false;
+    arguments.startFrame = static_cast<int>(std::strtol(argv[1], nullptr, 10));
+    arguments.detectionFolder = argv[2];
+    arguments.root = argv[3];
+    arguments.recordings[0] = argv[4];
+    arguments.recordings[1] = argv[5];
+    return true;
+}
+
+TrajFusionStartUp::TrajFusionStartUp() = default;
+
+TrajFusionStartUp::~TrajFusionStartUp()
+{
+    stop();
+    for (auto& worker : workers)
+        worker.reset();
+    masterObject.reset();
+    display.reset();
+}
+
+bool TrajFusionStartUp::build(const Arguments& arguments)
+{
+    display = std::make_unique<DisplayWindow>();
+    masterThread = new QThread;
+    masterObject = std::make_unique<MasterThread>(2, nullptr);
+    masterObject->setRootPath(arguments.root);
+    masterObject->moveToThread(masterThread);
+
+    MasterThread* m = masterObject.get();
+    DisplayWindow* w = display.get();
+    qRegisterMetaType<cv::Point2d>("cv::Point2d");
+    QObject::connect(masterThread, &QThread::started, m, &MasterThread::run);
+    QObject::connect(m, &MasterThread::finished, masterThread, &QThread::quit);
+    // A thread object is deleted once its thread has really ended.
+    QObject::connect(masterThread, &QThread::finished, masterThread, &QObject::deleteLater);
+    QObject::connect(m, &MasterThread::setImage, w, &DisplayWindow::showImage);
+    QObject::connect(m, &MasterThread::setLine, w, &DisplayWindow::showLine);
+    QObject::connect(m, &MasterThread::setThinLine, w, &DisplayWindow::showThinLine);
+    QObject::connect(m, &MasterThread::setRectangle, w, &DisplayWindow::showRectangle);
+    QObject::connect(m, &MasterThread::setText, w, &DisplayWindow::showText);
+    QObject::connect(w, &DisplayWindow::keyPressed, m, &MasterThread::computeGraphs, Qt::DirectConnection);
+    QObject::connect(w, &DisplayWindow::keyPressed, m, &MasterThread::performOfflineMatching,
+                     Qt::DirectConnection);
+    QObject::connect(w, &DisplayWindow::keyPressed, m, &MasterThread::gnuPlot, Qt::DirectConnection);
+
+    int frameCounts[2] = {0, 0};
+    double rates[2] = {0.0, 0.0};
+    for (int i = 0; i < 2; ++i) {
+        workerThreads[i] = new QThread;
+        workers[i] = std::make_unique<Thread>(m, nullptr);
+        Thread* worker = workers[i].get();
+        worker->setCameraIndex(i);
+        worker->setVideoPath(arguments.recordings[i]);
+        worker->setStartFrame(arguments.startFrame);
+        worker->setContextPath(arguments.root);
+        if (!worker->initSegmentation(arguments.detectionFolder)) {
+            qDebug().noquote() << "ERROR: no loaded plug-in provides the process depthProcessSegmentation";
+            return false;
+        }
+        if (!worker->initTracking()) {
+            qDebug().noquote()
+                << "ERROR: no loaded plug-in provides the process FrameToFrameTrackerProcessFrameToFrameTracker";
+            return false;
+        }
+        worker->setXmlFile();
+        frameCounts[i] = worker->loadVideo(arguments.recordings[1]);
+        if (arguments.startFrame < 0 || arguments.startFrame >= frameCounts[i]) {
+            qDebug().noquote() << "ERROR: the start frame" << arguments.startFrame
+                               << "is not a frame of the recording"
+                               << QString::fromStdString(arguments.recordings[i]) << "(" << frameCounts[i]
+                               << "frames )";
+            return false;
+        }
+        rates[i] = worker->getVideoFunction();
+
+        worker->moveToThread(workerThreads[i]);
+        qRegisterMetaType<std::vector<cv::Point2d>>("std::vector<cv::Point2d>");
+        qRegisterMetaType<SpTPOList>("SpTPOList");
+        qRegisterMetaType<QVector<double>>("QVector<double>");
+        QObject::connect(workerThreads[i], &QThread::started, worker, &Thread::run);
+        QObject::connect(worker, &Thread::finished, m, &MasterThread::killMaster, Qt::DirectConnection);
+        QObject::connect(worker, &Thread::finished, workerThreads[i], &QThread::quit);
+        QObject::connect(workerThreads[i], &QThread::finished, workerThreads[i], &QObject::deleteLater);
+        for (int earlier = 0; earlier < i; ++earlier)
+            QObject::connect(worker, &Thread::finished, workers[earlier].get(), &Thread::killMe,
+                             Qt::DirectConnection);
+    }
+
+    for (int i = 0; i < 2; ++i) {
+        // Without a measurable rate on either side the cameras are taken
+        // to run at the same rate.
+        double ratio = rates[i] / rates[1];
+        if (!(rates[i] > 0.0 && rates[1] > 0.0)) {
+            qDebug().noquote() << "ERROR: the frame rates cannot be compared; thread" << i
+                               << "keeps the reference's rate";
+            ratio = 1.0;
+        }
+        qDebug() << "delta of thread " << i << ": " << ratio;
+        workers[i]->setDelta(ratio);
+        workers[i]->setFrameLimit(frameCounts[1]);
+    }
+    return true;
+}
+
+void TrajFusionStartUp::start()
+{
+    for (const QPointer<QThread>& thread : workerThreads)
+        if (thread)
+            thread->start(QThread::InheritPriority);
+    if (masterThread)
+        masterThread->start(QThread::InheritPriority);
+}
+
+void TrajFusionStartUp::stop()
+{
+    for (const auto& worker : workers)
+        if (worker)
+            worker->stop();
+    if (masterObject)
+        masterObject->killMaster();
+    const auto join = [](QPointer<QThread>& thread) {
+        if (!thread)
+            return;
+        thread->quit();
+        thread->wait();
+        delete thread.data();
+    };
+    for (QPointer<QThread>& thread : workerThreads)
+        join(thread);
+    join(masterThread);
+}

@@ -1,0 +1,354 @@
+// The fusion program's whole wiring in the test's process, on a generated
+// two-camera room: the scene's ground truth as each camera's people
+// detection, the build's frame-to-frame tracker, real threads, a key press
+// in the window for the matching. Then the program itself as a process.
+
+#include "DisplayWindow.h"
+#include "FusedTruth.h"
+#include "Geometry.h"
+#include "MasterThread.h"
+#include "OfflineMatching.h"
+#include "SavedHistory.h"
+#include "Thread.h"
+#include "TrajFusionStartUp.h"
+
+#include "ConsoleOutput.h"
+#include "PluginFolder.h"
+#include "TestApplication.h"
+#include "mroPluginManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace {
+
+const int sceneFrames = 61;
+
+QString work()
+{
+    return QString::fromStdString(::testing::TempDir());
+}
+
+// The two-camera room rendered once per test program: frame folders,
+// context files and ground-truth actors of both cameras.
+const QString& scene()
+{
+    static QString folder;
+    if (folder.isEmpty()) {
+        folder = work() + "/two-camera-scene";
+        QDir(folder).removeRecursively();
+        QProcess generator;
+        generator.start(QStringLiteral(VYR_SCENEGEN),
+                        {QStringLiteral(VYR_SOURCE_DIR "/testdata/scenes/two-camera-room.json"), "-o", folder,
+                         "--frames", "--context", "--mobiles", "--last", QString::number(sceneFrames - 1), "-q"});
+        EXPECT_TRUE(generator.waitForFinished(300000));
+        EXPECT_EQ(generator.exitCode(), 0) << generator.readAllStandardError().toStdString();
+    }
+    return folder;
+}
+
+QString frames(int camera)
+{
+    return scene() + "/cam" + QString::number(camera) + "/frames";
+}
+
+// A run's folders: the root with each camera's context and tracker
+// parameters and the results folder, and the detection folder naming each
+// camera's ground truth in camera order.
+struct RunFolders
+{
+    std::string root;
+    std::string detection;
+};
+
+RunFolders makeRun(const QString& name)
+{
+    const QString folder = work() + "/" + name;
+    QDir(folder).removeRecursively();
+    for (int c = 0; c < 2; ++c) {
+        const QString camera = folder + "/root/initVideo" + QString::number(c + 1) + "/";
+        QDir().mkpath(camera);
+        EXPECT_TRUE(QFile::copy(scene() + "/cam" + QString::number(c) + "/vyr_context.xml", camera + "vyr_context.xml"));
+        EXPECT_TRUE(QFile::copy(VYR_MONITORING_CONFIG "/f2fTracking/paramTracking.txt", camera + "paramTracking.txt"));
+    }
+    QDir().mkpath(folder + "/root/results");
+    QDir().mkpath(folder + "/detection");
+    std::ofstream parameters((folder + "/detection/paramsNew.txt").toStdString());
+    for (int c = 0; c < 2; ++c)
+        parameters << "groundTruthMobiles " << (scene() + "/cam" + QString::number(c) + "/mobiles.xml").toStdString()
+                   << "\n";
+    return {(folder + "/root/").toStdString(), (folder + "/detection").toStdString()};
+}
+
+QStringList chainPlugins()
+{
+    return {QStringLiteral(VYR_BUILD_DIR "/tests/plugins/libtestGroundTruthDetectionPlugin.so"),
+            QStringLiteral(VYR_BUILD_DIR "/plugins/libf2fTrackerPlugin.so")};
+}
+
+// The plug-ins of a test, loaded afresh.
+struct LoadedPlugins
+{
+    explicit LoadedPlugins(const QStringList& files) : folder(files)
+    {
+        EXPECT_TRUE(folder.isValid());
+        mroPluginManager::instance()->uninitialize();
+        mroPluginManager::instance()->initialize();
+    }
+    ~LoadedPlugins() { mroPluginManager::instance()->uninitialize(); }
+    vyrTest::PluginFolder folder;
+};
+
+TrajFusionStartUp::Arguments argumentsOf(const RunFolders& run, const QString& camera0, const QString& camera1,
+                                         int startFrame = 0)
+{
+    TrajFusionStartUp::Arguments arguments;
+    arguments.startFrame = startFrame;
+    arguments.detectionFolder = run.detection;
+    arguments.root = run.root;
+    arguments.recordings[0] = camera0.toStdString();
+    arguments.recordings[1] = camera1.toStdString();
+    return arguments;
+}
+
+// Builds, starts and runs the event loop until the run ends by itself
+// (false when it had not ended after two minutes); the threads are joined.
+bool runToTheEnd(TrajFusionStartUp& program, const TrajFusionStartUp::Arguments& arguments)
+{
+    if (!program.build(arguments))
+        return false;
+    bool ended = true;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        ended = false;
+        QCoreApplication::quit();
+    });
+    watchdog.start(120000);
+    program.start();
+    testApplication().exec();
+    program.stop();
+    return ended;
+}
+
+int occurrences(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+std::vector<std::string> filesIn(const std::string& folder, const std::string& start)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(start, 0) == 0)
+            found.push_back(name);
+    }
+    return found;
+}
+
+// The scene's ground-truth actors as a saved history.
+fusedTruth::Paths truthInReference()
+{
+    const QString root = work() + "/truth/";
+    QDir(root).removeRecursively();
+    for (int c = 0; c < 2; ++c) {
+        const QString camera = root + "initVideo" + QString::number(c + 1) + "/";
+        QDir().mkpath(camera);
+        for (const char* file : {"vyr_context.xml", "mobiles.xml"})
+            QFile::copy(scene() + "/cam" + QString::number(c) + "/" + file, camera + file);
+    }
+    FusionHistory truth;
+    QString error;
+    EXPECT_TRUE(SavedHistory::load(root.toStdString(), truth, error)) << error.toStdString();
+    return fusedTruth::inReference(truth);
+}
+
+} // namespace
+
+TEST(FusionRun, TracksBothCamerasAndFusesTheirTrajectoriesOnAKeyPress)
+{
+    testApplication();
+    LoadedPlugins plugins(chainPlugins());
+    const RunFolders run = makeRun("fused");
+    TrajFusionStartUp program;
+    bool ended = false;
+    const auto printed = vyrTest::ConsoleOutput::of(
+        [&] { ended = runToTheEnd(program, argumentsOf(run, frames(0), frames(1))); });
+    ASSERT_TRUE(ended) << printed.err.substr(printed.err.size() > 3000 ? printed.err.size() - 3000 : 0);
+
+    // The reference worker read every frame; camera 0 stopped two short of
+    // its end, and the reference's end quit the run.
+    for (int f = 0; f < sceneFrames; ++f)
+        EXPECT_NE(printed.err.find("[ Camera:  1  Frame:  " + std::to_string(f) + " "), std::string::npos) << f;
+    EXPECT_EQ(printed.err.find("[ Camera:  0  Frame:  " + std::to_string(sceneFrames - 2) + " "), std::string::npos);
+    EXPECT_NE(printed.err.find(" Worker Id: 1  ends"), std::string::npos);
+    EXPECT_NE(printed.err.find(" Worker Id: 0  killed"), std::string::npos);
+    EXPECT_EQ(occurrences(printed.err, "cannot get image"), 0);
+    // The room's two floor zones, four vertices each, from each camera's context.
+    EXPECT_EQ(occurrences(printed.err, "2  zones from Zone-tool"), 2);
+
+    // Both cameras met on every frame camera 0 processed, and tracked both
+    // people.
+    const FusionHistory history = program.master()->historySnapshot();
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_GE(history.actorsByFrame[c].size(), size_t(sceneFrames - 3)) << c;
+        std::set<unsigned int> people;
+        for (const auto& frame : history.actorsByFrame[c])
+            for (const auto& actor : frame.second)
+                people.insert(actor->getIdent());
+        EXPECT_EQ(people.size(), 2u) << c;
+    }
+
+    // A key press in the window: graphs of both cameras, the association
+    // report and the plots, by the real dot and gnuplot.
+    const auto matched = vyrTest::ConsoleOutput::of(
+        [&] { QTest::keyClick(&program.window()->graphicsView(), Qt::Key_Space); });
+    EXPECT_EQ(filesIn(run.root + "results", "results_").size(), 1u) << matched.out;
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(run.root + "initVideo1/graph1.dot")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(run.root + "initVideo2/graph2.dot")));
+    EXPECT_NE(matched.out.find("Results saved: " + run.root + "results/results_"), std::string::npos);
+
+    // One fused trajectory per true person, each within 20 pixels of its
+    // person in the reference image (about 12 cm at 3 m).
+    FusionHistory copy = history;
+    bool written = false;
+    std::vector<std::vector<QSharedPointer<vyrDataActor>>> trajectories;
+    vyrTest::ConsoleOutput::of([&] { OfflineMatching::performOfflineMatching(copy, &written, &trajectories); });
+    EXPECT_TRUE(written);
+    const auto truth = truthInReference();
+    ASSERT_EQ(truth.size(), 2u);
+    ASSERT_EQ(trajectories.size(), 2u);
+    std::set<unsigned int> followed;
+    for (const auto& trajectory : trajectories) {
+        const fusedTruth::Followed f = fusedTruth::follow(trajectory, truth);
+        followed.insert(f.person);
+        EXPECT_GT(trajectory.size(), size_t(sceneFrames / 2));
+        EXPECT_EQ(f.unmatched, 0u);
+        EXPECT_LT(f.worst, 20.0) << "person " << f.person;
+    }
+    EXPECT_EQ(followed.size(), 2u);
+}
+
+TEST(FusionRun, EndsWhenARecordingRunsOutOrAFrameCannotBeRead)
+{
+    testApplication();
+    LoadedPlugins plugins(chainPlugins());
+    // Camera 0 holding only its first 20 frames; the reference with an
+    // unreadable frame folder.
+    const QString shortCamera = work() + "/short-camera0";
+    const QString brokenReference = work() + "/broken-reference";
+    for (const QString& copy : {shortCamera, brokenReference})
+        QDir(copy).removeRecursively();
+    std::filesystem::copy(frames(0).toStdString(), shortCamera.toStdString(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(frames(1).toStdString(), brokenReference.toStdString(),
+                          std::filesystem::copy_options::recursive);
+    for (int f = 20; f < sceneFrames; ++f)
+        QDir(shortCamera + QStringLiteral("/view%1").arg(f, 8, 10, QLatin1Char('0'))).removeRecursively();
+    QFile::remove(brokenReference + "/view00000010/raw/depth.raw");
+
+    struct Case
+    {
+        const char* name;
+        QString camera0, camera1;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"camera 0 runs out", shortCamera, frames(1), " Worker Id: 0  ends"},
+        {"a reference frame cannot be read", frames(0), brokenReference, "ERROR: thread  1  cannot get image."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunFolders run = makeRun("ending");
+        TrajFusionStartUp program;
+        bool ended = false;
+        const auto printed =
+            vyrTest::ConsoleOutput::of([&] { ended = runToTheEnd(program, argumentsOf(run, c.camera0, c.camera1)); });
+        EXPECT_TRUE(ended);
+        EXPECT_NE(printed.err.find(c.said), std::string::npos);
+        EXPECT_NE(printed.err.find(" Worker Id: 1  ends"), std::string::npos);
+        EXPECT_FALSE(program.master()->historySnapshot().actorsByFrame[1].empty());
+    }
+}
+
+TEST(FusionStartUp, RefusesAStartFrameOutsideTheRecordings)
+{
+    testApplication();
+    LoadedPlugins plugins(chainPlugins());
+    const QString shortCamera = work() + "/ten-frames";
+    QDir(shortCamera).removeRecursively();
+    std::filesystem::copy(frames(0).toStdString(), shortCamera.toStdString(), std::filesystem::copy_options::recursive);
+    for (int f = 10; f < sceneFrames; ++f)
+        QDir(shortCamera + QStringLiteral("/view%1").arg(f, 8, 10, QLatin1Char('0'))).removeRecursively();
+    struct Case
+    {
+        const char* name;
+        QString camera0;
+        int startFrame;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"past both recordings", frames(0), sceneFrames, "ERROR: the start frame 61 is not a frame"},
+        {"past camera 0's recording", shortCamera, 12, "ERROR: the start frame 12 is not a frame"},
+        {"negative", frames(0), -1, "ERROR: the start frame -1 is not a frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunFolders run = makeRun("refused");
+        TrajFusionStartUp program;
+        bool built = true;
+        const auto printed = vyrTest::ConsoleOutput::of(
+            [&] { built = program.build(argumentsOf(run, c.camera0, frames(1), c.startFrame)); });
+        EXPECT_FALSE(built);
+        EXPECT_NE(printed.err.find(c.said), std::string::npos) << printed.err;
+    }
+}
+
+TEST(FusionProgram, RunsFromItsCommandLine)
+{
+    const RunFolders run = makeRun("program");
+    const QStringList arguments = {"0", QString::fromStdString(run.detection), QString::fromStdString(run.root),
+                                   frames(0), frames(1)};
+    struct Case
+    {
+        const char* name;
+        QStringList plugins;
+        QStringList arguments;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"too few arguments", chainPlugins(), arguments.mid(0, 4), 2, "\nUsage: "},
+        // Not a number: from the first frame.
+        {"whole run", chainPlugins(), QStringList{"first"} + arguments.mid(1), 0, "End of application ____"},
+        {"no tracker", chainPlugins().mid(0, 1), arguments, 1,
+         "ERROR: no loaded plug-in provides the process FrameToFrameTrackerProcessFrameToFrameTracker"},
+        {"no detection", chainPlugins().mid(1), arguments, 1,
+         "ERROR: no loaded plug-in provides the process depthProcessSegmentation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vyrTest::PluginFolder plugins(c.plugins);
+        QProcess program;
+        program.setStandardInputFile(QProcess::nullDevice());
+        program.start(QStringLiteral(VYR_TRAJFUSION), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(180000));
+        const std::string err = program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.exitCode(), c.status) << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
+        EXPECT_NE(err.find(c.said), std::string::npos);
+    }
+}
