@@ -70,6 +70,10 @@ bool Thread::initSegmentation(std::string folder)
     if (!segmentation)
         return false;
     segmentation->setCalibrationWithDepth(&calibration);
+    // The detection names its model files relative to the folder, by
+    // plain concatenation.
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
     segmentation->setParameterFile("/paramsNew.txt", folder);
     return true;
 }

@@ -4,7 +4,9 @@
 #include "MasterThread.h"
 #include "Thread.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QMetaType>
 
 #include <cstdlib>
@@ -155,4 +157,8 @@ void TrajFusionStartUp::stop()
     for (QPointer<QThread>& thread : workerThreads)
         join(thread);
     join(masterThread);
+    // A quit that a worker asked for while stopping concerned this run:
+    // it must not end a later event loop.
+    if (QCoreApplication::instance())
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
 }

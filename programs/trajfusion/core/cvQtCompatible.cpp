@@ -18,15 +18,15 @@ QImage cvQtCompatible::cvMatToQImage(const cv::Mat& matrix)
     const int channels = matrix.channels();
     switch (matrix.depth()) {
     case CV_8U: {
+        if (channels != 1 && channels != 3)
+            return QImage();
         QImage image(matrix.cols, matrix.rows, QImage::Format_ARGB32);
         for (int row = 0; row < matrix.rows; ++row) {
             const uchar* in = matrix.ptr<uchar>(row);
-            for (int col = 0; col < matrix.cols; ++col) {
-                if (channels == 1)
-                    image.setPixel(col, row, qRgb(in[col], in[col], in[col]));
-                else if (channels == 3)
-                    image.setPixel(col, row, qRgb(in[3 * col + 2], in[3 * col + 1], in[3 * col]));
-            }
+            QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(row));
+            for (int col = 0; col < matrix.cols; ++col)
+                out[col] = channels == 1 ? qRgb(in[col], in[col], in[col])
+                                         : qRgb(in[3 * col + 2], in[3 * col + 1], in[3 * col]);
         }
         return image;
     }
@@ -36,14 +36,14 @@ QImage cvQtCompatible::cvMatToQImage(const cv::Mat& matrix)
         QImage image(matrix.cols, matrix.rows, QImage::Format_ARGB32);
         for (int row = 0; row < matrix.rows; ++row) {
             const float* in = matrix.ptr<float>(row);
+            QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(row));
             for (int col = 0; col < matrix.cols; ++col) {
                 if (channels == 1) {
                     const int grey = floatToByte(in[col]);
-                    image.setPixel(col, row, qRgb(grey, grey, grey));
+                    out[col] = qRgb(grey, grey, grey);
                 } else {
-                    image.setPixel(col, row,
-                                   qRgb(floatToByte(in[3 * col + 2]), floatToByte(in[3 * col + 1]),
-                                        floatToByte(in[3 * col])));
+                    out[col] = qRgb(floatToByte(in[3 * col + 2]), floatToByte(in[3 * col + 1]),
+                                    floatToByte(in[3 * col]));
                 }
             }
         }

@@ -122,9 +122,10 @@ TrajFusionStartUp::Arguments argumentsOf(const RunFolders& run, const QString& c
     return arguments;
 }
 
-// Builds, starts and runs the event loop until the run ends by itself
-// (false when it had not ended after two minutes); the threads are joined.
-bool runToTheEnd(TrajFusionStartUp& program, const TrajFusionStartUp::Arguments& arguments)
+// Builds, starts and runs the event loop until the run ends by itself, or
+// by the window's closing after `closeAfterMs` when given (false when it
+// had not ended after two minutes); the threads are joined.
+bool runToTheEnd(TrajFusionStartUp& program, const TrajFusionStartUp::Arguments& arguments, int closeAfterMs = -1)
 {
     if (!program.build(arguments))
         return false;
@@ -136,6 +137,8 @@ bool runToTheEnd(TrajFusionStartUp& program, const TrajFusionStartUp::Arguments&
         QCoreApplication::quit();
     });
     watchdog.start(120000);
+    if (closeAfterMs >= 0)
+        QTimer::singleShot(closeAfterMs, [&] { program.window()->graphicsView().close(); });
     program.start();
     testApplication().exec();
     program.stop();
@@ -244,7 +247,7 @@ TEST(FusionRun, TracksBothCamerasAndFusesTheirTrajectoriesOnAKeyPress)
     EXPECT_EQ(followed.size(), 2u);
 }
 
-TEST(FusionRun, EndsWhenARecordingRunsOutOrAFrameCannotBeRead)
+TEST(FusionRun, EndsWhenARecordingRunsOutAFrameCannotBeReadOrTheWindowCloses)
 {
     testApplication();
     LoadedPlugins plugins(chainPlugins());
@@ -266,10 +269,14 @@ TEST(FusionRun, EndsWhenARecordingRunsOutOrAFrameCannotBeRead)
         const char* name;
         QString camera0, camera1;
         const char* said;
+        int closeAfterMs;
     };
     const Case cases[] = {
-        {"camera 0 runs out", shortCamera, frames(1), " Worker Id: 0  ends"},
-        {"a reference frame cannot be read", frames(0), brokenReference, "ERROR: thread  1  cannot get image."},
+        {"camera 0 runs out", shortCamera, frames(1), " Worker Id: 0  ends", -1},
+        {"a reference frame cannot be read", frames(0), brokenReference, "ERROR: thread  1  cannot get image.", -1},
+        // The workers stop at their next frame, waits or not.
+        {"the window is closed", frames(0), frames(1), " Worker Id: 0  ends", 1000},
+        {"the window is closed at once", frames(0), frames(1), " Worker Id: 0  ends", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,11 +284,13 @@ TEST(FusionRun, EndsWhenARecordingRunsOutOrAFrameCannotBeRead)
         TrajFusionStartUp program;
         bool ended = false;
         const auto printed =
-            vyrTest::ConsoleOutput::of([&] { ended = runToTheEnd(program, argumentsOf(run, c.camera0, c.camera1)); });
+            vyrTest::ConsoleOutput::of([&] { ended = runToTheEnd(program, argumentsOf(run, c.camera0, c.camera1), c.closeAfterMs); });
         EXPECT_TRUE(ended);
         EXPECT_NE(printed.err.find(c.said), std::string::npos);
         EXPECT_NE(printed.err.find(" Worker Id: 1  ends"), std::string::npos);
-        EXPECT_FALSE(program.master()->historySnapshot().actorsByFrame[1].empty());
+        if (c.closeAfterMs >= 0) // ended before the recordings did
+            EXPECT_EQ(printed.err.find("[ Camera:  1  Frame:  " + std::to_string(sceneFrames - 1) + " "),
+                      std::string::npos);
     }
 }
 

@@ -115,6 +115,7 @@ TEST(CvQtCompatibleTest, MatrixToImage)
     EXPECT_TRUE(cvQtCompatible::cvMatToQImage(cv::Mat(2, 2, CV_64FC1)).isNull());
     EXPECT_TRUE(cvQtCompatible::cvMatToQImage(cv::Mat(2, 2, CV_16UC3)).isNull());
     EXPECT_TRUE(cvQtCompatible::cvMatToQImage(cv::Mat(2, 2, CV_32FC2)).isNull());
+    EXPECT_TRUE(cvQtCompatible::cvMatToQImage(cv::Mat(2, 2, CV_8UC4)).isNull());
 }
 
 TEST(CvQtCompatibleTest, ImageToMatrixAndTypeNames)

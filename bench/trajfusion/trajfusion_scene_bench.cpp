@@ -1,0 +1,231 @@
+// The fusion program's chain on the generated two-camera room, with the
+// real people detection (committed models) and the build's tracker on each
+// camera: the workers, the master and the matching a key press runs, in
+// this process. Reported against the scene's ground truth, in the reference
+// camera's image:
+//   fused         fused trajectories (the scene holds 2 people)
+//   people_found  true people some fused trajectory keeps closest to
+//   mean_px       mean distance of the fused positions to their person
+//   worst_px      largest such distance
+//   stray         fused positions at frames their person is not in
+//   coverage      reference frames with a person that a fused trajectory
+//                 covers, over all reference frames with a person
+//   ms_per_frame  wall-clock time per reference frame of the run (both
+//                 cameras, threads as the program runs them)
+// The same with the ground-truth stand-in detection is given as the
+// reference run ("truth" rows): what the tracker and the fusion reach with
+// perfect detections.
+//
+// The scene is rendered once into a temporary folder (8 s, 241 frames per
+// camera).
+
+#include "DisplayWindow.h"
+#include "FusedTruth.h"
+#include "MasterThread.h"
+#include "OfflineMatching.h"
+#include "PluginFolder.h"
+#include "SavedHistory.h"
+#include "TrajFusionStartUp.h"
+#include "mroLogger.h"
+#include "mroPluginManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+
+#include <unistd.h>
+
+namespace {
+
+// Runs work with the standard streams sent to /dev/null: the programs'
+// processes trace every frame.
+template <typename Work>
+void quietly(Work work)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = dup(1);
+    const int err = dup(2);
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    work();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+}
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "trajfusion_scene_bench";
+    static char* argv[] = {name, nullptr};
+    // The window is never looked at: headless unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+struct Scene
+{
+    QTemporaryDir work;
+    QString folder;
+    bool ok = false;
+
+    Scene()
+    {
+        folder = work.filePath(QStringLiteral("scene"));
+        QProcess generator;
+        generator.start(QStringLiteral(VYR_SCENEGEN),
+                        {QStringLiteral(VYR_SOURCE_DIR "/testdata/scenes/two-camera-room.json"), "-o", folder,
+                         "--frames", "--context", "--mobiles", "-q"});
+        ok = generator.waitForFinished(600000) && generator.exitCode() == 0;
+    }
+
+    QString camera(int c) const { return folder + "/cam" + QString::number(c); }
+
+    // A root for one run and the detection folder it uses.
+    TrajFusionStartUp::Arguments run(const QString& name, bool truthDetection) const
+    {
+        const QString base = work.filePath(name);
+        QDir(base).removeRecursively();
+        for (int c = 0; c < 2; ++c) {
+            const QString context = base + "/root/initVideo" + QString::number(c + 1) + "/";
+            QDir().mkpath(context);
+            QFile::copy(camera(c) + "/vyr_context.xml", context + "vyr_context.xml");
+            QFile::copy(VYR_SOURCE_DIR "/programs/monitoring/config-example/f2fTracking/paramTracking.txt",
+                        context + "paramTracking.txt");
+        }
+        QDir().mkpath(base + "/root/results");
+        TrajFusionStartUp::Arguments arguments;
+        if (truthDetection) {
+            QDir().mkpath(base + "/detection");
+            std::ofstream parameters((base + "/detection/paramsNew.txt").toStdString());
+            for (int c = 0; c < 2; ++c)
+                parameters << "groundTruthMobiles " << (camera(c) + "/mobiles.xml").toStdString() << "\n";
+            arguments.detectionFolder = (base + "/detection").toStdString();
+        } else {
+            arguments.detectionFolder = VYR_SOURCE_DIR "/plugins/depth-people/models";
+        }
+        arguments.root = (base + "/root/").toStdString();
+        for (int c = 0; c < 2; ++c)
+            arguments.recordings[c] = (camera(c) + "/frames").toStdString();
+        return arguments;
+    }
+
+    fusedTruth::Paths truth() const
+    {
+        const QString root = work.filePath(QStringLiteral("truth/"));
+        for (int c = 0; c < 2; ++c) {
+            const QString context = root + "initVideo" + QString::number(c + 1) + "/";
+            QDir().mkpath(context);
+            for (const char* file : {"vyr_context.xml", "mobiles.xml"})
+                QFile::copy(camera(c) + "/" + file, context + file);
+        }
+        FusionHistory history;
+        QString error;
+        SavedHistory::load(root.toStdString(), history, error);
+        return fusedTruth::inReference(history);
+    }
+};
+
+Scene& scene()
+{
+    static Scene s;
+    return s;
+}
+
+void fusion(benchmark::State& state, bool truthDetection)
+{
+    application();
+    Scene& s = scene();
+    if (!s.ok) {
+        state.SkipWithError("the two-camera scene could not be rendered");
+        return;
+    }
+    const QString plugin = truthDetection ? QStringLiteral(VYR_BUILD_DIR "/tests/plugins/libtestGroundTruthDetectionPlugin.so")
+                                          : QStringLiteral(VYR_BUILD_DIR "/plugins/libdepthPeoplePlugin.so");
+    vyrTest::PluginFolder plugins({plugin, QStringLiteral(VYR_BUILD_DIR "/plugins/libf2fTrackerPlugin.so")});
+    const fusedTruth::Paths truth = s.truth();
+    for (auto _ : state) {
+        mroPluginManager::instance()->uninitialize();
+        mroPluginManager::instance()->initialize();
+        const TrajFusionStartUp::Arguments arguments = s.run(truthDetection ? "truth-run" : "detection-run", truthDetection);
+        TrajFusionStartUp program;
+        std::vector<std::vector<QSharedPointer<vyrDataActor>>> trajectories;
+        QElapsedTimer clock;
+        int frames = 0;
+        quietly([&] {
+            if (!program.build(arguments))
+                return;
+            clock.start();
+            program.start();
+            application().exec();
+            program.stop();
+            const double elapsed = double(clock.elapsed());
+            FusionHistory history = program.master()->historySnapshot();
+            frames = int(history.actorsByFrame[1].size());
+            state.counters["ms_per_frame"] = frames > 0 ? elapsed / frames : 0.0;
+            OfflineMatching::performOfflineMatching(history, nullptr, &trajectories);
+        });
+        if (frames == 0) {
+            state.SkipWithError("the run processed no frame");
+            return;
+        }
+        std::set<unsigned int> found;
+        std::set<unsigned int> coveredFrames;
+        double sum = 0.0;
+        double worst = 0.0;
+        size_t positions = 0;
+        size_t stray = 0;
+        for (const auto& trajectory : trajectories) {
+            const fusedTruth::Followed f = fusedTruth::follow(trajectory, truth);
+            found.insert(f.person);
+            worst = std::max(worst, f.worst);
+            stray += f.unmatched;
+            const auto& path = truth.at(f.person);
+            for (const auto& actor : trajectory) {
+                const auto at = path.find(actor->getSync().getFrameNumber());
+                if (at == path.end())
+                    continue;
+                const cv::Point3f p = actor->getCurrentPosition();
+                sum += std::hypot(p.x - at->second.x, p.y - at->second.y);
+                ++positions;
+                coveredFrames.insert(at->first);
+            }
+        }
+        std::set<unsigned int> framesWithPeople;
+        for (const auto& person : truth)
+            for (const auto& frame : person.second)
+                framesWithPeople.insert(frame.first);
+        state.counters["fused"] = double(trajectories.size());
+        state.counters["people_found"] = double(found.size());
+        state.counters["mean_px"] = positions ? sum / double(positions) : 0.0;
+        state.counters["worst_px"] = worst;
+        state.counters["stray"] = double(stray);
+        state.counters["coverage"] =
+            framesWithPeople.empty() ? 0.0 : double(coveredFrames.size()) / double(framesWithPeople.size());
+    }
+    mroPluginManager::instance()->uninitialize();
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(fusion, truth, true)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(fusion, detection, false)->Iterations(1)->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
