@@ -3,6 +3,7 @@
 // camera: the workers, the master and the matching a key press runs, in
 // this process. Reported against the scene's ground truth, in the reference
 // camera's image:
+//   tracks_camN   tracked identities of camera N over the run
 //   fused         fused trajectories (the scene holds 2 people)
 //   people_found  true people some fused trajectory keeps closest to
 //   mean_px       mean distance of the fused positions to their person
@@ -26,6 +27,7 @@
 #include "PluginFolder.h"
 #include "SavedHistory.h"
 #include "TrajFusionStartUp.h"
+#include "mroAbstractProcessFactory.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 
@@ -162,7 +164,10 @@ void fusion(benchmark::State& state, bool truthDetection)
     vyrTest::PluginFolder plugins({plugin, QStringLiteral(VYR_BUILD_DIR "/plugins/libf2fTrackerPlugin.so")});
     const fusedTruth::Paths truth = s.truth();
     for (auto _ : state) {
+        // The two runs register the detection under one type name: the
+        // registration of the run before goes first.
         mroPluginManager::instance()->uninitialize();
+        mroAbstractProcessFactory::instance()->unregisterProcessType(QStringLiteral("depthProcessSegmentation"));
         mroPluginManager::instance()->initialize();
         const TrajFusionStartUp::Arguments arguments = s.run(truthDetection ? "truth-run" : "detection-run", truthDetection);
         TrajFusionStartUp program;
@@ -179,6 +184,13 @@ void fusion(benchmark::State& state, bool truthDetection)
             const double elapsed = double(clock.elapsed());
             FusionHistory history = program.master()->historySnapshot();
             frames = int(history.actorsByFrame[1].size());
+            for (int c = 0; c < 2; ++c) {
+                std::set<unsigned int> identities;
+                for (const auto& frame : history.actorsByFrame[c])
+                    for (const auto& actor : frame.second)
+                        identities.insert(actor->getIdent());
+                state.counters[c == 0 ? "tracks_cam0" : "tracks_cam1"] = double(identities.size());
+            }
             state.counters["ms_per_frame"] = frames > 0 ? elapsed / frames : 0.0;
             OfflineMatching::performOfflineMatching(history, nullptr, &trajectories);
         });
