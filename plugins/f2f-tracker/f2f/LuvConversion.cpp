@@ -1,15 +1,28 @@
 #include "f2f/LuvConversion.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
 
 // Gamma expansion of one 8-bit channel to 0 ... 1.
-double linearise(unsigned char c)
+double gammaExpansion(int c)
 {
     if (c <= 20)
         return c * 0.0008715;
     return std::pow((c + 25.245) / 280.245, 2.22);
+}
+
+// The same, looked up: every pixel of every tracked box goes through it.
+double linearise(unsigned char c)
+{
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> values{};
+        for (int i = 0; i < 256; ++i)
+            values[static_cast<size_t>(i)] = gammaExpansion(i);
+        return values;
+    }();
+    return table[c];
 }
 
 // Chromaticity of the reference white.
