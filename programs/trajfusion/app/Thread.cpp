@@ -33,6 +33,14 @@ constexpr qint64 TIME_ERROR = 600;
 
 const QString endLine = QString(133, QLatin1Char('=')) + QStringLiteral(" Worker Id:");
 
+// Folders are joined to names by plain concatenation.
+std::string withSeparator(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
 } // namespace
 
 Thread::Thread(MasterThread* master, QObject* parent) : QObject(parent), master(master) {}
@@ -41,9 +49,7 @@ Thread::~Thread() = default;
 
 void Thread::setVideoPath(const std::string& folder)
 {
-    videoPath = folder;
-    if (!videoPath.empty() && videoPath.back() != '/')
-        videoPath += '/';
+    videoPath = withSeparator(folder);
 }
 
 // ---------------------------------------------------------------- set-up
@@ -70,11 +76,8 @@ bool Thread::initSegmentation(std::string folder)
     if (!segmentation)
         return false;
     segmentation->setCalibrationWithDepth(&calibration);
-    // The detection names its model files relative to the folder, by
-    // plain concatenation.
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    segmentation->setParameterFile("/paramsNew.txt", folder);
+    // The detection names its model files relative to the folder.
+    segmentation->setParameterFile("/paramsNew.txt", withSeparator(folder));
     return true;
 }
 
@@ -162,9 +165,7 @@ int Thread::loadVideo(std::string referenceFolder)
     frameCount = static_cast<int>(fileList.size());
     frameStamps.assign(fileList.size(), QDateTime());
     frameNumbers.assign(fileList.size(), 0);
-    referenceVideoPath = referenceFolder;
-    if (!referenceVideoPath.empty() && referenceVideoPath.back() != '/')
-        referenceVideoPath += '/';
+    referenceVideoPath = withSeparator(referenceFolder);
     retrieveFileList(referenceVideoPath, referenceFileList);
     return frameCount;
 }
@@ -178,19 +179,20 @@ double Thread::getVideoFunction()
                            << "has no frames after the start frame to measure its frame rate";
         return 0.0;
     }
-    for (int i : {s, l}) {
+    const size_t first = static_cast<size_t>(s);
+    const size_t last = static_cast<size_t>(l);
+    for (size_t i : {first, last}) {
         std::string colourPath;
-        getFrameNumber(fileList[static_cast<size_t>(i)], frameNumbers[static_cast<size_t>(i)]);
-        computeTimestamp(videoPath, fileList[static_cast<size_t>(i)],
-                         frameStamps[static_cast<size_t>(i)], colourPath);
+        getFrameNumber(fileList[i], frameNumbers[i]);
+        computeTimestamp(videoPath, fileList[i], frameStamps[i], colourPath);
     }
-    const qint64 span = frameStamps[static_cast<size_t>(s)].msecsTo(frameStamps[static_cast<size_t>(l)]);
+    const qint64 span = frameStamps[first].msecsTo(frameStamps[last]);
     if (span <= 0) {
         qDebug().noquote() << "ERROR: thread" << cameraIndex
                            << "cannot measure its frame rate: the stamps of its start and last frames do not grow";
         return 0.0;
     }
-    return double(frameNumbers[static_cast<size_t>(l)] - frameNumbers[static_cast<size_t>(s)]) / double(span);
+    return double(frameNumbers[last] - frameNumbers[first]) / double(span);
 }
 
 void Thread::convertGray(const cv::Mat& depth, cv::Mat& grey)
