@@ -6,6 +6,7 @@
 // threads and on one thread. Counters: allocations per frame after the
 // warm-up, and the share of pixels labelled foreground.
 
+#include "DepthMatrix.h"
 #include "MultiThreadDepthBgSub.h"
 #include "SceneGenerator.h"
 
@@ -90,12 +91,7 @@ const SceneFrames& frames(int people)
         SceneRenderer::Frame image;
         std::vector<PersonTruth> truth;
         generator.renderFrame(f, 0, image, truth);
-        TOMatrix<int> m;
-        m.init(image.depth.cols, image.depth.rows, 0);
-        for (int r = 0; r < image.depth.rows; ++r)
-            for (int c = 0; c < image.depth.cols; ++c)
-                m.data[std::size_t(c + r * image.depth.cols)] = image.depth.at<std::uint16_t>(r, c);
-        out.depth.push_back(std::move(m));
+        out.depth.push_back(toDepthMatrix(image.depth));
         cv::Mat eight;
         image.depth.convertTo(eight, CV_8U, 255.0 / 8000.0);
         out.depth8.push_back(eight);
