@@ -17,6 +17,7 @@
 //                  the person is (-1: not within the sequence).
 // MOG2 and KNN mark shadows 127: only 255 counts as foreground.
 
+#include "AllocationCounter.h"
 #include "ColourSequence.h"
 #include "MaskScore.h"
 #include "MoGSegmentation.h"
@@ -28,7 +29,6 @@
 
 #include <QFile>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -37,68 +37,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <malloc.h>
-
-// ---- Every heap allocation of the process is counted and sized ----
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-std::atomic<long long> g_allocations{0};
-std::atomic<long long> g_live{0};
-std::atomic<long long> g_peak{0};
-
-void* counted(void* p)
-{
-    if (p) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-        const long long live = g_live.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed) +
-                               static_cast<long long>(malloc_usable_size(p));
-        long long peak = g_peak.load(std::memory_order_relaxed);
-        while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-        }
-    }
-    return p;
-}
-
-void released(void* p)
-{
-    if (p)
-        g_live.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
-}
-} // namespace
-
-extern "C" {
-void* malloc(size_t n) { return counted(__libc_malloc(n)); }
-void* calloc(size_t a, size_t b) { return counted(__libc_calloc(a, b)); }
-void* realloc(void* p, size_t n)
-{
-    released(p);
-    return counted(__libc_realloc(p, n));
-}
-void free(void* p)
-{
-    released(p);
-    __libc_free(p);
-}
-void* memalign(size_t a, size_t n) { return counted(__libc_memalign(a, n)); }
-void* aligned_alloc(size_t a, size_t n) { return counted(__libc_memalign(a, n)); }
-int posix_memalign(void** out, size_t a, size_t n)
-{
-    void* p = counted(__libc_memalign(a, n));
-    if (!p)
-        return 12; // ENOMEM
-    *out = p;
-    return 0;
-}
-}
 
 namespace {
 
@@ -194,16 +132,17 @@ const Quality& quality(Algorithm a, Scene scene)
     Quality q;
     std::ostringstream silenced; // the driver's traces
     std::streambuf* previous = std::cout.rdbuf(silenced.rdbuf());
-    const long long baseline = g_live.load();
-    g_peak.store(baseline);
+    // Every heap allocation of the process is counted and sized.
+    const long long baseline = AllocationCounter::liveBytes();
+    AllocationCounter::restartPeak(baseline);
     {
         std::unique_ptr<Subtractor> s = make(a);
         cv::Mat mask;
-        long long allocsBefore = 0;
+        AllocationCounter allocations;
         int calm = 0;
         for (int f = 0; f < int(seq.size()); ++f) {
             if (f == kWarmUp)
-                allocsBefore = g_allocations.load();
+                allocations = AllocationCounter();
             s->apply(seq[f].colour, mask);
             MaskScore one;
             one.add(mask, seq[f].owner, seq[f].castShadow);
@@ -217,8 +156,8 @@ const Quality& quality(Algorithm a, Scene scene)
                     q.recoverFrames = f - 9 - kStepFrame;
             }
         }
-        q.allocsPerFrame = double(g_allocations.load() - allocsBefore) / double(int(seq.size()) - kWarmUp);
-        q.peakMB = double(g_peak.load() - baseline) / (1024.0 * 1024.0);
+        q.allocsPerFrame = double(allocations.count()) / double(int(seq.size()) - kWarmUp);
+        q.peakMB = double(AllocationCounter::peakBytes() - baseline) / (1024.0 * 1024.0);
     }
     std::cout.rdbuf(previous);
     return cache.emplace(std::make_pair(int(a), int(scene)), q).first->second;

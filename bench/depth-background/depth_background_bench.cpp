@@ -6,8 +6,15 @@
 // threads and on one thread. Counters: allocations per frame after the
 // warm-up, and the share of pixels labelled foreground.
 
+#include "DepthMatrix.h"
 #include "MultiThreadDepthBgSub.h"
 #include "SceneGenerator.h"
+
+// The C++ allocations of the process (operator new) are counted, so that the
+// timed loops can report how many happen per frame; what OpenCV takes from
+// the C allocator directly (MOG2's image buffers) is left out.
+#define ALLOCATION_COUNTER_OPERATOR_NEW
+#include "AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -15,30 +22,12 @@
 
 #include <QFile>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-// Every allocation of the process is counted, so that the timed loops can
-// report how many happen per frame.
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -90,12 +79,7 @@ const SceneFrames& frames(int people)
         SceneRenderer::Frame image;
         std::vector<PersonTruth> truth;
         generator.renderFrame(f, 0, image, truth);
-        TOMatrix<int> m;
-        m.init(image.depth.cols, image.depth.rows, 0);
-        for (int r = 0; r < image.depth.rows; ++r)
-            for (int c = 0; c < image.depth.cols; ++c)
-                m.data[std::size_t(c + r * image.depth.cols)] = image.depth.at<std::uint16_t>(r, c);
-        out.depth.push_back(std::move(m));
+        out.depth.push_back(toDepthMatrix(image.depth));
         cv::Mat eight;
         image.depth.convertTo(eight, CV_8U, 255.0 / 8000.0);
         out.depth8.push_back(eight);
@@ -117,7 +101,7 @@ void runModel(benchmark::State& state)
     }
     std::size_t i = 0;
     long long foreground = 0, pixels = 0;
-    const long long before = g_allocations.load();
+    const AllocationCounter allocations;
     for (auto _ : state) {
         const TOMatrix<int>& d = scene.depth[i++ % scene.depth.size()];
         if (!model->detectAll(d, labels) || !model->update(codes))
@@ -130,7 +114,7 @@ void runModel(benchmark::State& state)
         state.ResumeTiming();
     }
     const double iterations = double(state.iterations());
-    state.counters["allocs/frame"] = double(g_allocations.load() - before) / iterations;
+    state.counters["allocs/frame"] = double(allocations.count()) / iterations;
     state.counters["fg%"] = pixels ? 100.0 * double(foreground) / double(pixels) : 0.0;
 }
 
@@ -145,7 +129,7 @@ void runMog2(benchmark::State& state, int threads)
         mog->apply(f, mask);
     std::size_t i = 0;
     long long foreground = 0, pixels = 0;
-    const long long before = g_allocations.load();
+    const AllocationCounter allocations;
     for (auto _ : state) {
         mog->apply(scene.depth8[i++ % scene.depth8.size()], mask);
         benchmark::DoNotOptimize(mask.data);
@@ -154,7 +138,7 @@ void runMog2(benchmark::State& state, int threads)
         pixels += static_cast<long long>(mask.total());
         state.ResumeTiming();
     }
-    state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(state.iterations());
+    state.counters["allocs/frame"] = double(allocations.count()) / double(state.iterations());
     state.counters["fg%"] = pixels ? 100.0 * double(foreground) / double(pixels) : 0.0;
     cv::setNumThreads(previous);
 }

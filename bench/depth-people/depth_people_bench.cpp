@@ -18,6 +18,7 @@
 // of 10,000 frames.
 
 #include "CHarbor2VyrInterface.h"
+#include "CorePinning.h"
 #include "SceneGenerator.h"
 #include "TrainingScenes.h"
 #include "vyrDataPhysicalObject.h"
@@ -31,7 +32,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sched.h>
 #include <string>
 #include <unistd.h>
 
@@ -269,38 +269,15 @@ const Clip& clip(int people)
     return c;
 }
 
-void pin(int cores)
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof(allowed), &allowed);
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    int n = 0;
-    for (int i = 0; i < CPU_SETSIZE && n < cores; ++i)
-        if (CPU_ISSET(i, &allowed)) {
-            CPU_SET(i, &set);
-            ++n;
-        }
-    sched_setaffinity(0, sizeof(set), &set);
-}
-
-void unpin(const cpu_set_t& saved)
-{
-    sched_setaffinity(0, sizeof(saved), &saved);
-}
-
 void BM_Frame(benchmark::State& state)
 {
     const int people = int(state.range(0));
     const Clip& c = clip(people);
-    cpu_set_t saved;
-    sched_getaffinity(0, sizeof(saved), &saved);
-    pin(int(state.range(1)));
+    // On fewer processors than asked, the frame runs on all it may use.
+    const CorePinning pinning(int(state.range(1)));
     Harbor2Vyr::CHarbor2VyrInterface bridge;
     if (!setUp(bridge, c.scene)) {
         state.SkipWithError("models not loaded");
-        unpin(saved);
         return;
     }
     PhysicalObjs objects;
@@ -318,7 +295,6 @@ void BM_Frame(benchmark::State& state)
         i = i + 1 < c.depth.size() ? i + 1 : start;
     }
     state.counters["objectsPerFrame"] = frames ? double(found) / double(frames) : 0;
-    unpin(saved);
 }
 
 long residentKb()

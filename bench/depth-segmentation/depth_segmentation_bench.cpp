@@ -6,6 +6,7 @@
 // the cost per pixel. Counters: objects and foreground pixels per frame,
 // nanoseconds per pixel.
 
+#include "DepthMatrix.h"
 #include "DepthSegmentation.h"
 #include "SceneGenerator.h"
 #include "TDepthBgSub.h"
@@ -43,16 +44,6 @@ struct Frames
     std::vector<TOMatrix<int>> depth, fg;
     std::vector<cv::Mat> depthF, fgMask; // for floodFill
 };
-
-TOMatrix<int> toMatrix(const cv::Mat& m)
-{
-    TOMatrix<int> out;
-    out.init(m.cols, m.rows, 0);
-    for (int r = 0; r < m.rows; ++r)
-        for (int c = 0; c < m.cols; ++c)
-            out.set(c, r, m.at<std::uint16_t>(r, c));
-    return out;
-}
 
 TOMatrix<int> tile(const TOMatrix<int>& m, int n)
 {
@@ -93,13 +84,13 @@ const Frames& frames(int people, int scale)
     std::streambuf* old = std::cout.rdbuf();
     std::ostringstream sink;
     std::cout.rdbuf(sink.rdbuf());
-    bg.initBackground(tile(toMatrix(image.depth), scale));
+    bg.initBackground(tile(toDepthMatrix(image.depth), scale));
     std::cout.rdbuf(old);
 
     Frames& out = cache[key];
     for (int f = 0; f < kFrames; ++f) {
         generator.renderFrame(30 + 5 * f, 0, image, truth);
-        TOMatrix<int> depth = tile(toMatrix(image.depth), scale), fg;
+        TOMatrix<int> depth = tile(toDepthMatrix(image.depth), scale), fg;
         bg.detectAll(depth, fg);
         segmentation::eliminateZeroDepth(depth, fg);
         cv::Mat d(depth.height, depth.width, CV_32F), mask(depth.height + 2, depth.width + 2, CV_8U, cv::Scalar(255));

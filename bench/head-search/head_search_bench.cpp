@@ -6,6 +6,7 @@
 // a classifier learnt from the person's true head). Counters: objects, seeds
 // and cost evaluations per frame (or per search), time per evaluation.
 
+#include "DepthMatrix.h"
 #include "DepthSegmentation.h"
 #include "HeadSearch.h"
 #include "OneExampleClassifier.h"
@@ -66,16 +67,6 @@ struct Scene
     Pos head{-1, -1}; // the first person's true head
 };
 
-TOMatrix<int> toMatrix(const cv::Mat& m)
-{
-    TOMatrix<int> out;
-    out.init(m.cols, m.rows, 0);
-    for (int r = 0; r < m.rows; ++r)
-        for (int c = 0; c < m.cols; ++c)
-            out.set(c, r, m.at<std::uint16_t>(r, c));
-    return out;
-}
-
 const Scene& scene(int people)
 {
     static std::map<int, Scene> cache;
@@ -103,7 +94,7 @@ const Scene& scene(int people)
     for (int round = 0; round < 5; ++round)
         for (int f = 0; f < 8; ++f) { // nobody has entered yet
             generator.renderFrame(2 * f, 0, image, truth);
-            bg.detectAll(toMatrix(image.depth), fg);
+            bg.detectAll(toDepthMatrix(image.depth), fg);
             bg.updateAll();
         }
     Scene& out = cache[people];
@@ -114,7 +105,7 @@ const Scene& scene(int people)
     generator.renderFrame(40, 0, image, truth);
     if (!truth.empty())
         out.head = Pos(int(truth[0].headU + 0.5), int(truth[0].headV + 0.5));
-    out.depth = toMatrix(image.depth);
+    out.depth = toDepthMatrix(image.depth);
     bg.detectAll(out.depth, fg);
     segmentation::eliminateZeroDepth(out.depth, fg);
     segmentation::segmentDepthImg(out.depth, fg, out.labels, out.objs, 300);

@@ -20,13 +20,15 @@
 // it), else the first 300 frames of the walk-sit-leave scene (one person)
 // rendered into a temporary folder.
 
+#include "CorePinning.h"
 #include "DataFlowReplay.h"
 #include "DepthChain.h"
 #include "MobileXmlLog.h"
 #include "MonitoringScene.h"
 #include "ProcessCreation.h"
-#include "SceneDescription.h"
-#include "SceneGenerator.h"
+#include "ProcessTime.h"
+#include "Quietly.h"
+#include "ReplaySample.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessDataFlowReader.h"
@@ -38,76 +40,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
 
-#include <sched.h>
-#include <unistd.h>
-
 namespace {
 
-// Runs work with the standard output sent to /dev/null: the recorder and
-// the chain's processes trace every frame.
-template <typename Work>
-void quietly(Work work)
-{
-    std::fflush(stdout);
-    std::streambuf* saved = std::cout.rdbuf(nullptr);
-    const int out = dup(1);
-    std::freopen("/dev/null", "w", stdout);
-    work();
-    std::fflush(stdout);
-    dup2(out, 1);
-    close(out);
-    std::cout.rdbuf(saved);
-}
-
 // The sample and a configuration for it, made once for the program.
-struct Sample
+struct Sample : ReplaySample
 {
-    QTemporaryDir work;
-    QString camera;
     QString cfg;
-    QString error;
 
-    Sample()
+    Sample() : ReplaySample(QStringLiteral(VYR_SOURCE_TESTDATA "/scenes/walk-sit-leave.json"))
     {
-        const QByteArray given = qgetenv("VYR_REPLAY_SAMPLE");
-        if (!given.isEmpty())
-            camera = QString::fromLocal8Bit(given);
-        else if (!render())
-            return;
-        configure();
-    }
-
-    bool render()
-    {
-        SceneDescription scene;
-        if (!SceneDescription::fromFile(QStringLiteral(VYR_SOURCE_TESTDATA "/scenes/walk-sit-leave.json"), scene,
-                                        &error))
-            return false;
-        SceneGenerator generator(scene);
-        SceneGenerator::Options options;
-        options.outDir = work.filePath(QStringLiteral("sample"));
-        options.frames = false;
-        options.compressed = true;
-        options.context = true;
-        options.mobiles = true;
-        options.truth = false;
-        options.labels = false;
-        options.lastFrame = 299;
-        options.verbose = false;
-        bool ok = false;
-        quietly([&] { ok = generator.run(options, &error); });
-        camera = QDir(options.outDir).filePath(QStringLiteral("cam0"));
-        return ok;
+        if (!camera.isEmpty())
+            configure();
     }
 
     // The sample configuration with the scene's context, the built operator
@@ -122,12 +71,9 @@ struct Sample
         QFile::copy(QDir(camera).filePath(QStringLiteral("vyr_context.xml")), recognition + QStringLiteral("vyr_context.xml"));
         QFile in(recognition + QStringLiteral("EventRecognitionParameters.xml"));
         in.open(QIODevice::ReadOnly);
-        QString text = QString::fromUtf8(in.readAll());
+        const QString text =
+            withLocalPaths(QString::fromUtf8(in.readAll()), QStringLiteral(VYR_BUILT_PLUGINS "/operators"));
         in.close();
-        text.replace(QRegularExpression(QStringLiteral("<OperatorPluginPath>.*</OperatorPluginPath>")),
-                     QStringLiteral("<OperatorPluginPath>\"" VYR_BUILT_PLUGINS "/operators\"</OperatorPluginPath>"));
-        text.replace(QRegularExpression(QStringLiteral("<XML3FileName>.*</XML3FileName>")),
-                     QStringLiteral("<XML3FileName>\"%1/events.xml\"</XML3FileName>").arg(work.path()));
         QFile out(recognition + QStringLiteral("EventRecognitionParameters.xml"));
         out.open(QIODevice::WriteOnly | QIODevice::Truncate);
         out.write(text.toUtf8());
@@ -178,41 +124,6 @@ struct Replay
     }
 };
 
-double processMilliseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double since(double& t)
-{
-    const double now = processMilliseconds();
-    const double ms = now - t;
-    t = now;
-    return ms;
-}
-
-// Pins the process to the first `cores` processors it may run on; false
-// when it has fewer.
-bool pinTo(int cores)
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return false;
-    cpu_set_t chosen;
-    CPU_ZERO(&chosen);
-    int taken = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &chosen);
-            ++taken;
-        }
-    }
-    return taken == cores && sched_setaffinity(0, sizeof chosen, &chosen) == 0;
-}
-
 void BM_MonitoringReplayFrame(benchmark::State& state)
 {
     Sample& s = sample();
@@ -220,9 +131,8 @@ void BM_MonitoringReplayFrame(benchmark::State& state)
         state.SkipWithError(("no sample: " + s.error.toStdString()).c_str());
         return;
     }
-    cpu_set_t before;
-    sched_getaffinity(0, sizeof before, &before);
-    if (!pinTo(int(state.range(0)))) {
+    const CorePinning pinning(int(state.range(0)));
+    if (!pinning.pinned()) {
         state.SkipWithError("not enough processors");
         return;
     }
@@ -271,7 +181,6 @@ void BM_MonitoringReplayFrame(benchmark::State& state)
         }
     });
     replay->xmlLog->close();
-    sched_setaffinity(0, sizeof before, &before);
     if (processed == 0)
         return;
     const double n = double(processed);

@@ -15,9 +15,10 @@
 // demo's <build>/sample/walk-sit-leave/cam0), else the first 300 frames of
 // the walk-sit-leave scene rendered into a temporary folder.
 
-#include "SceneDescription.h"
-#include "SceneGenerator.h"
 #include "ProcessCreation.h"
+#include "ProcessTime.h"
+#include "Quietly.h"
+#include "ReplaySample.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"
@@ -36,19 +37,14 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTextStream>
 
-#include <ctime>
-#include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <memory>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -61,47 +57,14 @@ long minorFaults()
 
 // The sample camera folder and the event-recognition configuration, made
 // once for the whole program.
-struct Sample
+struct Sample : ReplaySample
 {
-    QTemporaryDir work;
-    QString camera;
     QString recognition;
-    QString error;
 
-    Sample()
+    Sample() : ReplaySample(QStringLiteral(VYR_SOURCE_TESTDATA "/scenes/walk-sit-leave.json"))
     {
-        const QByteArray given = qgetenv("VYR_REPLAY_SAMPLE");
-        if (!given.isEmpty()) {
-            camera = QString::fromLocal8Bit(given);
-        } else if (!render()) {
-            return;
-        }
-        configure();
-    }
-
-    bool render()
-    {
-        SceneDescription scene;
-        if (!SceneDescription::fromFile(QStringLiteral(VYR_SOURCE_TESTDATA "/scenes/walk-sit-leave.json"), scene,
-                                        &error))
-            return false;
-        SceneGenerator generator(scene);
-        SceneGenerator::Options options;
-        options.outDir = work.filePath(QStringLiteral("sample"));
-        options.frames = false;
-        options.compressed = true;
-        options.lastFrame = 299;
-        options.verbose = false;
-        // The recorder traces every frame it writes on the standard output.
-        std::fflush(stdout);
-        const int saved = dup(1);
-        std::freopen("/dev/null", "w", stdout);
-        const bool ok = generator.run(options, &error);
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-        camera = QDir(options.outDir).filePath(QStringLiteral("cam0"));
-        return ok;
+        if (!camera.isEmpty())
+            configure();
     }
 
     // The demo's configuration: the sample's description files and context,
@@ -118,11 +81,7 @@ struct Sample
                     recognition + QStringLiteral("/vyr_context.xml"));
         QFile in(source.filePath(QStringLiteral("EventRecognitionParameters.xml")));
         in.open(QIODevice::ReadOnly);
-        QString text = QString::fromUtf8(in.readAll());
-        text.replace(QRegularExpression(QStringLiteral("<OperatorPluginPath>.*</OperatorPluginPath>")),
-                     QStringLiteral("<OperatorPluginPath>\"" VYR_BUILT_PLUGINS "/operators\"</OperatorPluginPath>"));
-        text.replace(QRegularExpression(QStringLiteral("<XML3FileName>.*</XML3FileName>")),
-                     QStringLiteral("<XML3FileName>\"%1/events.xml\"</XML3FileName>").arg(work.path()));
+        QString text = withLocalPaths(QString::fromUtf8(in.readAll()), QStringLiteral(VYR_BUILT_PLUGINS "/operators"));
         text.replace(QRegularExpression(QStringLiteral("<PersonSittingMaxHeight>.*</PersonSittingMaxHeight>")),
                      QStringLiteral("<PersonSittingMaxHeight>1400</PersonSittingMaxHeight>"));
         QFile parameters(recognition + QStringLiteral("/EventRecognitionParameters.xml"));
@@ -169,37 +128,7 @@ struct Chain
         frame = 0;
         return true;
     }
-
-    // The chain's console trace (recorder and recognition) is not wanted.
-    template <typename Work>
-    static void quietly(Work work)
-    {
-        std::fflush(stdout);
-        std::streambuf* saved = std::cout.rdbuf(nullptr);
-        const int out = dup(1);
-        std::freopen("/dev/null", "w", stdout);
-        work();
-        std::fflush(stdout);
-        dup2(out, 1);
-        close(out);
-        std::cout.rdbuf(saved);
-    }
 };
-
-double processMilliseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double since(double& t)
-{
-    const double now = processMilliseconds();
-    const double ms = now - t;
-    t = now;
-    return ms;
-}
 
 std::map<std::string, double> baseline()
 {
@@ -237,7 +166,8 @@ void BM_ReplayChainFrame(benchmark::State& state)
     double stage[4] = {0, 0, 0, 0};
     long faults = 0;
     std::int64_t frames = 0;
-    Chain::quietly([&] {
+    // The chain's console trace (recorder and recognition) is not wanted.
+    quietly([&] {
         for (auto _ : state) {
             const long faultsBefore = minorFaults();
             double t = processMilliseconds();

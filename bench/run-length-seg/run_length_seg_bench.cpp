@@ -9,6 +9,7 @@
 // the segmenter the runs and regions the frame took from its pools. Figures
 // are wall-clock time; OpenCV may spread its labelling over threads.
 
+#include "AllocationCounter.h"
 #include "MV_RLEsegm.h"
 
 #include <benchmark/benchmark.h>
@@ -16,86 +17,11 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdlib>
-#include <malloc.h>
 #include <random>
-
-// ---------------------------------------------------------------- allocation count
-
-// The allocator's entry points are taken over to count calls; a sanitizer
-// build keeps its own allocator and counts nothing.
-#if !defined(__SANITIZE_ADDRESS__)
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-namespace
-{
-std::atomic<long> allocations{0};
-std::atomic<bool> counting{false};
-
-inline void count()
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-extern "C" {
-void* malloc(size_t n)
-{
-    count();
-    return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t s)
-{
-    count();
-    return __libc_calloc(n, s);
-}
-void* realloc(void* p, size_t n)
-{
-    count();
-    return __libc_realloc(p, n);
-}
-void free(void* p)
-{
-    __libc_free(p);
-}
-void* memalign(size_t a, size_t n)
-{
-    count();
-    return __libc_memalign(a, n);
-}
-void* aligned_alloc(size_t a, size_t n)
-{
-    count();
-    return __libc_memalign(a, n);
-}
-int posix_memalign(void** out, size_t a, size_t n)
-{
-    count();
-    void* p = __libc_memalign(a, n);
-    if (!p)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
-}
-#else
-namespace
-{
-std::atomic<long> allocations{0};
-std::atomic<bool> counting{false};
-} // namespace
-#endif
 
 namespace
 {
@@ -121,23 +47,19 @@ struct QuietErrors
     int saved;
 };
 
-// Counts the allocations of the timed loop.
-struct AllocationCounter
+// Counts the allocations of the timed loop (none in a sanitizer build).
+struct AllocsPerFrame
 {
-    explicit AllocationCounter(benchmark::State& s) : state(s)
+    explicit AllocsPerFrame(benchmark::State& s) : state(s) {}
+    ~AllocsPerFrame()
     {
-        allocations = 0;
-        counting = true;
-    }
-    ~AllocationCounter()
-    {
-        counting = false;
 #if !defined(__SANITIZE_ADDRESS__)
         state.counters["allocs/frame"] =
-            benchmark::Counter(static_cast<double>(allocations.load()), benchmark::Counter::kAvgIterations);
+            benchmark::Counter(static_cast<double>(allocations.count()), benchmark::Counter::kAvgIterations);
 #endif
     }
     benchmark::State& state;
+    AllocationCounter allocations;
 };
 
 // ---------------------------------------------------------------- masks
@@ -225,7 +147,7 @@ void RunLength(benchmark::State& state, bool dense)
     mebo::RLEsegm_segmentVYR(mask, s); // pools and blobs sized once
     int blobs = 0;
     {
-        AllocationCounter counter(state);
+        AllocsPerFrame counter(state);
         for (auto _ : state) {
             const mebo::RLEblobPtr head = mebo::RLEsegm_segmentVYR(mask, s);
             blobs = mebo::blob_list_number(head);
@@ -255,7 +177,7 @@ void OpenCV(benchmark::State& state)
     cv::connectedComponentsWithStats(mask, labels, stats, centroids, 4, CV_32S);
     int n = 0;
     {
-        AllocationCounter counter(state);
+        AllocsPerFrame counter(state);
         for (auto _ : state) {
             n = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 4, CV_32S);
             benchmark::DoNotOptimize(stats.data);

@@ -1,6 +1,7 @@
 #include "CHarbor2VyrInterface.h"
 
 #include "DepthImageFile.h"
+#include "DepthMatrix.h"
 #include "LabelReader.h"
 #include "vyrDataPhysicalObject.h"
 
@@ -136,14 +137,7 @@ void convertRgb(const cv::Mat& bgr, CIntImg& img)
 
 void convertDepth(const cv::Mat& depth, TOMatrix<int>& m)
 {
-    m.init(depth.cols, depth.rows, 0);
-    if (depth.type() != CV_16UC1)
-        return;
-    for (int y = 0; y < depth.rows; ++y) {
-        const std::uint16_t* row = depth.ptr<std::uint16_t>(y);
-        for (int x = 0; x < depth.cols; ++x)
-            m.set(x, y, row[x]);
-    }
+    toDepthMatrix(depth, m);
 }
 
 void convertTOM2Mat(const TOMatrix<int>& m, cv::Mat& out)

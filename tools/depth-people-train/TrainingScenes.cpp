@@ -178,14 +178,4 @@ const char* distanceBandName(int band)
     return band >= 0 && band < 4 ? names[band] : "other";
 }
 
-void toMatrix(const cv::Mat& depth16, TOMatrix<int>& out)
-{
-    out.init(depth16.cols, depth16.rows, 0);
-    for (int r = 0; r < depth16.rows; ++r) {
-        const std::uint16_t* row = depth16.ptr<std::uint16_t>(r);
-        for (int c = 0; c < depth16.cols; ++c)
-            out.set(c, r, row[c]);
-    }
-}
-
 } // namespace trainingScenes

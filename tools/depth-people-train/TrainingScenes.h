@@ -44,6 +44,4 @@ int ownerOf(const DepthObj& obj, const cv::Mat& measured, const std::vector<Pers
 int distanceBand(const cv::Point3d& camera);
 const char* distanceBandName(int band);
 
-void toMatrix(const cv::Mat& depth16, TOMatrix<int>& out);
-
 } // namespace trainingScenes

@@ -13,6 +13,7 @@
 // tests: they load the committed result.
 
 #include "CDetectDepthObjs.h"
+#include "DepthMatrix.h"
 #include "DepthSegmentation.h"
 #include "DetectionModelFolder.h"
 #include "HeadFeaturePos.h"
@@ -100,7 +101,7 @@ void collectScene(int number, int step, const HeadFeaturePos& t, Collected& out)
         std::vector<PersonTruth> truth;
         generator.renderFrame(f, 0, image, truth);
         DepthFrame frame;
-        toMatrix(image.depth, frame.depthImg);
+        toDepthMatrix(image.depth, frame.depthImg);
         frame.colourImg.initImg(image.depth.cols, image.depth.rows);
         std::list<DepthObj> objs;
         detector.detectObjs(frame, objs);

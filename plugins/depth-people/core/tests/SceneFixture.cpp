@@ -1,5 +1,7 @@
 #include "SceneFixture.h"
 
+#include "DepthMatrix.h"
+
 #include <opencv2/core.hpp>
 
 
@@ -16,11 +18,7 @@ SceneFixture::Rendered SceneFixture::render(int frame)
 {
     Rendered out;
     m_generator->renderFrame(frame, 0, out.frame, out.truth);
-    const cv::Mat& d = out.frame.depth;
-    out.depth.init(d.cols, d.rows, 0);
-    for (int r = 0; r < d.rows; ++r)
-        for (int c = 0; c < d.cols; ++c)
-            out.depth.set(c, r, d.at<std::uint16_t>(r, c));
+    toDepthMatrix(out.frame.depth, out.depth);
     return out;
 }
 
