@@ -9,7 +9,6 @@
 // "-debug" every step of the frame loop is traced.
 
 #include "ApplicationParameters.h"
-#include "ConsoleWait.h"
 #include "DataFlowReplay.h"
 #include "DbStore.h"
 #include "DepthChain.h"
@@ -105,7 +104,7 @@ int main(int argc, char** argv)
         std::cout << "\n !!! WARNING !!! -start timestamp not found, we will start scanning from an old time (add "
                      "-stop timestamp to stop scanning) - PRESS to continue"
                   << std::endl;
-        waitForEnter();
+        vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program);
     }
     mroLogger::instance()->write(0, QStringLiteral("\n the directory\"") + reader->getDir() + QStringLiteral("\""));
 

@@ -7,7 +7,6 @@
 // there is no walking test.
 
 #include "ApplicationParameters.h"
-#include "ConsoleWait.h"
 #include "DbStore.h"
 #include "DepthChain.h"
 #include "EventSummary.h"
@@ -21,6 +20,7 @@
 #include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
+#include "StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrDataImage.h"

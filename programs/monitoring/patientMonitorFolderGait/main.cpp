@@ -8,7 +8,6 @@
 // result message come at the end of the run.
 
 #include "ApplicationParameters.h"
-#include "ConsoleWait.h"
 #include "DbStore.h"
 #include "DepthChain.h"
 #include "EventStreaming.h"
@@ -23,6 +22,7 @@
 #include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
+#include "StartIndex.h"
 #include "WalkingMeasures.h"
 #include "WalkingRecords.h"
 #include "mroLogger.h"

@@ -8,7 +8,6 @@
 //   patientMonitorXml <configuration folder> <frame folder/> [first index]
 
 #include "ApplicationParameters.h"
-#include "ConsoleWait.h"
 #include "DepthChain.h"
 #include "EventSummary.h"
 #include "FolderReplay.h"
@@ -20,6 +19,7 @@
 #include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
+#include "StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessEventRecognition.h"

@@ -9,7 +9,6 @@
 // run summary is always kept.
 
 #include "ApplicationParameters.h"
-#include "ConsoleWait.h"
 #include "DbStore.h"
 #include "DepthChain.h"
 #include "EventStreaming.h"
@@ -24,6 +23,7 @@
 #include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
+#include "StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessXMLReaderWriter.h"

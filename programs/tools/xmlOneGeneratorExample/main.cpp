@@ -4,12 +4,12 @@
 // tracking and event recognition; each frame's zones and actors drawn on its
 // colour image ("rgb") and its event text written to standard output.
 
-#include "ConsoleWait.h"
 #include "DepthChain.h"
 #include "ExampleDrawing.h"
 #include "FrameFolders.h"
 #include "ImageWindows.h"
 #include "ProcessCreation.h"
+#include "StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessDataFlowWriter.h"
