@@ -71,10 +71,7 @@ int main(int argc, char** argv)
 
     auto reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
     DepthChain chain;
-    chain.createDetection();
-    chain.createTracker();
-    chain.createRecognition();
-    chain.createXml();
+    chain.createProcesses();
     if (reportMissingProcesses({{"DataFlowReader: ", reader.get()},
                                 {"Segmentation: ", chain.detection.get()},
                                 {"Tracking: ", chain.tracker.get()},
@@ -88,11 +85,8 @@ int main(int argc, char** argv)
     MonitoringScene scene;
     scene.load(cfg, &displays.view, false, true);
 
-    chain.detection->setParameterFile("paramsNew.txt", cfg + "/depthSegmentation/");
-    chain.detection->setCalibrationWithDepth(&scene.calibration);
     // This program fits the detection's plane only from two elements on.
-    if (scene.context.getContext().size() > 1)
-        chain.detection->computeEquationPlan(&scene.context);
+    chain.setUpDetection(cfg, &scene.calibration, &scene.context, 2);
     chain.setUpTracker(cfg);
     chain.setUpRecognition(cfg);
 

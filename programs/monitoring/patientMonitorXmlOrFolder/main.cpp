@@ -86,7 +86,7 @@ int main(int argc, char** argv)
         reader->setInputXML(l_PathToReadXML1);
         std::cout << "X:" << l_PathToReadXML1;
     } else {
-        chain.setUpDetection(cfg, &scene.calibration, &scene.context);
+        chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1);
         chain.setUpTracker(cfg);
     }
     chain.setUpRecognition(cfg);

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     } else {
         std::cout << "ERROR reading the XML file.Check the filename!" << std::endl;
     }
-    chain.detection->setParameterFile("paramsNew.txt", cfg + "/depthSegmentation/");
+    chain.setUpDetectionParameters(cfg);
 
     std::cout << "\nKinect Images Path:" << data;
     std::vector<std::string> list;
