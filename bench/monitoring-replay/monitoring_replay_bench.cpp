@@ -104,15 +104,12 @@ struct Replay
     {
         const std::string cfg = sample().cfg.toStdString();
         reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
-        chain.createDetection();
-        chain.createTracker();
-        chain.createRecognition();
-        chain.createXml();
+        chain.createProcesses();
         if (!reader || !chain.detection || !chain.tracker || !chain.recognition || !chain.xml)
             return false;
         quietly([&] {
             scene.load(cfg, nullptr, false, false);
-            chain.setUpDetection(cfg, &scene.calibration, &scene.context);
+            chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1);
             chain.setUpTracker(cfg);
             chain.setUpRecognition(cfg);
         });

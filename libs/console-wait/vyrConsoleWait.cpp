@@ -18,10 +18,15 @@ bool vyrConsoleWait::enabled()
     return waitingOn.load();
 }
 
-bool vyrConsoleWait::waitForEnter()
+bool vyrConsoleWait::inputIsTerminal()
+{
+    return ::isatty(STDIN_FILENO) == 1;
+}
+
+bool vyrConsoleWait::waitForEnter(Pause pause)
 {
     std::fflush(stdout);
-    if (!waitingOn.load() || !::isatty(0))
+    if ((pause == Pause::Library && !waitingOn.load()) || !inputIsTerminal())
         return false;
     std::getchar();
     return true;

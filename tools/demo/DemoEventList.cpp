@@ -6,30 +6,6 @@
 
 #include <sstream>
 
-std::map<unsigned, std::string> DemoEventList::zonesOfTheLog(const QString& path)
-{
-    std::map<unsigned, std::string> zones;
-    QFile file(path);
-    QDomDocument log;
-    if (!file.open(QIODevice::ReadOnly) || !log.setContent(&file))
-        return zones;
-    const QDomNodeList activities = log.elementsByTagName(QStringLiteral("Activity"));
-    for (int i = 0; i < activities.size(); ++i) {
-        const QDomElement activity = activities.at(i).toElement();
-        const unsigned id = activity.attribute(QStringLiteral("ID")).toUInt();
-        const QDomNodeList objects = activity.elementsByTagName(QStringLiteral("ActivityPhysicalObject"));
-        std::string names;
-        for (int k = 0; k < objects.size(); ++k) {
-            const QDomElement object = objects.at(k).toElement();
-            if (object.attribute(QStringLiteral("type")) != QLatin1String("STATIC_ZONE"))
-                continue;
-            names += (names.empty() ? "" : ", ") + object.attribute(QStringLiteral("name")).toStdString();
-        }
-        zones[id] = names;
-    }
-    return zones;
-}
-
 namespace {
 
 CSynchronizer stampOf(const QDomElement& time)
@@ -44,13 +20,14 @@ CSynchronizer stampOf(const QDomElement& time)
 
 } // namespace
 
-std::list<QSharedPointer<vyrDataEvent>> DemoEventList::eventsOfTheLog(const QString& path)
+DemoEventList::Log DemoEventList::readLog(const QString& path)
 {
-    std::map<unsigned, QSharedPointer<vyrDataEvent>> byId;
+    Log read;
     QFile file(path);
     QDomDocument log;
     if (!file.open(QIODevice::ReadOnly) || !log.setContent(&file))
-        return {};
+        return read;
+    std::map<unsigned, QSharedPointer<vyrDataEvent>> byId;
     const QDomNodeList activities = log.elementsByTagName(QStringLiteral("Activity"));
     for (int i = 0; i < activities.size(); ++i) {
         const QDomElement activity = activities.at(i).toElement();
@@ -61,19 +38,25 @@ std::list<QSharedPointer<vyrDataEvent>> DemoEventList::eventsOfTheLog(const QStr
         event->setKIVBegin(stampOf(activity.firstChildElement(QStringLiteral("TimeStart"))));
         event->setKIVEnd(stampOf(activity.firstChildElement(QStringLiteral("TimeEnd"))));
         const QDomNodeList objects = activity.elementsByTagName(QStringLiteral("ActivityPhysicalObject"));
+        bool actorFound = false;
+        std::string zones;
         for (int k = 0; k < objects.size(); ++k) {
             const QDomElement object = objects.at(k).toElement();
-            if (object.attribute(QStringLiteral("type")) == QLatin1String("OBJECT")) {
+            const QString type = object.attribute(QStringLiteral("type"));
+            if (type == QLatin1String("STATIC_ZONE")) {
+                zones += (zones.empty() ? "" : ", ") + object.attribute(QStringLiteral("name")).toStdString();
+            } else if (type == QLatin1String("OBJECT") && !actorFound) { // the first person named
                 event->setInvolvedActorId(object.attribute(QStringLiteral("ID")).toInt());
-                break;
+                actorFound = true;
             }
         }
-        byId[event->getKIVId()] = event; // later frames hold the later end
+        // Later frames hold the later end.
+        read.zones[event->getKIVId()] = zones;
+        byId[event->getKIVId()] = event;
     }
-    std::list<QSharedPointer<vyrDataEvent>> events;
     for (const auto& entry : byId)
-        events.push_back(entry.second);
-    return events;
+        read.events.push_back(entry.second);
+    return read;
 }
 
 std::string DemoEventList::describe(std::list<QSharedPointer<vyrDataEvent>> events,

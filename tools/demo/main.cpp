@@ -183,13 +183,16 @@ int main(int argc, char** argv)
     if (events) {
         recognised = events->getAllFramesEvents();
         events.reset(); // closes the event log
+    }
+    DemoEventList::Log written = DemoEventList::readLog(log);
+    if (recognising) {
         std::cout << "\nFrames replayed: " << frame << "\nFrames with notified events: " << notified << std::endl;
     } else {
-        recognised = DemoEventList::eventsOfTheLog(log);
+        recognised = std::move(written.events);
         std::cout << "\nFrames replayed: " << frame << std::endl;
     }
     std::cout << "Events recognised: " << recognised.size() << ", in time order:" << std::endl
-              << DemoEventList::describe(recognised, DemoEventList::zonesOfTheLog(log));
+              << DemoEventList::describe(recognised, written.zones);
     mroPluginManager::instance()->uninitialize();
     return frame > 0 ? 0 : 1;
 }

@@ -1,5 +1,5 @@
-// The console pause: off unless a program turns it on, and then only at a
-// terminal.
+// The console pause: a library's is off unless a program turns it on, a
+// program's own needs no switch, and either waits only at a terminal.
 
 #include "TerminalInput.h"
 #include "vyrConsoleWait.h"
@@ -43,7 +43,23 @@ TEST(ConsoleWait, TurnedOnItReadsATypedLineAtATerminal)
     EXPECT_FALSE(TerminalInput::finishes([] { vyrConsoleWait::waitForEnter(); }, std::string(), 1));
 }
 
-TEST(ConsoleWait, TurnedOnItNeverReadsWhatIsNotATerminal)
+TEST(ConsoleWait, AProgramsOwnPauseWaitsAtATerminalWithWaitingOff)
+{
+    ASSERT_FALSE(vyrConsoleWait::enabled());
+
+    bool waited = false;
+    EXPECT_TRUE(TerminalInput::finishes(
+        [&] {
+            waited = vyrConsoleWait::inputIsTerminal() && vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program);
+        },
+        "\n"));
+    EXPECT_TRUE(waited);
+
+    EXPECT_FALSE(TerminalInput::finishes(
+        [] { vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program); }, std::string(), 1));
+}
+
+TEST(ConsoleWait, NoPauseEverReadsWhatIsNotATerminal)
 {
     SwitchGuard guard;
     vyrConsoleWait::setEnabled(true);
@@ -52,10 +68,15 @@ TEST(ConsoleWait, TurnedOnItNeverReadsWhatIsNotATerminal)
     ASSERT_EQ(::pipe(pipeEnds), 0);
     int const saved = ::dup(0);
     ::dup2(pipeEnds[0], 0);
-    bool const waited = vyrConsoleWait::waitForEnter(); // would block on the empty pipe
+    bool const terminal = vyrConsoleWait::inputIsTerminal();
+    // Either would block on the empty pipe.
+    bool const libraryWaited = vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Library);
+    bool const programWaited = vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program);
     ::dup2(saved, 0);
     ::close(saved);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
-    EXPECT_FALSE(waited);
+    EXPECT_FALSE(terminal);
+    EXPECT_FALSE(libraryWaited);
+    EXPECT_FALSE(programWaited);
 }

@@ -1,6 +1,6 @@
 #include "ApplicationParameters.h"
 
-#include "ConsoleWait.h"
+#include "vyrConsoleWait.h"
 
 #include <opencv2/core.hpp>
 
@@ -295,12 +295,12 @@ void takeRecordingValue(std::istream& in, const char* key, int minimum, int maxi
     long long value = 0;
     if (!decimalValue(word, value)) {
         std::printf("%s: '%s' is not a number, %d kept\n", key, word.c_str(), setting);
-        waitForEnter();
+        vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program);
         return;
     }
     if (value < minimum || value > maximum) {
         std::printf("OUT OF RANGE %d:%d: %s %lld refused, %d kept\n", minimum, maximum, key, value, setting);
-        waitForEnter();
+        vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program);
         return;
     }
     setting = int(value);
@@ -319,7 +319,7 @@ void getDepthWriterPluginParameters(const std::string& cfg, int& bufferSize, int
                     "for asus)\n",
                     path.c_str(), bufferSize, cameraType);
         std::printf("PRESS enter to continue");
-        waitForEnter();
+        vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program);
         return;
     }
     std::printf(" - INFO - \nreading parameters in file '%s'\n", path.c_str());

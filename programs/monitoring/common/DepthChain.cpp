@@ -10,6 +10,7 @@ const char* const DepthChain::DetectionType = "depthProcessSegmentation";
 const char* const DepthChain::TrackerType = "FrameToFrameTrackerProcessFrameToFrameTracker";
 const char* const DepthChain::RecognitionType = "DescriptionBasedProcessEventRecognition";
 const char* const DepthChain::XmlType = "SimpleXMLReaderWriterProcessXMLReaderWriter";
+const char* const DepthChain::FeetType = "PointCloudProcessFeetDetection";
 
 void DepthChain::createDetection()
 {
@@ -31,13 +32,43 @@ void DepthChain::createXml()
     xml = createProcess<vyrAbstractProcessXMLReaderWriter>(XmlType);
 }
 
+void DepthChain::createFeet()
+{
+    feet = createProcess<vyrAbstractProcessFeetDetection>(FeetType);
+}
+
+void DepthChain::createProcesses()
+{
+    createDetection();
+    createTracker();
+    createRecognition();
+    createXml();
+}
+
 void DepthChain::setUpDetection(const std::string& cfg, vyrAbstractDataCalibrationWithDepth* calibration,
-                                const vyrDataContext* context)
+                                const vyrDataContext* context, std::size_t planeFitMinimum)
+{
+    setUpDetectionParameters(cfg);
+    setUpDetectionCalibration(calibration, context, planeFitMinimum);
+}
+
+void DepthChain::setUpDetectionParameters(const std::string& cfg)
 {
     detection->setParameterFile("paramsNew.txt", cfg + "/depthSegmentation/");
+}
+
+void DepthChain::setUpDetectionCalibration(vyrAbstractDataCalibrationWithDepth* calibration,
+                                           const vyrDataContext* context, std::size_t planeFitMinimum)
+{
     detection->setCalibrationWithDepth(calibration);
-    if (context && !context->getContext().empty())
+    if (context && context->getContext().size() >= planeFitMinimum)
         detection->computeEquationPlan(context);
+}
+
+void DepthChain::setUpFeet(const std::string& cfg)
+{
+    feet->init();
+    feet->setParameterFile(cfg + "/FeetDetection/params.txt");
 }
 
 void DepthChain::setUpTracker(const std::string& cfg)
@@ -86,6 +117,21 @@ void DepthChain::recognise(const CSynchronizer& stamp)
 void DepthChain::recognise()
 {
     recognise(tracker->getSynchronizer());
+}
+
+std::map<int, std::pair<cv::Point3f, cv::Point3f>> DepthChain::locateFeet(const CSynchronizer& stamp,
+                                                                        const std::vector<double>& groundPlane,
+                                                                        std::optional<float> frameRate)
+{
+    feet->setSynchronizer(stamp);
+    feet->setActorList(constActors);
+    feet->computeFeetPositions(groundPlane);
+    if (frameRate)
+        feet->computeSpeeds(*frameRate);
+    feet->getLegsPoints();
+    std::map<int, std::pair<cv::Point3f, cv::Point3f>> positions = feet->getFeetPositions();
+    feet->getSpeed();
+    return positions;
 }
 
 const std::list<QSharedPointer<vyrDataEvent>>& DepthChain::takeEvents()

@@ -3,6 +3,7 @@
 #include "PhysicalObjs.h"
 #include "vyrAbstractProcessDepthSegmentation.h"
 #include "vyrAbstractProcessEventRecognition.h"
+#include "vyrAbstractProcessFeetDetection.h"
 #include "vyrAbstractProcessFrameToFrameTracker.h"
 #include "vyrAbstractProcessXMLReaderWriter.h"
 #include "vyrDataActor.h"
@@ -12,9 +13,16 @@
 
 #include <QSharedPointer>
 
+#include <cstddef>
 #include <list>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <opencv2/core/types.hpp>
 
 class CSynchronizer;
 class vyrDataContext;
@@ -22,9 +30,10 @@ class vyrAbstractDataCalibrationWithDepth;
 class vyrDataImage;
 
 // The per-frame depth chain of the monitoring programs: people detection,
-// frame-to-frame and long-term tracking, event recognition, and the frame's
-// texts for the database. Each program calls the steps in its own order;
-// the per-frame lists live until clearFrame().
+// frame-to-frame and long-term tracking, event recognition, the feet of the
+// walking-test programs, and the frame's texts for the database. Each
+// program calls the steps in its own order; the per-frame lists live until
+// clearFrame().
 class DepthChain
 {
 public:
@@ -33,11 +42,13 @@ public:
     static const char* const TrackerType;     // "FrameToFrameTrackerProcessFrameToFrameTracker"
     static const char* const RecognitionType; // "DescriptionBasedProcessEventRecognition"
     static const char* const XmlType;         // "SimpleXMLReaderWriterProcessXMLReaderWriter"
+    static const char* const FeetType;        // "PointCloudProcessFeetDetection"
 
     std::unique_ptr<vyrAbstractProcessDepthSegmentation> detection;
     std::unique_ptr<vyrAbstractProcessFrameToFrameTracker> tracker;
     std::unique_ptr<vyrAbstractProcessEventRecognition> recognition;
     std::unique_ptr<vyrAbstractProcessXMLReaderWriter> xml;
+    std::unique_ptr<vyrAbstractProcessFeetDetection> feet; // walking-test programs only
 
     // The frame's lists.
     PhysicalObjs objects;
@@ -51,14 +62,25 @@ public:
     void createTracker();
     void createRecognition();
     void createXml();
+    void createFeet();
+    // Detection, tracker, event recognition and XML, in that order.
+    void createProcesses();
 
-    // Start-up. Detection: "paramsNew.txt" in cfg + "/depthSegmentation/",
-    // the calibration (lent; it outlives the chain), and the ground plane
-    // from the context when it holds an element. Tracker: "/paramTracking.txt"
-    // in cfg + "/f2fTracking/". Event recognition: the engine parameters and
-    // common path under cfg + "/DescriptionBasedEventRecognition/", then init().
+    // Start-up. Detection: its parameters, "paramsNew.txt" in
+    // cfg + "/depthSegmentation/"; then the calibration (lent; it outlives
+    // the chain) and the ground plane fitted from the context when the
+    // context holds at least planeFitMinimum elements (0: fitted from any
+    // context given). setUpDetection() takes both steps in that order.
+    // Feet: init(), then cfg + "/FeetDetection/params.txt". Tracker:
+    // "/paramTracking.txt" in cfg + "/f2fTracking/". Event recognition: the
+    // engine parameters and common path under
+    // cfg + "/DescriptionBasedEventRecognition/", then init().
     void setUpDetection(const std::string& cfg, vyrAbstractDataCalibrationWithDepth* calibration,
-                        const vyrDataContext* context);
+                        const vyrDataContext* context, std::size_t planeFitMinimum);
+    void setUpDetectionParameters(const std::string& cfg);
+    void setUpDetectionCalibration(vyrAbstractDataCalibrationWithDepth* calibration, const vyrDataContext* context,
+                                   std::size_t planeFitMinimum);
+    void setUpFeet(const std::string& cfg);
     void setUpTracker(const std::string& cfg);
     void setUpRecognition(const std::string& cfg);
 
@@ -73,6 +95,12 @@ public:
     void recognise(const CSynchronizer& stamp);
     // Event recognition under the tracker's stamp.
     void recognise();
+    // The feet of the constant actors under the given stamp, on the ground
+    // plane; with a frame rate, the speeds computed at that rate first. The
+    // feet positions by actor.
+    std::map<int, std::pair<cv::Point3f, cv::Point3f>> locateFeet(const CSynchronizer& stamp,
+                                                                  const std::vector<double>& groundPlane,
+                                                                  std::optional<float> frameRate);
     // The events recognised in the frame, kept in `events`.
     const std::list<QSharedPointer<vyrDataEvent>>& takeEvents();
     // The frame's actor XML text (XML process, under the stamp) and event

@@ -24,10 +24,8 @@ bool MonitoringScene::load(const std::string& cfg, vyrViewRGBD* view, bool fitPl
     }
     calibration.read(file);
     calibration.setListContextObjectsForbiddenInPlanComputation(g_ListContextualZonesRemovedPlanComputation);
-    if (view) {
-        view->setContextInfo(context.getContext());
-        view->setCalibrationWithDepth(calibration);
-    }
+    if (view)
+        showIn(*view);
     if (fitPlane) {
         groundPlane = calibration.computePlaneEquationFromContextualObjects(&context);
         // A context without usable zones gives no plane: the run goes on
@@ -44,7 +42,10 @@ bool MonitoringScene::load(const std::string& cfg, vyrViewRGBD* view, bool fitPl
     return true;
 }
 
-bool MonitoringScene::hasElements() const
+void MonitoringScene::showIn(vyrViewRGBD& view) const
 {
-    return !context.getContext().empty();
+    if (!contextRead)
+        return;
+    view.setContextInfo(context.getContext());
+    view.setCalibrationWithDepth(calibration);
 }

@@ -28,8 +28,9 @@ struct MonitoringScene
     // the line "File:" + path comes first. True when the context was read.
     bool load(const std::string& cfg, vyrViewRGBD* view, bool fitPlane, bool printPath);
 
-    // True when the context holds at least one element.
-    bool hasElements() const;
+    // When the context was read, the view gets the context's elements and a
+    // copy of the calibration.
+    void showIn(vyrViewRGBD& view) const;
 
     static std::string contextPath(const std::string& cfg);
 };

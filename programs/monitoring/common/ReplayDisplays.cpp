@@ -1,7 +1,7 @@
 #include "ReplayDisplays.h"
 
-#include "ConsoleWait.h"
 #include "KeyWait.h"
+#include "vyrConsoleWait.h"
 
 #include <QWidget>
 
@@ -46,5 +46,5 @@ void ReplayDisplays::show(const cv::Mat& colourPicture, const cv::Mat& depthPict
 
 bool ReplayDisplays::escapePressed()
 {
-    return (waitKey(standardInputIsTerminal() ? 33 : 0, view.widget()) & 0xff) == 27;
+    return (waitKey(vyrConsoleWait::inputIsTerminal() ? 33 : 0, view.widget()) & 0xff) == 27;
 }

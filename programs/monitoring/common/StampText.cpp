@@ -1,6 +1,6 @@
 #include "StampText.h"
 
-#include "ConsoleWait.h"
+#include "vyrConsoleWait.h"
 
 #include <CSynchronizer.h>
 
@@ -54,7 +54,7 @@ int reader_GetIntFromString(const std::string& text)
         } else {
             std::printf(" ---ERROR--- PROBLEM IN GetIntFromString(..) -> NOT A INTEGER IN STRING '%s'\n",
                         text.c_str());
-            waitForEnter();
+            vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program);
             return -1;
         }
     }

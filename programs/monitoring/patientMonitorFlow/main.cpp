@@ -9,7 +9,6 @@
 // "-debug" every step of the frame loop is traced.
 
 #include "ApplicationParameters.h"
-#include "ConsoleWait.h"
 #include "DataFlowReplay.h"
 #include "DbStore.h"
 #include "DepthChain.h"
@@ -72,10 +71,7 @@ int main(int argc, char** argv)
 
     auto reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
     DepthChain chain;
-    chain.createDetection();
-    chain.createTracker();
-    chain.createRecognition();
-    chain.createXml();
+    chain.createProcesses();
     if (reportMissingProcesses({{"DataFlowReader: ", reader.get()},
                                 {"Segmentation: ", chain.detection.get()},
                                 {"Tracking: ", chain.tracker.get()},
@@ -89,11 +85,8 @@ int main(int argc, char** argv)
     MonitoringScene scene;
     scene.load(cfg, &displays.view, false, true);
 
-    chain.detection->setParameterFile("paramsNew.txt", cfg + "/depthSegmentation/");
-    chain.detection->setCalibrationWithDepth(&scene.calibration);
     // This program fits the detection's plane only from two elements on.
-    if (scene.context.getContext().size() > 1)
-        chain.detection->computeEquationPlan(&scene.context);
+    chain.setUpDetection(cfg, &scene.calibration, &scene.context, 2);
     chain.setUpTracker(cfg);
     chain.setUpRecognition(cfg);
 
@@ -105,7 +98,7 @@ int main(int argc, char** argv)
         std::cout << "\n !!! WARNING !!! -start timestamp not found, we will start scanning from an old time (add "
                      "-stop timestamp to stop scanning) - PRESS to continue"
                   << std::endl;
-        waitForEnter();
+        vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program);
     }
     mroLogger::instance()->write(0, QStringLiteral("\n the directory\"") + reader->getDir() + QStringLiteral("\""));
 

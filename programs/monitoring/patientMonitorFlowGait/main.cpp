@@ -28,7 +28,6 @@
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessAcquisition.h"
 #include "vyrAbstractProcessDataFlowReader.h"
-#include "vyrAbstractProcessFeetDetection.h"
 #include "vyrConsoleWait.h"
 #include "vyrDataImage.h"
 
@@ -103,11 +102,8 @@ int main(int argc, char** argv)
 
     auto reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
     DepthChain chain;
-    chain.createDetection();
-    chain.createTracker();
-    chain.createRecognition();
-    chain.createXml();
-    auto feet = createProcess<vyrAbstractProcessFeetDetection>("PointCloudProcessFeetDetection");
+    chain.createProcesses();
+    chain.createFeet();
     // Created as the other replay programs do, and never used.
     createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
     if (reportMissingProcesses({{"DataFlowReader: ", reader.get()},
@@ -115,7 +111,7 @@ int main(int argc, char** argv)
                                 {"Tracking: ", chain.tracker.get()},
                                 {"EventRecognition: ", chain.recognition.get()},
                                 {"XMLReaderWriter: ", chain.xml.get()},
-                                {"FeetDetection: ", feet.get()}}))
+                                {"FeetDetection: ", chain.feet.get()}}))
         return 1;
 
     retrieveApplicationParameters(cfg + "/appParameters.txt");
@@ -124,12 +120,9 @@ int main(int argc, char** argv)
     MonitoringScene scene;
     scene.load(cfg, &displays.view, true, true);
 
-    chain.detection->setParameterFile("paramsNew.txt", cfg + "/depthSegmentation/");
-    feet->init();
-    feet->setParameterFile(cfg + "/FeetDetection/params.txt");
-    chain.detection->setCalibrationWithDepth(&scene.calibration);
-    if (scene.hasElements())
-        chain.detection->computeEquationPlan(&scene.context);
+    chain.setUpDetectionParameters(cfg);
+    chain.setUpFeet(cfg);
+    chain.setUpDetectionCalibration(&scene.calibration, &scene.context, 1);
     chain.setUpTracker(cfg);
     chain.setUpRecognition(cfg);
 
@@ -172,13 +165,7 @@ int main(int argc, char** argv)
         chain.recognise();
         const CSynchronizer tracked = chain.tracker->getSynchronizer();
 
-        feet->setSynchronizer(stamp);
-        feet->setActorList(chain.constActors);
-        feet->computeFeetPositions(scene.groundPlane);
-        feet->computeSpeeds(rate.average());
-        feet->getLegsPoints();
-        feetPositions = feet->getFeetPositions();
-        feet->getSpeed();
+        feetPositions = chain.locateFeet(stamp, scene.groundPlane, rate.average());
         recordWalkingFeet(feetPositions, stamp);
 
         printFrameLine(counter);

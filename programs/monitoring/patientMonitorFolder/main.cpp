@@ -7,7 +7,6 @@
 // there is no walking test.
 
 #include "ApplicationParameters.h"
-#include "ConsoleWait.h"
 #include "DbStore.h"
 #include "DepthChain.h"
 #include "EventSummary.h"
@@ -21,6 +20,7 @@
 #include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
+#include "StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrDataImage.h"
@@ -50,10 +50,7 @@ int main(int argc, char** argv)
     startToolkit();
 
     DepthChain chain;
-    chain.createDetection();
-    chain.createTracker();
-    chain.createRecognition();
-    chain.createXml();
+    chain.createProcesses();
     if (reportMissingProcesses({{"Segmentation: ", chain.detection.get()},
                                 {"Tracking: ", chain.tracker.get()},
                                 {"EventRecognition: ", chain.recognition.get()},
@@ -62,7 +59,7 @@ int main(int argc, char** argv)
 
     MonitoringScene scene;
     scene.load(cfg, nullptr, false, true);
-    chain.setUpDetection(cfg, &scene.calibration, &scene.context);
+    chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1);
     chain.setUpTracker(cfg);
     chain.setUpRecognition(cfg);
 
@@ -75,10 +72,7 @@ int main(int argc, char** argv)
 
     ReplayDisplays displays;
     displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
-    if (scene.contextRead) {
-        displays.view.setContextInfo(scene.context.getContext());
-        displays.view.setCalibrationWithDepth(scene.calibration);
-    }
+    scene.showIn(displays.view);
     displays.showTimeline();
 
     const std::string runStamp = createStringFromCurrentTime();

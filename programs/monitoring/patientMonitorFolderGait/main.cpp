@@ -8,7 +8,6 @@
 // result message come at the end of the run.
 
 #include "ApplicationParameters.h"
-#include "ConsoleWait.h"
 #include "DbStore.h"
 #include "DepthChain.h"
 #include "EventStreaming.h"
@@ -23,11 +22,11 @@
 #include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
+#include "StartIndex.h"
 #include "WalkingMeasures.h"
 #include "WalkingRecords.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
-#include "vyrAbstractProcessFeetDetection.h"
 #include "vyrDataImage.h"
 
 #include <QApplication>
@@ -67,24 +66,20 @@ int main(int argc, char** argv)
     // The acquisition, data-flow reader and ground detection that this
     // program used to create are never called, so they are not created.
     DepthChain chain;
-    chain.createDetection();
-    chain.createTracker();
-    chain.createRecognition();
-    chain.createXml();
-    auto feet = createProcess<vyrAbstractProcessFeetDetection>("PointCloudProcessFeetDetection");
+    chain.createProcesses();
+    chain.createFeet();
     if (reportMissingProcesses({{"Segmentation: ", chain.detection.get()},
                                 {"Tracking: ", chain.tracker.get()},
                                 {"EventRecognition: ", chain.recognition.get()},
                                 {"XMLReaderWriter: ", chain.xml.get()},
-                                {"FeetDetection: ", feet.get()}}))
+                                {"FeetDetection: ", chain.feet.get()}}))
         return 1;
 
     // The settings are read later: no zone is left out of the plane fit.
     MonitoringScene scene;
     scene.load(cfg, nullptr, true, true);
-    feet->init();
-    feet->setParameterFile(cfg + "/FeetDetection/params.txt");
-    chain.setUpDetection(cfg, &scene.calibration, &scene.context);
+    chain.setUpFeet(cfg);
+    chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1);
     chain.setUpTracker(cfg);
     chain.setUpRecognition(cfg);
 
@@ -97,10 +92,7 @@ int main(int argc, char** argv)
 
     ReplayDisplays displays;
     displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
-    if (scene.contextRead) {
-        displays.view.setContextInfo(scene.context.getContext());
-        displays.view.setCalibrationWithDepth(scene.calibration);
-    }
+    scene.showIn(displays.view);
     displays.showTimeline();
 
     const std::string runStamp = createStringFromCurrentTime();
@@ -125,12 +117,7 @@ int main(int argc, char** argv)
         std::cout << "Number of Actors:" << chain.actors.size() << std::endl;
         recordWalkingCentroids(chain.actors, stamp);
 
-        feet->setSynchronizer(chain.detection->getSynchronizer());
-        feet->setActorList(chain.constActors);
-        feet->computeFeetPositions(scene.groundPlane);
-        feet->getLegsPoints();
-        feetPositions = feet->getFeetPositions();
-        feet->getSpeed();
+        feetPositions = chain.locateFeet(chain.detection->getSynchronizer(), scene.groundPlane, std::nullopt);
         recordWalkingFeet(feetPositions, stamp);
 
         chain.recognise();

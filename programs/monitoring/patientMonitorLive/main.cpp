@@ -28,7 +28,6 @@
 #include "WalkingRecords.h"
 #include "vyrAbstractDataStream.h"
 #include "vyrAbstractProcessAcquisition.h"
-#include "vyrAbstractProcessFeetDetection.h"
 #include "vyrDataImage.h"
 #include "vyrLog.h"
 #include "vyrViewEventTimeline.h"
@@ -78,11 +77,8 @@ int main(int argc, char** argv)
     timeline.widget()->show();
 
     DepthChain chain;
-    chain.createDetection();
-    chain.createTracker();
-    chain.createRecognition();
-    chain.createXml();
-    auto feet = createProcess<vyrAbstractProcessFeetDetection>("PointCloudProcessFeetDetection");
+    chain.createProcesses();
+    chain.createFeet();
     auto acquisition = createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
     MonitoringScene scene;
 
@@ -93,7 +89,7 @@ int main(int argc, char** argv)
                                 {"Tracking: ", chain.tracker.get()},
                                 {"EventRecognition: ", chain.recognition.get()},
                                 {"XMLReaderWriter: ", chain.xml.get()},
-                                {"FeetDetection: ", feet.get()}}))
+                                {"FeetDetection: ", chain.feet.get()}}))
         return 1;
 
     QSharedPointer<vyrAbstractDataStream> stream(new vyrAbstractDataStream);
@@ -111,12 +107,9 @@ int main(int argc, char** argv)
     retrieveApplicationParameters(cfg + "/appParameters.txt");
     scene.load(cfg, &view, true, true);
 
-    chain.detection->setParameterFile("paramsNew.txt", cfg + "/depthSegmentation/");
-    feet->init();
-    feet->setParameterFile(cfg + "/FeetDetection/params.txt");
-    chain.detection->setCalibrationWithDepth(&scene.calibration);
-    if (scene.hasElements())
-        chain.detection->computeEquationPlan(&scene.context);
+    chain.setUpDetectionParameters(cfg);
+    chain.setUpFeet(cfg);
+    chain.setUpDetectionCalibration(&scene.calibration, &scene.context, 1);
     chain.setUpTracker(cfg);
     chain.setUpRecognition(cfg);
     // The live program takes each frame's XML text only; it writes no
@@ -154,12 +147,7 @@ int main(int argc, char** argv)
         recordWalkingCentroids(chain.actors, stamp);
         chain.recognise();
 
-        feet->setSynchronizer(stamp);
-        feet->setActorList(chain.constActors);
-        feet->computeFeetPositions(scene.groundPlane);
-        feet->getLegsPoints();
-        feetPositions = feet->getFeetPositions();
-        feet->getSpeed();
+        feetPositions = chain.locateFeet(stamp, scene.groundPlane, std::nullopt);
         recordWalkingFeet(feetPositions, stamp);
 
         minuteLog.log(stamp);

@@ -66,10 +66,7 @@ int main(int argc, char** argv)
 
     auto acquisition = createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
     DepthChain chain;
-    chain.createDetection();
-    chain.createTracker();
-    chain.createRecognition();
-    chain.createXml();
+    chain.createProcesses();
     MonitoringScene scene;
 
     if (reportMissingProcesses({{"Acquisition: ", acquisition.get()},
@@ -98,7 +95,7 @@ int main(int argc, char** argv)
     }
 
     scene.load(cfg, &view, false, false);
-    chain.setUpDetection(cfg, &scene.calibration, &scene.context);
+    chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1);
     chain.setUpTracker(cfg);
     chain.setUpRecognition(cfg);
 

@@ -8,7 +8,6 @@
 //   patientMonitorXml <configuration folder> <frame folder/> [first index]
 
 #include "ApplicationParameters.h"
-#include "ConsoleWait.h"
 #include "DepthChain.h"
 #include "EventSummary.h"
 #include "FolderReplay.h"
@@ -20,6 +19,7 @@
 #include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
+#include "StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessEventRecognition.h"
@@ -55,8 +55,9 @@ int main(int argc, char** argv)
     startToolkit();
 
     auto reader = createProcess<vyrAbstractProcessXMLReaderWriter>(DepthChain::XmlType);
-    auto recognition = createProcess<vyrAbstractProcessEventRecognition>(DepthChain::RecognitionType);
-    if (reportMissingProcesses({{"XMLReader: ", reader.get()}, {"EventRecognition: ", recognition.get()}}))
+    DepthChain chain;
+    chain.createRecognition();
+    if (reportMissingProcesses({{"XMLReader: ", reader.get()}, {"EventRecognition: ", chain.recognition.get()}}))
         return 1;
 
     vyrDataContext context;
@@ -65,9 +66,7 @@ int main(int argc, char** argv)
     if (!contextRead)
         std::cout << "ERROR reading the VyrContext XML file.Check the filename!" << std::endl;
 
-    recognition->setParameterFile(cfg + "/DescriptionBasedEventRecognition/EventRecognitionParameters.xml");
-    recognition->setCommonFilePath(cfg + "/DescriptionBasedEventRecognition/");
-    recognition->init();
+    chain.setUpRecognition(cfg);
 
     std::cout << "\nKinect Images Path:" << frames;
     std::vector<std::string> entries;
@@ -103,14 +102,14 @@ int main(int argc, char** argv)
             actors.push_back(actor);
         }
 
-        recognition->setActors(actors);
-        recognition->setSynchronizer(stamp);
-        recognition->performEventRecognition();
+        chain.recognition->setActors(actors);
+        chain.recognition->setSynchronizer(stamp);
+        chain.recognition->performEventRecognition();
         if (displays.escapePressed())
             break;
         ++counter;
 
-        const std::list<QSharedPointer<vyrDataEvent>> events = recognition->getCurrentFrameEvents();
+        const std::list<QSharedPointer<vyrDataEvent>> events = chain.recognition->getCurrentFrameEvents();
         displays.show(colour.getImage(), depth.getImage(), actors, events, stamp);
         manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
         printEventsToSummarize();
@@ -118,5 +117,5 @@ int main(int argc, char** argv)
 
     printChainComputation(start);
     summarizeRun(templatePath, summaryPath, start);
-    return endRun(recognition);
+    return endRun(chain.recognition);
 }

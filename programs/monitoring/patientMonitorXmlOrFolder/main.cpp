@@ -9,7 +9,6 @@
 // run summary is always kept.
 
 #include "ApplicationParameters.h"
-#include "ConsoleWait.h"
 #include "DbStore.h"
 #include "DepthChain.h"
 #include "EventStreaming.h"
@@ -24,6 +23,7 @@
 #include "ReplayRun.h"
 #include "SampleConfiguration.h"
 #include "StampText.h"
+#include "StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessXMLReaderWriter.h"
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
         reader->setInputXML(l_PathToReadXML1);
         std::cout << "X:" << l_PathToReadXML1;
     } else {
-        chain.setUpDetection(cfg, &scene.calibration, &scene.context);
+        chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1);
         chain.setUpTracker(cfg);
     }
     chain.setUpRecognition(cfg);

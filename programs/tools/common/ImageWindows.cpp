@@ -1,7 +1,7 @@
 #include "ImageWindows.h"
 
-#include "ConsoleWait.h"
 #include "KeyWait.h"
+#include "vyrConsoleWait.h"
 #include "vyrViewHelpers.h"
 
 #include <QCoreApplication>
@@ -51,5 +51,5 @@ int waitKeyOnImages(int milliseconds)
             QCoreApplication::processEvents();
         return -1;
     }
-    return waitKey(standardInputIsTerminal() ? milliseconds : 0, shown);
+    return waitKey(vyrConsoleWait::inputIsTerminal() ? milliseconds : 0, shown);
 }

@@ -7,12 +7,12 @@
 // frame's boxes to the output file, "background" saves the background model
 // into the output file when a key ends the run.
 
-#include "ConsoleWait.h"
 #include "EvaluationFiles.h"
 #include "ExampleDrawing.h"
 #include "FrameFolders.h"
 #include "ImageWindows.h"
 #include "ProcessCreation.h"
+#include "StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessDepthSegmentation.h"

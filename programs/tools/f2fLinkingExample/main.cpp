@@ -71,10 +71,8 @@ int main(int argc, char** argv)
         std::cout << "ERROR reading the VyrContext XML file.Check the filename!" << std::endl;
 
     vyrAbstractDataCalibrationWithDepth calibration;
-    chain.detection->setParameterFile("paramsNew.txt", cfg + "/depthSegmentation/");
-    chain.detection->setCalibrationWithDepth(&calibration);
-    if (context.getContext().size() > 1)
-        chain.detection->computeEquationPlan(&context);
+    // The plane is fitted only from two context elements on.
+    chain.setUpDetection(cfg, &calibration, &context, 2);
     chain.setUpTracker(cfg);
 
     std::vector<std::string> list;

@@ -76,10 +76,8 @@ int main(int argc, char** argv)
         if (reportMissingProcesses({{"Segmentation: ", camera.chain.detection.get()},
                                     {"Tracking: ", camera.chain.tracker.get()}}))
             return 1;
-        camera.chain.detection->setParameterFile("paramsNew.txt", camera.configuration + "/depthSegmentation/");
-        camera.chain.detection->setCalibrationWithDepth(&camera.calibration);
-        if (camera.context->getContext().size() > 1)
-            camera.chain.detection->computeEquationPlan(camera.context.get());
+        // The plane is fitted only from two context elements on.
+        camera.chain.setUpDetection(camera.configuration, &camera.calibration, camera.context.get(), 2);
         // This example keeps the tracker's parameters beside the others.
         camera.chain.tracker->setParameterFile("/paramTracking.txt", camera.configuration);
 

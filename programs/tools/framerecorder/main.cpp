@@ -5,7 +5,6 @@
 // "colour.png" and "depth.raw", until the display window is closed.
 
 #include "AcquisitionFlip.h"
-#include "ConsoleWait.h"
 #include "DepthGrey.h"
 #include "ImageWindows.h"
 #include "MonitoringCommandLine.h"
@@ -15,6 +14,7 @@
 #include "mroPluginManager.h"
 #include "vyrAbstractDataStream.h"
 #include "vyrAbstractProcessAcquisition.h"
+#include "vyrConsoleWait.h"
 #include "vyrDataImage.h"
 #include "vyrLog.h"
 #include "vyrView.h"
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
                 std::printf("FAILED to create dir '%s' (status %d)\n", folder.c_str(), status);
             }
             std::fflush(stdout);
-            waitForEnter();
+            vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program);
             return 1;
         }
         printSize(colour);

@@ -146,9 +146,8 @@ int main(int argc, char** argv)
         calibration.setIntrinsicMatrix(intrinsic);
         displays.view.setCalibrationWithDepth(calibration);
     }
-    chain.detection->setParameterFile("paramsNew.txt", cfg + "/depthSegmentation/");
-    chain.detection->setCalibrationWithDepth(&calibration);
-    chain.detection->computeEquationPlan(&context);
+    // The plane is fitted from whatever the context holds, even when unread.
+    chain.setUpDetection(cfg, &calibration, &context, 0);
 
     vyrDataImage colour;
     vyrDataImage depth;

@@ -4,12 +4,12 @@
 // tracking and event recognition; each frame's zones and actors drawn on its
 // colour image ("rgb") and its event text written to standard output.
 
-#include "ConsoleWait.h"
 #include "DepthChain.h"
 #include "ExampleDrawing.h"
 #include "FrameFolders.h"
 #include "ImageWindows.h"
 #include "ProcessCreation.h"
+#include "StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessDataFlowWriter.h"
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     } else {
         std::cout << "ERROR reading the XML file.Check the filename!" << std::endl;
     }
-    chain.detection->setParameterFile("paramsNew.txt", cfg + "/depthSegmentation/");
+    chain.setUpDetectionParameters(cfg);
 
     std::cout << "\nKinect Images Path:" << data;
     std::vector<std::string> list;

@@ -57,7 +57,7 @@ TEST(DemoEventList, EveryEventInTimeOrderWithLevelAndZone)
         event(4, "Sitting", "NOTURGENT", 7, 12),   event(6, "SitsThenStands", "URGENT", 7, 17),
         event(2, "InZone", "URGENT", 1, 2),
     };
-    EXPECT_EQ(DemoEventList::describe(events, DemoEventList::zonesOfTheLog(log)),
+    EXPECT_EQ(DemoEventList::describe(events, DemoEventList::readLog(log).zones),
               "  10:00:01.000 to 10:00:02.000  InZone (URGENT) actor 1 zone entrance\n"
               "  10:00:05.000 to 10:00:14.000  InZone (URGENT) actor 1 zone chair area\n"
               "  10:00:07.000 to 10:00:12.000  Sitting (NOTURGENT) actor 1 zone -\n"
@@ -65,7 +65,7 @@ TEST(DemoEventList, EveryEventInTimeOrderWithLevelAndZone)
               "  10:00:12.000 to 10:00:17.000  Standing (NOTURGENT) actor 1 zone -\n");
 
     // Without a readable log the events are still listed.
-    EXPECT_TRUE(DemoEventList::zonesOfTheLog(dir.filePath(QStringLiteral("none.xml"))).empty());
+    EXPECT_TRUE(DemoEventList::readLog(dir.filePath(QStringLiteral("none.xml"))).zones.empty());
     EXPECT_EQ(DemoEventList::describe({event(2, "InZone", "URGENT", 1, 2)}, {}),
               "  10:00:01.000 to 10:00:02.000  InZone (URGENT) actor 1 zone -\n");
 }
@@ -101,8 +101,9 @@ TEST(DemoEventList, EventsOfARunAreReadBackFromItsLogWithTheirFinalEnd)
     file.write(text.toUtf8());
     file.close();
 
-    EXPECT_EQ(DemoEventList::describe(DemoEventList::eventsOfTheLog(log), DemoEventList::zonesOfTheLog(log)),
+    const DemoEventList::Log read = DemoEventList::readLog(log);
+    EXPECT_EQ(DemoEventList::describe(read.events, read.zones),
               "  10:00:01.500 to 10:00:06.500  InZone (URGENT) actor 4 zone centre\n"
               "  10:00:03.500 to 10:00:03.500  Sitting (NOTURGENT) actor 4 zone centre\n");
-    EXPECT_TRUE(DemoEventList::eventsOfTheLog(dir.filePath(QStringLiteral("none.xml"))).empty());
+    EXPECT_TRUE(DemoEventList::readLog(dir.filePath(QStringLiteral("none.xml"))).events.empty());
 }

@@ -3,6 +3,7 @@
 // processes, the mobile-object file of a run and the key wait.
 
 #include "AcquisitionFlip.h"
+#include "DepthChain.h"
 #include "FrameRecorder.h"
 #include "KeyWait.h"
 #include "LogCapture.h"
@@ -11,8 +12,10 @@
 #include "MonitoringCommandLine.h"
 #include "ProcessCreation.h"
 #include "ProcessPlugins.h"
+#include "vyrAbstractDataCalibrationWithDepth.h"
 #include "vyrAbstractProcessAcquisition.h"
 #include "vyrDataActor.h"
+#include "vyrDataContext.h"
 #include "vyrDataImage.h"
 
 #include <QApplication>
@@ -198,6 +201,72 @@ TEST(ProcessCreation, MissingProcessesAreLoggedInOrderThenThePluginLine)
 
     // A type no plug-in provides gives no process.
     EXPECT_FALSE(createProcess<vyrAbstractProcessDataFlowWriter>("noSuchProcessType"));
+}
+
+namespace {
+
+// A people detection that notes the start-up calls it gets.
+class StartUpDetection : public vyrAbstractProcessDepthSegmentation
+{
+public:
+    explicit StartUpDetection(std::vector<std::string>& calls) : m_calls(calls) {}
+    void setParameterFile(const std::string& fileName, std::string folder) override
+    {
+        m_calls.push_back("parameters " + folder + fileName);
+    }
+    void setCalibrationWithDepth(vyrAbstractDataCalibrationWithDepth*) override { m_calls.push_back("calibration"); }
+    void computeEquationPlan(const vyrDataContext* context) override
+    {
+        m_calls.push_back("plane from " + std::to_string(context->getContext().size()));
+    }
+
+private:
+    std::vector<std::string>& m_calls;
+};
+
+} // namespace
+
+TEST(DepthChain, DetectionSetUpFitsThePlaneOnlyFromTheProgramsNumberOfElements)
+{
+    // Contexts of none, one and two zones.
+    std::vector<vyrDataContext> contexts(3);
+    for (std::size_t n = 1; n < contexts.size(); ++n) {
+        const std::string path = ::testing::TempDir() + "context" + std::to_string(n) + ".yml";
+        std::ofstream file(path);
+        file << "%YAML:1.0\ncontextList:\n";
+        for (std::size_t k = 0; k < n; ++k)
+            file << "   - { semantic: zone, name: z" << k << ", shape: polygon }\n";
+        file.close();
+        ASSERT_TRUE(contexts[n].read(QString::fromStdString(path)));
+        ASSERT_EQ(contexts[n].getContext().size(), n);
+    }
+
+    struct FitCase
+    {
+        std::size_t elements;
+        std::size_t minimum;
+        bool fitted;
+    };
+    const FitCase cases[] = {{0, 0, true},  {0, 1, false}, {1, 1, true}, {1, 2, false},
+                             {2, 2, true},  {2, 1, true},  {0, 2, false}};
+    vyrAbstractDataCalibrationWithDepth calibration;
+    for (const FitCase& c : cases) {
+        std::vector<std::string> calls;
+        DepthChain chain;
+        chain.detection = std::make_unique<StartUpDetection>(calls);
+        chain.setUpDetection("cfg", &calibration, &contexts[c.elements], c.minimum);
+        std::vector<std::string> expected = {"parameters cfg/depthSegmentation/paramsNew.txt", "calibration"};
+        if (c.fitted)
+            expected.push_back("plane from " + std::to_string(c.elements));
+        EXPECT_EQ(calls, expected) << c.elements << " elements, fitted from " << c.minimum;
+    }
+
+    // Without a context there is nothing to fit.
+    std::vector<std::string> calls;
+    DepthChain chain;
+    chain.detection = std::make_unique<StartUpDetection>(calls);
+    chain.setUpDetectionCalibration(&calibration, nullptr, 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"calibration"});
 }
 
 TEST(MobileXmlLog, ARunThatWroteNoFrameLeavesAnEarlierFileAlone)

@@ -1,6 +1,7 @@
-#include "ConsoleWait.h"
 #include "FrameFolders.h"
 #include "StampText.h"
+#include "StartIndex.h"
+#include "vyrConsoleWait.h"
 
 #include "ConsoleOutput.h"
 
@@ -95,11 +96,11 @@ TEST(StampText, RunStampIsPlainDecimals)
 TEST(ConsoleWait, WaitReturnsAtOnceWithoutTerminal)
 {
     ASSERT_TRUE(detachedInput);
-    EXPECT_FALSE(standardInputIsTerminal());
-    waitForEnter();
+    EXPECT_FALSE(vyrConsoleWait::inputIsTerminal());
+    EXPECT_FALSE(vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program));
 }
 
-TEST(ConsoleWait, StartIndexIsReadUpToItsFirstNonDigitAndMustNotBeNegative)
+TEST(StartIndex, ReadUpToItsFirstNonDigitAndMustNotBeNegative)
 {
     struct IndexCase
     {

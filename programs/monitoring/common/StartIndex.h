@@ -1,13 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
-
-// The console waits of the monitoring programs. A wait reads one character
-// from standard input, so the user presses Enter; when standard input is not
-// a terminal (a pipe, a file, a test or a service) nobody can answer and the
-// wait returns at once.
-bool standardInputIsTerminal();
-void waitForEnter();
 
 // A start index given on a command line, read as a base-10 integer up to its
 // first non-digit after optional blanks and sign: text without digits gives

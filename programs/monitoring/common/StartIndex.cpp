@@ -1,32 +1,7 @@
-#include "ConsoleWait.h"
-#include "MonitoringForm.h"
-
-#include <unistd.h>
+#include "StartIndex.h"
 
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
-#include <iostream>
-
-MonitoringForm g_monitoringForm = MonitoringForm::FormA;
-
-bool drawsInActorColours(MonitoringForm form)
-{
-    return form == MonitoringForm::FormB || form == MonitoringForm::FormX;
-}
-
-bool standardInputIsTerminal()
-{
-    return isatty(STDIN_FILENO) == 1;
-}
-
-void waitForEnter()
-{
-    std::cout.flush();
-    if (!standardInputIsTerminal())
-        return;
-    std::getchar();
-}
 
 bool parseStartIndex(const std::string& text, std::size_t& index)
 {
