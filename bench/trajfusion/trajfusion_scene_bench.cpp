@@ -18,7 +18,10 @@
 // perfect detections.
 //
 // The scene is rendered once into a temporary folder (8 s, 241 frames per
-// camera).
+// camera), and once more with the room empty for its first second
+// ("_empty_start" rows; 271 frames): in the scene as described both people
+// are in view from the first frame, so the depth background of the real
+// detection learns them.
 
 #include "DisplayWindow.h"
 #include "FusedTruth.h"
@@ -37,6 +40,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -88,13 +94,32 @@ struct Scene
     QString folder;
     bool ok = false;
 
-    Scene()
+    // As described, or with the room empty for its first second (the
+    // people appear at their starting places one second in, the scene one
+    // second longer): the depth background is then learnt without them.
+    explicit Scene(bool emptyStart)
     {
+        QFile file(QStringLiteral(VYR_SOURCE_DIR "/testdata/scenes/two-camera-room.json"));
+        file.open(QIODevice::ReadOnly);
+        QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
+        if (emptyStart) {
+            QJsonArray people = description[QStringLiteral("people")].toArray();
+            for (int i = 0; i < people.size(); ++i) {
+                QJsonObject person = people[i].toObject();
+                person[QStringLiteral("enter")] = 1.0;
+                people[i] = person;
+            }
+            description[QStringLiteral("people")] = people;
+            description[QStringLiteral("duration")] = description[QStringLiteral("duration")].toDouble() + 1.0;
+        }
+        const QString sceneFile = work.filePath(QStringLiteral("scene.json"));
+        QFile out(sceneFile);
+        out.open(QIODevice::WriteOnly);
+        out.write(QJsonDocument(description).toJson());
+        out.close();
         folder = work.filePath(QStringLiteral("scene"));
         QProcess generator;
-        generator.start(QStringLiteral(VYR_SCENEGEN),
-                        {QStringLiteral(VYR_SOURCE_DIR "/testdata/scenes/two-camera-room.json"), "-o", folder,
-                         "--frames", "--context", "--mobiles", "-q"});
+        generator.start(QStringLiteral(VYR_SCENEGEN), {sceneFile, "-o", folder, "--frames", "--context", "--mobiles", "-q"});
         ok = generator.waitForFinished(600000) && generator.exitCode() == 0;
     }
 
@@ -145,16 +170,19 @@ struct Scene
     }
 };
 
-Scene& scene()
+Scene& scene(bool emptyStart)
 {
-    static Scene s;
-    return s;
+    static Scene asDescribed(false);
+    if (!emptyStart)
+        return asDescribed;
+    static Scene withEmptyStart(true);
+    return withEmptyStart;
 }
 
-void fusion(benchmark::State& state, bool truthDetection)
+void fusion(benchmark::State& state, bool truthDetection, bool emptyStart)
 {
     application();
-    Scene& s = scene();
+    Scene& s = scene(emptyStart);
     if (!s.ok) {
         state.SkipWithError("the two-camera scene could not be rendered");
         return;
@@ -237,7 +265,9 @@ void fusion(benchmark::State& state, bool truthDetection)
 
 } // namespace
 
-BENCHMARK_CAPTURE(fusion, truth, true)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(fusion, detection, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(fusion, truth, true, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(fusion, detection, false, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(fusion, truth_empty_start, true, true)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(fusion, detection_empty_start, false, true)->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
