@@ -338,3 +338,33 @@ TEST(WorkerContext, DrawsEachZoneClosedInRed)
     worker.showGroundPoints({{{10, 10}, {80, 10}}}, none); // no colour image: nothing drawn
     EXPECT_TRUE(none.empty());
 }
+
+TEST(WorkerContext, DrawsTheCoordinateSystemAids)
+{
+    Thread worker(nullptr);
+    std::vector<cv::Point2d> square = {{60, 60}, {90, 60}, {90, 90}, {60, 90}};
+    const cv::Vec3b green(0, 255, 0), red(0, 0, 255), blue(255, 0, 0);
+
+    cv::Mat reference(120, 240, CV_8UC3, cv::Scalar::all(0));
+    worker.drawReferenceCoordinateSystem(reference, square);
+    EXPECT_EQ(reference.at<cv::Vec3b>(60, 75), green);
+    EXPECT_EQ(reference.at<cv::Vec3b>(0, 25), red);  // x axis along the top row
+    EXPECT_EQ(reference.at<cv::Vec3b>(25, 0), blue); // y axis down the left column
+
+    // Shifted into the right half by the offset; the axes through an
+    // identity homography.
+    cv::Mat shifted(120, 240, CV_8UC3, cv::Scalar::all(0));
+    cv::Point2d offset(120, 0);
+    cv::Mat identity = cv::Mat::eye(3, 3, CV_64F);
+    worker.drawTransformedCoordinateSystem(shifted, square, offset, identity);
+    EXPECT_EQ(shifted.at<cv::Vec3b>(60, 195), green);
+    EXPECT_EQ(shifted.at<cv::Vec3b>(60, 75), cv::Vec3b(0, 0, 0));
+    EXPECT_EQ(shifted.at<cv::Vec3b>(0, 145), red);
+    EXPECT_EQ(shifted.at<cv::Vec3b>(25, 120), blue);
+
+    // Fewer than four points: nothing drawn.
+    cv::Mat untouched(120, 240, CV_8UC3, cv::Scalar::all(0));
+    std::vector<cv::Point2d> three(square.begin(), square.begin() + 3);
+    worker.drawReferenceCoordinateSystem(untouched, three);
+    EXPECT_EQ(cv::countNonZero(untouched.reshape(1)), 0);
+}
