@@ -4,10 +4,7 @@
 // hold. By default the C allocator's entry points are taken over (malloc,
 // calloc, realloc, free, memalign, aligned_alloc, posix_memalign), so that
 // every allocation counts, operator new's (which go through malloc)
-// included. A program that defines ALLOCATION_COUNTER_OPERATOR_NEW before
-// including this header counts the C++ allocations only: operator new and
-// operator delete are replaced instead, and what libraries take from the C
-// allocator directly is left out.
+// included.
 //
 // The header defines those functions: include it in one source file of the
 // program only. A sanitizer build keeps its own allocator and counts nothing
@@ -65,23 +62,6 @@ private:
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator stays.
-#elif defined(ALLOCATION_COUNTER_OPERATOR_NEW)
-void* operator new(std::size_t n)
-{
-    if (void* p = AllocationCounter::counted(std::malloc(n ? n : 1)))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    AllocationCounter::released(p);
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    AllocationCounter::released(p);
-    std::free(p);
-}
 #else
 // Declared as the C library declares them (noexcept), whichever of its
 // headers come before or after.

@@ -10,10 +10,8 @@
 #include "MultiThreadDepthBgSub.h"
 #include "SceneGenerator.h"
 
-// The C++ allocations of the process (operator new) are counted, so that the
-// timed loops can report how many happen per frame; what OpenCV takes from
-// the C allocator directly (MOG2's image buffers) is left out.
-#define ALLOCATION_COUNTER_OPERATOR_NEW
+// Every heap allocation of the process is counted (MOG2's image buffers
+// included), so that the timed loops can report how many happen per frame.
 #include "AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
