@@ -23,15 +23,12 @@
 // are in view from the first frame, so the depth background of the real
 // detection learns them.
 
-#include "DisplayWindow.h"
-#include "FusedTruth.h"
 #include "MasterThread.h"
 #include "OfflineMatching.h"
 #include "PluginFolder.h"
-#include "SavedHistory.h"
 #include "TrajFusionStartUp.h"
+#include "TwoCameraRun.h"
 #include "mroAbstractProcessFactory.h"
-#include "mroLogger.h"
 #include "mroPluginManager.h"
 
 #include <benchmark/benchmark.h>
@@ -47,9 +44,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <set>
 
 #include <unistd.h>
@@ -123,50 +117,30 @@ struct Scene
         ok = generator.waitForFinished(600000) && generator.exitCode() == 0;
     }
 
-    QString camera(int c) const { return folder + "/cam" + QString::number(c); }
-
     // A root for one run and the detection folder it uses.
     TrajFusionStartUp::Arguments run(const QString& name, bool truthDetection) const
     {
         const QString base = work.filePath(name);
         QDir(base).removeRecursively();
-        for (int c = 0; c < 2; ++c) {
-            const QString context = base + "/root/initVideo" + QString::number(c + 1) + "/";
-            QDir().mkpath(context);
-            QFile::copy(camera(c) + "/vyr_context.xml", context + "vyr_context.xml");
-            QFile::copy(VYR_SOURCE_DIR "/programs/monitoring/config-example/f2fTracking/paramTracking.txt",
-                        context + "paramTracking.txt");
-        }
-        QDir().mkpath(base + "/root/results");
         TrajFusionStartUp::Arguments arguments;
+        twoCameraRun::makeProgramRoot(folder, base + "/root/",
+                                      VYR_SOURCE_DIR "/programs/monitoring/config-example/f2fTracking/paramTracking.txt");
+        arguments.root = (base + "/root/").toStdString();
         if (truthDetection) {
-            QDir().mkpath(base + "/detection");
-            std::ofstream parameters((base + "/detection/paramsNew.txt").toStdString());
-            for (int c = 0; c < 2; ++c)
-                parameters << "groundTruthMobiles " << (camera(c) + "/mobiles.xml").toStdString() << "\n";
+            twoCameraRun::makeTruthDetection(folder, base + "/detection");
             arguments.detectionFolder = (base + "/detection").toStdString();
         } else {
             arguments.detectionFolder = VYR_SOURCE_DIR "/plugins/depth-people/models";
         }
-        arguments.root = (base + "/root/").toStdString();
         for (int c = 0; c < 2; ++c)
-            arguments.recordings[c] = (camera(c) + "/frames").toStdString();
+            arguments.recordings[c] = (twoCameraRun::cameraFolder(folder, c) + "frames").toStdString();
         return arguments;
     }
 
-    fusedTruth::Paths truth() const
+    twoCameraRun::Paths truth() const
     {
-        const QString root = work.filePath(QStringLiteral("truth/"));
-        for (int c = 0; c < 2; ++c) {
-            const QString context = root + "initVideo" + QString::number(c + 1) + "/";
-            QDir().mkpath(context);
-            for (const char* file : {"vyr_context.xml", "mobiles.xml"})
-                QFile::copy(camera(c) + "/" + file, context + file);
-        }
-        FusionHistory history;
         QString error;
-        SavedHistory::load(root.toStdString(), history, error);
-        return fusedTruth::inReference(history);
+        return twoCameraRun::truthOf(folder, work.filePath(QStringLiteral("truth/")), error);
     }
 };
 
@@ -190,7 +164,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart)
     const QString plugin = truthDetection ? QStringLiteral(VYR_BUILD_DIR "/tests/plugins/libtestGroundTruthDetectionPlugin.so")
                                           : QStringLiteral(VYR_BUILD_DIR "/plugins/libdepthPeoplePlugin.so");
     vyrTest::PluginFolder plugins({plugin, QStringLiteral(VYR_BUILD_DIR "/plugins/libf2fTrackerPlugin.so")});
-    const fusedTruth::Paths truth = s.truth();
+    const twoCameraRun::Paths truth = s.truth();
     for (auto _ : state) {
         // The two runs register the detection under one type name: the
         // registration of the run before goes first.
@@ -233,20 +207,13 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart)
         size_t positions = 0;
         size_t stray = 0;
         for (const auto& trajectory : trajectories) {
-            const fusedTruth::Followed f = fusedTruth::follow(trajectory, truth);
+            const twoCameraRun::Followed f = twoCameraRun::follow(trajectory, truth);
             found.insert(f.person);
             worst = std::max(worst, f.worst);
             stray += f.unmatched;
-            const auto& path = truth.at(f.person);
-            for (const auto& actor : trajectory) {
-                const auto at = path.find(actor->getSync().getFrameNumber());
-                if (at == path.end())
-                    continue;
-                const cv::Point3f p = actor->getCurrentPosition();
-                sum += std::hypot(p.x - at->second.x, p.y - at->second.y);
-                ++positions;
-                coveredFrames.insert(at->first);
-            }
+            sum += f.sum;
+            positions += f.frames.size();
+            coveredFrames.insert(f.frames.begin(), f.frames.end());
         }
         std::set<unsigned int> framesWithPeople;
         for (const auto& person : truth)

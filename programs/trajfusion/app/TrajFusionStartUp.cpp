@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
-#include <QMetaType>
 
 #include <cstdlib>
 
@@ -38,13 +37,10 @@ bool TrajFusionStartUp::parse(int argc, char** argv, Arguments& arguments)
 
 TrajFusionStartUp::TrajFusionStartUp() = default;
 
+// The members then go workers first, master next, window last.
 TrajFusionStartUp::~TrajFusionStartUp()
 {
     stop();
-    for (auto& worker : workers)
-        worker.reset();
-    masterObject.reset();
-    display.reset();
 }
 
 bool TrajFusionStartUp::build(const Arguments& arguments)
@@ -55,9 +51,9 @@ bool TrajFusionStartUp::build(const Arguments& arguments)
     masterObject->setRootPath(arguments.root);
     masterObject->moveToThread(masterThread);
 
+    // The master registers the types its queued signals carry.
     MasterThread* m = masterObject.get();
     DisplayWindow* w = display.get();
-    qRegisterMetaType<cv::Point2d>("cv::Point2d");
     QObject::connect(masterThread, &QThread::started, m, &MasterThread::run);
     QObject::connect(m, &MasterThread::finished, masterThread, &QThread::quit);
     // A thread object is deleted once its thread has really ended.
@@ -103,9 +99,6 @@ bool TrajFusionStartUp::build(const Arguments& arguments)
         rates[i] = worker->getVideoFunction();
 
         worker->moveToThread(workerThreads[i]);
-        qRegisterMetaType<std::vector<cv::Point2d>>("std::vector<cv::Point2d>");
-        qRegisterMetaType<SpTPOList>("SpTPOList");
-        qRegisterMetaType<QVector<double>>("QVector<double>");
         QObject::connect(workerThreads[i], &QThread::started, worker, &Thread::run);
         QObject::connect(worker, &Thread::finished, m, &MasterThread::killMaster, Qt::DirectConnection);
         QObject::connect(worker, &Thread::finished, workerThreads[i], &QThread::quit);

@@ -42,10 +42,10 @@ void MasterThread::setRootPath(const std::string& root)
     history.rootPath = root;
 }
 
-void MasterThread::wait(const int& camera, const QImage&, const QImage&, const QImage& colour, const std::vector<cv::Point2d>& points,
-                        const SpTPOList& actors, const QVector<double>& calibrationVector,
-                        const int& frameIndex, CSynchronizer& stamp,
-                        vyrAbstractDataCalibrationWithDepth&)
+void MasterThread::wait(const int& camera, const QImage&, const QImage&, const QImage& colour,
+                        const std::vector<cv::Point2d>& points, const SpTPOList& actors,
+                        const QVector<double>& calibrationVector, const int& frameIndex,
+                        CSynchronizer& stamp, vyrAbstractDataCalibrationWithDepth&)
 {
     if (camera < 0 || camera > 1)
         return;

@@ -74,8 +74,7 @@ public slots:
     void gnuPlot();
 
 private:
-    // The history and the per-frame maps the key-press operations read,
-    // filed under historyMutex.
+    // The history the key-press operations read, filed under historyMutex.
     // Depth images and calibrations are not filed: the matching does not
     // read them, and a depth image per frame would grow without bound.
     FusionHistory history;

@@ -4,13 +4,11 @@
 // in the window for the matching. Then the program itself as a process.
 
 #include "DisplayWindow.h"
-#include "FusedTruth.h"
-#include "Geometry.h"
 #include "MasterThread.h"
 #include "OfflineMatching.h"
-#include "SavedHistory.h"
 #include "Thread.h"
 #include "TrajFusionStartUp.h"
+#include "TwoCameraRun.h"
 
 #include "ConsoleOutput.h"
 #include "PluginFolder.h"
@@ -27,7 +25,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -76,18 +73,8 @@ RunFolders makeRun(const QString& name)
 {
     const QString folder = work() + "/" + name;
     QDir(folder).removeRecursively();
-    for (int c = 0; c < 2; ++c) {
-        const QString camera = folder + "/root/initVideo" + QString::number(c + 1) + "/";
-        QDir().mkpath(camera);
-        EXPECT_TRUE(QFile::copy(scene() + "/cam" + QString::number(c) + "/vyr_context.xml", camera + "vyr_context.xml"));
-        EXPECT_TRUE(QFile::copy(VYR_MONITORING_CONFIG "/f2fTracking/paramTracking.txt", camera + "paramTracking.txt"));
-    }
-    QDir().mkpath(folder + "/root/results");
-    QDir().mkpath(folder + "/detection");
-    std::ofstream parameters((folder + "/detection/paramsNew.txt").toStdString());
-    for (int c = 0; c < 2; ++c)
-        parameters << "groundTruthMobiles " << (scene() + "/cam" + QString::number(c) + "/mobiles.xml").toStdString()
-                   << "\n";
+    EXPECT_TRUE(twoCameraRun::makeProgramRoot(scene(), folder + "/root/", VYR_MONITORING_CONFIG "/f2fTracking/paramTracking.txt"));
+    EXPECT_TRUE(twoCameraRun::makeTruthDetection(scene(), folder + "/detection"));
     return {(folder + "/root/").toStdString(), (folder + "/detection").toStdString()};
 }
 
@@ -164,23 +151,6 @@ std::vector<std::string> filesIn(const std::string& folder, const std::string& s
     return found;
 }
 
-// The scene's ground-truth actors as a saved history.
-fusedTruth::Paths truthInReference()
-{
-    const QString root = work() + "/truth/";
-    QDir(root).removeRecursively();
-    for (int c = 0; c < 2; ++c) {
-        const QString camera = root + "initVideo" + QString::number(c + 1) + "/";
-        QDir().mkpath(camera);
-        for (const char* file : {"vyr_context.xml", "mobiles.xml"})
-            QFile::copy(scene() + "/cam" + QString::number(c) + "/" + file, camera + file);
-    }
-    FusionHistory truth;
-    QString error;
-    EXPECT_TRUE(SavedHistory::load(root.toStdString(), truth, error)) << error.toStdString();
-    return fusedTruth::inReference(truth);
-}
-
 } // namespace
 
 TEST(FusionRun, TracksBothCamerasAndFusesTheirTrajectoriesOnAKeyPress)
@@ -233,12 +203,14 @@ TEST(FusionRun, TracksBothCamerasAndFusesTheirTrajectoriesOnAKeyPress)
     std::vector<std::vector<QSharedPointer<vyrDataActor>>> trajectories;
     vyrTest::ConsoleOutput::of([&] { OfflineMatching::performOfflineMatching(copy, &written, &trajectories); });
     EXPECT_TRUE(written);
-    const auto truth = truthInReference();
+    QString error;
+    const auto truth = twoCameraRun::truthOf(scene(), work() + "/truth/", error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_EQ(truth.size(), 2u);
     ASSERT_EQ(trajectories.size(), 2u);
     std::set<unsigned int> followed;
     for (const auto& trajectory : trajectories) {
-        const fusedTruth::Followed f = fusedTruth::follow(trajectory, truth);
+        const twoCameraRun::Followed f = twoCameraRun::follow(trajectory, truth);
         followed.insert(f.person);
         EXPECT_GT(trajectory.size(), size_t(sceneFrames / 2));
         EXPECT_EQ(f.unmatched, 0u);

@@ -1,7 +1,7 @@
-#include "FusedTruth.h"
 #include "Geometry.h"
 #include "OfflineMatching.h"
 #include "SavedHistory.h"
+#include "TwoCameraRun.h"
 #include "vyrDataActor.h"
 
 #include "ConsoleOutput.h"
@@ -41,13 +41,7 @@ protected:
     {
         const QString folder = QString::fromStdString(::testing::TempDir()) + "/" + name + "/";
         QDir(folder).removeRecursively();
-        for (int c = 0; c < 2; ++c) {
-            const QString camera = folder + "initVideo" + QString::number(c + 1);
-            QDir().mkpath(camera);
-            for (const char* file : {"vyr_context.xml", "mobiles.xml"})
-                EXPECT_TRUE(QFile::copy(scene + "/cam" + QString::number(c) + "/" + file,
-                                        camera + "/" + file));
-        }
+        EXPECT_TRUE(twoCameraRun::makeSavedHistory(scene, folder));
         if (withResults)
             QDir().mkpath(folder + "results");
         return folder.toStdString();
@@ -81,13 +75,13 @@ TEST_F(TwoCameraScene, FusedTrajectoriesFollowTheTruePeople)
     // One fused trajectory per true person, each following its person to
     // within 20 pixels of the reference image (about 12 cm at 3 m).
     const double tolerance = 20.0;
-    const auto truth = fusedTruth::inReference(history);
+    const auto truth = twoCameraRun::inReference(history);
     ASSERT_EQ(truth.size(), 2u);
     ASSERT_EQ(trajectories.size(), 2u);
     std::set<unsigned int> followed;
     for (const auto& trajectory : trajectories) {
         ASSERT_GT(trajectory.size(), 50u);
-        const fusedTruth::Followed f = fusedTruth::follow(trajectory, truth);
+        const twoCameraRun::Followed f = twoCameraRun::follow(trajectory, truth);
         followed.insert(f.person);
         EXPECT_EQ(f.unmatched, 0u);
         EXPECT_LT(f.worst, tolerance) << "person " << f.person;
