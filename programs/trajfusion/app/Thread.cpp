@@ -1,5 +1,6 @@
 #include "Thread.h"
 
+#include "DepthChain.h"
 #include "DepthGrey.h"
 #include "FrameFolders.h"
 #include "Geometry.h"
@@ -23,9 +24,6 @@ QMutex Thread::mutex;
 QMutex Thread::mutex_printer;
 
 namespace {
-
-constexpr const char* DetectionType = "depthProcessSegmentation";
-constexpr const char* TrackerType = "FrameToFrameTrackerProcessFrameToFrameTracker";
 
 // The largest accepted distance between the stamps of a camera 0 frame and
 // its reference frame.
@@ -72,7 +70,7 @@ bool Thread::initSegmentation(std::string folder)
 {
     qDebug().noquote() << "void Thread::initSegmentation(std::string)"
                        << "Creating depthProcessSegmentation";
-    segmentation = createProcess<vyrAbstractProcessDepthSegmentation>(DetectionType);
+    segmentation = createProcess<vyrAbstractProcessDepthSegmentation>(DepthChain::DetectionType);
     if (!segmentation)
         return false;
     segmentation->setCalibrationWithDepth(&calibration);
@@ -85,7 +83,7 @@ bool Thread::initTracking()
 {
     qDebug().noquote() << "void Thread::initTracking()"
                        << "Creating FrameToFrameTrackerProcessFrameToFrameTracker";
-    tracker = createProcess<vyrAbstractProcessFrameToFrameTracker>(TrackerType);
+    tracker = createProcess<vyrAbstractProcessFrameToFrameTracker>(DepthChain::TrackerType);
     if (!tracker)
         return false;
     tracker->setParameterFile("paramTracking.txt", contextFolder);

@@ -1,5 +1,6 @@
 #include "TrajFusionStartUp.h"
 
+#include "DepthChain.h"
 #include "DisplayWindow.h"
 #include "MasterThread.h"
 #include "Thread.h"
@@ -79,12 +80,11 @@ bool TrajFusionStartUp::build(const Arguments& arguments)
         worker->setStartFrame(arguments.startFrame);
         worker->setContextPath(arguments.root);
         if (!worker->initSegmentation(arguments.detectionFolder)) {
-            qDebug().noquote() << "ERROR: no loaded plug-in provides the process depthProcessSegmentation";
+            qDebug().noquote() << "ERROR: no loaded plug-in provides the process" << DepthChain::DetectionType;
             return false;
         }
         if (!worker->initTracking()) {
-            qDebug().noquote()
-                << "ERROR: no loaded plug-in provides the process FrameToFrameTrackerProcessFrameToFrameTracker";
+            qDebug().noquote() << "ERROR: no loaded plug-in provides the process" << DepthChain::TrackerType;
             return false;
         }
         worker->setXmlFile();
