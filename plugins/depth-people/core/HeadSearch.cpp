@@ -35,6 +35,43 @@ const Directions& directions()
     return d;
 }
 
+// The probe tests of the rings, inlined into the cost's loops (they run for
+// every probe of every evaluation); the public operations below call them.
+
+inline bool probeAt(const TOMatrix<int>& map, const Pos& pos, int d, int k, Pos& out)
+{
+    const Directions& t = directions();
+    out.x = int(float(pos.x) + t.cosValues[k] * float(d));
+    out.y = int(float(pos.y) - t.sinValues[k] * float(d));
+    return map.contains(out.x, out.y);
+}
+
+inline bool isGoodOuterDepth(int p, int c) { return p == 0 || p - 150 > c; }
+
+inline bool outerAt(const TOMatrix<int>& depthMap, const Pos& pos, int c, int d, int k)
+{
+    Pos probe;
+    return probeAt(depthMap, pos, d, k, probe) && isGoodOuterDepth(depthMap.get(probe.x, probe.y), c);
+}
+
+// Tolerances of the inner ring around the centre's depth c.
+inline void innerBand(int c, int& nearer, int& farther)
+{
+    nearer = c < 4001 ? 100 : 300;
+    farther = c < 4001 ? 200 : 300;
+}
+
+inline bool innerAt(int label, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const Pos& pos, int c,
+                    int nearer, int farther, int innerRadius, int k)
+{
+    Pos probe;
+    if (!probeAt(depthMap, pos, innerRadius, k, probe) || !labelMap.contains(probe.x, probe.y) ||
+        labelMap.get(probe.x, probe.y) != label)
+        return false;
+    const int p = depthMap.get(probe.x, probe.y);
+    return p == 0 || (c - nearer < p && p < c + farther);
+}
+
 } // namespace
 
 float directionSin(int k) { return directions().sinValues[k]; }
@@ -42,10 +79,7 @@ float directionCos(int k) { return directions().cosValues[k]; }
 
 bool computePixCoOrdinate(const TOMatrix<int>& map, const Pos& pos, int d, int k, Pos& out)
 {
-    const Directions& t = directions();
-    out.x = int(float(pos.x) + t.cosValues[k] * float(d));
-    out.y = int(float(pos.y) - t.sinValues[k] * float(d));
-    return map.contains(out.x, out.y);
+    return probeAt(map, pos, d, k, out);
 }
 
 bool computeDepthDirection(const TOMatrix<int>& depthMap, const Pos& pos, int d, int k, int& depth, Pos& probe)
@@ -99,25 +133,19 @@ void removeBadPoints(int radius, const TOMatrix<int>& depthMap, std::list<Pos>& 
     seeds.remove_if([&](const Pos& s) { return !depthMap.contains(s.x, s.y) || !isGoodPoint(d, depthMap, s); });
 }
 
-bool isGoodOuterPoint(int p, int c) { return p == 0 || p - 150 > c; }
+bool isGoodOuterPoint(int p, int c) { return isGoodOuterDepth(p, c); }
 
 bool isGoodOuterPoint(const TOMatrix<int>& depthMap, const Pos& pos, int c, int d, int k)
 {
-    Pos probe;
-    int p = 0;
-    return computeDepthDirection(depthMap, pos, d, k, p, probe) && isGoodOuterPoint(p, c);
+    return outerAt(depthMap, pos, c, d, k);
 }
 
 bool isGoodInnerPoint(int label, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const Pos& pos, int c,
                       int innerRadius, int k)
 {
-    const int nearer = c < 4001 ? 100 : 300, farther = c < 4001 ? 200 : 300;
-    Pos probe;
-    int p = 0;
-    if (!computeDepthDirection(depthMap, pos, innerRadius, k, p, probe) || !labelMap.contains(probe.x, probe.y) ||
-        labelMap.get(probe.x, probe.y) != label)
-        return false;
-    return p == 0 || (c - nearer < p && p < c + farther);
+    int nearer = 0, farther = 0;
+    innerBand(c, nearer, farther);
+    return innerAt(label, depthMap, labelMap, pos, c, nearer, farther, innerRadius, k);
 }
 
 void computeOuterCoverageVector(const TOMatrix<int>& depthMap, const Pos& pos, int radius, std::vector<int>& values)
@@ -127,7 +155,7 @@ void computeOuterCoverageVector(const TOMatrix<int>& depthMap, const Pos& pos, i
     values.assign(32, 0);
     for (int k = 0; k < 32; ++k)
         for (int d : reach)
-            if (isGoodOuterPoint(depthMap, pos, c, d, k)) {
+            if (outerAt(depthMap, pos, c, d, k)) {
                 values[std::size_t(k)] = 1;
                 break;
             }
@@ -146,9 +174,11 @@ void computeInnerCoverage(int label, const TOMatrix<int>& depthMap, const TOMatr
                           int innerRadius, int& nInner)
 {
     const int c = depthMap.get(pos.x, pos.y);
+    int nearer = 0, farther = 0;
+    innerBand(c, nearer, farther);
     nInner = 0;
     for (int k = 0; k < 32; ++k)
-        if (isGoodInnerPoint(label, depthMap, labelMap, pos, c, innerRadius, k))
+        if (innerAt(label, depthMap, labelMap, pos, c, nearer, farther, innerRadius, k))
             ++nInner;
 }
 
