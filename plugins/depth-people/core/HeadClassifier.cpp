@@ -1,5 +1,6 @@
 #include "HeadClassifier.h"
 
+#include "DistanceHeadFeatureExtractor.h"
 #include "HeadProbabilityModel.h"
 #include "LabelReader.h"
 
@@ -111,7 +112,7 @@ void getHeadProb(const CalibrationParameter& calibration, const DepthObj& obj, c
                  const HeadFeaturePos& t, float& probability)
 {
     std::list<float> features;
-    extractDistanceHeadFeatures(calibration, t, obj, depthMap, labelMap, head, features);
+    DistanceHeadFeatureExtractor().extractHeadFeatures(calibration, t, obj, depthMap, labelMap, head, features);
     Sample x;
     convertSample(features, x);
     probability = float(function(x));

@@ -289,6 +289,9 @@ TEST(DepthPeopleBridge, ObjectsBecomePeopleUnlessTooSmall)
     EXPECT_FLOAT_EQ(info.getWidth(), 250);
     EXPECT_FLOAT_EQ(info.getDepth(), 300 / 9);
     EXPECT_EQ(info.getPosition(), cv::Point3f(0, 0, 0));
+    Information3D ground;
+    setGroundPosition(*std::next(objs.begin()), ground); // the object's ground point, as an Information3D's
+    EXPECT_EQ(ground.getPosition(), p.getPosition());
 
     people.clear();
     createVyrObj(frame, detector, 1000000, objs, people);
