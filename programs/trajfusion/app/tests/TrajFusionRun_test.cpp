@@ -219,6 +219,53 @@ TEST(FusionRun, TracksBothCamerasAndFusesTheirTrajectoriesOnAKeyPress)
     EXPECT_EQ(followed.size(), 2u);
 }
 
+// Camera 0 at half the reference's rate, its frame folders numbered in
+// steps of 2 (so that the numbers give both cameras the same rate): each
+// reference frame is paired with camera 0's first frame not earlier than
+// it, within one frame of camera 0, and the fused trajectories still
+// follow the people.
+TEST(FusionRun, PairsACameraAtHalfTheRateByItsStamps)
+{
+    testApplication();
+    LoadedPlugins plugins(chainPlugins());
+    const QString halfRate = work() + "/half-rate-camera0";
+    QDir(halfRate).removeRecursively();
+    std::filesystem::copy(frames(0).toStdString(), halfRate.toStdString(), std::filesystem::copy_options::recursive);
+    for (int f = 1; f < sceneFrames; f += 2)
+        QDir(halfRate + QStringLiteral("/view%1").arg(f, 8, 10, QLatin1Char('0'))).removeRecursively();
+    const RunFolders run = makeRun("half-rate");
+    TrajFusionStartUp program;
+    bool ended = false;
+    vyrTest::ConsoleOutput::of([&] { ended = runToTheEnd(program, argumentsOf(run, halfRate, frames(1))); });
+    ASSERT_TRUE(ended);
+
+    FusionHistory history = program.master()->historySnapshot();
+    // Camera 0's last two frames are never processed: reference frames up
+    // to 56 meet frames of camera 0.
+    ASSERT_GE(history.syncByReferenceFrame[0].size(), size_t(sceneFrames - 6));
+    const qint64 cameraFrame = (1000 + 14) / 15; // ms, rounded up
+    for (const auto& pair : history.syncByReferenceFrame[0]) {
+        const qint64 late = history.syncByReferenceFrame[1].at(pair.first).msecsTo(pair.second);
+        EXPECT_GE(late, 0) << "reference frame " << pair.first;
+        EXPECT_LT(late, cameraFrame) << "reference frame " << pair.first;
+        EXPECT_EQ(pair.second.getFrameNumber() % 2, 0u);
+    }
+
+    std::vector<std::vector<QSharedPointer<vyrDataActor>>> trajectories;
+    vyrTest::ConsoleOutput::of([&] { OfflineMatching::performOfflineMatching(history, nullptr, &trajectories); });
+    QString error;
+    const auto truth = twoCameraRun::truthOf(scene(), work() + "/truth-half-rate/", error);
+    ASSERT_EQ(trajectories.size(), 2u);
+    std::set<unsigned int> followed;
+    for (const auto& trajectory : trajectories) {
+        const twoCameraRun::Followed f = twoCameraRun::follow(trajectory, truth);
+        followed.insert(f.person);
+        EXPECT_EQ(f.unmatched, 0u);
+        EXPECT_LT(f.worst, 20.0) << "person " << f.person;
+    }
+    EXPECT_EQ(followed.size(), 2u);
+}
+
 TEST(FusionRun, EndsWhenARecordingRunsOutAFrameCannotBeReadOrTheWindowCloses)
 {
     testApplication();
