@@ -42,14 +42,14 @@ SpTPOList OfflineMatching::performOfflineMatching(
                              history.homography, false);
 
     BipartiteMatching matching(history.rootPath);
-    const int n = matching.buildGraph(tracklets[0], tracklets[1], history.syncByReferenceFrame,
-                                      history.syncByOwnFrame);
+    matching.buildGraph(tracklets[0], tracklets[1], history.syncByReferenceFrame,
+                        history.syncByOwnFrame);
     HungarianAlgorithm assignment;
-    assignment.hungarian(matching.costs(n + 1));
-    const bool saved = matching.saveAssociationResults(assignment, n);
+    matching.assign(assignment);
+    const int pairs = static_cast<int>(assignment.assignment.size());
+    const bool saved = matching.saveAssociationResults(assignment, pairs);
 
     SpTPOList fusedActors;
-    const int pairs = std::min(n, static_cast<int>(assignment.assignment.size()));
     for (int k = 0; k < pairs; ++k) {
         const auto found = matching.fusions.find(assignment.assignment[static_cast<size_t>(k)]);
         if (found == matching.fusions.end())
@@ -62,10 +62,10 @@ SpTPOList OfflineMatching::performOfflineMatching(
         if (trajectories)
             trajectories->push_back(found->second.mergedActors);
     }
-    matching.remainingNodes(tracklets[0], 1, n, history.syncByReferenceFrame,
+    matching.remainingNodes(tracklets[0], 1, pairs, history.syncByReferenceFrame,
                             history.syncByOwnFrame, assignment, fusedActors, history.homography,
                             history.calibrationVectors, trajectories);
-    matching.remainingNodes(tracklets[1], 2, n, history.syncByReferenceFrame,
+    matching.remainingNodes(tracklets[1], 2, pairs, history.syncByReferenceFrame,
                             history.syncByOwnFrame, assignment, fusedActors, history.homography,
                             history.calibrationVectors, trajectories);
     printTPOFusionList(fusedActors);
