@@ -61,7 +61,23 @@ MasterThread::MasterThread(int count, QObject* parent) : QObject(parent), barrie
     qRegisterMetaType<std::vector<cv::Point2d>>("std::vector<cv::Point2d>");
     qRegisterMetaType<SpTPOList>("SpTPOList");
     qRegisterMetaType<QVector<double>>("QVector<double>");
+    keyPressRunner = std::make_unique<MatchingRunner>([this] { return historySnapshot(); });
     qDebug().noquote() << "Master thread init done.";
+}
+
+MasterThread::~MasterThread()
+{
+    stopKeyPressWork();
+}
+
+void MasterThread::waitForKeyPressWork()
+{
+    keyPressRunner->waitUntilIdle();
+}
+
+void MasterThread::stopKeyPressWork()
+{
+    keyPressRunner->stop();
 }
 
 void MasterThread::setRootPath(const std::string& root)
@@ -189,15 +205,20 @@ FusionHistory MasterThread::historySnapshot()
 
 void MasterThread::computeGraphs()
 {
-    QMutexLocker lock(&historyMutex);
-    OfflineMatching::computeGraphs(history);
+    keyPressRunner->requestGraphs();
 }
 
 void MasterThread::performOfflineMatching()
 {
-    // The matching works on a copy, so the master goes on filing meanwhile.
+    // The work copies the history when it starts, so the master goes on
+    // filing meanwhile.
+    keyPressRunner->requestMatching();
+}
+
+SpTPOList MasterThread::performOnlineMatching(int, BipartiteMatching& matching, SpTPOList fused)
+{
     FusionHistory copy = historySnapshot();
-    OfflineMatching::performOfflineMatching(copy);
+    return OfflineMatching::performOnlineMatching(copy, matching, std::move(fused));
 }
 
 void MasterThread::gnuPlot() {}

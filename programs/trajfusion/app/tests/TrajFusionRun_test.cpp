@@ -9,6 +9,7 @@
 #include "Thread.h"
 #include "TrajFusionStartUp.h"
 #include "TwoCameraRun.h"
+#include "MatchingRunner.h"
 
 #include "ConsoleOutput.h"
 #include "PluginFolder.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -188,9 +190,22 @@ TEST(FusionRun, TracksBothCamerasAndFusesTheirTrajectoriesOnAKeyPress)
     }
 
     // A key press in the window: graphs of both cameras, the association
-    // report and the plots, by the real dot and gnuplot.
-    const auto matched = vyrTest::ConsoleOutput::of(
-        [&] { QTest::keyClick(&program.window()->graphicsView(), Qt::Key_Space); });
+    // report and the plots, by the real dot and gnuplot, on the key-press
+    // work's thread while the window's thread goes on; the window's title
+    // tells how far the work is.
+    QThread* worker = nullptr;
+    QObject::connect(&program.master()->keyPressWork(), &MatchingRunner::progress,
+                     &program.master()->keyPressWork(), [&](QString) { worker = QThread::currentThread(); },
+                     Qt::DirectConnection);
+    const auto matched = vyrTest::ConsoleOutput::of([&] {
+        QTest::keyClick(&program.window()->graphicsView(), Qt::Key_Space);
+        program.master()->waitForKeyPressWork();
+    });
+    EXPECT_NE(worker, nullptr);
+    EXPECT_NE(worker, QThread::currentThread());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(program.window()->graphicsView().windowTitle(), "Trajectory fusion - matching: done");
+    EXPECT_EQ(matched.err.find("ERROR"), std::string::npos);
     EXPECT_EQ(filesIn(run.root + "results", "results_").size(), 1u) << matched.out;
     EXPECT_TRUE(QFile::exists(QString::fromStdString(run.root + "initVideo1/graph1.dot")));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(run.root + "initVideo2/graph2.dot")));
