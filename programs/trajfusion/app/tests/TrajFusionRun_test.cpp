@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -60,6 +61,19 @@ const QString& scene()
 QString frames(int camera)
 {
     return scene() + "/cam" + QString::number(camera) + "/frames";
+}
+
+// A copy of one camera's recording under `name`, holding the frames
+// `keep` accepts.
+QString copyOfRecording(int camera, const QString& name, const std::function<bool(int)>& keep)
+{
+    const QString copy = work() + "/" + name;
+    QDir(copy).removeRecursively();
+    std::filesystem::copy(frames(camera).toStdString(), copy.toStdString(), std::filesystem::copy_options::recursive);
+    for (int f = 0; f < sceneFrames; ++f)
+        if (!keep(f))
+            QDir(copy + QStringLiteral("/view%1").arg(f, 8, 10, QLatin1Char('0'))).removeRecursively();
+    return copy;
 }
 
 // A run's folders: the root with each camera's context and tracker
@@ -243,11 +257,7 @@ TEST(FusionRun, PairsACameraAtHalfTheRateByItsStamps)
 {
     testApplication();
     LoadedPlugins plugins(chainPlugins());
-    const QString halfRate = work() + "/half-rate-camera0";
-    QDir(halfRate).removeRecursively();
-    std::filesystem::copy(frames(0).toStdString(), halfRate.toStdString(), std::filesystem::copy_options::recursive);
-    for (int f = 1; f < sceneFrames; f += 2)
-        QDir(halfRate + QStringLiteral("/view%1").arg(f, 8, 10, QLatin1Char('0'))).removeRecursively();
+    const QString halfRate = copyOfRecording(0, "half-rate-camera0", [](int f) { return f % 2 == 0; });
     const RunFolders run = makeRun("half-rate");
     TrajFusionStartUp program;
     bool ended = false;
@@ -287,15 +297,8 @@ TEST(FusionRun, EndsWhenARecordingRunsOutAFrameCannotBeReadOrTheWindowCloses)
     LoadedPlugins plugins(chainPlugins());
     // Camera 0 holding only its first 20 frames; the reference with an
     // unreadable frame folder.
-    const QString shortCamera = work() + "/short-camera0";
-    const QString brokenReference = work() + "/broken-reference";
-    for (const QString& copy : {shortCamera, brokenReference})
-        QDir(copy).removeRecursively();
-    std::filesystem::copy(frames(0).toStdString(), shortCamera.toStdString(), std::filesystem::copy_options::recursive);
-    std::filesystem::copy(frames(1).toStdString(), brokenReference.toStdString(),
-                          std::filesystem::copy_options::recursive);
-    for (int f = 20; f < sceneFrames; ++f)
-        QDir(shortCamera + QStringLiteral("/view%1").arg(f, 8, 10, QLatin1Char('0'))).removeRecursively();
+    const QString shortCamera = copyOfRecording(0, "short-camera0", [](int f) { return f < 20; });
+    const QString brokenReference = copyOfRecording(1, "broken-reference", [](int) { return true; });
     QFile::remove(brokenReference + "/view00000010/raw/depth.raw");
 
     struct Case
@@ -330,11 +333,7 @@ TEST(FusionStartUp, RefusesAStartFrameOutsideTheRecordings)
 {
     testApplication();
     LoadedPlugins plugins(chainPlugins());
-    const QString shortCamera = work() + "/ten-frames";
-    QDir(shortCamera).removeRecursively();
-    std::filesystem::copy(frames(0).toStdString(), shortCamera.toStdString(), std::filesystem::copy_options::recursive);
-    for (int f = 10; f < sceneFrames; ++f)
-        QDir(shortCamera + QStringLiteral("/view%1").arg(f, 8, 10, QLatin1Char('0'))).removeRecursively();
+    const QString shortCamera = copyOfRecording(0, "ten-frames", [](int f) { return f < 10; });
     struct Case
     {
         const char* name;

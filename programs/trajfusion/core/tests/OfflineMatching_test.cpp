@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <fstream>
@@ -105,31 +106,51 @@ TEST_F(TwoCameraScene, FusedTrajectoriesFollowTheTruePeople)
     EXPECT_GE(results.entryList({"graph2_*.ps"}).size(), 1);
 }
 
+// The key-press work over the scene's saved history, with the steps it
+// tells, the threads it tells them from, and a hook on each step.
+struct KeyPressWork
+{
+    explicit KeyPressWork(const std::string& root)
+    {
+        loaded = SavedHistory::load(root, history, error);
+        QObject::connect(&runner, &MatchingRunner::progress, &runner, [this](QString step) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                steps.push_back(step);
+                threads.insert(QThread::currentThread());
+            }
+            if (onStep)
+                onStep(step);
+        }, Qt::DirectConnection);
+    }
+
+    FusionHistory history;
+    QString error;
+    bool loaded = false;
+    std::function<void(const QString&)> onStep;
+    std::mutex lock;
+    std::vector<QString> steps;
+    std::set<QThread*> threads;
+    // Last, so that it stops before what its steps are told to goes.
+    MatchingRunner runner{[this] { return history; }};
+};
+
 // The key-press work on a thread of its own, telling its progress; the
 // graphs rendered once each, with no complaint about a graph not yet
 // written.
 TEST_F(TwoCameraScene, KeyPressWorkRunsOnItsOwnThreadAndTellsItsProgress)
 {
     const std::string root = makeRoot("key-press", true);
-    FusionHistory history;
-    QString error;
-    ASSERT_TRUE(SavedHistory::load(root, history, error)) << error.toStdString();
-    MatchingRunner runner([&history] { return history; });
-    QThread* const caller = QThread::currentThread();
-    std::mutex lock;
-    std::vector<QString> steps;
-    bool elsewhere = true;
-    QObject::connect(&runner, &MatchingRunner::progress, &runner, [&](QString step) {
-        std::lock_guard<std::mutex> hold(lock);
-        elsewhere = elsewhere && QThread::currentThread() != caller;
-        steps.push_back(step);
-    }, Qt::DirectConnection);
+    KeyPressWork work(root);
+    ASSERT_TRUE(work.loaded) << work.error.toStdString();
     const auto printed = vyrTest::ConsoleOutput::of([&] {
-        runner.requestGraphs();
-        runner.requestMatching();
-        runner.waitUntilIdle();
+        work.runner.requestGraphs();
+        work.runner.requestMatching();
+        work.runner.waitUntilIdle();
     });
-    EXPECT_TRUE(elsewhere);
+    EXPECT_EQ(work.threads.size(), 1u);
+    EXPECT_EQ(work.threads.count(QThread::currentThread()), 0u);
+    const std::vector<QString>& steps = work.steps;
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.front(), "graph of camera 0");
     EXPECT_EQ(steps.back(), "done");
@@ -145,31 +166,23 @@ TEST_F(TwoCameraScene, KeyPressWorkRunsOnItsOwnThreadAndTellsItsProgress)
 TEST_F(TwoCameraScene, StoppedKeyPressWorkWritesNoReport)
 {
     const std::string root = makeRoot("key-press-stopped", true);
-    FusionHistory history;
-    QString error;
-    ASSERT_TRUE(SavedHistory::load(root, history, error)) << error.toStdString();
-    MatchingRunner runner([&history] { return history; });
+    KeyPressWork work(root);
+    ASSERT_TRUE(work.loaded) << work.error.toStdString();
     std::promise<void> comparing;
     std::atomic<bool> told{false};
-    std::mutex lock;
-    std::vector<QString> steps;
-    QObject::connect(&runner, &MatchingRunner::progress, &runner, [&](QString step) {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            steps.push_back(step);
-        }
+    work.onStep = [&](const QString& step) {
         if (step.startsWith("comparing") && !told.exchange(true))
             comparing.set_value();
-    }, Qt::DirectConnection);
+    };
     vyrTest::ConsoleOutput::of([&] {
-        runner.requestMatching();
+        work.runner.requestMatching();
         comparing.get_future().wait();
-        runner.stop();
-        runner.requestMatching(); // ignored once stopped
-        runner.waitUntilIdle();
+        work.runner.stop();
+        work.runner.requestMatching(); // ignored once stopped
+        work.runner.waitUntilIdle();
     });
-    ASSERT_FALSE(steps.empty());
-    EXPECT_EQ(steps.back(), "stopped");
+    ASSERT_FALSE(work.steps.empty());
+    EXPECT_EQ(work.steps.back(), "stopped");
     EXPECT_TRUE(QDir(QString::fromStdString(root + "results")).entryList({"results_*.txt"}).isEmpty());
 }
 
