@@ -68,6 +68,7 @@ bool TrajFusionStartUp::build(const Arguments& arguments)
     QObject::connect(w, &DisplayWindow::keyPressed, m, &MasterThread::performOfflineMatching,
                      Qt::DirectConnection);
     QObject::connect(w, &DisplayWindow::keyPressed, m, &MasterThread::gnuPlot, Qt::DirectConnection);
+    QObject::connect(&m->keyPressWork(), &MatchingRunner::progress, w, &DisplayWindow::showProgress);
 
     int frameCounts[2] = {0, 0};
     double rates[2] = {0.0, 0.0};
@@ -150,6 +151,10 @@ void TrajFusionStartUp::stop()
     for (QPointer<QThread>& thread : workerThreads)
         join(thread);
     join(masterThread);
+    // A matching asked for is finished: its report and plots are what the
+    // key press was for.
+    if (masterObject)
+        masterObject->waitForKeyPressWork();
     // A quit that a worker asked for while stopping concerned this run:
     // it must not end a later event loop.
     if (QCoreApplication::instance())
