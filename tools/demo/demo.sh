@@ -69,7 +69,9 @@ make_config "$SAMPLE" "$STAND_IN"
 echo "demo: for reference, a stand-in: the same event recognition on the scene's ground-truth actors in place of"
 echo "      the detection and tracking:"
 "$BUILD/bin/vyr-demo-truth" activities "$ROOT/testdata/scenes/$SCENE.json" "$STAND_IN/events.xml" \
-  "$SAMPLE/groundtruth.csv" | sed -n '/agreement/p'
+  "$SAMPLE/groundtruth.csv" |
+  awk '/^  postures/ { what = "postures" } /^  zone visits/ { what = "zones" }
+       /agreement:/ { sub(/^ +/, ""); print "    " what ", " $0 }'
 echo "demo: run summary pages in $OUT/summaries:"
 ls "$OUT/summaries" | sed 's/^/  /'
 echo "demo: event log $OUT/events.xml, tracked people $OUT/xml1.xml, program trace $OUT/flow.log,"
