@@ -16,24 +16,6 @@
 
 namespace {
 
-// 4 m from walk_start to walk_end at 1 m/s in steps of 0.5 m, a turn, and back.
-SceneDescription thereAndBack()
-{
-    const QByteArray json = R"({"name": "walk", "start": "2014-03-12T16:00:00.000", "fps": 30, "duration": 12,
-        "zones": [{"name": "walk_start", "points": [[1, 1.5], [2, 1.5], [2, 2.5], [1, 2.5]]},
-                  {"name": "walk_end", "points": [[5, 1.5], [6, 1.5], [6, 2.5], [5, 2.5]]}],
-        "cameras": [{"name": "cam0", "position": [0.3, 4.7, 2.3], "lookAt": [3.5, 2.0, 0.5]}],
-        "people": [{"id": 1, "height": 1.7, "start": [1.45, 2.0], "heading": 0, "actions": [
-            {"do": "walk", "to": [[5.45, 2.0]], "speed": 1.0, "step": 0.5},
-            {"do": "turn", "towards": [1.45, 2.0], "duration": 1.0},
-            {"do": "walk", "to": [[1.45, 2.0]], "speed": 1.0, "step": 0.5},
-            {"do": "wait", "duration": 2}]}]})";
-    SceneDescription scene;
-    QString error;
-    EXPECT_TRUE(SceneDescription::fromJson(json, scene, &error)) << error.toStdString();
-    return scene;
-}
-
 QSharedPointer<vyrDataEvent> event(unsigned id, const std::string& name, const SceneDescription& scene, double begin,
                                    double end)
 {
@@ -80,12 +62,16 @@ TEST(WalkingRunTable, ValuesByColumnNameAndTheLatestRun)
     EXPECT_TRUE(WalkingRunTable::latest(dir.filePath("nowhere")).isEmpty());
 }
 
-// The truth of thereAndBack: out from frame 16 (0.533 s) to 107 (3.567 s),
+// The truth of testdata/walking/there-and-back.json (4 m from walk_start to
+// walk_end at 1 m/s in steps of 0.5 m, a turn, and back): out from frame 16 (0.533 s) to 107 (3.567 s),
 // back from 163 (5.433 s) to 254 (8.467 s); 3.033 m in 3.034 s (frames are
 // stamped to the millisecond), 6 steps and strides of 1 m each way.
 TEST(WalkingComparison, AttemptsAndMeasuresAgainstTheScene)
 {
-    const SceneDescription scene = thereAndBack();
+    SceneDescription scene;
+    QString error;
+    ASSERT_TRUE(SceneDescription::fromFile(VYR_TESTDATA_DIR "/walking/there-and-back.json", scene, &error))
+        << error.toStdString();
     QTemporaryDir dir;
     WalkingRunTable table;
     ASSERT_TRUE(table.read(writeTable(dir, "walkingInfo_1.csv",

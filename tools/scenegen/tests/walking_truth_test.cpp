@@ -12,18 +12,10 @@ namespace {
 // first at 0.25 s), between the zones of the walking-test room.
 SceneDescription thereAndBack()
 {
-    const QByteArray json = R"({"name": "walk", "start": "2014-03-12T16:00:00.000", "fps": 30, "duration": 12,
-        "zones": [{"name": "walk_start", "points": [[1, 1.5], [2, 1.5], [2, 2.5], [1, 2.5]]},
-                  {"name": "walk_end", "points": [[5, 1.5], [6, 1.5], [6, 2.5], [5, 2.5]]}],
-        "cameras": [{"name": "cam0", "position": [0.3, 4.7, 2.3], "lookAt": [3.5, 2.0, 0.5]}],
-        "people": [{"id": 1, "height": 1.7, "start": [1.45, 2.0], "heading": 0, "actions": [
-            {"do": "walk", "to": [[5.45, 2.0]], "speed": 1.0, "step": 0.5},
-            {"do": "turn", "towards": [1.45, 2.0], "duration": 1.0},
-            {"do": "walk", "to": [[1.45, 2.0]], "speed": 1.0, "step": 0.5},
-            {"do": "wait", "duration": 2}]}]})";
     SceneDescription scene;
     QString error;
-    EXPECT_TRUE(SceneDescription::fromJson(json, scene, &error)) << error.toStdString();
+    EXPECT_TRUE(SceneDescription::fromFile(VYR_TESTDATA_DIR "/walking/there-and-back.json", scene, &error))
+        << error.toStdString();
     return scene;
 }
 
