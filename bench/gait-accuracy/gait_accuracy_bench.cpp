@@ -28,8 +28,9 @@
 // what the measures themselves give.
 //
 // The scenes and runs go to the folder VYR_GAIT_WORK when it is set (scenes
-// already rendered there are kept), else to a temporary folder. A table of
-// every figure follows the benchmarks.
+// already rendered there are kept), else to a temporary folder. After the
+// benchmarks come, per case, every attempt and measure beside its truth, and
+// a table of the errors.
 
 #include <BodyModel.h>
 #include <DemoEventList.h>
@@ -188,6 +189,7 @@ struct Row
     int recognised = 0, attempts = 0;
     double worstSpanMs = 0;
     std::vector<WalkingComparison::Task> tasks;
+    std::string described; // every attempt and measure with its truth
 };
 std::map<std::string, Row> g_rows; // by label: a case may run more than once
 
@@ -197,6 +199,7 @@ void report(benchmark::State& state, const std::string& label, bool standIn, con
     row.label = label;
     row.standIn = standIn;
     row.tasks = comparison.tasks;
+    row.described = comparison.describe();
     row.attempts = int(comparison.attempts.size());
     for (const WalkingComparison::Attempt& a : comparison.attempts) {
         if (!a.recognised)
@@ -376,6 +379,11 @@ void printTable()
                 "(patientMonitorFlowGait, sample configuration).\n"
                 "Stand-in (labelled): the scene's exact feet and centroid over the true attempts, the measures "
                 "alone.\n\n");
+    for (bool standIn : {false, true})
+        for (const auto& entry : g_rows)
+            if (entry.second.standIn == standIn)
+                std::printf("%s:\n%s\n", entry.first.c_str(), entry.second.described.c_str());
+    std::printf("In short, the errors:\n");
     std::printf("%-46s %-4s %-8s %7s %7s %7s %7s %7s %7s %7s %7s\n", "case", "task", "attempts", "span ms",
                 "dist", "distC", "dur", "speed", "speedC", "stride", "steps");
     const char* measures[] = {WalkingComparison::kDistanceFeet,  WalkingComparison::kDistanceCentroid,
