@@ -100,6 +100,6 @@ void removeEventActorsLowEventTotalTime(std::map<int, double>& totals, double th
 
 // The per-frame step in the form of g_eventSummaryForms.
 void manageEventSummary(std::list<QSharedPointer<vyrDataEvent>> events, std::string templatePath,
-                        std::string summaryPath, std::string triggerEvent);
+                        std::string pagePrefix, std::string triggerEventName);
 // The end-of-run step in the form of g_eventSummaryForms.
-void mergeAndSummarizeRemainingEvents(std::string templatePath, std::string summaryPath);
+void mergeAndSummarizeRemainingEvents(std::string templatePath, std::string pagePrefix);
