@@ -9,6 +9,7 @@
 #include "mroAbstractProcessFactory.h"
 #include "vyrDataContext.h"
 #include "vyrLog.h"
+#include "vyrNestingDepth.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <sys/stat.h>
 
@@ -252,6 +254,11 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
         reason = "it is a folder";
     } else if (status.st_size == 0) {
         reason = "the file is empty";
+    } else if (vyrNestingDepth::storage(std::string(std::istreambuf_iterator<char>(probe), {})) >
+               vyrNestingDepth::maxDepth) {
+        // The storage reader recurses once per level: a deep file would
+        // overflow its stack.
+        reason = "nested deeper than " + std::to_string(vyrNestingDepth::maxDepth) + " levels";
     } else {
         probe.close();
         try {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <fstream>
 
 namespace {
@@ -253,6 +255,34 @@ TEST(DepthDetector, FaultyModelFilesAreRefusedWithTheirName)
     EXPECT_FALSE(d.isBgLoaded());
     EXPECT_FALSE(d.getSvm());
     EXPECT_FALSE(d.getHeadClassifier());
+}
+
+// Model files nested far deeper than any model, plain or compressed: refused
+// with their name before OpenCV's storage reader could overflow its stack.
+TEST(DepthDetector, DeeplyNestedSvmFilesAreRefused)
+{
+    std::string nested;
+    for (int i = 0; i < 100000; ++i)
+        nested += "- ";
+    const std::string yaml = "%YAML:1.0\nopencv_ml_svm:\n  " + nested + "1\n";
+    std::string xml = "<?xml version=\"1.0\"?>\n<opencv_storage><opencv_ml_svm>";
+    for (int i = 0; i < 50000; ++i)
+        xml += "<_>";
+    xml += "</opencv_ml_svm></opencv_storage>\n";
+    std::ofstream(tempPath("deep_svm.yml")) << yaml;
+    std::ofstream(tempPath("deep_svm.xml")) << xml;
+    gzFile compressed = gzopen(tempPath("deep_svm.yml.gz").c_str(), "wb");
+    ASSERT_NE(compressed, nullptr);
+    ASSERT_EQ(gzwrite(compressed, yaml.data(), unsigned(yaml.size())), int(yaml.size()));
+    ASSERT_EQ(gzclose(compressed), Z_OK);
+
+    for (const char* file : {"deep_svm.yml", "deep_svm.xml", "deep_svm.yml.gz"}) {
+        CDetectDepthObjs d;
+        std::string error;
+        EXPECT_FALSE(d.loadSvm(tempPath(file), error)) << file;
+        EXPECT_NE(error.find(tempPath(file) + ": nested deeper than 100 levels"), std::string::npos) << error;
+        EXPECT_FALSE(d.getSvm());
+    }
 }
 
 } // namespace
