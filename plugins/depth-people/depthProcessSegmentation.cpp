@@ -83,7 +83,14 @@ void depthProcessSegmentation::getPhysicalObjs(PhysicalObjs& objects)
     const CSynchronizer stamp = getSynchronizer();
     const Harbor2Vyr::Frame frame(d->colorImage.getImage(), d->depthImage.getImage(), stamp);
     objects.clear();
-    d->bridge.apply(frame, objects);
+    const bool read = d->bridge.apply(frame, objects);
+    // A frame the detector refused (or one that restarted its background
+    // model) is named by its number and time.
+    const std::string& message = d->bridge.getDetector().lastMessage();
+    if (!message.empty())
+        std::cerr << "depthProcessSegmentation: frame " << stamp.getFrameNumber() << " ("
+                  << stamp.getDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toStdString() << ")"
+                  << (read ? ": " : " skipped: ") << message << std::endl;
     if (d->calibration && !d->groundPlane.empty())
         adjustHeightFunc(d->calibration, d->groundPlane, objects);
 }

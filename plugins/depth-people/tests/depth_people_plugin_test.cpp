@@ -417,4 +417,42 @@ TEST(DepthPeopleProcess, FramesThroughThePlugin)
     EXPECT_NEAR(background.at<std::uint16_t>(5, 5), 3500, 5);
 }
 
+// A depth frame of another size than the camera's is skipped with a line
+// naming it; the frames after it are read as usual.
+TEST(DepthPeopleProcess, FramesOfAnotherSizeAreSkippedWithALineNamingThem)
+{
+    auto process = newProcess();
+    ASSERT_NE(process, nullptr);
+    process->setParameterFile("paramsNew.txt", modelDir());
+    cv::Mat colour(480, 640, CV_8UC3, cv::Scalar(90, 90, 90));
+    cv::Mat room(480, 640, CV_16UC1, cv::Scalar(3500));
+    vyrDataImage colourImage, depthImage;
+    colourImage.setImage(colour);
+    CSynchronizer stamp;
+    auto run = [&](const cv::Mat& depth, unsigned int frame) {
+        stamp.setDateTime(QDateTime(QDate(2014, 3, 12), QTime(10, 0, 0, int(frame))));
+        stamp.setFrameNumber(frame);
+        depthImage.setImage(depth);
+        process->setSynchronizer(stamp);
+        process->setColorImg(colourImage);
+        process->setDepthImg(depthImage);
+        PhysicalObjs people;
+        process->getPhysicalObjs(people);
+        return people;
+    };
+    for (unsigned int i = 1; i <= 10; ++i)
+        EXPECT_TRUE(run(room, i).empty());
+    PhysicalObjs people;
+    const auto out = vyrTest::ConsoleOutput::of(
+        [&] { people = run(cv::Mat(2, 3, CV_16UC1, cv::Scalar(2500)), 11); });
+    EXPECT_TRUE(people.empty());
+    EXPECT_NE(out.err.find("depthProcessSegmentation: frame 11 (2014-03-12 10:00:00.011) skipped: depth frame of "
+                           "3 x 2 does not match the background model's 640 x 480\n"),
+              std::string::npos)
+        << out.err;
+    cv::Mat scene = room.clone();
+    scene(cv::Rect(300, 70, 100, 340)).setTo(2500);
+    EXPECT_EQ(run(scene, 12).size(), 1u);
+}
+
 } // namespace

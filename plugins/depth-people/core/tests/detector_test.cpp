@@ -209,6 +209,84 @@ TEST(DepthDetector, LoadedBackgroundIsTheRoomFromTheFirstFrame)
     EXPECT_NEAR(bg.get(10, 10), 3500, 5);
 }
 
+DepthFrame frameOfSize(int width, int height, int depth = 3500)
+{
+    DepthFrame f;
+    f.depthImg.init(width, height, depth);
+    f.colourImg.initImg(width, height);
+    return f;
+}
+
+TEST(DepthDetector, FramesOfAnotherSizeAreRefusedAndTheRunGoesOn)
+{
+    CDetectDepthObjs d;
+    std::list<DepthObj> objs;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(d.detectObjs(frameWith({}), objs));
+    // After warm-up the model keeps its size: every other size is refused,
+    // nothing is found or learnt, and the next frame is read as if the
+    // refused one had not come.
+    const struct
+    {
+        int width, height;
+        const char* message;
+    } odd[] = {
+        {3, 2, "depth frame of 3 x 2 does not match the background model's 640 x 480"},
+        {1, 1, "depth frame of 1 x 1 does not match the background model's 640 x 480"},
+        {0, 0, "depth frame of 0 x 0 does not match the background model's 640 x 480"},
+        {1280, 960, "depth frame of 1280 x 960 does not match the background model's 640 x 480"},
+    };
+    for (const auto& c : odd) {
+        objs.push_back(DepthObj());
+        EXPECT_FALSE(d.detectObjs(frameOfSize(c.width, c.height, 2500), objs)) << c.message;
+        EXPECT_TRUE(objs.empty());
+        EXPECT_EQ(d.lastMessage(), c.message);
+        EXPECT_EQ(d.getFrameCount(), 10u);
+    }
+    ASSERT_TRUE(d.detectObjs(frameWith({kTall}), objs));
+    EXPECT_TRUE(d.lastMessage().empty());
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_NEAR(objs.front().bbox.xTop, kTall.x0, 3);
+}
+
+TEST(DepthDetector, OddFramesDuringWarmUpDoNotSizeTheModelForTheRun)
+{
+    // An odd first frame, or a stored background of another size than the
+    // camera's frames: the model starts again at the frames' size, says so,
+    // and finds people after a warm-up of its own.
+    TOMatrix<int> small;
+    small.init(64, 48, 3500);
+    std::string error;
+    ASSERT_TRUE(saveDepthImage(tempPath("small_room.txt"), small, 0, error)) << error;
+    const struct
+    {
+        const char* what;
+        bool storedBackground;
+        std::string message;
+    } cases[] = {
+        {"odd first frame", false, "the background model starts again at 640 x 480 (it was 3 x 2)"},
+        {"stored background of another size", true,
+         "the stored background " + tempPath("small_room.txt") +
+             " of 64 x 48 does not match the frames of 640 x 480: it is dropped and the room learnt again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDetectDepthObjs d;
+        std::list<DepthObj> objs;
+        if (c.storedBackground)
+            ASSERT_TRUE(d.loadBg(tempPath("small_room.txt"), error)) << error;
+        else
+            ASSERT_TRUE(d.detectObjs(frameOfSize(3, 2), objs));
+        ASSERT_TRUE(d.detectObjs(frameWith({}), objs));
+        EXPECT_EQ(d.lastMessage(), c.message);
+        EXPECT_FALSE(d.isBgLoaded());
+        for (int i = 1; i < 10; ++i)
+            ASSERT_TRUE(d.detectObjs(frameWith({}), objs));
+        ASSERT_TRUE(d.detectObjs(frameWith({kTall}), objs));
+        EXPECT_EQ(objs.size(), 1u);
+    }
+}
+
 TEST(DepthDetector, FaultyModelFilesAreRefusedWithTheirName)
 {
     CDetectDepthObjs d;
