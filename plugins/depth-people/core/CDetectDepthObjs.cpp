@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <sstream>
+#include <utility>
 
 namespace {
 
@@ -248,6 +250,16 @@ bool CDetectDepthObjs::loadCameraParams(const std::string& path, std::string& er
         error = in.error();
         return false;
     }
+    // A focal length of 0 or less projects every point onto the principal
+    // point (or divides by zero): nobody could be found.
+    for (const auto& [name, focal] : {std::pair<const char*, float>{"fx", c.fx}, {"fy", c.fy}})
+        if (!(focal > 0.0f)) {
+            std::ostringstream value;
+            value << name << ' ' << focal;
+            in.fail("the focal length " + value.str() + " is not positive");
+            error = in.error();
+            return false;
+        }
     calibParams = c;
     return true;
 }

@@ -303,6 +303,26 @@ TEST(DepthDetector, FaultyModelFilesAreRefusedWithTheirName)
     EXPECT_NE(error.find("camera_bad.txt"), std::string::npos) << error;
     EXPECT_EQ(d.getCalibrationParams().fx, before.fx);
 
+    // Focal lengths that cannot project anything: refused, naming the file and
+    // the value.
+    const struct
+    {
+        const char* text;
+        const char* value;
+    } unusable[] = {
+        {"fx: 0 fy: 0 cx: 320 cy: 240", "fx 0"},
+        {"fx: 500 fy: -500 cx: 320 cy: 240", "fy -500"},
+        {"fx: -0.5 fy: 500 cx: 320 cy: 240", "fx -0.5"},
+    };
+    for (const auto& c : unusable) {
+        std::ofstream(tempPath("camera_unusable.txt")) << c.text << "\n";
+        error.clear();
+        EXPECT_FALSE(d.loadCameraParams(tempPath("camera_unusable.txt"), error)) << c.text;
+        EXPECT_NE(error.find("camera_unusable.txt"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.value), std::string::npos) << error;
+        EXPECT_EQ(d.getCalibrationParams().fx, before.fx);
+    }
+
     {
         std::ofstream(tempPath("camera.txt")) << "fx: 500.5 fy: 501 cx: 300 cy: 200\n";
     }
