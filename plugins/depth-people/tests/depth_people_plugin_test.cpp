@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -195,14 +196,27 @@ TEST(DepthPeopleParameters, FaultyFilesAreReportedByNameAndRefused)
     }
 }
 
-// The sample configuration of the monitoring programs names the committed models.
+// The sample configuration of the monitoring programs carries the committed
+// models, and loads them wherever the folder is copied to (as "cp -r" copies
+// it: links stay links).
 TEST(DepthPeopleParameters, SampleConfigurationLoadsTheCommittedModels)
 {
+    const std::string sample = VYR_SOURCE_DIR "/programs/monitoring/config-example/depthSegmentation/";
+    const std::string models = VYR_SOURCE_DIR "/plugins/depth-people/models/";
+    for (const auto& entry : std::filesystem::directory_iterator(sample)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "paramsNew.txt" && std::filesystem::exists(models + name))
+            EXPECT_EQ(readFile(sample + name), readFile(models + name)) << name << " differs from the committed model";
+    }
+    // Deep enough that no path relative to the source tree leads back to it.
+    const std::string copy = ::testing::TempDir() + "/copy/of/the/sample/";
+    std::filesystem::remove_all(::testing::TempDir() + "/copy");
+    std::filesystem::create_directories(copy);
+    std::filesystem::copy(sample, copy,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
     CHarbor2VyrInterface bridge;
     std::string error;
-    EXPECT_TRUE(bridge.setParameterFile(
-        "paramsNew.txt", VYR_SOURCE_DIR "/programs/monitoring/config-example/depthSegmentation/", error))
-        << error;
+    EXPECT_TRUE(bridge.setParameterFile("paramsNew.txt", copy, error)) << error;
     EXPECT_FLOAT_EQ(bridge.getDetector().getCalibrationParams().fx, 525.0f);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -439,6 +440,14 @@ TEST(RecordingParameters, OnlyTheFirstHundredWordsAreRead)
 } // namespace
 
 namespace {
+
+// The sample configuration is a plain folder: copied anywhere, by any means,
+// it holds every file its programs read (no link into the source tree).
+TEST(SampleConfiguration, HoldsNoLinks)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sampleConfigurationFolder()))
+        EXPECT_FALSE(entry.is_symlink()) << entry.path();
+}
 
 // The sample configuration gives every key of every form a usable value; the
 // only lines printed are those of the switches it leaves off (storage,
