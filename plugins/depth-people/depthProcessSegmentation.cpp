@@ -59,6 +59,10 @@ void depthProcessSegmentation::setParameterFile(const std::string& fileName, std
         std::cerr << "depthProcessSegmentation: the parameter file " << directory << fileName
                   << " was refused, no people will be detected: " << error << std::endl;
         VYR_LOG(17) << "depthProcessSegmentation: parameter file refused:" << QString::fromStdString(error);
+        setConfigurationError("the people detection's parameter file " + directory + fileName + " was refused: " +
+                              error);
+    } else {
+        setConfigurationError(std::string());
     }
 }
 

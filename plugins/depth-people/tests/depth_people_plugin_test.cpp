@@ -388,13 +388,19 @@ TEST(DepthPeopleProcess, FramesThroughThePlugin)
         process->getPhysicalObjs(people);
         return people;
     };
-    // Unconfigured (a refused file): no objects, ever.
+    // Unconfigured (a refused file): no objects, ever, and the program is told
+    // which file was refused.
     process->setParameterFile("absent.txt", modelDir());
+    EXPECT_EQ(process->configurationError().find("the people detection's parameter file " + modelDir() +
+                                                 "absent.txt was refused: "),
+              0u)
+        << process->configurationError();
     for (int i = 0; i < 12; ++i)
         EXPECT_TRUE(run(room).empty());
 
     process = newProcess();
     process->setParameterFile("paramsNew.txt", modelDir());
+    EXPECT_EQ(process->configurationError(), "");
     vyrAbstractDataCalibrationWithDepth calibration;
     cv::Mat k = (cv::Mat_<double>(3, 3) << 500, 0, 320, 0, 500, 240, 0, 0, 1);
     calibration.setIntrinsicMatrix(k);
