@@ -210,7 +210,7 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
         p.setParamHistorySize(3); // set before reading: kept
         const Read r = readParameters(p, c.path);
         if (!c.found) {
-            EXPECT_EQ(r.out, "\nConfiguration file is not found. Assuming Default Values\n") << c.path;
+            EXPECT_EQ(r.out, "\nConfiguration file " + c.path + " is not found. Assuming Default Values\n") << c.path;
             EXPECT_EQ(r.err, "") << c.path;
         } else {
             EXPECT_EQ(r.out, "") << c.path;
