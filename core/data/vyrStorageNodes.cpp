@@ -22,7 +22,7 @@ OpenResult open(cv::FileStorage& storage, const QString& fileName)
     const QByteArray bytes = file.readAll();
     file.close();
     if (vyrNestingDepth::storage(bytes) > vyrNestingDepth::maxDepth) {
-        std::cout << vyrNestingDepth::tooDeepMessage(fileName).toStdString() << std::endl;
+        std::cout << std::endl << vyrNestingDepth::tooDeepMessage(fileName.toStdString()) << std::endl;
         return OpenResult::Malformed;
     }
     const QByteArray start = bytes.left(64).trimmed();

@@ -20,8 +20,8 @@ enum class OpenResult { Opened, CannotOpen, Malformed };
 // to be well-formed XML: OpenCV's own parser reads past the end of some
 // truncated files instead of reporting them. A file nested deeper than
 // vyrNestingDepth::maxDepth is Malformed, with a line naming it on standard
-// output. May throw what OpenCV's
-// parser throws for other malformed files.
+// output (after a line break). May throw what OpenCV's parser throws for
+// other malformed files.
 OpenResult open(cv::FileStorage& storage, const QString& fileName);
 
 // The child of a map node, or an empty node when there is none (also when

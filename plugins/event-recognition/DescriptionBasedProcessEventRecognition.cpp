@@ -9,6 +9,7 @@
 #include "mroAbstractProcessFactory.h"
 #include "vyrDataContext.h"
 #include "vyrLog.h"
+#include "vyrNestingDepth.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,10 +21,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -252,6 +256,11 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
         reason = "it is a folder";
     } else if (status.st_size == 0) {
         reason = "the file is empty";
+    } else if (vyrNestingDepth::storage(std::string(std::istreambuf_iterator<char>(probe), {})) >
+               vyrNestingDepth::maxDepth) {
+        // The storage reader recurses once per level: a deep file would
+        // overflow its stack.
+        reason = "nested deeper than " + std::to_string(vyrNestingDepth::maxDepth) + " levels";
     } else {
         probe.close();
         try {
@@ -264,14 +273,17 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
             storage.release();
         }
     }
+    m_parameterFileProblem.clear();
     if (!storage.isOpened()) {
         if (!exists) {
-            std::puts("\nConfiguration file is not found. Assuming Default Values");
+            std::cout << "\nConfiguration file " << path << " is not found. Assuming Default Values" << std::endl;
+            m_parameterFileProblem = "is not found";
         } else {
             if (reason.empty())
                 reason = "not an XML or YAML storage file";
             std::cerr << "Configuration file " << path << " cannot be read: " << reason
                       << ". Assuming Default Values" << std::endl;
+            m_parameterFileProblem = "cannot be read: " + reason;
         }
         return;
     }
@@ -413,7 +425,8 @@ void DescriptionBasedProcessEventRecognition::init()
 
     readContextualInformationFile(commonFile(m_vyrContextFilename));
     makeContextAgents();
-    startEventLog();
+    checkConfiguration(models);
+    prepareEventLog();
 
     if (m_debug) {
         std::cout << "Agents" << std::endl;
@@ -423,8 +436,20 @@ void DescriptionBasedProcessEventRecognition::init()
     }
 }
 
-void DescriptionBasedProcessEventRecognition::startEventLog()
+void DescriptionBasedProcessEventRecognition::checkConfiguration(const std::string& models)
 {
+    if (!m_parameterFileProblem.empty())
+        setConfigurationError("the event-recognition parameter file " + d_func()->parameterFile + " " +
+                              m_parameterFileProblem);
+    else if (!engine->m_allScenarios || engine->m_allScenarios->m_scenariosByType.empty())
+        setConfigurationError("the scenario model list " + models + " gives no scenario model to recognise");
+    else
+        setConfigurationError(std::string());
+}
+
+void DescriptionBasedProcessEventRecognition::prepareEventLog()
+{
+    m_eventLogReady = false;
     if (!m_saveXML3File)
         return;
     // A configuration that recognises nothing leaves the last run's log as
@@ -434,18 +459,18 @@ void DescriptionBasedProcessEventRecognition::startEventLog()
                   << " is left as it was: this configuration has no scenario model to recognise." << std::endl;
         return;
     }
+    // Writable without touching it: the file itself, or its folder when the
+    // file is not there yet.
+    const std::string folder = std::filesystem::path(m_xml3FileName).parent_path().string();
     errno = 0;
-    eventLog.open(m_xml3FileName.c_str(), std::ios::out | std::ios::trunc);
-    if (eventLog.is_open()) {
-        eventLog << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-        eventLog << "<Drasmund version=\"3.00\">\n";
-        eventLog.close();
-        m_eventLogStarted = true;
-    } else {
+    const bool writable = ::access(m_xml3FileName.c_str(), F_OK) == 0
+                              ? ::access(m_xml3FileName.c_str(), W_OK) == 0
+                              : ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+    if (writable)
+        m_eventLogReady = true;
+    else
         std::cerr << "The event log " << m_xml3FileName << " cannot be written"
                   << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << std::endl;
-    }
-    eventLog.clear();
 }
 
 void DescriptionBasedProcessEventRecognition::readContextualInformationFile(std::string fileName)

@@ -1,11 +1,15 @@
 #include "HeadShoulderDescriptor.h"
 
+#include "vyrNestingDepth.h"
+
 #include <boost/geometry/algorithms/within.hpp>
 #include <opencv2/ml.hpp>
+#include <zlib.h>
 
 #include <cmath>
 #include <iostream>
 #include <list>
+#include <string>
 
 namespace HeadShoulder {
 
@@ -324,8 +328,33 @@ bool isSolidShoulder(int label, const TOMatrix<int>& labelMap, Pos left, Pos rig
     return 10 * off < int(points.size());
 }
 
+namespace {
+
+// True when the text OpenCV's storage reader would parse from the file (the
+// file as it is, or decompressed when it is gzip-compressed: zlib reads
+// plain files through) nests too deeply for that reader.
+bool nestedTooDeeply(const std::string& path)
+{
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::string text;
+    char chunk[1 << 16];
+    int read = 0;
+    while ((read = gzread(file, chunk, sizeof chunk)) > 0)
+        text.append(chunk, std::size_t(read));
+    gzclose(file);
+    return vyrNestingDepth::storage(text) > vyrNestingDepth::maxDepth;
+}
+
+} // namespace
+
 cv::Ptr<cv::ml::SVM> loadHeadShoulderSvm(const std::string& path, std::string& error)
 {
+    if (nestedTooDeeply(path)) {
+        error = vyrNestingDepth::tooDeepMessage(path);
+        return {};
+    }
     cv::Ptr<cv::ml::SVM> svm;
     try {
         svm = cv::Algorithm::load<cv::ml::SVM>(path);

@@ -183,6 +183,13 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
     evr::writeFile(garbage, "\x01\x02 not a parameter file {{{ <<<");
     const std::string empty = dir + "/empty.xml";
     evr::writeFile(empty, "");
+    // Nested far deeper than any parameter file: the storage reader would
+    // overflow its stack.
+    std::string nested;
+    for (int i = 0; i < 50000; ++i)
+        nested += "<_>";
+    const std::string deep = dir + "/deep.xml";
+    evr::writeFile(deep, "<?xml version=\"1.0\"?>\n<opencv_storage><debug>" + nested + "</debug></opencv_storage>\n");
 
     // A file that is not there is "not found"; one that is there but cannot
     // be parsed is named, with the reason, on the standard error stream.
@@ -195,6 +202,7 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
         {truncated, true, "parse error at line 3: "},
         {garbage, true, "Input file is invalid"},
         {empty, true, "the file is empty"},
+        {deep, true, "nested deeper than 100 levels"},
         {dir, true, "it is a folder"},
     };
     for (const auto& c : cases) {
@@ -202,7 +210,7 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
         p.setParamHistorySize(3); // set before reading: kept
         const Read r = readParameters(p, c.path);
         if (!c.found) {
-            EXPECT_EQ(r.out, "\nConfiguration file is not found. Assuming Default Values\n") << c.path;
+            EXPECT_EQ(r.out, "\nConfiguration file " + c.path + " is not found. Assuming Default Values\n") << c.path;
             EXPECT_EQ(r.err, "") << c.path;
         } else {
             EXPECT_EQ(r.out, "") << c.path;

@@ -1,6 +1,9 @@
 #include "ApplicationParameters.h"
 
 #include "vyrConsoleWait.h"
+#include "vyrStorageNodes.h"
+
+#include <QFile>
 
 #include <opencv2/core.hpp>
 
@@ -249,15 +252,18 @@ bool retrieveApplicationParameters(const std::string& path, MonitoringForm form)
     if (form == MonitoringForm::FormR)
         std::cout << std::endl;
 
+    // A file that cannot be parsed, a file nested too deeply for the storage
+    // reader among them, counts as not found.
     cv::FileStorage storage;
+    vyrStorageNodes::OpenResult opened = vyrStorageNodes::OpenResult::Malformed;
     try {
-        if (!storage.open(path, cv::FileStorage::READ))
-            return false;
+        opened = vyrStorageNodes::open(storage, QFile::decodeName(path.c_str()));
     } catch (const cv::Exception&) {
-        std::cerr << "appParameters.txt file not found.  ";
-        return false;
+        opened = vyrStorageNodes::OpenResult::Malformed;
     }
-    if (!storage.isOpened())
+    if (opened == vyrStorageNodes::OpenResult::Malformed)
+        std::cerr << "appParameters.txt file not found.  ";
+    if (opened != vyrStorageNodes::OpenResult::Opened || !storage.isOpened())
         return false;
 
     const unsigned bit = formBit(form);

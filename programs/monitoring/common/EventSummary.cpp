@@ -210,11 +210,15 @@ std::string eventSummaryTemplatePath(const std::string& configDir)
     return configDir + "/EventSummary/" + "templateEvents.txt";
 }
 
+std::string eventSummaryFolder(const std::string& configDir, const std::string& pathSetting)
+{
+    return pathSetting.empty() ? configDir + "/EventSummary/" : pathSetting;
+}
+
 std::string eventSummaryPagePrefix(const std::string& configDir, const std::string& pathSetting,
                                    const std::string& runStamp)
 {
-    const std::string folder = pathSetting.empty() ? configDir + "/EventSummary/" : pathSetting;
-    return folder + "Patient_" + runStamp + "_sum.html";
+    return eventSummaryFolder(configDir, pathSetting) + "Patient_" + runStamp + "_sum.html";
 }
 
 bool loadReferenceParameters(std::string path, std::map<std::string, std::string>& scenarios,

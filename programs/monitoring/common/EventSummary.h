@@ -57,8 +57,10 @@ bool selectEventSummaryForms(const std::string& program);
 
 // The template path: configDir + "/EventSummary/templateEvents.txt".
 std::string eventSummaryTemplatePath(const std::string& configDir);
-// The page prefix: the summary folder (pathSetting when not empty, used as
-// it is, else configDir + "/EventSummary/"), "Patient_", the run stamp and
+// The summary folder: pathSetting when not empty, used as it is, else
+// configDir + "/EventSummary/".
+std::string eventSummaryFolder(const std::string& configDir, const std::string& pathSetting);
+// The page prefix: the summary folder, "Patient_", the run stamp and
 // "_sum.html". Pages are named after it; no file carries the prefix alone.
 std::string eventSummaryPagePrefix(const std::string& configDir, const std::string& pathSetting,
                                    const std::string& runStamp);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -322,6 +323,30 @@ TEST(ApplicationParameters, UnreadableFileKeepsEveryDefault)
     EXPECT_FALSE(opened);
     EXPECT_EQ(out.err, "appParameters.txt file not found.  ");
     EXPECT_EQ(settings(), defaults);
+
+    // Nested far deeper than any parameter file, in each storage form: refused
+    // before the storage reader could overflow its stack.
+    const auto repeat = [](const std::string& piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    const std::string deepFiles[] = {
+        Header + "PatientIdentification:\n  " + repeat("- ", 50000) + "1\n",
+        Header + "PatientIdentification: " + repeat("[", 200000) + "\n",
+        "<?xml version=\"1.0\"?>\n<opencv_storage><a>" + repeat("<_>", 50000) + "</a></opencv_storage>\n",
+        "{\"PatientIdentification\": " + repeat("[", 200000) + "}\n",
+    };
+    for (const std::string& text : deepFiles) {
+        const std::string deep = dir.filePath("deep.txt").toStdString();
+        std::ofstream(deep) << text;
+        out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(deep, MonitoringForm::FormA); });
+        EXPECT_FALSE(opened) << text.substr(0, 40);
+        EXPECT_EQ(out.out, "\n" + deep + "\n" + deep + ": nested deeper than 100 levels; not read\n");
+        EXPECT_EQ(out.err, "appParameters.txt file not found.  ");
+        EXPECT_EQ(settings(), defaults);
+    }
 }
 
 TEST(ApplicationParameters, ProgramFormSelectsTheKeys)
@@ -415,6 +440,14 @@ TEST(RecordingParameters, OnlyTheFirstHundredWordsAreRead)
 } // namespace
 
 namespace {
+
+// The sample configuration is a plain folder: copied anywhere, by any means,
+// it holds every file its programs read (no link into the source tree).
+TEST(SampleConfiguration, HoldsNoLinks)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sampleConfigurationFolder()))
+        EXPECT_FALSE(entry.is_symlink()) << entry.path();
+}
 
 // The sample configuration gives every key of every form a usable value; the
 // only lines printed are those of the switches it leaves off (storage,
