@@ -57,6 +57,12 @@ void TestReceiver::release()
     m_released = true;
 }
 
+std::size_t TestReceiver::served()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messages.size();
+}
+
 namespace {
 
 // Every byte until the peer ends its side or resets the connection.

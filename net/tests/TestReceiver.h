@@ -38,6 +38,8 @@ public:
     std::string port() const { return std::to_string(m_port); }
     // Lets a Gated receiver read.
     void release();
+    // The connections served so far, without waiting.
+    std::size_t served();
     // Waits (at most some seconds) until the expected connections have been
     // served and returns what each carried, in order of arrival.
     std::vector<std::string> messages();

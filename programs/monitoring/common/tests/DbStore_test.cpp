@@ -1,11 +1,16 @@
 #include "ApplicationParameters.h"
+#include "DbFrameStore.h"
 #include "DbStore.h"
 #include "MonitoringForm.h"
 
 #include "ConsoleOutput.h"
 #include "PostgresTestServer.h"
+#include "TestReceiver.h"
 
 #include <gtest/gtest.h>
+
+#include <pqxx/connection>
+#include <pqxx/transaction>
 
 #include <sys/stat.h>
 
@@ -185,6 +190,81 @@ TEST_F(DbStore, ServerRestartAndOutage)
     const std::vector<std::string> stored = {"before", "restarted", "after"};
     EXPECT_EQ(server->column(ActorRows), stored);
     EXPECT_EQ(server->column(EventRows), stored);
+}
+
+// A server that accepts the connection and never answers costs the frame
+// loop one bounded attempt: that frame and the next ones are lost with the
+// error line each, and no further attempt is made for a while.
+TEST(DbStoreUnanswered, OneBoundedAttemptThenTheFramesGoOn)
+{
+    TestReceiver silent(8, TestReceiver::Mode::NeverRead);
+    resetApplicationParameters();
+    g_monitoringForm = MonitoringForm::FormA;
+    dbHost = "127.0.0.1";
+    dbConnectionPort = std::stoi(silent.port());
+    dbName = "vyrmon";
+    dbUser = "vyr";
+    dbPassword = "secret";
+    closeDbStore();
+    const auto printed = ConsoleOutput::of([] {
+        for (int frame = 0; frame < 4; ++frame)
+            dbStore("lost", "lost");
+    });
+    EXPECT_EQ(printed.out, ErrorLine + ErrorLine + ErrorLine + ErrorLine);
+    EXPECT_EQ(silent.served(), 1u);
+    closeDbStore();
+    resetApplicationParameters();
+}
+
+// A server that stops answering in the middle of a run (its processes
+// frozen) fails the frame once the answer limit has passed; the frame is not
+// stored, and storing goes on once the server answers again.
+TEST_F(DbStore, FrozenServerCostsTheFrameNotTheRun)
+{
+    DbFrameStore::Settings settings{server->database(), server->user(), server->password(), server->host(),
+                                    server->port()};
+    settings.answerTimeoutMs = 500;
+    settings.retryPauseMs = 0;
+    DbFrameStore store(settings, true);
+    store.storeFrame("first", "first");
+    server->pause();
+    try {
+        store.storeFrame("frozen", "frozen");
+        ADD_FAILURE() << "a frozen server stored the frame";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("no answer"), std::string::npos) << e.what();
+    }
+    server->resume();
+    store.storeFrame("after", "after");
+    EXPECT_EQ(server->column(ActorRows), (std::vector<std::string>{"first", "after"}));
+    EXPECT_EQ(server->column(EventRows), (std::vector<std::string>{"first", "after"}));
+}
+
+// A statement the server cannot carry out in time (a table locked by
+// another session) is cancelled by the server after the statement limit;
+// the connection stays usable for the next frame.
+TEST_F(DbStore, StatementLimitEndsAWaitOnALockedTable)
+{
+    DbFrameStore::Settings settings{server->database(), server->user(), server->password(), server->host(),
+                                    server->port()};
+    settings.statementTimeoutMs = 300;
+    settings.answerTimeoutMs = 60000;
+    DbFrameStore store(settings, true);
+    store.storeFrame("first", "first");
+    {
+        pqxx::connection locker(dbConnectionOptions(settings));
+        pqxx::work hold(locker);
+        hold.exec("lock table xml.kemo_mobframe_t in access exclusive mode");
+        try {
+            store.storeFrame("blocked", "blocked");
+            ADD_FAILURE() << "the insert went through a lock";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("statement timeout"), std::string::npos) << e.what();
+        }
+        hold.commit();
+    }
+    store.storeFrame("after", "after");
+    EXPECT_EQ(server->column(ActorRows), (std::vector<std::string>{"first", "after"}));
 }
 
 // A failing second insert takes the frame's first row with it, and the next
