@@ -329,7 +329,9 @@ cv::Ptr<cv::ml::SVM> loadHeadShoulderSvm(const std::string& path, std::string& e
     cv::Ptr<cv::ml::SVM> svm;
     try {
         svm = cv::Algorithm::load<cv::ml::SVM>(path);
-    } catch (const cv::Exception&) {
+    } catch (const std::exception&) {
+        // OpenCV's own errors, and the standard ones its storage reader lets
+        // out on some damaged files.
         svm.release();
     }
     if (!svm || svm->empty() || !svm->isTrained()) {

@@ -230,22 +230,26 @@ TEST(HeadShoulderDescriptor, ModelFilesAreCheckedAtLoading)
     const std::string good = tempPath("hs_svm_good.xml");
     const std::string small = tempPath("hs_svm_small.xml");
     const std::string junk = tempPath("hs_svm_junk.xml");
+    // A key without name makes the storage reader throw a standard
+    // exception of its own, not one of OpenCV's.
+    const std::string emptyKey = tempPath("hs_svm_empty_key.yml");
     cv::Mat positive(1, descriptorSize, CV_32F, cv::Scalar(1));
     twoVectorSvm(positive)->save(good);
     twoVectorSvm(cv::Mat(1, 3, CV_32F, cv::Scalar(1)))->save(small);
     std::ofstream(junk) << "not a model\n";
+    std::ofstream(emptyKey) << "%YAML:1.0\n---\nopencv_ml_svm:\n   format: 3\n   : [ 0, 1 ]\n";
 
     std::string error;
     cv::Ptr<cv::ml::SVM> svm = loadHeadShoulderSvm(good, error);
     ASSERT_TRUE(svm) << error;
     EXPECT_EQ(svm->predict(positive), 1.0f);
 
-    for (const std::string& bad : {small, junk, tempPath("hs_svm_missing.xml")}) {
+    for (const std::string& bad : {small, junk, emptyKey, tempPath("hs_svm_missing.xml")}) {
         error.clear();
         EXPECT_FALSE(loadHeadShoulderSvm(bad, error)) << bad;
         EXPECT_NE(error.find(bad), std::string::npos) << error;
     }
-    for (const std::string& f : {good, small, junk})
+    for (const std::string& f : {good, small, junk, emptyKey})
         std::remove(f.c_str());
 }
 
