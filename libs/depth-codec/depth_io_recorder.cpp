@@ -61,25 +61,41 @@ bool depth_io_StampSeconds(const int stamp[7], double& seconds)
     return false;
 }
 
+namespace {
+
+// The fields of a stamp as a calendar record with the given daylight-saving
+// flag (1, 0, or -1: let the time zone decide).
+std::tm stampRecord(const int stamp[7], int dst)
+{
+    std::tm record = {};
+    record.tm_year = stamp[0] - 1900;
+    record.tm_mon = stamp[1] - 1;
+    record.tm_mday = stamp[2];
+    record.tm_hour = stamp[3];
+    record.tm_min = stamp[4];
+    record.tm_sec = stamp[5];
+    record.tm_isdst = dst;
+    return record;
+}
+
+double millisecondFraction(const int stamp[7])
+{
+    return static_cast<double>(static_cast<float>(stamp[6]) / 1000.0f);
+}
+
+} // namespace
+
 int depth_io_LocalStampReadings(const int stamp[7], double readings[2])
 {
-    const double fraction = static_cast<double>(static_cast<float>(stamp[6]) / 1000.0f);
     // Both readings of the fields, standard and daylight-saving time; a
     // reading is real when mktime keeps its flag and the fields.
     int count = 0;
     for (int dst = 0; dst <= 1; ++dst) {
-        std::tm record = {};
-        record.tm_year = stamp[0] - 1900;
-        record.tm_mon = stamp[1] - 1;
-        record.tm_mday = stamp[2];
-        record.tm_hour = stamp[3];
-        record.tm_min = stamp[4];
-        record.tm_sec = stamp[5];
-        record.tm_isdst = dst;
+        std::tm record = stampRecord(stamp, dst);
         const std::time_t t = std::mktime(&record);
         if (t != static_cast<std::time_t>(-1) && record.tm_isdst == dst && record.tm_mday == stamp[2] &&
             record.tm_hour == stamp[3] && record.tm_min == stamp[4] && record.tm_sec == stamp[5])
-            readings[count++] = static_cast<double>(t) + fraction;
+            readings[count++] = static_cast<double>(t) + millisecondFraction(stamp);
     }
     if (count == 2 && readings[1] < readings[0])
         std::swap(readings[0], readings[1]);
@@ -95,15 +111,8 @@ double depth_io_LocalStampInstant(const int stamp[7], double notBefore, bool* la
     double readings[2];
     const int count = depth_io_LocalStampReadings(stamp, readings);
     if (count == 0) { // a time skipped when clocks go forward
-        std::tm record = {};
-        record.tm_year = stamp[0] - 1900;
-        record.tm_mon = stamp[1] - 1;
-        record.tm_mday = stamp[2];
-        record.tm_hour = stamp[3];
-        record.tm_min = stamp[4];
-        record.tm_sec = stamp[5];
-        record.tm_isdst = -1;
-        return static_cast<double>(std::mktime(&record)) + static_cast<double>(static_cast<float>(stamp[6]) / 1000.0f);
+        std::tm record = stampRecord(stamp, -1);
+        return static_cast<double>(std::mktime(&record)) + millisecondFraction(stamp);
     }
     if (count == 2 && readings[0] < notBefore) {
         if (later)

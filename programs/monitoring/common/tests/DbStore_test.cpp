@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,54 +218,59 @@ TEST(DbStoreUnanswered, OneBoundedAttemptThenTheFramesGoOn)
 }
 
 // A server that stops answering in the middle of a run (its processes
-// frozen) fails the frame once the answer limit has passed; the frame is not
-// stored, and storing goes on once the server answers again.
-TEST_F(DbStore, FrozenServerCostsTheFrameNotTheRun)
+// frozen), and a statement the server cannot carry out in time (a table
+// locked by another session): the frame fails once the limit that applies
+// has passed (the answer limit, cut from the client's side; the statement
+// limit, on the server) and is not stored; the next frame is.
+TEST_F(DbStore, StalledFrameFailsWithinItsLimitAndTheNextIsStored)
 {
     DbFrameStore::Settings settings{server->database(), server->user(), server->password(), server->host(),
                                     server->port()};
-    settings.answerTimeoutMs = 500;
     settings.retryPauseMs = 0;
-    DbFrameStore store(settings, true);
-    store.storeFrame("first", "first");
-    server->pause();
-    try {
-        store.storeFrame("frozen", "frozen");
-        ADD_FAILURE() << "a frozen server stored the frame";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("no answer"), std::string::npos) << e.what();
-    }
-    server->resume();
-    store.storeFrame("after", "after");
-    EXPECT_EQ(server->column(ActorRows), (std::vector<std::string>{"first", "after"}));
-    EXPECT_EQ(server->column(EventRows), (std::vector<std::string>{"first", "after"}));
-}
-
-// A statement the server cannot carry out in time (a table locked by
-// another session) is cancelled by the server after the statement limit;
-// the connection stays usable for the next frame.
-TEST_F(DbStore, StatementLimitEndsAWaitOnALockedTable)
-{
-    DbFrameStore::Settings settings{server->database(), server->user(), server->password(), server->host(),
-                                    server->port()};
-    settings.statementTimeoutMs = 300;
-    settings.answerTimeoutMs = 60000;
-    DbFrameStore store(settings, true);
-    store.storeFrame("first", "first");
+    std::unique_ptr<pqxx::connection> locker;
+    std::unique_ptr<pqxx::work> lock;
+    const struct
     {
-        pqxx::connection locker(dbConnectionOptions(settings));
-        pqxx::work hold(locker);
-        hold.exec("lock table xml.kemo_mobframe_t in access exclusive mode");
+        const char* what;
+        int statementTimeoutMs;
+        int answerTimeoutMs;
+        std::function<void()> stall;
+        std::function<void()> release;
+        const char* reason;
+    } cases[] = {
+        {"frozen server", 2000, 500, [&] { server->pause(); }, [&] { server->resume(); }, "no answer"},
+        {"locked table", 300, 60000,
+         [&] {
+             locker.reset(new pqxx::connection(dbConnectionOptions(settings)));
+             lock.reset(new pqxx::work(*locker));
+             lock->exec("lock table xml.kemo_mobframe_t in access exclusive mode");
+         },
+         [&] {
+             lock->commit();
+             lock.reset();
+             locker.reset();
+         },
+         "statement timeout"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->execute("truncate xml.kemo_mobframe_t, parse.halvonet_event_t");
+        settings.statementTimeoutMs = c.statementTimeoutMs;
+        settings.answerTimeoutMs = c.answerTimeoutMs;
+        DbFrameStore store(settings, true);
+        store.storeFrame("first", "first");
+        c.stall();
         try {
-            store.storeFrame("blocked", "blocked");
-            ADD_FAILURE() << "the insert went through a lock";
+            store.storeFrame("stalled", "stalled");
+            ADD_FAILURE() << "the stalled frame was stored";
         } catch (const std::exception& e) {
-            EXPECT_NE(std::string(e.what()).find("statement timeout"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
-        hold.commit();
+        c.release();
+        store.storeFrame("after", "after");
+        EXPECT_EQ(server->column(ActorRows), (std::vector<std::string>{"first", "after"}));
+        EXPECT_EQ(server->column(EventRows), (std::vector<std::string>{"first", "after"}));
     }
-    store.storeFrame("after", "after");
-    EXPECT_EQ(server->column(ActorRows), (std::vector<std::string>{"first", "after"}));
 }
 
 // A failing second insert takes the frame's first row with it, and the next
