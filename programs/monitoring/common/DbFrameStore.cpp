@@ -49,7 +49,6 @@ std::string dbConnectionOptions(const DbFrameStore::Settings& settings)
     appendOption(options, "host", settings.host);
     appendOption(options, "port", std::to_string(settings.port));
     appendOption(options, "connect_timeout", std::to_string(settings.connectTimeoutSeconds));
-    appendOption(options, "options", "-c statement_timeout=" + std::to_string(settings.statementTimeoutMs));
     return options;
 }
 
@@ -72,10 +71,15 @@ struct DbFrameStore::Impl
 
     void storeOnce(const std::string& actorXml, const std::string& eventText)
     {
-        if (!connection)
+        const bool opened = !connection;
+        if (opened)
             connection.reset(new pqxx::connection(dbConnectionOptions(settings)));
         deadline.arm(connection->sock(), std::chrono::milliseconds(settings.answerTimeoutMs));
         try {
+            // A session setting rather than a connection option, which
+            // connection poolers may refuse.
+            if (opened)
+                connection->set_variable("statement_timeout", std::to_string(settings.statementTimeoutMs));
             pqxx::transaction<pqxx::read_committed, pqxx::read_write> work(*connection);
             work.exec_params(MobileFrameInsert, actorXml);
             work.exec_params(EventInsert, eventText);

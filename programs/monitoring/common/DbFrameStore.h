@@ -57,5 +57,5 @@ private:
 // The settings as libpq keyword/value pairs, each value quoted so that no
 // blank, quote or backslash in it can end it or add a keyword. Empty values
 // are left out, so the client library's defaults (the password file for the
-// password) apply. The connection and statement time limits come last.
+// password) apply. The connection time limit comes last.
 std::string dbConnectionOptions(const DbFrameStore::Settings& settings);
