@@ -253,7 +253,9 @@ bool retrieveApplicationParameters(const std::string& path, MonitoringForm form)
     try {
         if (!storage.open(path, cv::FileStorage::READ))
             return false;
-    } catch (const cv::Exception&) {
+    } catch (const std::exception&) {
+        // OpenCV's own errors, and the standard ones its storage reader lets
+        // out on some malformed files.
         std::cerr << "appParameters.txt file not found.  ";
         return false;
     }

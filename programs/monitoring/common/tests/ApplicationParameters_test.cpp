@@ -318,10 +318,17 @@ TEST(ApplicationParameters, UnreadableFileKeepsEveryDefault)
     EXPECT_EQ(out.out, "\n" + missing);
     EXPECT_EQ(settings(), defaults);
 
-    out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(malformed, MonitoringForm::FormA); });
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(out.err, "appParameters.txt file not found.  ");
-    EXPECT_EQ(settings(), defaults);
+    // Malformed files: one that OpenCV refuses with its own error, and one
+    // (a key without name) on which its reader throws a standard exception.
+    const std::string emptyKey = dir.filePath("emptyKey.txt").toStdString();
+    std::ofstream(emptyKey) << "%YAML:1.0\n---\nx:\n   format: 3\n   : [ 0, 1 ]\n";
+    for (const std::string& file : {malformed, emptyKey}) {
+        SCOPED_TRACE(file);
+        out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(file, MonitoringForm::FormA); });
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(out.err, "appParameters.txt file not found.  ");
+        EXPECT_EQ(settings(), defaults);
+    }
 }
 
 TEST(ApplicationParameters, ProgramFormSelectsTheKeys)
