@@ -167,9 +167,10 @@ void printMessage(const P& p, MonitoringForm form)
         std::cout << std::endl << message;
 }
 
-void readKey(const cv::FileStorage& storage, const P& p, MonitoringForm form)
+void readKey(const cv::FileNode& root, const P& p, MonitoringForm form)
 {
-    const cv::FileNode node = storage[p.key];
+    // A file whose top level is no map of keys holds none of them.
+    const cv::FileNode node = root.isMap() ? root[p.key] : cv::FileNode();
     if (p.kind == P::Text) {
         const std::string value = node.isString() ? std::string(node) : std::string();
         if (!value.empty()) {
@@ -265,7 +266,7 @@ bool retrieveApplicationParameters(const std::string& path, MonitoringForm form)
     const unsigned bit = formBit(form);
     for (const P& p : applicationParameterTable())
         if (p.forms & bit)
-            readKey(storage, p, form);
+            readKey(storage.root(), p, form);
     return true;
 }
 

@@ -331,6 +331,30 @@ TEST(ApplicationParameters, UnreadableFileKeepsEveryDefault)
     }
 }
 
+// A file whose top level is a list, not a map of keys, reads like a file
+// without any of the keys.
+TEST(ApplicationParameters, TopLevelListHoldsNoKey)
+{
+    QTemporaryDir dir;
+    const std::string list = dir.filePath("list.txt").toStdString();
+    const std::string keyless = dir.filePath("keyless.txt").toStdString();
+    std::ofstream(list) << "%YAML:1.0\n- PatientIdentification\n- - 1\n";
+    std::ofstream(keyless) << "%YAML:1.0\nUnrelated: 1\n";
+    resetApplicationParameters();
+    bool opened = false;
+    const auto fromKeyless = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(keyless, MonitoringForm::FormA); });
+    ASSERT_TRUE(opened);
+    const std::string keylessSettings = settings();
+    resetApplicationParameters();
+    opened = false;
+    const auto fromList = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(list, MonitoringForm::FormA); });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(settings(), keylessSettings);
+    EXPECT_EQ(fromList.out.substr(list.size() + 1), fromKeyless.out.substr(keyless.size() + 1));
+    EXPECT_EQ(fromList.err, fromKeyless.err);
+    resetApplicationParameters();
+}
+
 TEST(ApplicationParameters, ProgramFormSelectsTheKeys)
 {
     QTemporaryDir dir;
