@@ -218,3 +218,24 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
         EXPECT_EQ(p.getParamPersonSittingMax3dHeight(), 1.3);
     }
 }
+
+// A file whose top level is a list, not a map of keys, reads like a file
+// without any of the keys.
+TEST(EventRecognitionParameters, TopLevelListHoldsNoKey)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string dir = folder.path().toStdString();
+    const std::string list = dir + "/list.yml";
+    evr::writeFile(list, "%YAML:1.0\n- debug\n- - 1\n");
+    const std::string keyless = dir + "/keyless.yml";
+    evr::writeFile(keyless, "%YAML:1.0\nUnrelated: 1\n");
+    Process fromKeyless;
+    const Read expected = readParameters(fromKeyless, keyless);
+    Process fromList;
+    const Read r = readParameters(fromList, list);
+    EXPECT_EQ(r.out, expected.out);
+    EXPECT_EQ(r.err, expected.err);
+    EXPECT_EQ(fromList.getParamHistorySize(), fromKeyless.getParamHistorySize());
+    EXPECT_EQ(fromList.getParamPersonSittingMax3dHeight(), fromKeyless.getParamPersonSittingMax3dHeight());
+}
