@@ -1,5 +1,7 @@
 #include "DescriptionBasedProcessEventRecognition.h"
 
+#include "vyrStorageNodes.h"
+
 #include "CS3DDPoint.h"
 #include "CS3DDPoints.h"
 #include "CSAgent.h"
@@ -255,7 +257,10 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
     } else {
         probe.close();
         try {
-            storage.open(path, cv::FileStorage::READ, std::string());
+            // Through the shared opener: OpenCV's own parser crashes on some
+            // malformed XML files, which it refuses first.
+            if (vyrStorageNodes::open(storage, QString::fromStdString(path)) == vyrStorageNodes::OpenResult::Malformed)
+                reason = "not a well-formed storage file";
         } catch (const cv::Exception& e) {
             reason = storageError(e, path);
             storage.release();

@@ -183,6 +183,9 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
     evr::writeFile(garbage, "\x01\x02 not a parameter file {{{ <<<");
     const std::string empty = dir + "/empty.xml";
     evr::writeFile(empty, "");
+    // Cut after an attribute's "=": OpenCV's own parser crashes on it.
+    const std::string cut = dir + "/cut.xml";
+    evr::writeFile(cut, "<?xml version=\"1.0\"?>\n<opencv_storage>\n<debug a=");
 
     // A file that is not there is "not found"; one that is there but cannot
     // be parsed is named, with the reason, on the standard error stream.
@@ -192,7 +195,8 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
         std::string reason;
     } cases[] = {
         {dir + "/absent.xml", false, ""},
-        {truncated, true, "parse error at line 3: "},
+        {truncated, true, "not a well-formed storage file"},
+        {cut, true, "not a well-formed storage file"},
         {garbage, true, "Input file is invalid"},
         {empty, true, "the file is empty"},
         {dir, true, "it is a folder"},

@@ -1,5 +1,7 @@
 #include "ApplicationParameters.h"
 
+#include "vyrStorageNodes.h"
+
 #include "vyrConsoleWait.h"
 
 #include <opencv2/core.hpp>
@@ -252,7 +254,14 @@ bool retrieveApplicationParameters(const std::string& path, MonitoringForm form)
 
     cv::FileStorage storage;
     try {
-        if (!storage.open(path, cv::FileStorage::READ))
+        // Through the shared opener: OpenCV's own parser crashes on some
+        // malformed XML files, which it refuses first.
+        const vyrStorageNodes::OpenResult opened = vyrStorageNodes::open(storage, QString::fromStdString(path));
+        if (opened == vyrStorageNodes::OpenResult::Malformed) {
+            std::cerr << "appParameters.txt file not found.  ";
+            return false;
+        }
+        if (opened != vyrStorageNodes::OpenResult::Opened)
             return false;
     } catch (const std::exception&) {
         // OpenCV's own errors, and the standard ones its storage reader lets
