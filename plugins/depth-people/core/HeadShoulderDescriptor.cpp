@@ -2,6 +2,8 @@
 
 #include <boost/geometry/algorithms/within.hpp>
 #include <opencv2/ml.hpp>
+#include <pugixml.hpp>
+#include <zlib.h>
 
 #include <cmath>
 #include <iostream>
@@ -374,14 +376,62 @@ std::string countsBeyondTheFile(const cv::FileNode& model)
     return {};
 }
 
+// Largest model text accepted once decompressed; the committed model takes a
+// few megabytes.
+constexpr std::size_t MaxModelText = 64u << 20;
+
+// The model file's text, decompressed when it is compressed (zlib reads
+// plain files as they are). Empty `error` on success.
+std::string modelText(const std::string& path, std::string& error)
+{
+    std::string text;
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot be opened";
+        return text;
+    }
+    char buffer[65536];
+    int n = 0;
+    while ((n = gzread(file, buffer, sizeof buffer)) > 0) {
+        if (text.size() + static_cast<std::size_t>(n) > MaxModelText) {
+            error = "larger than " + std::to_string(MaxModelText >> 20) + " MB once decompressed";
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (n < 0)
+        error = "cannot be read or decompressed";
+    gzclose(file);
+    return text;
+}
+
+// OpenCV's XML reader crashes on some malformed documents (a file cut after
+// an attribute's "="): a model in the XML form must be well-formed first.
+bool wellFormedIfXml(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || text[first] != '<')
+        return true;
+    pugi::xml_document document;
+    return document.load_buffer(text.data(), text.size());
+}
+
 } // namespace
 
 cv::Ptr<cv::ml::SVM> loadHeadShoulderSvm(const std::string& path, std::string& error)
 {
     cv::Ptr<cv::ml::SVM> svm;
+    std::string fault;
+    const std::string text = modelText(path, fault);
+    if (fault.empty() && !wellFormedIfXml(text))
+        fault = "not a well-formed XML document";
+    if (!fault.empty()) {
+        error = "Unable to load the head-shoulder SVM model " + path + ": " + fault;
+        return {};
+    }
     try {
         // As cv::Algorithm::load does, with the counts checked in between.
-        const cv::FileStorage storage(path, cv::FileStorage::READ);
+        const cv::FileStorage storage(text, cv::FileStorage::READ | cv::FileStorage::MEMORY);
         const cv::FileNode model = storage.getFirstTopLevelNode();
         if (!model.empty()) {
             const std::string beyond = countsBeyondTheFile(model);

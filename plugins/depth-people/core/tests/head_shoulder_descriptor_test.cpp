@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/ml.hpp>
+#include <zlib.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -245,18 +246,28 @@ TEST(HeadShoulderDescriptor, ModelFilesAreCheckedAtLoading)
     twoVectorSvm(cv::Mat(1, 3, CV_32F, cv::Scalar(1)))->save(small);
     std::ofstream(junk) << "not a model\n";
     std::ofstream(emptyKey) << "%YAML:1.0\n---\nopencv_ml_svm:\n   format: 3\n   : [ 0, 1 ]\n";
+    // XML cut after an attribute's "=", on which OpenCV's reader crashes;
+    // plain and compressed.
+    const std::string cutText = "<?xml version=\"1.0\"?>\n<opencv_storage>\n<opencv_ml_svm a=";
+    const std::string cut = tempPath("hs_svm_cut.xml");
+    const std::string cutCompressed = tempPath("hs_svm_cut.xml.gz");
+    std::ofstream(cut) << cutText;
+    gzFile compressed = gzopen(cutCompressed.c_str(), "wb");
+    ASSERT_NE(compressed, nullptr);
+    gzwrite(compressed, cutText.data(), static_cast<unsigned>(cutText.size()));
+    gzclose(compressed);
 
     std::string error;
     cv::Ptr<cv::ml::SVM> svm = loadHeadShoulderSvm(good, error);
     ASSERT_TRUE(svm) << error;
     EXPECT_EQ(svm->predict(positive), 1.0f);
 
-    for (const std::string& bad : {small, junk, emptyKey, tempPath("hs_svm_missing.xml")}) {
+    for (const std::string& bad : {small, junk, emptyKey, cut, cutCompressed, tempPath("hs_svm_missing.xml")}) {
         error.clear();
         EXPECT_FALSE(loadHeadShoulderSvm(bad, error)) << bad;
         EXPECT_NE(error.find(bad), std::string::npos) << error;
     }
-    for (const std::string& f : {good, small, junk, emptyKey})
+    for (const std::string& f : {good, small, junk, emptyKey, cut, cutCompressed})
         std::remove(f.c_str());
 }
 
