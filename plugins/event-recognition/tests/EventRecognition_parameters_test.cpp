@@ -186,6 +186,9 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
     // Cut after an attribute's "=": OpenCV's own parser crashes on it.
     const std::string cut = dir + "/cut.xml";
     evr::writeFile(cut, "<?xml version=\"1.0\"?>\n<opencv_storage>\n<debug a=");
+    // A document that starts indented: OpenCV's own parser loops for ever on it.
+    const std::string indented = dir + "/indented.yml";
+    evr::writeFile(indented, "%YAML:1.0\n -a\n-x -\n");
 
     // A file that is not there is "not found"; one that is there but cannot
     // be parsed is named, with the reason, on the standard error stream.
@@ -197,6 +200,7 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
         {dir + "/absent.xml", false, ""},
         {truncated, true, "not a well-formed storage file"},
         {cut, true, "not a well-formed storage file"},
+        {indented, true, "not a well-formed storage file"},
         {garbage, true, "Input file is invalid"},
         {empty, true, "the file is empty"},
         {dir, true, "it is a folder"},

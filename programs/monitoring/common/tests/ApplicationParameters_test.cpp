@@ -319,13 +319,16 @@ TEST(ApplicationParameters, UnreadableFileKeepsEveryDefault)
     EXPECT_EQ(settings(), defaults);
 
     // Malformed files: one that OpenCV refuses with its own error, one (a
-    // key without name) on which its reader throws a standard exception, and
+    // key without name) on which its reader throws a standard exception,
     // XML cut after an attribute's "=", on which its reader crashes.
     const std::string emptyKey = dir.filePath("emptyKey.txt").toStdString();
     std::ofstream(emptyKey) << "%YAML:1.0\n---\nx:\n   format: 3\n   : [ 0, 1 ]\n";
     const std::string cut = dir.filePath("cut.txt").toStdString();
     std::ofstream(cut) << "<?xml version=\"1.0\"?>\n<opencv_storage>\n<ShowGUI a=";
-    for (const std::string& file : {malformed, emptyKey, cut}) {
+    // A document that starts indented, on which OpenCV's reader loops for ever.
+    const std::string indented = dir.filePath("indented.txt").toStdString();
+    std::ofstream(indented) << "%YAML:1.0\n -a\n-x -\n";
+    for (const std::string& file : {malformed, emptyKey, cut, indented}) {
         SCOPED_TRACE(file);
         out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(file, MonitoringForm::FormA); });
         EXPECT_FALSE(opened);
