@@ -1,5 +1,7 @@
 #include "DescriptionBasedProcessEventRecognition.h"
 
+#include "vyrStorageNodes.h"
+
 #include "CS3DDPoint.h"
 #include "CS3DDPoints.h"
 #include "CSAgent.h"
@@ -264,7 +266,10 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
     } else {
         probe.close();
         try {
-            storage.open(path, cv::FileStorage::READ, std::string());
+            // Through the shared opener: OpenCV's own parser crashes on some
+            // malformed XML files, which it refuses first.
+            if (vyrStorageNodes::open(storage, QString::fromStdString(path)) == vyrStorageNodes::OpenResult::Malformed)
+                reason = "not a well-formed storage file";
         } catch (const cv::Exception& e) {
             reason = storageError(e, path);
             storage.release();
@@ -288,10 +293,14 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
         return;
     }
 
+    // A file whose top level is no map of keys holds none of them.
+    const cv::FileNode root = storage.root();
+    auto keyed = [&root](const char* key) { return root.isMap() ? root[key] : cv::FileNode(); };
+
     // Switches: the exact text "true" sets them, any other text clears them.
-    auto readSwitch = [&storage](const char* key, bool current, void (DescriptionBasedProcessEventRecognition::*set)(bool),
+    auto readSwitch = [&keyed](const char* key, bool current, void (DescriptionBasedProcessEventRecognition::*set)(bool),
                                  DescriptionBasedProcessEventRecognition* self) {
-        const std::string text = readString(storage[key]);
+        const std::string text = readString(keyed(key));
         if (text.empty()) {
             missing(key);
             std::cerr << boolText(current) << std::endl;
@@ -299,10 +308,10 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
         }
         (self->*set)(text == "true");
     };
-    auto readText = [&storage](const char* key, const std::string& current,
+    auto readText = [&keyed](const char* key, const std::string& current,
                                void (DescriptionBasedProcessEventRecognition::*set)(std::string),
                                DescriptionBasedProcessEventRecognition* self) {
-        const std::string text = readString(storage[key]);
+        const std::string text = readString(keyed(key));
         if (text.empty()) {
             missing(key);
             std::cerr << current << std::endl;
@@ -310,9 +319,9 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
         }
         (self->*set)(text);
     };
-    auto readInt = [&storage](const char* key, int current, void (DescriptionBasedProcessEventRecognition::*set)(int),
-                              DescriptionBasedProcessEventRecognition* self) {
-        const int value = readInteger(storage[key]);
+    auto readInt = [&keyed](const char* key, int current, void (DescriptionBasedProcessEventRecognition::*set)(int),
+                            DescriptionBasedProcessEventRecognition* self) {
+        const int value = readInteger(keyed(key));
         if (value == 0) {
             missing(key);
             std::cerr << current << std::endl;
@@ -341,7 +350,7 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
     readText("XML1FileName", m_xml1FileName, &P::setParamXML1FileName, this);
 
     // The sitting height: a positive number.
-    const cv::FileNode height = storage["PersonSittingMaxHeight"];
+    const cv::FileNode height = keyed("PersonSittingMaxHeight");
     if (!height.empty() && (height.isInt() || height.isReal()) && static_cast<double>(height) > 0.0) {
         setParamPersonSittingMax3dHeight(static_cast<double>(height));
     } else {
@@ -349,13 +358,13 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
         std::cerr << m_personSittingMaxHeight << std::endl;
     }
 
-    const std::string context = readString(storage["VYRContext"]);
+    const std::string context = readString(keyed("VYRContext"));
     if (context.empty())
         std::cerr << "The parameter, VYRContext, is missing, default value is used" << std::endl;
     else
         setVyrContextFilename(context);
 
-    const std::string notify = readString(storage["EventsToNotify"]);
+    const std::string notify = readString(keyed("EventsToNotify"));
     if (notify.empty())
         std::cerr << "The parameter, EventsToNotify, is missing, default value is used" << std::endl;
     else

@@ -170,9 +170,10 @@ void printMessage(const P& p, MonitoringForm form)
         std::cout << std::endl << message;
 }
 
-void readKey(const cv::FileStorage& storage, const P& p, MonitoringForm form)
+void readKey(const cv::FileNode& root, const P& p, MonitoringForm form)
 {
-    const cv::FileNode node = storage[p.key];
+    // A file whose top level is no map of keys holds none of them.
+    const cv::FileNode node = root.isMap() ? root[p.key] : cv::FileNode();
     if (p.kind == P::Text) {
         const std::string value = node.isString() ? std::string(node) : std::string();
         if (!value.empty()) {
@@ -258,7 +259,9 @@ bool retrieveApplicationParameters(const std::string& path, MonitoringForm form)
     vyrStorageNodes::OpenResult opened = vyrStorageNodes::OpenResult::Malformed;
     try {
         opened = vyrStorageNodes::open(storage, QFile::decodeName(path.c_str()));
-    } catch (const cv::Exception&) {
+    } catch (const std::exception&) {
+        // OpenCV's own errors, and the standard ones its storage reader lets
+        // out on some malformed files.
         opened = vyrStorageNodes::OpenResult::Malformed;
     }
     if (opened == vyrStorageNodes::OpenResult::Malformed)
@@ -269,7 +272,7 @@ bool retrieveApplicationParameters(const std::string& path, MonitoringForm form)
     const unsigned bit = formBit(form);
     for (const P& p : applicationParameterTable())
         if (p.forms & bit)
-            readKey(storage, p, form);
+            readKey(storage.root(), p, form);
     return true;
 }
 
