@@ -163,7 +163,7 @@ cv::Vec3d ankleOf(const std::vector<cv::Vec3d>& points, const Floor& floor, cons
 } // namespace
 
 FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<double>& plane,
-                    const FeetSettings& s, FeetTrack& track)
+                    const FeetSettings& s, FeetTrack& track, double seconds)
 {
     FeetResult result;
     Floor floor;
@@ -233,19 +233,41 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
     bool seen[2];
     for (int k = 0; k < 2; ++k) {
         seen[k] = int(leg[k].size()) >= s.minLegPoints;
-        if (seen[k])
-            ankle[k] = ankleOf(leg[k], floor, s);
+        if (!seen[k])
+            continue;
+        ankle[k] = ankleOf(leg[k], floor, s);
+        // A leg mostly hidden behind the other (the swinging leg passing in
+        // front of the planted one) keeps a few points of its own and takes
+        // points of the other leg, which draw its foot towards the other
+        // foot. No foot moves faster than maxFootSpeed: a foot that would has
+        // followed the other leg's points, and its leg counts as hidden.
+        if (track.valid && seconds > 0
+            && cv::norm(ankle[k] - toVec(track.feet[k])) > s.maxFootSpeed * (track.unseenSeconds[k] + seconds))
+            seen[k] = false;
     }
+    bool have[2] = {seen[0], seen[1]};
     for (int k = 0; k < 2; ++k) {
         if (seen[k]) {
             track.missing[k] = 0;
+            track.unseenSeconds[k] = 0;
             continue;
         }
         // A hidden leg: its last foot while it is recent, else the other one.
-        if (track.valid && ++track.missing[k] <= s.maxMissing)
+        track.unseenSeconds[k] += std::max(seconds, 0.0);
+        if (track.valid && ++track.missing[k] <= s.maxMissing) {
             ankle[k] = toVec(track.feet[k]);
-        else
+            have[k] = true;
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+        if (!have[k] && have[1 - k]) {
             ankle[k] = ankle[1 - k];
+            have[k] = true;
+        }
+    if (!have[0]) {
+        // Neither leg seen nor remembered.
+        track = FeetTrack();
+        return result;
     }
 
     // Planted feet stay where they are: average their positions over frames.
