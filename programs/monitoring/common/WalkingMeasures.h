@@ -47,11 +47,19 @@ void openWalkingTables(const std::string& configDir, const std::string& runStamp
 // walks.
 void walkAnalysis();
 
-void feetDetectionMeasuring(FeetSequences sequences);
+// The distance of a task is the walk of the person's tracked position over
+// its attempts (positions: the records of the tracked people); steps,
+// cadence and strides come from the feet, a step counting when the widest
+// distance between the feet lies within an attempt, not at its first or last
+// record.
+void feetDetectionMeasuring(FeetSequences sequences, const CentroidRecords& positions);
 void centroidMeasuring(CentroidSequences sequences);
 
-// The step values of a feet-distance series (mm): the series at the maxima of
-// its extremum pairs of persistence 100 or more, in ascending index.
+// The indices of the steps of a feet-distance series: the maxima of its
+// extremum pairs of persistence 100 or more, ascending.
+std::vector<int> stepIndices(const std::vector<float>& series);
+// The step values of a feet-distance series (mm): the series at its step
+// indices.
 std::vector<float> vectorOfSteps(std::vector<float> series);
 // Consecutive non-overlapping pairs of steps summed; an odd last step is dropped.
 std::vector<float> vectorOfStrides(std::vector<float> steps);
