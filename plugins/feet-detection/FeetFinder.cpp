@@ -160,6 +160,18 @@ cv::Vec3d ankleOf(const std::vector<cv::Vec3d>& points, const Floor& floor, cons
     return floor.e1 * xy[0] + floor.e2 * xy[1] + floor.n * (s.ankleHeight - floor.d);
 }
 
+// Whether the band points are those of one leg: at least oneLegShare of them
+// lie within legRadius of one axis. Two legs apart leave the points of each
+// about half their distance from an axis between them.
+bool isOneLeg(const std::vector<cv::Vec3d>& band, const Floor& floor, const FeetSettings& s)
+{
+    const LegLine line = fitLeg(band, floor, s);
+    std::size_t near = 0;
+    for (const cv::Vec3d& p : band)
+        near += cv::norm(floor.onFloor(p) - line.at(floor.height(p))) <= s.legRadius;
+    return double(near) >= s.oneLegShare * double(band.size());
+}
+
 } // namespace
 
 FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<double>& plane,
@@ -233,9 +245,21 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
     bool seen[2];
     for (int k = 0; k < 2; ++k) {
         seen[k] = int(leg[k].size()) >= s.minLegPoints;
+        if (seen[k])
+            ankle[k] = ankleOf(leg[k], floor, s);
+    }
+    if (seen[0] && seen[1] && isOneLeg(band, floor, s)) {
+        // The two parts are the halves of one leg: the other is hidden behind
+        // it or missing from the points. The leg seen is the one whose foot
+        // was nearer.
+        const cv::Vec3d one = ankleOf(band, floor, s);
+        const int k = track.valid && cv::norm(one - toVec(track.feet[1])) < cv::norm(one - toVec(track.feet[0])) ? 1 : 0;
+        ankle[k] = one;
+        seen[1 - k] = false;
+    }
+    for (int k = 0; k < 2; ++k) {
         if (!seen[k])
             continue;
-        ankle[k] = ankleOf(leg[k], floor, s);
         // A leg mostly hidden behind the other (the swinging leg passing in
         // front of the planted one) keeps a few points of its own and takes
         // points of the other leg, which draw its foot towards the other

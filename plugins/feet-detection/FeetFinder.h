@@ -20,10 +20,12 @@
 // surfaceOffset along the camera's rays, since a camera sees only the near
 // half of a leg, then fitted again to the points within legRadius of that
 // line. A foot that moves less than stillDistance since the previous frame is
-// planted and is smoothed over the frames; a leg hidden behind the other
-// (too few points, or a foot that would have moved faster than maxFootSpeed
-// since the leg was last seen) keeps its previous foot for up to maxMissing
-// frames.
+// planted and is smoothed over the frames. A leg hidden behind the other, or
+// missing from the points, keeps its previous foot for up to maxMissing
+// frames: a leg with too few points, one whose foot would have moved faster
+// than maxFootSpeed since it was last seen, and the leg whose foot was
+// farther when the points are one leg's (at least oneLegShare of them within
+// legRadius of one axis).
 struct FeetSettings
 {
     double ankleHeight = 70.0;   // mm above the floor
@@ -39,6 +41,7 @@ struct FeetSettings
     double smoothing = 0.35;     // weight of a planted foot's new position
     int maxMissing = 15;         // frames
     double maxFootSpeed = 5000.0; // mm/s: a swinging foot's top speed
+    double oneLegShare = 0.8;     // of the band points within legRadius of one axis: one leg
 };
 
 // The feet and legs of one person in one frame.

@@ -186,6 +186,37 @@ TEST(FeetDetection, FeetFollowedOverFrames)
     EXPECT_LT(cv::norm(after.second - before.second), 10.0);
 }
 
+// A leg missing from the points (hidden, or left out by the segmentation)
+// between frames where both are seen: the points are one leg's, not two
+// halves of a pair of feet, so the missing leg keeps its foot and the feet
+// stay apart; the leg seen is the one whose foot was nearer.
+TEST(FeetDetection, LegMissingFromThePointsKeepsItsFoot)
+{
+    const TiltedFloor floor;
+    auto detection = newDetection();
+    ASSERT_NE(detection, nullptr);
+    detection->init();
+    for (int frame = 0; frame < 3; ++frame) {
+        std::list<cv::Point3f> points;
+        addLeg(floor, 0, 3000, points);
+        addLeg(floor, 0, 3300, points);
+        detection->setSynchronizer(stamp(frame, 100));
+        detection->setActorList({actor(4, points)});
+        detection->computeFeetPositions(floor.plane());
+    }
+    // The front leg alone, 135 mm back: nearer its own foot than the other.
+    std::list<cv::Point3f> oneLeg;
+    addLeg(floor, 0, 3165, oneLeg);
+    detection->setSynchronizer(stamp(3, 100));
+    detection->setActorList({actor(4, oneLeg)});
+    detection->computeFeetPositions(floor.plane());
+    const auto feet = detection->getFeetPositions().at(4);
+    const cv::Vec3d back = floor.at(0, 3000, 70), front = floor.at(0, 3165, 70);
+    const bool firstIsBack = distance(feet.first, back) < distance(feet.second, back);
+    EXPECT_LT(distance(firstIsBack ? feet.first : feet.second, back), 10.0);
+    EXPECT_LT(distance(firstIsBack ? feet.second : feet.first, front), 15.0);
+}
+
 TEST(FeetDetection, NoPlaneOrNoPointsGiveNoFeet)
 {
     const TiltedFloor floor;
