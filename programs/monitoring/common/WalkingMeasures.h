@@ -9,8 +9,9 @@
 // The walking-test measures, made once at the end of a run from the records
 // kept during it: for the single-task and the dual-task walk, the feet
 // measures (distance, durations, speed, steps counted on the distance between
-// the feet, cadence, strides) and the centroid measures (distance, durations,
-// speeds). They are printed, written as one row of the run table and of the
+// the feet, cadence, strides; the distance that of the person's tracked
+// position, since the attempts begin and end mid-stride) and the centroid
+// measures (distance, durations, speeds). They are printed, written as one row of the run table and of the
 // cumulative table, and the main ones kept for the result message.
 //
 // Units: metres, seconds, metres per second, steps per minute. Variances are
