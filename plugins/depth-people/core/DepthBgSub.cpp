@@ -252,6 +252,13 @@ void TDepthBgSub<PixT>::print(int x, int y) const
 }
 
 template <class PixT>
+CDepthPix TDepthBgSub<PixT>::pixelModel(int x, int y) const
+{
+    checkInside(pixels, x, y);
+    return pixels.at(x, y);
+}
+
+template <class PixT>
 void TDepthBgSub<PixT>::initBackground(const TOMatrix<int>& depth)
 {
     std::cout << "\n initBackground";

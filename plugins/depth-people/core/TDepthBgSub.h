@@ -37,6 +37,9 @@ public:
     virtual void getBgDepth(int x, int y, float& depth) const;
     virtual bool isBgDepth(int x, int y, float sigma, int depth) const;
     virtual void print(int x, int y) const;
+    // A copy of the model of pixel (x, y), for inspection; std::out_of_range
+    // outside the model.
+    CDepthPix pixelModel(int x, int y) const;
     virtual void reset();
     // Learns `depth` forty times ("\n initBackground" on standard output).
     virtual void initBackground(const TOMatrix<int>& depth);
