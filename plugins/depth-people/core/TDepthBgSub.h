@@ -7,8 +7,12 @@
 // The model takes its size from the first frame it classifies. A later frame
 // or code map of another size is refused: the call returns false, changes
 // nothing and lastError() says why.
+//
+// The pixel models (each behaving as a CDepthPix) are held in `pixels`, laid
+// out for the per-frame passes (DepthPixelStore.h).
 
 #include "CDepthPix.h"
+#include "DepthPixelStore.h"
 #include "TOMatrix.h"
 
 #include <string>
@@ -20,7 +24,7 @@ class TDepthBgSub
 {
 public:
     DepthModelParams params;
-    TOMatrix<PixT> pixels;
+    DepthPixelStore pixels;
     int frameCount = 0;
 
     TDepthBgSub() = default;
@@ -57,10 +61,10 @@ protected:
     // True when a map of w x h (with matching storage) can be used with the
     // model; otherwise records why not.
     bool acceptSize(const TOMatrix<int>& m, const char* what);
-    // Applies one update code to a range of pixels.
-    static void updateRange(std::size_t count, const int* codes, PixT* pixels, const DepthModelParams& p);
-    static void classifyRange(std::size_t count, const int* depth, PixT* pixels, int* labels,
-                              const DepthModelParams& p);
+    // The per-frame passes over the pixels [begin, end): classification of
+    // their depths, update by their codes (learning all of them without).
+    void classifyRange(std::size_t begin, std::size_t end, const int* depth, int* labels);
+    void updateRange(std::size_t begin, std::size_t end, const int* codes);
 
     std::string m_error;
     // The parameters every pixel was given at initialisation.
