@@ -234,8 +234,7 @@ void MoGSegmentation::updatePhysicalObjects()
         return;
     m_learnPending = false;
     if (m_nFrames <= 49) {
-        for (CMoGPix& m : m_segmentation.m_pixModels)
-            m.update();
+        m_segmentation.m_pixModels.update(nullptr, m_segmentation.m_pixModels.size());
         return;
     }
     m_update.getUpdateMatrix(m_fgMask, m_noBlobs, m_updateMatrix, m_img);

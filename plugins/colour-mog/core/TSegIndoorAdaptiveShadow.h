@@ -47,10 +47,10 @@ public:
     void updatePixModel()
     {
         const GenericParam<float> aR("aR", m_aR), aB("aB", m_aB), scale("sigmaScale", 0.0f);
-        for (auto& m : this->m_pixModels) {
-            m.setParam(aR);
-            m.setParam(aB);
-            m.setParam(scale);
+        for (std::size_t i = 0; i < this->m_pixModels.size(); ++i) {
+            this->m_pixModels.setParam(i, aR);
+            this->m_pixModels.setParam(i, aB);
+            this->m_pixModels.setParam(i, scale);
         }
         this->m_params.shadow.sigma_scale = 0;
     }
@@ -62,8 +62,8 @@ public:
             return;
         if (m_nEstimates == 1) {
             const GenericParam<float> scale("sigmaScale", 0.1f);
-            for (auto& m : this->m_pixModels)
-                m.setParam(scale);
+            for (std::size_t i = 0; i < this->m_pixModels.size(); ++i)
+                this->m_pixModels.setParam(i, scale);
             this->m_params.shadow.sigma_scale = 0.1f;
         }
         m_shadowPixels.clear();

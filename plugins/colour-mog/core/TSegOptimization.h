@@ -91,8 +91,8 @@ public:
         const int x = t.region.xTop, y = t.region.yTop;
         if (x >= 0 && y >= 0 && x < this->m_width && y < this->m_height) {
             std::list<GenericParam<float>> values;
-            this->m_pixModels[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * this->m_width]
-                .getParameterValues(values);
+            this->m_pixModels.getParameterValues(
+                static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * this->m_width, values);
             t.setParameterValue(values);
         }
         t.reset();
@@ -106,7 +106,6 @@ private:
         const int x1 = std::min(region.xBottom, this->m_width - 1), y1 = std::min(region.yBottom, this->m_height - 1);
         for (int x = std::max(region.xTop, 0); x <= x1; ++x)
             for (int y = std::max(region.yTop, 0); y <= y1; ++y)
-                this->m_pixModels[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * this->m_width]
-                    .setParam(p);
+                this->m_pixModels.setParam(static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * this->m_width, p);
     }
 };

@@ -93,13 +93,13 @@ std::string chainRecord(const vyr::MoGChain& chain)
 {
     std::ostringstream out;
     vyrTest::Fnv64 models;
-    for (const CMoGPix& m : chain.m_pixModels)
-        addModel(models, m);
+    for (std::size_t i = 0; i < chain.m_pixModels.size(); ++i)
+        addModel(models, chain.m_pixModels.model(i));
     out << "models " << chain.m_width << " x " << chain.m_height << ' ' << models.hex() << "\n";
     for (const auto& r : chain.m_refImages) {
         vyrTest::Fnv64 stored;
-        for (const CMoGPix& m : r.pixModels)
-            addModel(stored, m);
+        for (std::size_t i = 0; i < r.pixModels.size(); ++i)
+            addModel(stored, r.pixModels.model(i));
         vyrTest::Fnv64 thumbnail;
         thumbnail.add(r.thumbnail.pixels);
         out << "stored " << r.frame << ' ' << r.width << " x " << r.height << ' ' << thumbnail.hex() << ' '
@@ -153,8 +153,8 @@ TEST(ColourGolden, FixedSequenceGivesTheRecordedMasksAndModels)
     EXPECT_GE(mog.chain().m_refImages.size(), 1u);
     EXPECT_GT(shadowCells, 1000) << "shadows were found";
     bool tuned = false;
-    for (const CMoGPix& m : mog.chain().m_pixModels)
-        tuned |= m.params.structure.sigma.r != 8.0f;
+    for (std::size_t i = 0; i < mog.chain().m_pixModels.size(); ++i)
+        tuned |= mog.chain().m_pixModels.model(i).params.structure.sigma.r != 8.0f;
     EXPECT_TRUE(tuned) << "a tuner moved its region's threshold";
 
     vyrTest::expectGoldenFile(VYR_TESTDATA_DIR "/background-models/golden/colour-masks.txt", record.str());
