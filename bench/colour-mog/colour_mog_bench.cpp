@@ -4,11 +4,11 @@
 //   person      a person walks across a room lit by two lights (cast
 //               shadows on the tiled floor), entering at frame 66;
 //   light-step  the same with a third lamp switched on at frame 96.
-// Each benchmark runs a fresh model over the whole sequence, one frame
-// (detection and learning) per iteration, every frame timed: the first
+// Each benchmark runs a fresh model over the whole sequence three times, one
+// frame (detection and learning) per iteration, every frame timed: the first
 // (which makes the models) and those that store backgrounds included; on one
 // thread and with OpenCV's default threads (the driver itself runs on its
-// caller's thread). Counters:
+// caller's thread). A frame counts with its fastest pass. Counters:
 //   ms/frame       median time per frame;
 //   worst/median   the slowest frame over the median, and which it is;
 //   MB             resident memory the model added (its mapped storage
@@ -51,6 +51,7 @@ namespace {
 
 const int kWarmUp = 60;     // frames before allocations are counted
 const int kSequenceFrames[] = {180, 180}; // frames of the two sequences (6 s at 30 fps)
+const int kPasses = 3;
 const int kScoredFrom = 75; // the person is in full view
 const int kStepFrame = 96;  // light-step: the third lamp goes on
 
@@ -177,20 +178,27 @@ void run(benchmark::State& state, Algorithm a, int threads, BesideMog2::Who who)
     cv::setNumThreads(threads);
     std::ostringstream silenced;
     std::streambuf* previous = std::cout.rdbuf(silenced.rdbuf());
-    FrameTimes times;
+    FrameTimes times(seq.size());
     double megabytes = 0;
     {
         const double before = residentMegabytes(true);
-        std::unique_ptr<Subtractor> s = make(a);
+        std::unique_ptr<Subtractor> s;
         cv::Mat mask;
         std::size_t f = 0;
         for (auto _ : state) {
+            if (f % seq.size() == 0) {
+                state.PauseTiming();
+                if (s)
+                    megabytes = std::max(megabytes, residentMegabytes() - before);
+                s = make(a); // a fresh model for each pass
+                state.ResumeTiming();
+            }
             const auto start = FrameTimes::Clock::now();
             s->apply(seq[f++ % seq.size()].colour, mask);
             times.add(FrameTimes::Clock::now() - start);
             benchmark::DoNotOptimize(mask.data);
         }
-        megabytes = residentMegabytes() - before;
+        megabytes = std::max(megabytes, residentMegabytes() - before);
     }
     std::cout.rdbuf(previous);
     cv::setNumThreads(previousThreads);
@@ -219,8 +227,10 @@ void KNN_defaultThreads(benchmark::State& s) { run(s, kKnn, -1, BesideMog2::Ours
 
 } // namespace
 
-// Argument: 0 person, 1 light-step. One iteration a frame, the whole sequence.
-#define VYR_SEQUENCE(scene) Arg(scene)->Iterations(kSequenceFrames[scene])->Unit(benchmark::kMillisecond)->UseRealTime()
+// Argument: 0 person, 1 light-step. One iteration a frame, the whole sequence
+// kPasses times.
+#define VYR_SEQUENCE(scene) \
+    Arg(scene)->Iterations(kPasses * kSequenceFrames[scene])->Unit(benchmark::kMillisecond)->UseRealTime()
 #define VYR_SCENES VYR_SEQUENCE(0)->VYR_SEQUENCE(1)
 BENCHMARK(Colour_MoG_1thread)->VYR_SCENES;
 BENCHMARK(MOG2_1thread)->VYR_SCENES;

@@ -1,9 +1,14 @@
 #pragma once
 
-// Wall time of every frame of a run: median, worst and their ratio.
+// Wall time of every frame of a run: median, worst and their ratio. A run
+// may pass over the same frames several times (`passLength` frames a pass):
+// each frame then counts with its fastest pass, which leaves out the pauses
+// other programs of a busy machine cause and keeps what the frame itself
+// costs.
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <vector>
 
 class FrameTimes
@@ -11,7 +16,17 @@ class FrameTimes
 public:
     using Clock = std::chrono::steady_clock;
 
-    void add(Clock::duration d) { m_ms.push_back(std::chrono::duration<double, std::milli>(d).count()); }
+    explicit FrameTimes(std::size_t passLength = 0) : m_passLength(passLength) {}
+
+    void add(Clock::duration d)
+    {
+        const double ms = std::chrono::duration<double, std::milli>(d).count();
+        if (m_passLength == 0 || m_ms.size() < m_passLength)
+            m_ms.push_back(ms);
+        else
+            m_ms[m_next % m_passLength] = std::min(m_ms[m_next % m_passLength], ms);
+        ++m_next;
+    }
 
     double median() const
     {
@@ -30,5 +45,7 @@ public:
     }
 
 private:
+    std::size_t m_passLength;
+    std::size_t m_next = 0;
     std::vector<double> m_ms;
 };

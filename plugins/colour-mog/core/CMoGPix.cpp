@@ -443,20 +443,33 @@ void CMoGPix::reset()
     store(s, *this);
 }
 
-bool setModelParam(const GenericParam<float>& p, MoGParams& params, Pix& firstSigma)
+ModelParam modelParamNamed(const std::string& name)
 {
-    if (p.name == "aR")
-        params.shadow.aR = p.value;
-    else if (p.name == "aB")
-        params.shadow.aB = p.value;
-    else if (p.name == "sigmaScale")
-        params.shadow.sigma_scale = p.value;
-    else if (p.name == "chromaticityThreshold") {
-        params.structure.sigma.r = params.structure.sigma.b = p.value;
-        firstSigma.r = firstSigma.b = p.value;
-    } else if (p.name == "durationAverage")
-        params.durationAverage = static_cast<int>(p.value);
-    else {
+    if (name == "aR")
+        return ModelParam::AR;
+    if (name == "aB")
+        return ModelParam::AB;
+    if (name == "sigmaScale")
+        return ModelParam::SigmaScale;
+    if (name == "chromaticityThreshold")
+        return ModelParam::ChromaticityThreshold;
+    if (name == "durationAverage")
+        return ModelParam::DurationAverage;
+    return ModelParam::Unknown;
+}
+
+bool setModelParam(ModelParam which, float value, MoGParams& params, Pix& firstSigma)
+{
+    switch (which) {
+    case ModelParam::AR: params.shadow.aR = value; break;
+    case ModelParam::AB: params.shadow.aB = value; break;
+    case ModelParam::SigmaScale: params.shadow.sigma_scale = value; break;
+    case ModelParam::ChromaticityThreshold:
+        params.structure.sigma.r = params.structure.sigma.b = value;
+        firstSigma.r = firstSigma.b = value;
+        break;
+    case ModelParam::DurationAverage: params.durationAverage = static_cast<int>(value); break;
+    case ModelParam::Unknown:
         unknownName();
         return false;
     }
@@ -465,11 +478,16 @@ bool setModelParam(const GenericParam<float>& p, MoGParams& params, Pix& firstSi
 
 void modelParameterValues(const MoGParams& params, std::list<GenericParam<float>>& values)
 {
-    values.clear();
-    values.emplace_back("chromaticityThreshold", params.structure.sigma.r);
+    // A list of the right length is written over (no allocation).
+    values.resize(1);
+    values.front().name = "chromaticityThreshold";
+    values.front().value = params.structure.sigma.r;
 }
 
-bool CMoGPix::setParam(const GenericParam<float>& p) { return setModelParam(p, params, components[0].sigma); }
+bool CMoGPix::setParam(const GenericParam<float>& p)
+{
+    return setModelParam(modelParamNamed(p.name), p.value, params, components[0].sigma);
+}
 
 bool CMoGPix::setParam(const GenericParam<bool>& p)
 {

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <list>
+#include <string>
 #include <vector>
 
 const int kMaxColourComponents = 20;
@@ -54,10 +55,12 @@ void quickUpdateStep(MoGPixState& s, MoGComponent* comps, const MoGParams& p, bo
 // seed).
 void restartStep(MoGPixState& s, MoGComponent* comps, const MoGParams& p, const Pix& pixel, int samples);
 
-// A parameter of a model set by name (the first component's spread goes to
-// `firstSigma`): false, with a message on standard output, for an unknown
-// name. And the model's tunable parameter values.
-bool setModelParam(const GenericParam<float>& p, MoGParams& params, Pix& firstSigma);
+// The parameters a model sets by name, and setting one (the first
+// component's spread goes to `firstSigma`): false, with a message on standard
+// output, for an unknown name. And the model's tunable parameter values.
+enum class ModelParam { AR, AB, SigmaScale, ChromaticityThreshold, DurationAverage, Unknown };
+ModelParam modelParamNamed(const std::string& name);
+bool setModelParam(ModelParam which, float value, MoGParams& params, Pix& firstSigma);
 void modelParameterValues(const MoGParams& params, std::list<GenericParam<float>>& values);
 
 class CMoGPix

@@ -22,7 +22,7 @@ CMoGPixGrid& CMoGPixGrid::operator=(const CMoGPixGrid& o)
     std::memcpy(static_cast<void*>(m_cells.data()), o.m_cells.data(), m_n * sizeof(Cell));
     // Every first component counts (even of an empty model, whose first
     // slot keeps its spread); of the others, those in use.
-    std::memcpy(static_cast<void*>(m_first.data()), o.m_first.data(), m_n * sizeof(Comp));
+    std::memcpy(static_cast<void*>(m_first.data()), o.m_first.data(), m_n * sizeof(MoGComponent));
     const Cell* cells = o.m_cells.data();
     for (std::size_t i = 0; i < m_n; ++i)
         for (int rank = 1; rank < cells[i].len; ++rank)
@@ -34,8 +34,8 @@ void CMoGPixGrid::reserve(std::size_t n)
 {
     m_n = n;
     m_cells = ZeroedArray<Cell>(n);
-    m_first = ZeroedArray<Comp>(n);
-    m_others = ZeroedArray<Comp>(n * (kMaxColourComponents - 1), ZeroedArray<Comp>::Sparse);
+    m_first = ZeroedArray<MoGComponent>(n);
+    m_others = ZeroedArray<MoGComponent>(n * (kMaxColourComponents - 1), ZeroedArray<MoGComponent>::Sparse);
 }
 
 namespace {
@@ -58,7 +58,9 @@ void CMoGPixGrid::prepare(std::size_t from, std::size_t to)
         return;
     commit(m_cells.data() + from, m_cells.data() + to);
     commit(m_first.data() + from, m_first.data() + to);
-    commit(&comp(1, from), &comp(1, to - 1) + 1);
+    // Most cells of a room hold two to four components.
+    for (int rank = 1; rank < 4; ++rank)
+        commit(&comp(rank, from), &comp(rank, to - 1) + 1);
 }
 
 void CMoGPixGrid::init(std::size_t n, const MoGParams& params)
@@ -106,7 +108,6 @@ void CMoGPixGrid::store(const MoGPixState& s, std::size_t i)
 void CMoGPixGrid::paramsOf(std::size_t i, MoGParams& p) const
 {
     const Cell& c = m_cells.data()[i];
-    p = m_params;
     p.structure.sigma = c.sigma;
     p.shadow.aR = c.aR;
     p.shadow.aB = c.aB;
@@ -117,65 +118,76 @@ void CMoGPixGrid::paramsOf(std::size_t i, MoGParams& p) const
 void CMoGPixGrid::gather(std::size_t i, int n, int frame, MoGComponent* out) const
 {
     for (int k = 0; k < n; ++k) {
-        const Comp& c = comp(k, i);
-        MoGComponent& m = out[k];
-        m.lastAccessedTime = c.lastAccessed - frame;
-        m.i = c.i;
-        m.nSamples = c.nSamples;
-        m.nConsecutiveAccessingTimes = c.nConsecutiveAccessingTimes;
-        m.startingFrame = c.startingFrame;
-        m.mu = c.mu;
-        m.sigma = c.sigma;
-        m.qi = Pix(); // never changes from zero
-        m.ai = c.ai;
+        out[k] = comp(k, i);
+        out[k].lastAccessedTime -= frame;
     }
 }
 
 void CMoGPixGrid::scatter(std::size_t i, int n, int frame, const MoGComponent* in)
 {
     for (int k = 0; k < n; ++k) {
-        Comp& c = comp(k, i);
-        const MoGComponent& m = in[k];
-        c.lastAccessed = m.lastAccessedTime + frame;
-        c.i = m.i;
-        c.nSamples = m.nSamples;
-        c.nConsecutiveAccessingTimes = m.nConsecutiveAccessingTimes;
-        c.startingFrame = m.startingFrame;
-        c.mu = m.mu;
-        c.sigma = m.sigma;
-        c.ai = m.ai;
+        MoGComponent& c = comp(k, i);
+        c = in[k];
+        c.lastAccessedTime += frame;
     }
+}
+
+namespace {
+// Cells a pass takes at a time: those their first component settles first,
+// then the others, whose further components have been fetched meanwhile.
+const std::size_t kBatch = 256;
+} // namespace
+
+void CMoGPixGrid::prefetch(std::size_t i, int from, int to) const
+{
+    for (int rank = std::max(from, 1); rank < to; ++rank)
+        __builtin_prefetch(&comp(rank, i), 1);
 }
 
 void CMoGPixGrid::classify(const Pix* colours, const int* area, int* mask, Pix* bgColours)
 {
-    MoGParams p;
+    MoGParams p = m_params;
     MoGComponent comps[kMaxColourComponents];
-    for (std::size_t i = 0; i < m_n; ++i) {
-        if (area[i] != 1) {
-            mask[i] = 2;
-            continue;
+    std::size_t later[kBatch];
+    for (std::size_t b = 0; b < m_n; b += kBatch) {
+        const std::size_t end = std::min(m_n, b + kBatch);
+        std::size_t nLater = 0;
+        for (std::size_t i = b; i < end; ++i) {
+            if (area[i] != 1) {
+                mask[i] = 2;
+                continue;
+            }
+            // The first component decides most cells: a background match
+            // ends the classification wherever it is found. (Classification
+            // does not read the components' ages.)
+            MoGPixState s = state(i);
+            const int all = s.len;
+            s.len = std::min(all, 1);
+            paramsOf(i, p);
+            const int type = classifyStep(s, colours[i], &comp(0, i), p);
+            if (type != PIXEL_BACKGROUND && all > 1) {
+                prefetch(i, 1, all);
+                later[nLater++] = i;
+                continue;
+            }
+            s.len = all;
+            store(s, i);
+            mask[i] = type;
+            if (type == PIXEL_SHADOW)
+                bgColours[i] = s.prevBgPixValue;
         }
-        MoGPixState s = state(i);
-        paramsOf(i, p);
-        // The first component decides most cells: a background match ends
-        // the classification wherever it is found.
-        const int all = s.len;
-        gather(i, std::min(all, 1), s.frame, comps);
-        MoGPixState first = s;
-        first.len = std::min(all, 1);
-        int type = classifyStep(first, colours[i], comps, p);
-        if (type == PIXEL_BACKGROUND || all <= 1) {
-            first.len = all;
-            s = first;
-        } else {
-            gather(i, all, s.frame, comps);
-            type = classifyStep(s, colours[i], comps, p);
+        for (std::size_t k = 0; k < nLater; ++k) {
+            const std::size_t i = later[k];
+            MoGPixState s = state(i);
+            for (int rank = 0; rank < s.len; ++rank)
+                comps[rank] = comp(rank, i);
+            paramsOf(i, p);
+            const int type = classifyStep(s, colours[i], comps, p);
+            store(s, i);
+            mask[i] = type;
+            if (type == PIXEL_SHADOW)
+                bgColours[i] = s.prevBgPixValue;
         }
-        store(s, i);
-        mask[i] = type;
-        if (type == PIXEL_SHADOW)
-            bgColours[i] = s.prevBgPixValue;
     }
 }
 
@@ -193,12 +205,29 @@ int CMoGPixGrid::componentsFor(int code, const MoGPixState& s)
     return std::max(n, 1); // integration reads the first one
 }
 
-void CMoGPixGrid::applyCode(int code, std::size_t i)
+bool CMoGPixGrid::learnAgain(int code, std::size_t i)
+{
+    Cell& cell = m_cells.data()[i];
+    // Learning a colour its first component matched, as the last time: the
+    // first component learns it where it lies, the others only grow older
+    // (their ages count from the update count). A clean-up, when due, looks
+    // at all of them.
+    if (code != 0 || cell.prevMatchIdx != 0 || cell.lostMatchIdx != -1 || cell.len <= 0)
+        return false;
+    const int frame = ++cell.frame;
+    MoGComponent& first = comp(0, i);
+    updateParam(cell.curPix, first, m_params.structure, m_params.shadow);
+    first.lastAccessedTime = frame; // matched now: age 0
+    if (frame % 10 == 0)
+        forgetOld(i);
+    return true;
+}
+
+void CMoGPixGrid::applyCode(int code, std::size_t i, MoGParams& p)
 {
     if (code != 0 && code != 2 && code != 3 && code != 4)
         return;
     MoGPixState s = state(i);
-    MoGParams p;
     paramsOf(i, p);
     MoGComponent comps[kMaxColourComponents];
     const int n = componentsFor(code, s);
@@ -216,16 +245,51 @@ void CMoGPixGrid::applyCode(int code, std::size_t i)
     store(s, i);
 }
 
+void CMoGPixGrid::forgetOld(std::size_t i)
+{
+    Cell& cell = m_cells.data()[i];
+    const int len = cell.len;
+    bool any = false;
+    for (int k = 0; k < len && !any; ++k) {
+        const MoGComponent& c = comp(k, i);
+        any = c.lastAccessedTime - cell.frame + c.nSamples < -m_params.structure.forget;
+    }
+    if (!any)
+        return;
+    MoGComponent comps[kMaxColourComponents];
+    gather(i, len, cell.frame, comps);
+    int n = len, matched = cell.prevMatchIdx, lost = cell.lostMatchIdx;
+    removeOldComponent(comps, n, m_params.structure.forget, matched, lost);
+    scatter(i, len, cell.frame, comps);
+    cell.len = static_cast<std::int8_t>(n);
+    cell.prevMatchIdx = static_cast<std::int8_t>(matched);
+    cell.lostMatchIdx = static_cast<std::int8_t>(lost);
+}
+
 void CMoGPixGrid::update(const int* codes, std::size_t count)
 {
-    for (std::size_t i = 0; i < std::min(count, m_n); ++i)
-        applyCode(codes ? codes[i] : 0, i);
+    MoGParams p = m_params;
+    std::size_t later[kBatch];
+    const std::size_t n = std::min(count, m_n);
+    for (std::size_t b = 0; b < n; b += kBatch) {
+        const std::size_t end = std::min(n, b + kBatch);
+        std::size_t nLater = 0;
+        for (std::size_t i = b; i < end; ++i) {
+            const int code = codes ? codes[i] : 0;
+            if (learnAgain(code, i) || (code != 0 && code != 2 && code != 3 && code != 4))
+                continue;
+            prefetch(i, 1, componentsFor(code, state(i)));
+            later[nLater++] = i;
+        }
+        for (std::size_t k = 0; k < nLater; ++k)
+            applyCode(codes ? codes[later[k]] : 0, later[k], p);
+    }
 }
 
 void CMoGPixGrid::setBg(std::size_t i, const Pix& colour)
 {
     MoGPixState s = state(i);
-    MoGParams p;
+    MoGParams p = m_params;
     paramsOf(i, p);
     MoGComponent first;
     restartStep(s, &first, p, colour, 1000);
@@ -233,24 +297,45 @@ void CMoGPixGrid::setBg(std::size_t i, const Pix& colour)
     store(s, i);
 }
 
-bool CMoGPixGrid::setParam(std::size_t i, const GenericParam<float>& p)
+void CMoGPixGrid::setParam(std::size_t i, ModelParam which, float value)
 {
-    MoGParams params;
+    MoGParams params = m_params;
     paramsOf(i, params);
-    if (!setModelParam(p, params, comp(0, i).sigma))
-        return false;
+    setModelParam(which, value, params, comp(0, i).sigma);
     Cell& c = m_cells.data()[i];
     c.sigma = params.structure.sigma;
     c.aR = params.shadow.aR;
     c.aB = params.shadow.aB;
     c.sigmaScale = params.shadow.sigma_scale;
     c.durationAverage = params.durationAverage;
+}
+
+bool CMoGPixGrid::setParam(std::size_t i, const GenericParam<float>& p)
+{
+    return setParam(p, int(i), int(i), 0, 0, 0);
+}
+
+bool CMoGPixGrid::setParam(const GenericParam<float>& p, int x0, int x1, int y0, int y1, int width)
+{
+    const ModelParam which = modelParamNamed(p.name);
+    if (which == ModelParam::Unknown) {
+        // Every model says so.
+        MoGParams none;
+        Pix unused;
+        for (int k = 0; k < (x1 - x0 + 1) * (y1 - y0 + 1); ++k)
+            setModelParam(which, p.value, none, unused);
+        return false;
+    }
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            setParam(static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), which,
+                     p.value);
     return true;
 }
 
 void CMoGPixGrid::getParameterValues(std::size_t i, std::list<GenericParam<float>>& values) const
 {
-    MoGParams params;
+    MoGParams params = m_params;
     paramsOf(i, params);
     modelParameterValues(params, values);
 }
@@ -265,6 +350,7 @@ CMoGPix CMoGPixGrid::model(std::size_t i) const
     m.lostMatchIdx = s.lostMatchIdx;
     m.curPix = s.curPix;
     m.prevBgPixValue = s.prevBgPixValue;
+    m.params = m_params;
     paramsOf(i, m.params);
     gather(i, kMaxColourComponents, s.frame, m.components.data());
     return m;

@@ -40,9 +40,9 @@ public:
     std::size_t size() const { return m_n; }
 
     // Storage for a copy of a grid of n cells, to be copied into later; and
-    // the memory of cells [from, to) of it taken from the system now (a
-    // copy's first and second components included), so that the copy itself
-    // finds it ready.
+    // the memory of cells [from, to) of it taken from the system now (their
+    // first four components included), so that the copy itself finds it
+    // ready.
     void reserve(std::size_t n);
     void prepare(std::size_t from, std::size_t to);
 
@@ -58,6 +58,8 @@ public:
     // One cell, as the operations of CMoGPix.
     void setBg(std::size_t i, const Pix& colour);
     bool setParam(std::size_t i, const GenericParam<float>& p);
+    // The same for cells [x0, x1] x [y0, y1] of a grid `width` cells wide.
+    bool setParam(const GenericParam<float>& p, int x0, int x1, int y0, int y1, int width);
     void getParameterValues(std::size_t i, std::list<GenericParam<float>>& values) const;
     // The mean of the cell's first component.
     Pix firstMean(std::size_t i) const { return m_first.data()[i].mu; }
@@ -83,41 +85,39 @@ private:
         float sigmaScale;
         int durationAverage;
     };
-    // One component; lastAccessed is the update count of its last match.
-    struct Comp
-    {
-        int lastAccessed;
-        int i;
-        int nSamples;
-        int nConsecutiveAccessingTimes;
-        int startingFrame;
-        Pix mu;
-        Pix sigma;
-        Pix ai;
-    };
-
-    Comp& comp(int rank, std::size_t i)
+    // Component `rank` of cell i, its lastAccessedTime holding the update
+    // count of its last match.
+    MoGComponent& comp(int rank, std::size_t i)
     {
         return rank == 0 ? m_first.data()[i] : m_others.data()[static_cast<std::size_t>(rank - 1) * m_n + i];
     }
-    const Comp& comp(int rank, std::size_t i) const
+    const MoGComponent& comp(int rank, std::size_t i) const
     {
         return rank == 0 ? m_first.data()[i] : m_others.data()[static_cast<std::size_t>(rank - 1) * m_n + i];
     }
     MoGPixState state(std::size_t i) const;
     void store(const MoGPixState& s, std::size_t i);
-    // The parameters of cell i's model.
+    // The parameters of cell i's model into `p`, which holds those of
+    // another cell of the grid (or the grid's own).
     void paramsOf(std::size_t i, MoGParams& p) const;
     // Components [0, n) of cell i, their ages counted at update count `frame`.
     void gather(std::size_t i, int n, int frame, MoGComponent* out) const;
     void scatter(std::size_t i, int n, int frame, const MoGComponent* in);
     // The components an update step with `code` reads or writes.
     static int componentsFor(int code, const MoGPixState& s);
-    void applyCode(int code, std::size_t i);
+    void applyCode(int code, std::size_t i, MoGParams& p);
+    void setParam(std::size_t i, ModelParam which, float value);
+    // The update of a cell that learns a colour its first component matched
+    // again, done on the spot; false (nothing done) for any other.
+    bool learnAgain(int code, std::size_t i);
+    // Fetches components [from, to) of cell i (beyond the first) ahead.
+    void prefetch(std::size_t i, int from, int to) const;
+    // The clean-up of the components of cell i, due at its update count.
+    void forgetOld(std::size_t i);
 
     std::size_t m_n = 0;
     MoGParams m_params; // those of every model but their own fields of Cell
     ZeroedArray<Cell> m_cells;
-    ZeroedArray<Comp> m_first;  // first components
-    ZeroedArray<Comp> m_others; // component k > 0 of cell i at (k - 1) * m_n + i
+    ZeroedArray<MoGComponent> m_first;  // first components
+    ZeroedArray<MoGComponent> m_others; // component k > 0 of cell i at (k - 1) * m_n + i
 };
