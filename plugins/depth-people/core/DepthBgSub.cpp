@@ -546,34 +546,59 @@ void listNeeds(const std::uint8_t* needs, std::size_t count, std::size_t first, 
 // steps of classify() and learn() as they come out for the first two
 // components. Pixels that need more of their components go through the
 // whole steps.
+// The lists of one batch: the pixels that need the pair step and those that
+// need the whole one.
+struct DepthPixelStore::Batch
+{
+    std::size_t first = 0, count = 0;
+    std::uint8_t needs[kBatch + 8] = {};
+    std::uint32_t pairs[kBatch];
+    std::uint32_t rest[kBatch];
+    std::size_t nPairs = 0, nRest = 0;
+
+    void list()
+    {
+        std::fill(needs + count, needs + kBatch, NeedNothing);
+        listNeeds(needs, count, first, pairs, nPairs, rest, nRest);
+    }
+};
+
+// Each pass prepares a batch (its first loop, its lists, the fetching of
+// its blocks) one batch ahead of settling its pairs and the rest, so that
+// the blocks have the time of a whole batch to arrive.
 void DepthPixelStore::classify(std::size_t begin, std::size_t end, const int* depth, int* labels,
                                const DepthModelParams& params)
 {
     static_assert(kArrayComps == 2, "the loops settle pixels by their first two components");
     const float tolerance = static_cast<float>(static_cast<int>(params.structure.sigma));
-    std::uint8_t needs[kBatch + 8] = {};
-    std::uint32_t pairs[kBatch], rest[kBatch];
-    for (std::size_t b = begin; b < end; b += kBatch) {
-        const std::size_t count = std::min(end - b, kBatch);
-        classifyByFirst(count, depth + b, m_mu[0] + b, m_mu[1] + b, m_nComps + b, m_matchIdx + b,
-                        m_prevMatchIdx + b, m_lastDepth + b, labels + b, needs, tolerance);
-        std::fill(needs + count, needs + kBatch, NeedNothing);
-        std::size_t nPairs, nRest;
-        listNeeds(needs, count, b, pairs, nPairs, rest, nRest);
-        for (std::size_t i = 0; i < nRest; ++i)
-            prefetchBlock(rest[i], m_nComps[rest[i]]);
+    Batch batches[2];
+    const auto prepare = [&](Batch& batch, std::size_t b) {
+        batch.first = b;
+        batch.count = std::min(end - b, kBatch);
+        classifyByFirst(batch.count, depth + b, m_mu[0] + b, m_mu[1] + b, m_nComps + b, m_matchIdx + b,
+                        m_prevMatchIdx + b, m_lastDepth + b, labels + b, batch.needs, tolerance);
+        batch.list();
+        for (std::size_t i = 0; i < batch.nRest; ++i)
+            prefetchBlock(batch.rest[i], m_nComps[batch.rest[i]]);
+    };
+    if (begin < end)
+        prepare(batches[0], begin);
+    for (std::size_t b = begin, k = 0; b < end; b += kBatch, k ^= 1) {
+        Batch& batch = batches[k];
+        if (b + kBatch < end)
+            prepare(batches[k ^ 1], b + kBatch);
         // The second component matches: background when it is a new object
         // that stays or one the pixel flickers to.
-        const std::size_t fetched = nRest;
-        for (std::size_t i = 0; i < nPairs; ++i) {
-            const std::size_t p = pairs[i];
+        for (std::size_t i = 0; i < batch.nPairs; ++i) {
+            const std::size_t p = batch.pairs[i];
             DepthBgComp pair[kArrayComps];
             pair[0].mu = m_mu[0][p];
             pair[1] = component(1, p);
             BgType type;
             const bool background = isBackground(1, pair, kArrayComps, params.classifying, m_frameNo[p], type);
             if (!background && m_nComps[p] > kArrayComps) {
-                rest[nRest++] = static_cast<std::uint32_t>(p);
+                prefetchBlock(p, m_nComps[p]);
+                batch.rest[batch.nRest++] = static_cast<std::uint32_t>(p);
                 continue;
             }
             const int old = m_matchIdx[p];
@@ -581,46 +606,53 @@ void DepthPixelStore::classify(std::size_t begin, std::size_t end, const int* de
             m_matchIdx[p] = 1;
             labels[p] = background ? LabelBackground : LabelForeground;
         }
-        for (std::size_t i = fetched; i < nRest; ++i)
-            prefetchBlock(rest[i], m_nComps[rest[i]]);
-        for (std::size_t i = 0; i < nRest; ++i)
-            labels[rest[i]] = classifyPixel(rest[i], depth[rest[i]], params);
+        for (std::size_t i = 0; i < batch.nRest; ++i)
+            labels[batch.rest[i]] = classifyPixel(batch.rest[i], depth[batch.rest[i]], params);
     }
 }
 
 void DepthPixelStore::update(std::size_t begin, std::size_t end, const int* codes, const DepthModelParams& params)
 {
     static const int learnAll[kBatch] = {}; // codes when none are given
-    std::uint8_t needs[kBatch + 8] = {};
-    std::uint32_t pairs[kBatch], rest[kBatch];
-    for (std::size_t b = begin; b < end; b += kBatch) {
-        const std::size_t count = std::min(end - b, kBatch);
-        const int* batchCodes = codes ? codes + b : learnAll;
-        learnFirst(count, batchCodes, m_nComps + b, m_matchIdx + b, m_prevMatchIdx + b, m_frameNo + b,
-                   m_nSamples[0] + b, m_lastAccessed[0] + b, needs);
-        std::fill(needs + count, needs + kBatch, NeedNothing);
-        std::size_t nPairs, nRest;
-        listNeeds(needs, count, b, pairs, nPairs, rest, nRest);
-        for (std::size_t i = 0; i < nRest; ++i)
-            prefetchBlock(rest[i], std::min(m_nComps[rest[i]] + 1, kMaxComps));
+    Batch batches[2];
+    const auto codesOf = [&](std::size_t b) { return codes ? codes + b : learnAll; };
+    const auto prepare = [&](Batch& batch, std::size_t b) {
+        batch.first = b;
+        batch.count = std::min(end - b, kBatch);
+        learnFirst(batch.count, codesOf(b), m_nComps + b, m_matchIdx + b, m_prevMatchIdx + b, m_frameNo + b,
+                   m_nSamples[0] + b, m_lastAccessed[0] + b, batch.needs);
+        batch.list();
+        for (std::size_t i = 0; i < batch.nRest; ++i)
+            prefetchBlock(batch.rest[i], std::min(m_nComps[batch.rest[i]] + 1, kMaxComps));
+    };
+    if (begin < end)
+        prepare(batches[0], begin);
+    for (std::size_t b = begin, k = 0; b < end; b += kBatch, k ^= 1) {
+        Batch& batch = batches[k];
+        if (b + kBatch < end)
+            prepare(batches[k ^ 1], b + kBatch);
         // A depth matched by one of the first two components, the other one
         // (if any) matched before. Of the two, only a second component can
         // move: past the first when its score has become higher.
-        for (std::size_t i = 0; i < nPairs; ++i) {
-            const std::size_t p = pairs[i];
+        for (std::size_t i = 0; i < batch.nPairs; ++i) {
+            const std::size_t p = batch.pairs[i];
             const int m = m_matchIdx[p], q = m_prevMatchIdx[p], f = ++m_frameNo[p];
-            DepthBgComp c[kArrayComps] = {component(0, p), component(1, p)};
-            c[q & 1].nConsecutiveAccessingTimes += q >= 0; // q is -1, 0 or 1
-            c[m].nSamples += 1;
-            c[m].lastAccessedFrame = f;
-            const bool swap = score(c[0]) < score(c[1]); // m or q is 1 here
-            setComponent(0, p, c[swap]);
-            setComponent(1, p, c[!swap]);
+            DepthBgComp c0 = component(0, p), c1 = component(1, p);
+            c0.nConsecutiveAccessingTimes += q == 0;
+            c1.nConsecutiveAccessingTimes += q == 1;
+            c0.nSamples += m == 0;
+            c1.nSamples += m == 1;
+            c0.lastAccessedFrame = m == 0 ? f : c0.lastAccessedFrame;
+            c1.lastAccessedFrame = m == 1 ? f : c1.lastAccessedFrame;
+            const bool swap = score(c0) < score(c1); // m or q is 1 here
+            setComponent(0, p, swap ? c1 : c0);
+            setComponent(1, p, swap ? c0 : c1);
             m_matchIdx[p] = static_cast<std::int8_t>(swap ? 1 - m : m);
             m_prevMatchIdx[p] = static_cast<std::int8_t>(swap && q >= 0 ? 1 - q : q);
         }
-        for (std::size_t i = 0; i < nRest; ++i)
-            updateWith(rest[i], batchCodes[rest[i] - b], true, params);
+        const int* batchCodes = codesOf(b);
+        for (std::size_t i = 0; i < batch.nRest; ++i)
+            updateWith(batch.rest[i], batchCodes[batch.rest[i] - b], true, params);
     }
 }
 

@@ -64,6 +64,8 @@ public:
     CDepthPix pixelModel(std::size_t p, const DepthModelParams& params) const;
 
 private:
+    struct Batch; // the lists of pixels a pass deals with at a time
+
     // Components kept in the per-pixel arrays; the rest are in the blocks.
     static const int kArrayComps = 2;
     struct alignas(64) Block
