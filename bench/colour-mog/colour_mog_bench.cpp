@@ -241,13 +241,8 @@ BENCHMARK(KNN_defaultThreads)->VYR_SCENES;
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    BesideMog2::results().print("Colour background subtraction beside MOG2 on the same 640 x 480 sequences (median "
-                                "time per frame over the whole sequence)",
-                                "ours OpenCV thr", 1.5, 3);
-    return 0;
+    return BesideMog2::main(argc, argv,
+                            "Colour background subtraction beside MOG2 on the same 640 x 480 sequences (median "
+                            "time per frame over the whole sequence)",
+                            "ours OpenCV thr", 1.5, 3);
 }

@@ -5,6 +5,8 @@
 // table per scene beside the goals: time per frame on one thread and with
 // several threads, worst frame over the median, resident memory.
 
+#include <benchmark/benchmark.h>
+
 #include <array>
 #include <cstdio>
 #include <map>
@@ -39,6 +41,20 @@ public:
         f.msPerFrame = msPerFrame;
         f.worstOverMedian = worstOverMedian;
         f.megabytes = megabytes;
+    }
+
+    // A benchmark program's main: runs its benchmarks, then prints the table
+    // (see print()).
+    static int main(int argc, char** argv, const char* title, const char* threadsLabel, double ratioGoal,
+                    double worstGoal)
+    {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        results().print(title, threadsLabel, ratioGoal, worstGoal);
+        return 0;
     }
 
     // `ratioGoal`: most time per frame, as a multiple of MOG2's; `worstGoal`:

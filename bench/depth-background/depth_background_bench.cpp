@@ -217,13 +217,8 @@ BENCHMARK(MOG2_opencvThreads)->VYR_SCENES;
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    BesideMog2::results().print("Depth background model beside MOG2 on the same 640 x 480 frames (median time per "
-                                "frame; every pixel learns every frame)",
-                                "model 2 thr", 1.5, 0);
-    return 0;
+    return BesideMog2::main(argc, argv,
+                            "Depth background model beside MOG2 on the same 640 x 480 frames (median time per "
+                            "frame; every pixel learns every frame)",
+                            "model 2 thr", 1.5, 0);
 }

@@ -367,44 +367,40 @@ void restartStep(MoGPixState& s, MoGComponent* comps, const MoGParams& p, const 
 
 // ---- CMoGPix ----
 
-namespace {
-
-MoGPixState stateOf(const CMoGPix& m)
+MoGPixState CMoGPix::state() const
 {
     MoGPixState s;
-    s.frame = m.frame;
-    s.len = m.len;
-    s.prevMatchIdx = m.m_prevMatchIdx;
-    s.lostMatchIdx = m.lostMatchIdx;
-    s.curPix = m.curPix;
-    s.prevBgPixValue = m.prevBgPixValue;
+    s.frame = frame;
+    s.len = len;
+    s.prevMatchIdx = m_prevMatchIdx;
+    s.lostMatchIdx = lostMatchIdx;
+    s.curPix = curPix;
+    s.prevBgPixValue = prevBgPixValue;
     return s;
 }
 
-void store(const MoGPixState& s, CMoGPix& m)
+void CMoGPix::setState(const MoGPixState& s)
 {
-    m.frame = s.frame;
-    m.len = s.len;
-    m.m_prevMatchIdx = s.prevMatchIdx;
-    m.lostMatchIdx = s.lostMatchIdx;
-    m.curPix = s.curPix;
-    m.prevBgPixValue = s.prevBgPixValue;
+    frame = s.frame;
+    len = s.len;
+    m_prevMatchIdx = s.prevMatchIdx;
+    lostMatchIdx = s.lostMatchIdx;
+    curPix = s.curPix;
+    prevBgPixValue = s.prevBgPixValue;
 }
-
-} // namespace
 
 void CMoGPix::setBg(const Pix& pixel)
 {
-    MoGPixState s = stateOf(*this);
+    MoGPixState s = state();
     restartStep(s, components.data(), params, pixel, 1000);
-    store(s, *this);
+    setState(s);
 }
 
 int CMoGPix::getPixelType(const Pix& pixel)
 {
-    MoGPixState s = stateOf(*this);
+    MoGPixState s = state();
     const int type = classifyStep(s, pixel, components.data(), params);
-    store(s, *this);
+    setState(s);
     return type;
 }
 
@@ -417,30 +413,30 @@ int CMoGPix::getNeighbourPixelType(const Pix& pixel) const
 
 void CMoGPix::update()
 {
-    MoGPixState s = stateOf(*this);
+    MoGPixState s = state();
     learnStep(s, components.data(), params, false);
-    store(s, *this);
+    setState(s);
 }
 
 void CMoGPix::integrate()
 {
-    MoGPixState s = stateOf(*this);
+    MoGPixState s = state();
     integrateStep(s, components.data(), params, false);
-    store(s, *this);
+    setState(s);
 }
 
 void CMoGPix::quickUpdate()
 {
-    MoGPixState s = stateOf(*this);
+    MoGPixState s = state();
     quickUpdateStep(s, components.data(), params, false);
-    store(s, *this);
+    setState(s);
 }
 
 void CMoGPix::reset()
 {
-    MoGPixState s = stateOf(*this);
+    MoGPixState s = state();
     restartStep(s, components.data(), params, curPix, 1);
-    store(s, *this);
+    setState(s);
 }
 
 ModelParam modelParamNamed(const std::string& name)

@@ -82,6 +82,10 @@ public:
     CMoGPix();
     virtual ~CMoGPix() = default;
 
+    // The bookkeeping fields as the steps of a model take them.
+    MoGPixState state() const;
+    void setState(const MoGPixState& s);
+
     void init(const MoGParams& p);
     // Restarts the model from one background colour that stays first.
     void setBg(const Pix& pixel);

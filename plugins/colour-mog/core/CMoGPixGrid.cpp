@@ -344,12 +344,7 @@ CMoGPix CMoGPixGrid::model(std::size_t i) const
 {
     CMoGPix m;
     const MoGPixState s = state(i);
-    m.frame = s.frame;
-    m.len = s.len;
-    m.m_prevMatchIdx = s.prevMatchIdx;
-    m.lostMatchIdx = s.lostMatchIdx;
-    m.curPix = s.curPix;
-    m.prevBgPixValue = s.prevBgPixValue;
+    m.setState(s);
     m.params = m_params;
     paramsOf(i, m.params);
     gather(i, kMaxColourComponents, s.frame, m.components.data());
@@ -358,13 +353,7 @@ CMoGPix CMoGPixGrid::model(std::size_t i) const
 
 void CMoGPixGrid::setModel(std::size_t i, const CMoGPix& m)
 {
-    MoGPixState s;
-    s.frame = m.frame;
-    s.len = m.len;
-    s.prevMatchIdx = m.m_prevMatchIdx;
-    s.lostMatchIdx = m.lostMatchIdx;
-    s.curPix = m.curPix;
-    s.prevBgPixValue = m.prevBgPixValue;
+    const MoGPixState s = m.state();
     store(s, i);
     Cell& c = m_cells.data()[i];
     c.sigma = m.params.structure.sigma;

@@ -244,7 +244,7 @@ namespace {
 
 PixelState stateOf(const CDepthPix& p) { return PixelState{p.frameNo, p.nComps, p.lastDepth, p.matchIdx, p.prevMatchIdx}; }
 
-void store(const PixelState& s, CDepthPix& p)
+void putState(const PixelState& s, CDepthPix& p)
 {
     p.frameNo = s.frameNo;
     p.nComps = s.nComps;
@@ -261,7 +261,7 @@ int CDepthPix::getPixelType(int depth)
 {
     PixelState s = stateOf(*this);
     const int type = pixelType(s, comps.data(), depth, params);
-    store(s, *this);
+    putState(s, *this);
     return type;
 }
 
@@ -269,21 +269,21 @@ void CDepthPix::update()
 {
     PixelState s = stateOf(*this);
     learn(s, comps.data(), params);
-    store(s, *this);
+    putState(s, *this);
 }
 
 void CDepthPix::reset()
 {
     PixelState s = stateOf(*this);
     restart(s);
-    store(s, *this);
+    putState(s, *this);
 }
 
 void CDepthPix::integrate()
 {
     PixelState s = stateOf(*this);
     DepthBgSub::integrate(s, comps.data(), params);
-    store(s, *this);
+    putState(s, *this);
 }
 
 bool CDepthPix::isBgDepth(float sigma, int depth) const
@@ -565,28 +565,42 @@ struct DepthPixelStore::Batch
 
 // Each pass prepares a batch (its first loop, its lists, the fetching of
 // its blocks) one batch ahead of settling its pairs and the rest, so that
-// the blocks have the time of a whole batch to arrive.
+// the blocks have the time of a whole batch to arrive. `first(batch)` runs
+// the first loop over batch.first and batch.count, filling batch.needs;
+// `settle(batch)` deals with its lists; `more` components beyond those in
+// use are fetched (a component to add).
+template <class First, class Settle>
+void DepthPixelStore::inBatches(std::size_t begin, std::size_t end, int more, First first, Settle settle)
+{
+    Batch batches[2];
+    const auto prepare = [&](Batch& batch, std::size_t b) {
+        batch.first = b;
+        batch.count = std::min(end - b, kBatch);
+        first(batch);
+        batch.list();
+        for (std::size_t i = 0; i < batch.nRest; ++i)
+            prefetchBlock(batch.rest[i], std::min(m_nComps[batch.rest[i]] + more, kMaxComps));
+    };
+    if (begin < end)
+        prepare(batches[0], begin);
+    for (std::size_t b = begin, k = 0; b < end; b += kBatch, k ^= 1) {
+        if (b + kBatch < end)
+            prepare(batches[k ^ 1], b + kBatch);
+        settle(batches[k]);
+    }
+}
+
 void DepthPixelStore::classify(std::size_t begin, std::size_t end, const int* depth, int* labels,
                                const DepthModelParams& params)
 {
     static_assert(kArrayComps == 2, "the loops settle pixels by their first two components");
     const float tolerance = static_cast<float>(static_cast<int>(params.structure.sigma));
-    Batch batches[2];
-    const auto prepare = [&](Batch& batch, std::size_t b) {
-        batch.first = b;
-        batch.count = std::min(end - b, kBatch);
+    const auto first = [&](Batch& batch) {
+        const std::size_t b = batch.first;
         classifyByFirst(batch.count, depth + b, m_mu[0] + b, m_mu[1] + b, m_nComps + b, m_matchIdx + b,
                         m_prevMatchIdx + b, m_lastDepth + b, labels + b, batch.needs, tolerance);
-        batch.list();
-        for (std::size_t i = 0; i < batch.nRest; ++i)
-            prefetchBlock(batch.rest[i], m_nComps[batch.rest[i]]);
     };
-    if (begin < end)
-        prepare(batches[0], begin);
-    for (std::size_t b = begin, k = 0; b < end; b += kBatch, k ^= 1) {
-        Batch& batch = batches[k];
-        if (b + kBatch < end)
-            prepare(batches[k ^ 1], b + kBatch);
+    const auto settle = [&](Batch& batch) {
         // The second component matches: background when it is a new object
         // that stays or one the pixel flickers to.
         for (std::size_t i = 0; i < batch.nPairs; ++i) {
@@ -608,29 +622,20 @@ void DepthPixelStore::classify(std::size_t begin, std::size_t end, const int* de
         }
         for (std::size_t i = 0; i < batch.nRest; ++i)
             labels[batch.rest[i]] = classifyPixel(batch.rest[i], depth[batch.rest[i]], params);
-    }
+    };
+    inBatches(begin, end, 0, first, settle);
 }
 
 void DepthPixelStore::update(std::size_t begin, std::size_t end, const int* codes, const DepthModelParams& params)
 {
     static const int learnAll[kBatch] = {}; // codes when none are given
-    Batch batches[2];
     const auto codesOf = [&](std::size_t b) { return codes ? codes + b : learnAll; };
-    const auto prepare = [&](Batch& batch, std::size_t b) {
-        batch.first = b;
-        batch.count = std::min(end - b, kBatch);
+    const auto first = [&](Batch& batch) {
+        const std::size_t b = batch.first;
         learnFirst(batch.count, codesOf(b), m_nComps + b, m_matchIdx + b, m_prevMatchIdx + b, m_frameNo + b,
                    m_nSamples[0] + b, m_lastAccessed[0] + b, batch.needs);
-        batch.list();
-        for (std::size_t i = 0; i < batch.nRest; ++i)
-            prefetchBlock(batch.rest[i], std::min(m_nComps[batch.rest[i]] + 1, kMaxComps));
     };
-    if (begin < end)
-        prepare(batches[0], begin);
-    for (std::size_t b = begin, k = 0; b < end; b += kBatch, k ^= 1) {
-        Batch& batch = batches[k];
-        if (b + kBatch < end)
-            prepare(batches[k ^ 1], b + kBatch);
+    const auto settle = [&](Batch& batch) {
         // A depth matched by one of the first two components, the other one
         // (if any) matched before. Of the two, only a second component can
         // move: past the first when its score has become higher.
@@ -650,10 +655,11 @@ void DepthPixelStore::update(std::size_t begin, std::size_t end, const int* code
             m_matchIdx[p] = static_cast<std::int8_t>(swap ? 1 - m : m);
             m_prevMatchIdx[p] = static_cast<std::int8_t>(swap && q >= 0 ? 1 - q : q);
         }
-        const int* batchCodes = codesOf(b);
+        const int* batchCodes = codesOf(batch.first);
         for (std::size_t i = 0; i < batch.nRest; ++i)
-            updateWith(batch.rest[i], batchCodes[batch.rest[i] - b], true, params);
-    }
+            updateWith(batch.rest[i], batchCodes[batch.rest[i] - batch.first], true, params);
+    };
+    inBatches(begin, end, 1, first, settle);
 }
 
 void DepthPixelStore::resetAll()
@@ -667,12 +673,7 @@ void DepthPixelStore::resetAll()
 CDepthPix DepthPixelStore::pixelModel(std::size_t p, const DepthModelParams& params) const
 {
     CDepthPix m;
-    const PixelState s = state(p);
-    m.frameNo = s.frameNo;
-    m.nComps = s.nComps;
-    m.lastDepth = s.lastDepth;
-    m.matchIdx = s.matchIdx;
-    m.prevMatchIdx = s.prevMatchIdx;
+    putState(state(p), m);
     gather(p, kMaxComps, m.comps.data());
     m.params = params;
     return m;

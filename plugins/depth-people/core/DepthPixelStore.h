@@ -92,6 +92,8 @@ private:
     void gather(std::size_t p, int n, DepthBgComp* out) const;
     void scatter(std::size_t p, int n, const DepthBgComp* in);
     void prefetchBlock(std::size_t p, int n) const;
+    template <class First, class Settle>
+    void inBatches(std::size_t begin, std::size_t end, int more, First first, Settle settle);
     // The update of pixel p by `code` through the whole learning step; when
     // not `all`, false (nothing done) if the step needs the pixel's block.
     bool updateWith(std::size_t p, int code, bool all, const DepthModelParams& params);
