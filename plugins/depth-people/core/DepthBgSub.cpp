@@ -590,15 +590,16 @@ void DepthPixelStore::inBatches(std::size_t begin, std::size_t end, int more, Fi
     }
 }
 
-void DepthPixelStore::classify(std::size_t begin, std::size_t end, const int* depth, int* labels,
+void DepthPixelStore::classify(std::size_t first, std::size_t count, const int* depth, int* labels,
                                const DepthModelParams& params)
 {
+    // depth[i] and labels[i] are those of pixel first + i.
     static_assert(kArrayComps == 2, "the loops settle pixels by their first two components");
     const float tolerance = static_cast<float>(static_cast<int>(params.structure.sigma));
-    const auto first = [&](Batch& batch) {
+    const auto byFirst = [&](Batch& batch) {
         const std::size_t b = batch.first;
-        classifyByFirst(batch.count, depth + b, m_mu[0] + b, m_mu[1] + b, m_nComps + b, m_matchIdx + b,
-                        m_prevMatchIdx + b, m_lastDepth + b, labels + b, batch.needs, tolerance);
+        classifyByFirst(batch.count, depth + (b - first), m_mu[0] + b, m_mu[1] + b, m_nComps + b, m_matchIdx + b,
+                        m_prevMatchIdx + b, m_lastDepth + b, labels + (b - first), batch.needs, tolerance);
     };
     const auto settle = [&](Batch& batch) {
         // The second component matches: background when it is a new object
@@ -618,19 +619,22 @@ void DepthPixelStore::classify(std::size_t begin, std::size_t end, const int* de
             const int old = m_matchIdx[p];
             m_prevMatchIdx[p] = static_cast<std::int8_t>(old == 1 ? -1 : old);
             m_matchIdx[p] = 1;
-            labels[p] = background ? LabelBackground : LabelForeground;
+            labels[p - first] = background ? LabelBackground : LabelForeground;
         }
-        for (std::size_t i = 0; i < batch.nRest; ++i)
-            labels[batch.rest[i]] = classifyPixel(batch.rest[i], depth[batch.rest[i]], params);
+        for (std::size_t i = 0; i < batch.nRest; ++i) {
+            const std::size_t p = batch.rest[i];
+            labels[p - first] = classifyPixel(p, depth[p - first], params);
+        }
     };
-    inBatches(begin, end, 0, first, settle);
+    inBatches(first, first + count, 0, byFirst, settle);
 }
 
-void DepthPixelStore::update(std::size_t begin, std::size_t end, const int* codes, const DepthModelParams& params)
+void DepthPixelStore::update(std::size_t first, std::size_t count, const int* codes, const DepthModelParams& params)
 {
+    // codes[i] is that of pixel first + i.
     static const int learnAll[kBatch] = {}; // codes when none are given
-    const auto codesOf = [&](std::size_t b) { return codes ? codes + b : learnAll; };
-    const auto first = [&](Batch& batch) {
+    const auto codesOf = [&](std::size_t b) { return codes ? codes + (b - first) : learnAll; };
+    const auto byFirst = [&](Batch& batch) {
         const std::size_t b = batch.first;
         learnFirst(batch.count, codesOf(b), m_nComps + b, m_matchIdx + b, m_prevMatchIdx + b, m_frameNo + b,
                    m_nSamples[0] + b, m_lastAccessed[0] + b, batch.needs);
@@ -659,7 +663,7 @@ void DepthPixelStore::update(std::size_t begin, std::size_t end, const int* code
         for (std::size_t i = 0; i < batch.nRest; ++i)
             updateWith(batch.rest[i], batchCodes[batch.rest[i] - batch.first], true, params);
     };
-    inBatches(begin, end, 1, first, settle);
+    inBatches(first, first + count, 1, byFirst, settle);
 }
 
 void DepthPixelStore::resetAll()
@@ -698,15 +702,15 @@ bool TDepthBgSub<PixT>::acceptSize(const TOMatrix<int>& m, const char* what)
 }
 
 template <class PixT>
-void TDepthBgSub<PixT>::classifyRange(std::size_t begin, std::size_t end, const int* depth, int* labels)
+void TDepthBgSub<PixT>::classifyRange(std::size_t first, std::size_t count, const int* depth, int* labels)
 {
-    pixels.classify(begin, end, depth, labels, m_pixelParams);
+    pixels.classify(first, count, depth, labels, m_pixelParams);
 }
 
 template <class PixT>
-void TDepthBgSub<PixT>::updateRange(std::size_t begin, std::size_t end, const int* codes)
+void TDepthBgSub<PixT>::updateRange(std::size_t first, std::size_t count, const int* codes)
 {
-    pixels.update(begin, end, codes, m_pixelParams);
+    pixels.update(first, count, codes, m_pixelParams);
 }
 
 template <class PixT>
@@ -843,14 +847,46 @@ template class TDepthBgSub<CDepthPix>;
 // ------------------------------------------------------------ two halves
 
 
+namespace {
+
+// Where the halves of an array start: at 0 and at h.
+template <class T>
+void halves(T* first, std::size_t h, T* starts[2])
+{
+    starts[0] = first;
+    starts[1] = first + h;
+}
+
+} // namespace
+
+void MultiThreadDepthBgSub::computeDetectThreadVar(const TOMatrix<int>& depth, TOMatrix<int>& labels,
+                                                   DetectThreadVar& v)
+{
+    v.h = pixels.size() / 2;
+    v.rest = pixels.size() - v.h;
+    halves(depth.data.data(), v.h, v.depth);
+    v.pixels[0] = 0;
+    v.pixels[1] = v.h;
+    halves(labels.data.data(), v.h, v.labels);
+}
+
+void MultiThreadDepthBgSub::computeUpdateThreadVar(const TOMatrix<int>& codes, UpdateThreadVar& v)
+{
+    v.h = pixels.size() / 2;
+    v.rest = pixels.size() - v.h;
+    halves(codes.data.data(), v.h, v.codes);
+    v.pixels[0] = 0;
+    v.pixels[1] = v.h;
+}
+
 bool MultiThreadDepthBgSub::detectAll(const TOMatrix<int>& depth, TOMatrix<int>& labels)
 {
     if (!preProcessing(depth, labels))
         return false;
-    const std::size_t n = pixels.size(), h = n / 2;
-    const int* d = depth.data.data();
-    int* l = labels.data.data();
-    runHalves([=] { classifyRange(0, h, d, l); }, [=] { classifyRange(h, n, d, l); });
+    DetectThreadVar v;
+    computeDetectThreadVar(depth, labels, v);
+    runHalves([=] { classifyRange(v.pixels[0], v.h, v.depth[0], v.labels[0]); },
+              [=] { classifyRange(v.pixels[1], v.rest, v.depth[1], v.labels[1]); });
     postProcessing(depth, labels);
     return true;
 }
@@ -859,9 +895,10 @@ bool MultiThreadDepthBgSub::update(const TOMatrix<int>& codes)
 {
     if (!acceptSize(codes, "update code map"))
         return false;
-    const std::size_t n = pixels.size(), h = n / 2;
-    const int* c = codes.data.data();
-    runHalves([=] { updateRange(0, h, c); }, [=] { updateRange(h, n, c); });
+    UpdateThreadVar v;
+    computeUpdateThreadVar(codes, v);
+    runHalves([=] { updateRange(v.pixels[0], v.h, v.codes[0]); },
+              [=] { updateRange(v.pixels[1], v.rest, v.codes[1]); });
     return true;
 }
 

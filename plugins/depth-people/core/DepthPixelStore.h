@@ -48,12 +48,13 @@ public:
         return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     }
 
-    // The per-frame passes over pixels [begin, end): classification of their
-    // depths into labels (2 background, 1 foreground); update by their codes
-    // (0 learn, 2 integrate, 4 reset, others nothing; every pixel learns
-    // when `codes` is null).
-    void classify(std::size_t begin, std::size_t end, const int* depth, int* labels, const DepthModelParams& p);
-    void update(std::size_t begin, std::size_t end, const int* codes, const DepthModelParams& p);
+    // The per-frame passes over `count` pixels from pixel `first` (the maps
+    // given start at that pixel): classification of their depths into labels
+    // (2 background, 1 foreground); update by their codes (0 learn, 2
+    // integrate, 4 reset, others nothing; every pixel learns when `codes` is
+    // null).
+    void classify(std::size_t first, std::size_t count, const int* depth, int* labels, const DepthModelParams& p);
+    void update(std::size_t first, std::size_t count, const int* codes, const DepthModelParams& p);
     // One pixel, as CDepthPix::getPixelType.
     int classifyPixel(std::size_t p, int depth, const DepthModelParams& params);
     // Every pixel restarts empty; the component storage is kept.

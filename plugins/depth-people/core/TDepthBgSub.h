@@ -61,10 +61,11 @@ protected:
     // True when a map of w x h (with matching storage) can be used with the
     // model; otherwise records why not.
     bool acceptSize(const TOMatrix<int>& m, const char* what);
-    // The per-frame passes over the pixels [begin, end): classification of
-    // their depths, update by their codes (learning all of them without).
-    void classifyRange(std::size_t begin, std::size_t end, const int* depth, int* labels);
-    void updateRange(std::size_t begin, std::size_t end, const int* codes);
+    // The per-frame passes over `count` pixels from pixel `first` (the maps
+    // given start at that pixel): classification of their depths, update by
+    // their codes (learning all of them without).
+    void classifyRange(std::size_t first, std::size_t count, const int* depth, int* labels);
+    void updateRange(std::size_t first, std::size_t count, const int* codes);
 
     std::string m_error;
     // The parameters every pixel was given at initialisation.
