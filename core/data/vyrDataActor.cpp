@@ -3,6 +3,8 @@
 #include "vyrLog.h"
 #include "vyrTrajectory.h"
 
+#include <utility>
+
 namespace {
 // The part of an actor that its copy constructor takes from the source.
 vyrDataActorPrivate* copiedPrivate(const vyrDataActorPrivate& source)
@@ -146,6 +148,18 @@ const std::map<CSynchronizer, cv::Point3f>& vyrDataActor::getTrajectory() const
 void vyrDataActor::setTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory)
 {
     d()->trajectory = trajectory;
+}
+
+void vyrDataActor::setTrajectory(std::map<CSynchronizer, cv::Point3f>&& trajectory)
+{
+    d()->trajectory = std::move(trajectory);
+}
+
+std::map<CSynchronizer, cv::Point3f> vyrDataActor::takeTrajectory()
+{
+    std::map<CSynchronizer, cv::Point3f> taken;
+    taken.swap(d()->trajectory);
+    return taken;
 }
 
 void vyrDataActor::updateTrajectory(const CSynchronizer& stamp)

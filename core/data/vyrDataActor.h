@@ -79,6 +79,10 @@ public:
 
     const std::map<CSynchronizer, cv::Point3f>& getTrajectory() const;
     void setTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory);
+    void setTrajectory(std::map<CSynchronizer, cv::Point3f>&& trajectory);
+    // The trajectory handed over whole, without a copy; this actor's is then
+    // empty.
+    std::map<CSynchronizer, cv::Point3f> takeTrajectory();
     // Adds (stamp, current position) unless the stamp's millisecond is there.
     void updateTrajectory(const CSynchronizer& stamp);
 
