@@ -9,23 +9,15 @@
 // keeps a few counters library-wide. Node identifiers are written from 1 for
 // the run's first node.
 
-#include "DepthChain.h"
 #include "GoldenRun.h"
-#include "MonitoringScene.h"
-#include "ProcessPlugins.h"
-#include "SceneDescription.h"
-#include "SceneGenerator.h"
+#include "SampleChain.h"
 #include "vyrDataImage.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -49,61 +41,6 @@ void PrintTo(const GoldenScene& scene, std::ostream* out)
 {
     *out << scene.name;
 }
-
-// The scene's frames rendered in memory, with the scene-context file of its
-// first camera written into a folder.
-class RenderedScene
-{
-public:
-    explicit RenderedScene(const GoldenScene& golden)
-    {
-        QString error;
-        if (!SceneDescription::fromFile(QStringLiteral(VYR_TESTDATA_DIR "/scenes/") + golden.scene, m_description,
-                                        &error)) {
-            m_error = error.toStdString();
-            return;
-        }
-        m_generator = std::make_unique<SceneGenerator>(m_description);
-        SceneGenerator::Options options;
-        options.outDir = m_folder.filePath(QStringLiteral("scene"));
-        options.frames = false;
-        options.truth = false;
-        options.mobiles = false;
-        options.labels = false;
-        options.lastFrame = 0;
-        options.verbose = false;
-        if (!m_generator->run(options, &error))
-            m_error = error.toStdString();
-    }
-
-    bool ok() const { return m_error.empty(); }
-    const std::string& error() const { return m_error; }
-    std::string contextFile() const
-    {
-        return QDir(m_folder.filePath(QStringLiteral("scene"))).filePath(
-                   m_description.cameras.at(0).name + "/vyr_context.xml").toStdString();
-    }
-    QString workFolder() const { return m_folder.path(); }
-
-    void render(int frame, SceneRenderer::Frame& image, std::vector<PersonTruth>& truth)
-    {
-        m_generator->renderFrame(frame, 0, image, truth);
-    }
-
-    CSynchronizer stamp(int frame) const
-    {
-        CSynchronizer s;
-        s.setDateTime(m_description.frameTime(frame));
-        s.setFrameNumber(unsigned(frame + 1)); // as the replay programs count
-        return s;
-    }
-
-private:
-    QTemporaryDir m_folder;
-    SceneDescription m_description;
-    std::unique_ptr<SceneGenerator> m_generator;
-    std::string m_error;
-};
 
 // Node identifiers from 1 for the first node of the run (the counter is
 // library-wide).
@@ -146,37 +83,23 @@ private:
     int m_out;
 };
 
-bool loadChainPlugins(std::string& error)
-{
-    for (const char* file : {VYR_DETECTION_PLUGIN_FILE, VYR_TRACKER_PLUGIN_FILE, VYR_RECOGNITION_PLUGIN_FILE}) {
-        QString why;
-        if (!vyrTest::loadPlugin(QString::fromLatin1(file), &why)) {
-            error = std::string(file) + ": " + why.toStdString();
-            return false;
-        }
-    }
-    return true;
-}
-
 // Sample tracker parameters, or the same with another set of switches that
 // takes the tracker's other paths (no mask, fewer bins, one pyramid level,
 // a short window).
-std::string trackerFolder(const RenderedScene& scene, bool alternative)
+std::string trackerFolder(const sampleChain::RenderedScene& scene, bool alternative)
 {
-    const std::string sample = VYR_MONITORING_CONFIG "/f2fTracking/";
+    const std::string folder =
+        sampleChain::writeConfiguration(scene.workFolder(), scene.contextFile()) + "/f2fTracking/";
     if (!alternative)
-        return sample;
-    std::ifstream in(sample + "paramTracking.txt");
+        return folder;
     std::stringstream text;
-    text << in.rdbuf();
+    text << std::ifstream(folder + "paramTracking.txt").rdbuf();
     QString changed = QString::fromStdString(text.str());
     for (const auto& value : {std::make_pair("useMask:", "0"), std::make_pair("nbHistBins:", "8"),
                               std::make_pair("pyramidLevel:", "1"), std::make_pair("timeWd:", "3"),
                               std::make_pair("f2fThrld:", "0.5")})
         changed.replace(QRegularExpression(QStringLiteral("%1\\s*\\S+").arg(value.first)),
                         QStringLiteral("%1 %2").arg(value.first, value.second));
-    const std::string folder = QDir(scene.workFolder()).filePath(QStringLiteral("tracker/")).toStdString();
-    std::filesystem::create_directories(folder);
     std::ofstream(folder + "paramTracking.txt") << changed.toStdString();
     return folder;
 }
@@ -235,8 +158,8 @@ TEST_P(TrackerGolden, NodesAndActorsOfEveryFrameAreTheStoredOnes)
 {
     const TrackerCase& c = GetParam();
     std::string error;
-    ASSERT_TRUE(loadChainPlugins(error)) << error;
-    RenderedScene scene(*c.scene);
+    ASSERT_TRUE(sampleChain::loadPlugins(error)) << error;
+    sampleChain::RenderedScene scene(QString::fromLatin1(c.scene->scene));
     ASSERT_TRUE(scene.ok()) << scene.error();
     const std::string folder = trackerFolder(scene, c.alternativeParameters);
     std::ostringstream text;
@@ -278,29 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
                (info.param.alternativeParameters ? "OtherParameters" : "SampleParameters");
     });
 
-// The sample configuration with the scene's context, the build's operator
-// plug-ins and the event log in the work folder.
-std::string recognitionConfiguration(const RenderedScene& scene)
-{
-    const std::string cfg = QDir(scene.workFolder()).filePath(QStringLiteral("cfg")).toStdString();
-    const std::string recognition = cfg + "/DescriptionBasedEventRecognition/";
-    std::filesystem::create_directories(recognition);
-    std::filesystem::copy(VYR_MONITORING_CONFIG "/DescriptionBasedEventRecognition", recognition,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(scene.contextFile(), recognition + "vyr_context.xml",
-                               std::filesystem::copy_options::overwrite_existing);
-    std::ifstream in(recognition + "EventRecognitionParameters.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    QString parameters = QString::fromStdString(text.str());
-    parameters.replace(QRegularExpression(QStringLiteral("<OperatorPluginPath>.*</OperatorPluginPath>")),
-                       QStringLiteral("<OperatorPluginPath>\"" VYR_OPERATOR_FOLDER "\"</OperatorPluginPath>"));
-    parameters.replace(QRegularExpression(QStringLiteral("<XML3FileName>.*</XML3FileName>")),
-                       QStringLiteral("<XML3FileName>\"%1/events.xml\"</XML3FileName>").arg(scene.workFolder()));
-    std::ofstream(recognition + "EventRecognitionParameters.xml") << parameters.toStdString();
-    return cfg;
-}
-
 class ChainGolden : public ::testing::TestWithParam<GoldenScene>
 {
 };
@@ -309,25 +209,17 @@ TEST_P(ChainGolden, DetectionsNodesActorsAndEventsOfEveryFrameAreTheStoredOnes)
 {
     const GoldenScene& golden = GetParam();
     std::string error;
-    ASSERT_TRUE(loadChainPlugins(error)) << error;
-    RenderedScene scene(golden);
+    ASSERT_TRUE(sampleChain::loadPlugins(error)) << error;
+    sampleChain::RenderedScene scene(QString::fromLatin1(golden.scene));
     ASSERT_TRUE(scene.ok()) << scene.error();
-    const std::string cfg = recognitionConfiguration(scene);
+    const std::string cfg = sampleChain::writeConfiguration(scene.workFolder(), scene.contextFile());
     std::ostringstream text;
     NodeNumbering numbering;
     {
         Quiet quiet;
         DepthChain chain;
-        chain.createDetection();
-        chain.createTracker();
-        chain.createRecognition();
-        ASSERT_TRUE(chain.detection && chain.tracker && chain.recognition);
         MonitoringScene room;
-        ASSERT_TRUE(room.load(cfg, nullptr, false, false));
-        chain.detection->setParameterFile("paramsNew.txt", VYR_MODELS_FOLDER "/");
-        chain.setUpDetectionCalibration(&room.calibration, &room.context, 2);
-        chain.setUpTracker(VYR_MONITORING_CONFIG);
-        chain.setUpRecognition(cfg);
+        ASSERT_TRUE(sampleChain::setUp(chain, room, cfg));
         vyrDataImage colour;
         vyrDataImage depth;
         for (int f = 0; f < golden.frames; ++f) {
