@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
+
+#include <immintrin.h>
 
 namespace {
 
@@ -103,7 +108,7 @@ double CDominantColor::cluster(const float* luv, int n, const unsigned char* mas
 void CDominantColor::computeCentroids(const float* luv, int n, const unsigned char* mask,
                                       const std::vector<int>& labels)
 {
-    std::vector<std::array<double, 3>> sums(nbMaxColors, std::array<double, 3>{});
+    Sums sums{};
     for (int k = 0; k < nbColors; ++k) {
         weights[k] = 0.0f;
         centroids[k] = Colour{};
@@ -122,10 +127,10 @@ void CDominantColor::computeCentroids(const float* luv, int n, const unsigned ch
                 centroids[k][c] = static_cast<float>(sums[k][c] / weights[k]);
 }
 
-std::vector<std::array<double, 3>> CDominantColor::deviationSums(const float* luv, int n, const unsigned char* mask,
-                                                                  const std::vector<int>& labels) const
+CDominantColor::Sums CDominantColor::deviationSums(const float* luv, int n, const unsigned char* mask,
+                                                   const std::vector<int>& labels) const
 {
-    std::vector<std::array<double, 3>> sums(nbMaxColors, std::array<double, 3>{});
+    Sums sums{};
     for (int p = 0; p < n; ++p) {
         if (!counted(mask, p))
             continue;
@@ -138,19 +143,15 @@ std::vector<std::array<double, 3>> CDominantColor::deviationSums(const float* lu
     return sums;
 }
 
-void CDominantColor::computeVariances(const float* luv, int n, const unsigned char* mask,
-                                      const std::vector<int>& labels)
+void CDominantColor::computeVariances(const Sums& sums)
 {
-    const std::vector<std::array<double, 3>> sums = deviationSums(luv, n, mask, labels);
     for (int k = 0; k < nbColors; ++k)
         for (int c = 0; c < 3; ++c)
             variances[k][c] = static_cast<float>(sums[k][c] / weights[k]);
 }
 
-void CDominantColor::split(const float* luv, int n, const unsigned char* mask, const std::vector<int>& labels,
-                           double factor)
+void CDominantColor::split(const Sums& sums, double factor)
 {
-    const std::vector<std::array<double, 3>> sums = deviationSums(luv, n, mask, labels);
     int chosen = 0;
     double largest = std::max(sums[0][0] + sums[0][1] + sums[0][2], 0.0);
     for (int k = 1; k < nbColors; ++k) {
@@ -173,7 +174,7 @@ void CDominantColor::split(const float* luv, int n, const unsigned char* mask, c
     ++nbColors;
 }
 
-void CDominantColor::removeColour(int k)
+void CDominantColor::removeColour(int k, std::array<int, maxColors>* owner)
 {
     for (int m = k + 1; m < nbColors; ++m) {
         weights[m - 1] = weights[m];
@@ -181,9 +182,12 @@ void CDominantColor::removeColour(int k)
         variances[m - 1] = variances[m];
     }
     --nbColors;
+    if (owner)
+        for (int& o : *owner)
+            o = o == k ? -1 : o > k ? o - 1 : o;
 }
 
-void CDominantColor::agglomerate(double threshold, int n)
+void CDominantColor::agglomerate(double threshold, int n, std::array<int, maxColors>* owner)
 {
     while (nbColors >= 2) {
         double smallest = largestFloat;
@@ -206,20 +210,23 @@ void CDominantColor::agglomerate(double threshold, int n)
             centroids[bestJ][c] =
                 static_cast<float>((centroids[bestI][c] * wi + centroids[bestJ][c] * wj) / (wi + wj));
         weights[bestJ] = static_cast<float>(wi + wj);
-        removeColour(bestI);
+        if (owner)
+            for (int& o : *owner)
+                o = o == bestI ? bestJ : o;
+        removeColour(bestI, owner);
         if (!(smallest < threshold))
             break;
     }
     const double smallWeight = static_cast<double>(n) * minWeightRatio;
     for (int k = 0; k < nbColors;) {
         if (weights[k] <= smallWeight)
-            removeColour(k);
+            removeColour(k, owner);
         else
             ++k;
     }
 }
 
-void CDominantColor::Extract(const float* luv, int width, int height, const unsigned char* mask)
+void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, const unsigned char* mask)
 {
     nbColors = 0;
     if (nbMaxColors < minColors)
@@ -239,7 +246,7 @@ void CDominantColor::Extract(const float* luv, int width, int height, const unsi
             const double distortion = cluster(luv, n, mask, labels);
             double decrease = previous > 0 ? (previous - distortion) / previous : 0.0;
             if (iteration == 0 || (decrease < splitThrld && nbColors < nbMaxColors)) {
-                split(luv, n, mask, labels, 0.1f);
+                split(deviationSums(luv, n, mask, labels), 0.1f);
                 cluster(luv, n, mask, labels);
                 decrease = 1.0;
             }
@@ -252,7 +259,7 @@ void CDominantColor::Extract(const float* luv, int width, int height, const unsi
     cluster(luv, n, mask, labels);
     computeCentroids(luv, n, mask, labels);
     cluster(luv, n, mask, labels);
-    computeVariances(luv, n, mask, labels);
+    computeVariances(deviationSums(luv, n, mask, labels));
 
     long countedPixels = 0;
     for (int p = 0; p < n; ++p)
@@ -261,16 +268,466 @@ void CDominantColor::Extract(const float* luv, int width, int height, const unsi
         weights[k] = weights[k] / static_cast<float>(countedPixels);
 }
 
+// --- the same extraction on gathered pixels ---------------------------------
+//
+// The step-by-step extraction visits the counted pixels once per step; most
+// of its time goes into the nearest-centroid labels and the centroid sums.
+// Here the counted pixels are gathered component by component, and the same
+// steps give the same bits, faster:
+// - labels: the squared distances are first taken in single precision, eight
+//   pixels at a time. They lie within 2.5e-7 of the double ones, so where
+//   the nearest centroid is nearer than the second by more than that, it is
+//   the nearest in double precision too; elsewhere (near ties, tiny
+//   distances) the pixel is labelled in double precision as above;
+// - centroid sums add floats in double precision. When every value of a
+//   component is a multiple of 2^q and their magnitudes sum to less than
+//   2^(q + 53), every sum of some of them is a multiple of 2^q below
+//   2^(q + 53): every addition and subtraction is exact, and any order gives
+//   the bits of the pixel-by-pixel sum. Extraction here runs only when that
+//   holds for the three components; the sums then follow the pixels that
+//   change colour from one labelling to the next;
+// - the distortion (the mean squared distance) only steers the loop by its
+//   comparisons with splitThrld and stopThrld. Taken here it differs from
+//   the pixel-by-pixel one by less than a known fraction; a comparison
+//   closer than that hands the extraction over to the step-by-step one;
+// - the sums of squared deviations (split and variances) are taken pixel by
+//   pixel as above.
+
+namespace {
+
+// The counted pixels of the extraction running on this thread, component
+// by component, their labels (-1: none yet), and per colour the number of
+// pixels and, when sums in any order are exact, the sums of their
+// components; kept from one extraction to the next.
+struct Gathered
+{
+    std::vector<float> component[3];
+    std::vector<int> labels;
+    int count = 0;
+    bool exactSums = false;
+    double pixels[CDominantColor::maxColors];
+    double sums[CDominantColor::maxColors][3];
+
+    void take(int p, int colour)
+    {
+        const int from = labels[std::size_t(p)];
+        if (from == colour)
+            return;
+        labels[std::size_t(p)] = colour;
+        if (from >= 0)
+            pixels[from] -= 1.0;
+        pixels[colour] += 1.0;
+        if (!exactSums)
+            return;
+        for (int c = 0; c < 3; ++c) {
+            const double x = component[c][std::size_t(p)];
+            if (from >= 0)
+                sums[from][c] -= x;
+            sums[colour][c] += x;
+        }
+    }
+};
+
+// Per colour, a sum of three terms per pixel of that colour, pixel after
+// pixel in their order, as the step-by-step extraction takes it: the terms
+// of pixel p are term(p, c) for c = 0, 1, 2. The K colours' sums stay in
+// registers.
+template <int K, typename Term>
+void sumByColour(const Gathered& g, const Term& term, double (*out)[3])
+{
+    double s[K][3] = {};
+    const int* labels = g.labels.data();
+    for (int p = 0; p < g.count; ++p) {
+        const int k = labels[p];
+        const double a = term(p, k, 0);
+        const double b = term(p, k, 1);
+        const double c = term(p, k, 2);
+#pragma GCC unroll 8
+        for (int j = 0; j < K; ++j)
+            if (j == k) {
+                s[j][0] += a;
+                s[j][1] += b;
+                s[j][2] += c;
+            }
+    }
+    for (int j = 0; j < K; ++j)
+        for (int c = 0; c < 3; ++c)
+            out[j][c] = s[j][c];
+}
+
+template <typename Term>
+void sumByColour(const Gathered& g, int colours, const Term& term, double (*out)[3])
+{
+    switch (colours) {
+    case 1: return sumByColour<1>(g, term, out);
+    case 2: return sumByColour<2>(g, term, out);
+    case 3: return sumByColour<3>(g, term, out);
+    case 4: return sumByColour<4>(g, term, out);
+    case 5: return sumByColour<5>(g, term, out);
+    case 6: return sumByColour<6>(g, term, out);
+    case 7: return sumByColour<7>(g, term, out);
+    default: return sumByColour<CDominantColor::maxColors>(g, term, out);
+    }
+}
+
+// Not inlined: the thread's object is looked up once per call, not at
+// every use.
+__attribute__((noinline)) Gathered& gathered()
+{
+    thread_local Gathered g;
+    return g;
+}
+
+// The exponent of the lowest set bit of x: x is an odd multiple of 2^e. A
+// large value for 0.
+int lowestBitExponent(float x)
+{
+    if (x == 0.0f)
+        return 1 << 12;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = int((bits >> 23) & 0xff);
+    const std::uint32_t mantissa = bits & 0x7fffff;
+    if (biased == 0)
+        return -149 + __builtin_ctz(mantissa);
+    return biased - 150 + __builtin_ctz(mantissa | 0x800000);
+}
+
+// Whether every sum of values of the component, in any order, is exact.
+bool sumsAreExact(const float* values, int n)
+{
+    // First with the smallest exponent of the values (every float is a
+    // multiple of its last place), then, if that is not enough, with their
+    // lowest set bits.
+    std::uint32_t smallestExponent = 0xff;
+    double magnitude = 0.0;
+    for (int p = 0; p < n; ++p) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[p], sizeof bits);
+        const std::uint32_t exponent = (bits >> 23) & 0xff;
+        if ((bits & 0x7fffffff) != 0)
+            smallestExponent = std::min(smallestExponent, exponent);
+        magnitude += std::fabs(double(values[p]));
+    }
+    if (smallestExponent == 0xff)
+        return true; // all zero
+    // The magnitude summed in double is low by at most n ulps of it.
+    const double bound = magnitude * (1.0 + 0x1p-30);
+    const int place = std::max(int(smallestExponent), 1) - 150;
+    if (bound < std::ldexp(1.0, place + 53))
+        return true;
+    int lowest = 1 << 12;
+    for (int p = 0; p < n; ++p)
+        lowest = std::min(lowest, lowestBitExponent(values[p]));
+    return bound < std::ldexp(1.0, lowest + 53);
+}
+
+// The nearest of the centres in double precision, as the step-by-step
+// labelling finds it; its squared distance in `distance`.
+int nearestCentre(const float* value, const float (*centres)[3], int colours, double& distance)
+{
+    int best = 0;
+    distance = largestFloat;
+    for (int k = 0; k < colours; ++k) {
+        const double d = squaredDistance(value, centres[k]);
+        if (d < distance) {
+            distance = d;
+            best = k;
+        }
+    }
+    return best;
+}
+
+// Labels pixels [from, n) one by one; the sum of their squared distances.
+double labelOneByOne(Gathered& g, int from, const float (*centres)[3], int colours)
+{
+    double distortion = 0.0;
+    for (int p = from; p < g.count; ++p) {
+        const float value[3] = {g.component[0][std::size_t(p)], g.component[1][std::size_t(p)],
+                                g.component[2][std::size_t(p)]};
+        double d = 0.0;
+        g.take(p, nearestCentre(value, centres, colours, d));
+        distortion += d;
+    }
+    return distortion;
+}
+
+// Squared distances in single precision lie within this factor of the
+// double ones (three squares and two sums, each rounded once), and a
+// nearest centre is taken from them only when the second is farther by more
+// than twice that; below the smallest distance the factor does not hold.
+constexpr float singleTolerance = 1.0000007f;
+constexpr float singleSmallest = 1e-30f;
+constexpr double singleError = 2.5e-7;
+
+// Labels eight pixels at a time (AVX2) with K colours; the sum of the
+// squared distances, within singleError of the double ones. Pixels
+// [0, return) are done.
+template <int K>
+__attribute__((target("avx2"))) int labelEightByEight(Gathered& g, const float (*centres)[3], double& distortion)
+{
+    constexpr int colours = K;
+    const float* L = g.component[0].data();
+    const float* U = g.component[1].data();
+    const float* V = g.component[2].data();
+    int* labels = g.labels.data();
+    __m256d total = _mm256_setzero_pd();
+    double nearTies = 0.0;
+    const __m256 tolerance = _mm256_set1_ps(singleTolerance);
+    const __m256 smallest = _mm256_set1_ps(singleSmallest);
+    const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    int p = 0;
+    for (; p + 8 <= g.count; p += 8) {
+        const __m256 l = _mm256_loadu_ps(L + p);
+        const __m256 u = _mm256_loadu_ps(U + p);
+        const __m256 v = _mm256_loadu_ps(V + p);
+        __m256 best = infinity;
+        __m256 second = infinity;
+        __m256i label = _mm256_setzero_si256();
+#pragma GCC unroll 8
+        for (int k = 0; k < colours; ++k) {
+            const __m256 a = _mm256_sub_ps(l, _mm256_set1_ps(centres[k][0]));
+            const __m256 b = _mm256_sub_ps(u, _mm256_set1_ps(centres[k][1]));
+            const __m256 c = _mm256_sub_ps(v, _mm256_set1_ps(centres[k][2]));
+            const __m256 d =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b)), _mm256_mul_ps(c, c));
+            const __m256 nearer = _mm256_cmp_ps(d, best, _CMP_LT_OQ);
+            second = _mm256_min_ps(second, _mm256_max_ps(d, best));
+            best = _mm256_blendv_ps(best, d, nearer);
+            label = _mm256_blendv_epi8(label, _mm256_set1_epi32(k), _mm256_castps_si256(nearer));
+        }
+        const __m256 unsure = _mm256_or_ps(_mm256_cmp_ps(second, _mm256_mul_ps(best, tolerance), _CMP_LE_OQ),
+                                           _mm256_cmp_ps(best, smallest, _CMP_LT_OQ));
+        const int unsureLanes = _mm256_movemask_ps(unsure);
+        if (unsureLanes != 0) {
+            alignas(32) int lane[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lane), label);
+            for (int i = 0; i < 8; ++i)
+                if (unsureLanes & (1 << i)) {
+                    const float value[3] = {L[p + i], U[p + i], V[p + i]};
+                    double d = 0.0;
+                    lane[i] = nearestCentre(value, centres, colours, d);
+                    nearTies += d;
+                }
+            label = _mm256_load_si256(reinterpret_cast<const __m256i*>(lane));
+            best = _mm256_andnot_ps(unsure, best);
+        }
+        total = _mm256_add_pd(total, _mm256_cvtps_pd(_mm256_castps256_ps128(best)));
+        total = _mm256_add_pd(total, _mm256_cvtps_pd(_mm256_extractf128_ps(best, 1)));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(labels + p));
+        const int changed = ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(before, label))) & 0xff;
+        if (changed != 0) {
+            alignas(32) int lane[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lane), label);
+            for (int i = 0; i < 8; ++i)
+                if (changed & (1 << i))
+                    g.take(p + i, lane[i]);
+        }
+    }
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, total);
+    distortion = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]) + nearTies;
+    return p;
+}
+
+int labelEightByEight(Gathered& g, const float (*centres)[3], int colours, double& distortion)
+{
+    switch (colours) {
+    case 1: return labelEightByEight<1>(g, centres, distortion);
+    case 2: return labelEightByEight<2>(g, centres, distortion);
+    case 3: return labelEightByEight<3>(g, centres, distortion);
+    case 4: return labelEightByEight<4>(g, centres, distortion);
+    case 5: return labelEightByEight<5>(g, centres, distortion);
+    case 6: return labelEightByEight<6>(g, centres, distortion);
+    case 7: return labelEightByEight<7>(g, centres, distortion);
+    case 8: return labelEightByEight<8>(g, centres, distortion);
+    default: return 0;
+    }
+}
+
+bool hasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+} // namespace
+
+void CDominantColor::label(double& distortion) const
+{
+    Gathered& g = gathered();
+    float centres[maxColors][3];
+    for (int k = 0; k < nbColors; ++k)
+        for (int c = 0; c < 3; ++c)
+            centres[k][c] = centroids[k][c];
+    double sum = 0.0;
+    const int done = hasAvx2() ? labelEightByEight(g, centres, nbColors, sum) : 0;
+    sum += labelOneByOne(g, done, centres, nbColors);
+    distortion = sum / static_cast<double>(g.count);
+}
+
+void CDominantColor::centroidsFromLabels()
+{
+    Gathered& g = gathered();
+    if (!g.exactSums) {
+        const std::vector<float>* component = g.component;
+        sumByColour(
+            g, nbColors, [component](int p, int, int c) { return double(component[c][std::size_t(p)]); }, g.sums);
+    }
+    for (int k = 0; k < nbColors; ++k) {
+        weights[k] = static_cast<float>(g.pixels[k]);
+        centroids[k] = Colour{};
+        if (weights[k] != 0.0f)
+            for (int c = 0; c < 3; ++c)
+                centroids[k][c] = static_cast<float>(g.sums[k][c] / weights[k]);
+    }
+}
+
+CDominantColor::Sums CDominantColor::gatheredDeviationSums() const
+{
+    const Gathered& g = gathered();
+    const std::vector<float>* component = g.component;
+    const Colour* centres = centroids.data();
+    double sums[maxColors][3] = {};
+    sumByColour(
+        g, nbColors,
+        [component, centres](int p, int k, int c) {
+            const double d = static_cast<double>(component[c][std::size_t(p)]) - centres[k][c];
+            return d * d;
+        },
+        sums);
+    Sums out{};
+    for (int k = 0; k < nbColors; ++k)
+        for (int c = 0; c < 3; ++c)
+            out[std::size_t(k)][std::size_t(c)] = sums[k][c];
+    return out;
+}
+
+bool CDominantColor::extractGathered(int n)
+{
+    Gathered& g = gathered();
+    const int counted = g.count;
+    if (counted == 0)
+        return false;
+    g.exactSums = true;
+    for (int c = 0; c < 3; ++c)
+        g.exactSums = g.exactSums && sumsAreExact(g.component[c].data(), counted);
+    // A distortion taken here and one taken pixel by pixel differ by less
+    // than this fraction of either.
+    const double error = singleError + (2.1 * counted + 8.0) * 0x1p-53;
+    // Whether `decrease` lies on the same side of `threshold` for every
+    // pair of distortions within the error.
+    const auto clear = [error](double decrease, double threshold, double distortion, double previous) {
+        if (!(previous > 0) || previous == largestFloat)
+            return true; // decrease is 0, or the first iteration, which always splits
+        const double margin =
+            distortion / previous * 2.0 * error * 1.01 + 6.0 * 0x1p-53 * (std::fabs(decrease) + 1.0);
+        return std::fabs(decrease - threshold) > margin;
+    };
+    // One colour: the first labelling gives every pixel colour 0.
+    std::fill(g.labels.begin(), g.labels.begin() + counted, 0);
+    std::fill(&g.pixels[0], &g.pixels[0] + maxColors, 0.0);
+    std::fill(&g.sums[0][0], &g.sums[0][0] + 3 * maxColors, 0.0);
+    g.pixels[0] = counted;
+    if (g.exactSums)
+        for (int c = 0; c < 3; ++c)
+            for (int p = 0; p < counted; ++p)
+                g.sums[0][c] += g.component[c][std::size_t(p)];
+
+    nbColors = 1;
+    std::fill(weights.begin(), weights.end(), 0.0f);
+    std::fill(centroids.begin(), centroids.end(), Colour{});
+    std::fill(variances.begin(), variances.end(), Colour{});
+    double distortion = 0.0;
+    if (stopThrld < 1) {
+        double previous = largestFloat;
+        for (int iteration = 0;; ++iteration) {
+            centroidsFromLabels();
+            label(distortion);
+            double decrease = previous > 0 ? (previous - distortion) / previous : 0.0;
+            bool splitting = iteration == 0;
+            if (!splitting && nbColors < nbMaxColors) {
+                if (!clear(decrease, splitThrld, distortion, previous))
+                    return false;
+                splitting = decrease < splitThrld;
+            }
+            if (splitting) {
+                split(gatheredDeviationSums(), 0.1f);
+                g.pixels[nbColors - 1] = 0.0;
+                g.sums[nbColors - 1][0] = g.sums[nbColors - 1][1] = g.sums[nbColors - 1][2] = 0.0;
+                double unused = 0.0;
+                label(unused);
+                decrease = 1.0;
+            } else if (!clear(decrease, stopThrld, distortion, previous)) {
+                return false;
+            }
+            if (!(decrease > stopThrld))
+                break;
+            previous = distortion;
+        }
+    }
+    std::array<int, maxColors> owner;
+    for (int k = 0; k < maxColors; ++k)
+        owner[std::size_t(k)] = k < nbColors ? k : -1;
+    agglomerate(colDistThrld, n, &owner);
+    if (nbColors == 0)
+        return false;
+    // Pixels of merged colours go with them, those of dropped colours wait
+    // for the next labelling.
+    double pixels[maxColors] = {};
+    double sums[maxColors][3] = {};
+    for (int k = 0; k < maxColors; ++k)
+        if (owner[std::size_t(k)] >= 0) {
+            pixels[owner[std::size_t(k)]] += g.pixels[k];
+            for (int c = 0; c < 3; ++c)
+                sums[owner[std::size_t(k)]][c] += g.sums[k][c];
+        }
+    std::copy(&pixels[0], &pixels[0] + maxColors, &g.pixels[0]);
+    std::copy(&sums[0][0], &sums[0][0] + 3 * maxColors, &g.sums[0][0]);
+    for (int p = 0; p < counted; ++p)
+        g.labels[std::size_t(p)] = owner[std::size_t(g.labels[std::size_t(p)])];
+    label(distortion);
+    centroidsFromLabels();
+    label(distortion);
+    computeVariances(gatheredDeviationSums());
+    for (int k = 0; k < nbColors; ++k)
+        weights[k] = weights[k] / static_cast<float>(counted);
+    return true;
+}
+
+void CDominantColor::Extract(const float* luv, int width, int height, const unsigned char* mask)
+{
+    const int n = std::max(width, 0) * std::max(height, 0);
+    if (nbMaxColors >= minColors) {
+        Gathered& g = gathered();
+        for (std::vector<float>& component : g.component)
+            component.resize(std::size_t(n));
+        g.labels.resize(std::size_t(n));
+        int counted = 0;
+        for (int p = 0; p < n; ++p) {
+            if (mask && mask[p] == 0)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                g.component[c][std::size_t(counted)] = luv[3L * p + c];
+            ++counted;
+        }
+        g.count = counted;
+        if (extractGathered(n))
+            return;
+    }
+    ExtractStepByStep(luv, width, height, mask);
+}
+
 int CDominantColor::ExtractDCFromImage(const std::shared_ptr<vyr::RGBImageInterface>& image,
                                        const unsigned char* mask)
 {
     const cv::Mat& m = image->img;
-    std::vector<float> luv(static_cast<std::size_t>(m.rows) * m.cols * 3);
-    for (int row = 0; row < m.rows; ++row) {
-        const unsigned char* pixel = m.ptr<unsigned char>(row);
-        for (int col = 0; col < m.cols; ++col, pixel += 3)
-            rgbPixelToLuv(pixel[2], pixel[1], pixel[0], &luv[(static_cast<std::size_t>(row) * m.cols + col) * 3]);
-    }
+    thread_local std::vector<float> luv;
+    luv.resize(static_cast<std::size_t>(m.rows) * m.cols * 3);
+    convertBgrToLuv(m, luv.data());
     Extract(luv.data(), m.cols, m.rows, mask);
     return nbColors;
 }

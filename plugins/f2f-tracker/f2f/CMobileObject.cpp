@@ -4,6 +4,7 @@
 #include "f2f/CFlexibleF2FTracking.h"
 #include "f2f/Common.h"
 #include "f2f/DataPool.h"
+#include "f2f/LuvConversion.h"
 #include "f2f/RGBImageInterface.h"
 #include "vyrDataLinkedPhysicalObject.h"
 #include "vyrDataPhysicalObject.h"
@@ -160,19 +161,34 @@ void CMobileObject::setDColor(const Image& image)
         vtPyrImgROI = f2f::Common::computeVtPyrImgROI(image, box(), static_cast<unsigned char>(maxLevel));
     if (arrBdb2D.empty())
         setArrBdb2D();
-    std::vector<std::vector<unsigned char>> masks;
-    if (params.useMask) {
-        if (vtHasMvPixel.empty())
-            setVtHasMvPixel();
-        for (const cv::Rect& cell : arrBdb2D)
-            masks.emplace_back(static_cast<std::size_t>(std::max(cell.area(), 0)), 1);
-    }
+    // Every cell's mask marks all its pixels: the cells are extracted whole.
+    if (params.useMask && vtHasMvPixel.empty())
+        setVtHasMvPixel();
+    // The cells lie in the box: its pixels are converted to L*u*v* once and
+    // each cell reads its part.
+    const cv::Rect whole = box() & cv::Rect(0, 0, image->img.cols, image->img.rows);
+    thread_local std::vector<float> boxLuv;
+    thread_local std::vector<float> cellLuv;
+    boxLuv.resize(static_cast<std::size_t>(whole.area()) * 3);
+    convertBgrToLuv(image->img(whole), boxLuv.data());
+    // Each extraction starts afresh: one descriptor serves every cell.
+    CDominantColor descriptor(dominantColourParameters);
     for (std::size_t i = 0; i < vtPyrImgROI.size(); ++i) {
-        CDominantColor descriptor(dominantColourParameters);
-        const unsigned char* mask = nullptr;
-        if (params.useMask && i < masks.size() && i < vtHasMvPixel.size() && vtHasMvPixel[i])
-            mask = masks[i].data();
-        descriptor.ExtractDCFromImage(vtPyrImgROI[i], mask);
+        const cv::Mat& cell = vtPyrImgROI[i]->img;
+        cv::Size frame;
+        cv::Point origin;
+        cell.locateROI(frame, origin);
+        const cv::Rect inBox = cv::Rect(origin, cell.size()) - whole.tl();
+        cellLuv.resize(static_cast<std::size_t>(cell.rows) * cell.cols * 3);
+        if (cell.data && frame == image->img.size() && (inBox & cv::Rect(0, 0, whole.width, whole.height)) == inBox) {
+            for (int row = 0; row < inBox.height; ++row)
+                std::copy_n(&boxLuv[(static_cast<std::size_t>(inBox.y + row) * whole.width + inBox.x) * 3],
+                            static_cast<std::size_t>(inBox.width) * 3,
+                            &cellLuv[static_cast<std::size_t>(row) * inBox.width * 3]);
+        } else {
+            convertBgrToLuv(cell, cellLuv.data());
+        }
+        descriptor.Extract(cellLuv.data(), cell.cols, cell.rows, nullptr);
         int length = 0;
         vtDColFeat.push_back(descriptor.Return_FeatVec(length));
     }

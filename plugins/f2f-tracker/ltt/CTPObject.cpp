@@ -135,12 +135,9 @@ void CTPObject::setCurrentData(const Node& node, QSharedPointer<vyrDataActor>& a
     a->setSpeed(speed);
     a->setCurrentPosition(o.getPosition());
     a->updateTrajectory(stamp);
-    std::list<cv::Point> pixels;
-    o.getPixels(pixels);
-    a->setPixels(pixels);
-    std::list<cv::Point3f> voxels;
-    o.getVoxels(voxels);
-    a->setVoxels(voxels);
+    // Copies of the object's pixels and voxels, sharing the points.
+    a->sharePixels(o.sharedPixels());
+    a->shareVoxels(o.sharedVoxels());
     a->setInformation3D(o.getInformation3D());
     actor = a;
     nbFrames += 1;
