@@ -125,13 +125,19 @@ void convertFrame(const Frame& frame, DepthFrame& depthFrame)
 
 void convertRgb(const cv::Mat& bgr, CIntImg& img)
 {
-    img.initImg(bgr.cols, bgr.rows);
-    if (bgr.type() != CV_8UC3)
+    if (bgr.type() != CV_8UC3) {
+        img.initImg(bgr.cols, bgr.rows);
         return;
+    }
+    // Every pixel is written: the image keeps its storage from frame to frame.
+    img.pixels.resize(static_cast<std::size_t>(bgr.cols) * static_cast<std::size_t>(bgr.rows));
+    img.width = bgr.cols;
+    img.height = bgr.rows;
+    Pix* out = img.pixels.data();
     for (int y = 0; y < bgr.rows; ++y) {
         const cv::Vec3b* row = bgr.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < bgr.cols; ++x)
-            img.setPix(x, y, Pix(float(row[x][2]), float(row[x][1]), float(row[x][0])));
+        for (int x = 0; x < bgr.cols; ++x, ++out)
+            *out = Pix(float(row[x][2]), float(row[x][1]), float(row[x][0]));
     }
 }
 

@@ -2,13 +2,15 @@
 // fixed detections (the scene's ground truth with seeded noise), so that its
 // outputs do not move when the detection changes; and the whole chain with
 // the real people detection and its committed models, the sample tracker
-// parameters and the sample scenario models: detected objects, nodes,
-// actors with their trajectories, and events, frame by frame.
+// parameters and the sample scenario models, each frame detected while the
+// previous one is tracked as in the replay programs: detected objects,
+// nodes, actors with their trajectories, and events, frame by frame.
 //
 // Every case runs in a process of its own (as CTest runs them): the tracker
 // keeps a few counters library-wide. Node identifiers are written from 1 for
 // the run's first node.
 
+#include "DetectionAhead.h"
 #include "GoldenRun.h"
 #include "SampleChain.h"
 #include "vyrDataImage.h"
@@ -220,25 +222,35 @@ TEST_P(ChainGolden, DetectionsNodesActorsAndEventsOfEveryFrameAreTheStoredOnes)
         DepthChain chain;
         MonitoringScene room;
         ASSERT_TRUE(sampleChain::setUp(chain, room, cfg));
-        vyrDataImage colour;
-        vyrDataImage depth;
-        for (int f = 0; f < golden.frames; ++f) {
-            SceneRenderer::Frame image;
-            std::vector<PersonTruth> truth;
-            scene.render(f, image, truth);
-            colour.setImage(image.colour);
-            depth.setImage(image.depth);
-            chain.detect(scene.stamp(f), colour, depth);
-            chain.track(colour);
-            chain.recognise();
-            numbering.see(chain.linked);
-            text << "frame " << f << "\n";
-            golden::printObjects(text, chain.objects);
-            golden::printNodes(text, chain.linked, numbering.base());
-            golden::printActors(text, chain.actors, numbering.base());
-            golden::printEvents(text, chain.takeEvents());
-            chain.clearFrame();
-        }
+        // As the replay programs run it: each frame detected while the
+        // previous one is tracked.
+        int read = 0;
+        runWithDetectionAhead(
+            chain,
+            [&](ChainFrame& frame) {
+                if (read == golden.frames)
+                    return false;
+                SceneRenderer::Frame image;
+                std::vector<PersonTruth> truth;
+                scene.render(read, image, truth);
+                frame.colour.setImage(image.colour);
+                frame.depth.setImage(image.depth);
+                frame.stamp = scene.stamp(read);
+                frame.index = std::size_t(read++);
+                return true;
+            },
+            [&](ChainFrame& frame) {
+                chain.track(frame.colour);
+                chain.recognise();
+                numbering.see(chain.linked);
+                text << "frame " << frame.index << "\n";
+                golden::printObjects(text, chain.objects);
+                golden::printNodes(text, chain.linked, numbering.base());
+                golden::printActors(text, chain.actors, numbering.base());
+                golden::printEvents(text, chain.takeEvents());
+                chain.clearFrame();
+                return true;
+            });
     }
     golden::expectMatchesFile(std::string("chain-") + golden.name + ".txt", text.str());
 }
