@@ -393,27 +393,57 @@ int lowestBitExponent(float x)
     return biased - 150 + __builtin_ctz(mantissa | 0x800000);
 }
 
-// Whether every sum of values of the component, in any order, is exact.
-bool sumsAreExact(const float* values, int n)
+// What decides whether sums of a component's values are exact, and their
+// total.
+struct ComponentSums
 {
-    // First with the smallest exponent of the values (every float is a
-    // multiple of its last place), then, if that is not enough, with their
-    // lowest set bits.
-    std::uint32_t smallestExponent = 0xff;
-    double magnitude = 0.0;
-    for (int p = 0; p < n; ++p) {
+    std::uint32_t smallestExponent = 0xff; // exponent field of the smallest non-zero magnitude
+    double magnitude = 0.0;                // sum of the magnitudes
+    double total = 0.0;                    // sum of the values (exact when sums are)
+};
+
+ComponentSums componentSums(const float* values, int n)
+{
+    // Four sums side by side: their order does not matter here.
+    double magnitude[4] = {0.0, 0.0, 0.0, 0.0};
+    double total[4] = {0.0, 0.0, 0.0, 0.0};
+    std::uint32_t smallest[4] = {0xff, 0xff, 0xff, 0xff};
+    int p = 0;
+    for (; p + 4 <= n; p += 4)
+        for (int i = 0; i < 4; ++i) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &values[p + i], sizeof bits);
+            const std::uint32_t exponent = (bits & 0x7fffffff) != 0 ? (bits >> 23) & 0xff : 0xff;
+            smallest[i] = std::min(smallest[i], exponent);
+            magnitude[i] += std::fabs(double(values[p + i]));
+            total[i] += double(values[p + i]);
+        }
+    for (; p < n; ++p) {
         std::uint32_t bits = 0;
         std::memcpy(&bits, &values[p], sizeof bits);
-        const std::uint32_t exponent = (bits >> 23) & 0xff;
-        if ((bits & 0x7fffffff) != 0)
-            smallestExponent = std::min(smallestExponent, exponent);
-        magnitude += std::fabs(double(values[p]));
+        const std::uint32_t exponent = (bits & 0x7fffffff) != 0 ? (bits >> 23) & 0xff : 0xff;
+        smallest[0] = std::min(smallest[0], exponent);
+        magnitude[0] += std::fabs(double(values[p]));
+        total[0] += double(values[p]);
     }
-    if (smallestExponent == 0xff)
+    ComponentSums s;
+    s.smallestExponent = std::min(std::min(smallest[0], smallest[1]), std::min(smallest[2], smallest[3]));
+    s.magnitude = (magnitude[0] + magnitude[1]) + (magnitude[2] + magnitude[3]);
+    s.total = (total[0] + total[1]) + (total[2] + total[3]);
+    return s;
+}
+
+// Whether every sum of values of the component, in any order, is exact:
+// first from the smallest exponent of the values (every float is a
+// multiple of its last place), then, if that is not enough, from their
+// lowest set bits.
+bool sumsAreExact(const float* values, int n, const ComponentSums& sums)
+{
+    if (sums.smallestExponent == 0xff)
         return true; // all zero
     // The magnitude summed in double is low by at most n ulps of it.
-    const double bound = magnitude * (1.0 + 0x1p-30);
-    const int place = std::max(int(smallestExponent), 1) - 150;
+    const double bound = sums.magnitude * (1.0 + 0x1p-30);
+    const int place = std::max(int(sums.smallestExponent), 1) - 150;
     if (bound < std::ldexp(1.0, place + 53))
         return true;
     int lowest = 1 << 12;
@@ -612,9 +642,12 @@ bool CDominantColor::extractGathered(int n)
     const int counted = g.count;
     if (counted == 0)
         return false;
+    ComponentSums components[3];
     g.exactSums = true;
-    for (int c = 0; c < 3; ++c)
-        g.exactSums = g.exactSums && sumsAreExact(g.component[c].data(), counted);
+    for (int c = 0; c < 3; ++c) {
+        components[c] = componentSums(g.component[c].data(), counted);
+        g.exactSums = g.exactSums && sumsAreExact(g.component[c].data(), counted, components[c]);
+    }
     // A distortion taken here and one taken pixel by pixel differ by less
     // than this fraction of either.
     const double error = singleError + (2.1 * counted + 8.0) * 0x1p-53;
@@ -634,8 +667,7 @@ bool CDominantColor::extractGathered(int n)
     g.pixels[0] = counted;
     if (g.exactSums)
         for (int c = 0; c < 3; ++c)
-            for (int p = 0; p < counted; ++p)
-                g.sums[0][c] += g.component[c][std::size_t(p)];
+            g.sums[0][c] = components[c].total;
 
     nbColors = 1;
     std::fill(weights.begin(), weights.end(), 0.0f);

@@ -81,19 +81,21 @@ std::vector<double> CMobileObject::setHistogram(const Image& image)
         return histogram;
     }
     const int binWidth = std::max(256 / n, 1);
-    // Only the part of the box inside the image counts.
+    // Only the part of the box inside the image counts. Bins count whole
+    // pixels: the order of the pixels does not matter.
     const int maxX = std::min(f2f::Common::getMaxX(b), image->img.cols - 1);
     const int maxY = std::min(f2f::Common::getMaxY(b), image->img.rows - 1);
     std::vector<double> h(3 * static_cast<std::size_t>(n), 0.0);
     double count = 0.0;
-    for (int c = b.x; c <= maxX; ++c)
-        for (int r = b.y; r <= maxY; ++r) {
-            const cv::Vec3b& p = image->img.at<cv::Vec3b>(r, c);
+    for (int r = b.y; r <= maxY; ++r) {
+        const unsigned char* p = image->img.ptr<unsigned char>(r) + 3 * b.x;
+        for (int c = b.x; c <= maxX; ++c, p += 3) {
             h[static_cast<std::size_t>(std::min(p[2] / binWidth, n - 1))] += 1;
             h[static_cast<std::size_t>(std::min(p[1] / binWidth + n, 2 * n - 1))] += 1;
             h[static_cast<std::size_t>(std::min(p[0] / binWidth + 2 * n, 3 * n - 1))] += 1;
             count += 1;
         }
+    }
     if (count == 0.0)
         return histogram;
     for (double& v : h)
