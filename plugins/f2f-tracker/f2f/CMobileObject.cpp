@@ -10,6 +10,7 @@
 #include "vyrDataPhysicalObject.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -85,14 +86,18 @@ std::vector<double> CMobileObject::setHistogram(const Image& image)
     // pixels: the order of the pixels does not matter.
     const int maxX = std::min(f2f::Common::getMaxX(b), image->img.cols - 1);
     const int maxY = std::min(f2f::Common::getMaxY(b), image->img.rows - 1);
+    // The bin of every byte value, in each third.
+    std::array<int, 256> bin;
+    for (int v = 0; v < 256; ++v)
+        bin[std::size_t(v)] = std::min(v / binWidth, n - 1);
     std::vector<double> h(3 * static_cast<std::size_t>(n), 0.0);
     double count = 0.0;
     for (int r = b.y; r <= maxY; ++r) {
         const unsigned char* p = image->img.ptr<unsigned char>(r) + 3 * b.x;
         for (int c = b.x; c <= maxX; ++c, p += 3) {
-            h[static_cast<std::size_t>(std::min(p[2] / binWidth, n - 1))] += 1;
-            h[static_cast<std::size_t>(std::min(p[1] / binWidth + n, 2 * n - 1))] += 1;
-            h[static_cast<std::size_t>(std::min(p[0] / binWidth + 2 * n, 3 * n - 1))] += 1;
+            h[static_cast<std::size_t>(bin[p[2]])] += 1;
+            h[static_cast<std::size_t>(bin[p[1]] + n)] += 1;
+            h[static_cast<std::size_t>(bin[p[0]] + 2 * n)] += 1;
             count += 1;
         }
     }
