@@ -305,6 +305,12 @@ struct Gathered
     std::vector<int> labels;
     int count = 0;
     bool exactSums = false;
+    // The centres the labels were last taken with (no colour: none), and
+    // the distortion then: labelling again with the same centres gives the
+    // same labels and distortion.
+    int labelledColours = 0;
+    float labelledCentres[CDominantColor::maxColors][3];
+    double labelledDistortion = 0.0;
     double pixels[CDominantColor::maxColors];
     double sums[CDominantColor::maxColors][3];
 
@@ -590,13 +596,23 @@ void CDominantColor::label(double& distortion) const
 {
     Gathered& g = gathered();
     float centres[maxColors][3];
+    bool same = g.labelledColours == nbColors;
     for (int k = 0; k < nbColors; ++k)
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
             centres[k][c] = centroids[k][c];
+            same = same && std::memcmp(&centres[k][c], &g.labelledCentres[k][c], sizeof(float)) == 0;
+        }
+    if (same) {
+        distortion = g.labelledDistortion;
+        return;
+    }
     double sum = 0.0;
     const int done = hasAvx2() ? labelEightByEight(g, centres, nbColors, sum) : 0;
     sum += labelOneByOne(g, done, centres, nbColors);
     distortion = sum / static_cast<double>(g.count);
+    g.labelledColours = nbColors;
+    std::memcpy(g.labelledCentres, centres, sizeof centres);
+    g.labelledDistortion = distortion;
 }
 
 void CDominantColor::centroidsFromLabels()
@@ -661,6 +677,7 @@ bool CDominantColor::extractGathered(int n)
         return std::fabs(decrease - threshold) > margin;
     };
     // One colour: the first labelling gives every pixel colour 0.
+    g.labelledColours = 0;
     std::fill(g.labels.begin(), g.labels.begin() + counted, 0);
     std::fill(&g.pixels[0], &g.pixels[0] + maxColors, 0.0);
     std::fill(&g.sums[0][0], &g.sums[0][0] + 3 * maxColors, 0.0);
@@ -719,8 +736,14 @@ bool CDominantColor::extractGathered(int n)
         }
     std::copy(&pixels[0], &pixels[0] + maxColors, &g.pixels[0]);
     std::copy(&sums[0][0], &sums[0][0] + 3 * maxColors, &g.sums[0][0]);
-    for (int p = 0; p < counted; ++p)
-        g.labels[std::size_t(p)] = owner[std::size_t(g.labels[std::size_t(p)])];
+    bool merged = false;
+    for (int k = 0; k < maxColors; ++k)
+        merged = merged || owner[std::size_t(k)] != (k < g.labelledColours ? k : -1);
+    if (merged) {
+        g.labelledColours = 0;
+        for (int p = 0; p < counted; ++p)
+            g.labels[std::size_t(p)] = owner[std::size_t(g.labels[std::size_t(p)])];
+    }
     label(distortion);
     centroidsFromLabels();
     label(distortion);
