@@ -19,6 +19,7 @@
 
 #include "CHarbor2VyrInterface.h"
 #include "CorePinning.h"
+#include "ResidentMemory.h"
 #include "SceneGenerator.h"
 #include "TrainingScenes.h"
 #include "vyrDataPhysicalObject.h"
@@ -295,21 +296,6 @@ void BM_Frame(benchmark::State& state)
         i = i + 1 < c.depth.size() ? i + 1 : start;
     }
     state.counters["objectsPerFrame"] = frames ? double(found) / double(frames) : 0;
-}
-
-long residentKb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            in >> kb;
-            return kb;
-        }
-        in.ignore(1 << 12, '\n');
-    }
-    return -1;
 }
 
 void BM_LongRunMemory(benchmark::State& state)

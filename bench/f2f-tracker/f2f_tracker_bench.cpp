@@ -29,6 +29,7 @@
 
 #include "ProcessPlugins.h"
 #include "Quietly.h"
+#include "ResidentMemory.h"
 #include "SampleChain.h"
 #include "SceneDescription.h"
 #include "SceneGenerator.h"
@@ -201,21 +202,6 @@ double threadMilliseconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-long residentKb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            in >> kb;
-            return kb;
-        }
-        in.ignore(1 << 12, '\n');
-    }
-    return -1;
 }
 
 // The frames of a generated scene with the real detection's objects, made

@@ -32,15 +32,14 @@
 #include "ProcessCreation.h"
 #include "ProcessPlugins.h"
 #include "ProcessTime.h"
+#include "QtBenchmarkMain.h"
 #include "Quietly.h"
 #include "ReplaySample.h"
 #include "SampleChain.h"
-#include "mroLogger.h"
 #include "vyrAbstractProcessDataFlowReader.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -134,22 +133,11 @@ void BM_MonitoringReplay(benchmark::State& state)
         chain.xml->setOutputXML(s.work.filePath(QStringLiteral("xml1.xml")).toStdString());
         MobileXmlLog xmlLog(chain.xml.get());
         DataFlowReplay replay(*reader);
-        unsigned counter = 1;
         const bool ahead = cores > 1;
         double t = 0;
         const auto read = [&](ChainFrame& frame) {
-            for (;;) {
-                const DataFlowReplay::Step step = replay.next();
-                if (step == DataFlowReplay::End)
-                    return false;
-                if (step == DataFlowReplay::Frame)
-                    break;
-            }
-            frame.colour.setImage(replay.colour());
-            frame.depth.setImage(replay.depth());
-            frame.stamp = replay.stamp();
-            frame.stamp.setFrameNumber(counter);
-            frame.index = counter++;
+            if (!replay.nextFrame(frame))
+                return false;
             if (!ahead)
                 stage[0] += since(t);
             return true;
@@ -216,14 +204,5 @@ const int registered = registerAll();
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    mroLogger::instance()->setLevel(100);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

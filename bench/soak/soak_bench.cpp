@@ -36,13 +36,13 @@
 #include "DepthChain.h"
 #include "MobileXmlLog.h"
 #include "ProcessTime.h"
+#include "QtBenchmarkMain.h"
 #include "Quietly.h"
+#include "ResidentMemory.h"
 #include "SampleChain.h"
-#include "mroLogger.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 
 #include <chrono>
@@ -74,21 +74,6 @@ int sceneFrameOf(long t)
     const long period = 2L * (high - low);
     const long k = (t - played) % period;
     return int(k < high - low ? low + k : high - (k - (high - low)));
-}
-
-long residentKb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            in >> kb;
-            return kb;
-        }
-        in.ignore(1 << 12, '\n');
-    }
-    return -1;
 }
 
 double msSince(double& t)
@@ -268,15 +253,6 @@ void readFlags(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     readFlags(argc, argv);
-    QApplication app(argc, argv);
-    mroLogger::instance()->setLevel(100);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

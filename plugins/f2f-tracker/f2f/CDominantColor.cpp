@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include <immintrin.h>
 
@@ -361,19 +362,27 @@ void sumByColour(const Gathered& g, const Term& term, double (*out)[3])
             out[j][c] = s[j][c];
 }
 
+// work(std::integral_constant<int, K>()) with K the number of colours, 1 to
+// maxColors (more are taken as maxColors).
+template <typename Work>
+auto withColourCount(int colours, const Work& work)
+{
+    switch (colours) {
+    case 1: return work(std::integral_constant<int, 1>());
+    case 2: return work(std::integral_constant<int, 2>());
+    case 3: return work(std::integral_constant<int, 3>());
+    case 4: return work(std::integral_constant<int, 4>());
+    case 5: return work(std::integral_constant<int, 5>());
+    case 6: return work(std::integral_constant<int, 6>());
+    case 7: return work(std::integral_constant<int, 7>());
+    default: return work(std::integral_constant<int, CDominantColor::maxColors>());
+    }
+}
+
 template <typename Term>
 void sumByColour(const Gathered& g, int colours, const Term& term, double (*out)[3])
 {
-    switch (colours) {
-    case 1: return sumByColour<1>(g, term, out);
-    case 2: return sumByColour<2>(g, term, out);
-    case 3: return sumByColour<3>(g, term, out);
-    case 4: return sumByColour<4>(g, term, out);
-    case 5: return sumByColour<5>(g, term, out);
-    case 6: return sumByColour<6>(g, term, out);
-    case 7: return sumByColour<7>(g, term, out);
-    default: return sumByColour<CDominantColor::maxColors>(g, term, out);
-    }
+    withColourCount(colours, [&](auto k) { sumByColour<decltype(k)::value>(g, term, out); });
 }
 
 // Not inlined: the thread's object is looked up once per call, not at
@@ -568,17 +577,10 @@ __attribute__((target("avx2"))) int labelEightByEight(Gathered& g, const float (
 
 int labelEightByEight(Gathered& g, const float (*centres)[3], int colours, double& distortion)
 {
-    switch (colours) {
-    case 1: return labelEightByEight<1>(g, centres, distortion);
-    case 2: return labelEightByEight<2>(g, centres, distortion);
-    case 3: return labelEightByEight<3>(g, centres, distortion);
-    case 4: return labelEightByEight<4>(g, centres, distortion);
-    case 5: return labelEightByEight<5>(g, centres, distortion);
-    case 6: return labelEightByEight<6>(g, centres, distortion);
-    case 7: return labelEightByEight<7>(g, centres, distortion);
-    case 8: return labelEightByEight<8>(g, centres, distortion);
-    default: return 0;
-    }
+    if (colours < 1)
+        return 0;
+    return withColourCount(colours,
+                           [&](auto k) { return labelEightByEight<decltype(k)::value>(g, centres, distortion); });
 }
 
 bool hasAvx2()

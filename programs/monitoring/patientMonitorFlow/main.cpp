@@ -115,25 +115,12 @@ int main(int argc, char** argv)
 
     DataFlowReplay replay(*reader);
     replay.trace = line.debug;
-    unsigned int counter = 1;
     // The next frame's reading and detection run while a frame goes through
     // the rest of the chain, except when every step is traced.
     const auto read = [&](ChainFrame& frame) {
-        if (!displays.open())
+        if (!displays.open() || !replay.nextFrame(frame))
             return false;
-        for (;;) {
-            const DataFlowReplay::Step step = replay.next();
-            if (step == DataFlowReplay::End)
-                return false;
-            if (step == DataFlowReplay::Frame)
-                break;
-        }
-        frame.colour.setImage(replay.colour());
-        frame.depth.setImage(replay.depth());
         trace("reader - synch");
-        frame.stamp = replay.stamp();
-        frame.stamp.setFrameNumber(counter);
-        frame.index = counter++;
         trace("reader - segm");
         return true;
     };

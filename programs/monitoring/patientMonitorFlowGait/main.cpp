@@ -143,27 +143,10 @@ int main(int argc, char** argv)
 
     DataFlowReplay replay(*reader);
     FrameRate rate;
-    unsigned int counter = 1;
     std::map<int, std::pair<cv::Point3f, cv::Point3f>> feetPositions;
     // The next frame's reading and detection run while a frame goes through
     // the rest of the chain.
-    const auto read = [&](ChainFrame& frame) {
-        if (!displays.open())
-            return false;
-        for (;;) {
-            const DataFlowReplay::Step step = replay.next();
-            if (step == DataFlowReplay::End)
-                return false;
-            if (step == DataFlowReplay::Frame)
-                break;
-        }
-        frame.colour.setImage(replay.colour());
-        frame.depth.setImage(replay.depth());
-        frame.stamp = replay.stamp();
-        frame.stamp.setFrameNumber(counter);
-        frame.index = counter++;
-        return true;
-    };
+    const auto read = [&](ChainFrame& frame) { return displays.open() && replay.nextFrame(frame); };
     const auto handle = [&](ChainFrame& frame) {
         if (!displays.open())
             return false;

@@ -107,15 +107,7 @@ int main(int argc, char** argv)
     // The next frame's reading and detection run while a frame goes through
     // the rest of the chain.
     const auto read = [&](ChainFrame& frame) {
-        if (!displays.open())
-            return false;
-        for (; i < entries.size(); ++i)
-            if (getImages(frames, entries[i], frame.depth, frame.colour, frame.stamp)) {
-                frame.shown = frame.colour.getImage().clone();
-                frame.index = i++;
-                return true;
-            }
-        return false;
+        return displays.open() && getNextImages(frames, entries, i, frame);
     };
     const auto handle = [&](ChainFrame& frame) {
         if (!displays.open())
