@@ -14,8 +14,9 @@
 // detection.
 //
 // Cost: one frame of 640 x 480 with 0, 1 and 3 people walking, the detector
-// pinned to one or two cores; and the resident memory before and after a run
-// of 10,000 frames.
+// pinned to one or two cores (beside the goal for the detection and the
+// tracking together on two cores: 16 ms with 1 person, 25 ms with 3); and the
+// resident memory before and after a run of 10,000 frames.
 
 #include "CHarbor2VyrInterface.h"
 #include "CorePinning.h"
@@ -296,6 +297,10 @@ void BM_Frame(benchmark::State& state)
         i = i + 1 < c.depth.size() ? i + 1 : start;
     }
     state.counters["objectsPerFrame"] = frames ? double(found) / double(frames) : 0;
+    // The goal is for the detection and the tracking of a frame together on
+    // two cores (monitoring_replay_bench measures them together).
+    if (state.range(1) == 2 && people > 0)
+        state.counters["detectionAndTrackingGoalMs"] = people == 1 ? 16.0 : 25.0;
 }
 
 void BM_LongRunMemory(benchmark::State& state)
