@@ -11,6 +11,10 @@
 // VYR_REPLAY_SAMPLE_THREE (holding "recording/", "mobiles.xml" and
 // "vyr_context.xml", as the demo renders them).
 //
+// DetectionAndTracking: the people detection and the tracking alone, on the
+// sample's frames decoded beforehand, the detection a frame ahead on two
+// cores (the goals above are theirs). MonitoringReplay: the whole chain.
+//
 // On two cores the loop runs as the program runs it, each frame's reading
 // and detection beside the previous frame's tracking, recognition and XML
 // (goals: 1 person at most 16 ms per frame, 3 people at most 25 ms); on one
@@ -48,6 +52,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -186,8 +191,99 @@ void BM_MonitoringReplay(benchmark::State& state)
     }
 }
 
+// The sample's frames, decoded once: the detection and the tracking alone.
+const std::vector<ChainFrame>& decodedFrames(Sample& s)
+{
+    static std::map<const Sample*, std::vector<ChainFrame>> decoded;
+    std::vector<ChainFrame>& frames = decoded[&s];
+    if (!frames.empty())
+        return frames;
+    auto reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
+    if (!reader)
+        return frames;
+    quietly([&] {
+        reader->setDir(QDir(s.camera).filePath(QStringLiteral("recording")));
+        DataFlowReplay replay(*reader);
+        ChainFrame frame;
+        while (replay.nextFrame(frame)) {
+            // The reader writes its next frame into matrices nobody holds.
+            frame.colour.setImage(frame.colour.getImage().clone());
+            frame.depth.setImage(frame.depth.getImage().clone());
+            frames.push_back(frame);
+        }
+    });
+    return frames;
+}
+
+// Detection and tracking of the sample's frames, decoded beforehand: on two
+// cores each frame detected while the previous one is tracked (the goals:
+// 1 person at most 16 ms per frame, 3 people at most 25 ms).
+void BM_DetectionAndTracking(benchmark::State& state)
+{
+    const int people = int(state.range(0));
+    const int cores = int(state.range(1));
+    Sample& s = sample(people);
+    std::string error;
+    if (s.camera.isEmpty() || !loadPlugins(error)) {
+        state.SkipWithError(s.camera.isEmpty() ? ("no sample: " + s.error.toStdString()).c_str() : error.c_str());
+        return;
+    }
+    const std::vector<ChainFrame>& frames = decodedFrames(s);
+    const CorePinning pinning(cores);
+    if (frames.empty() || !pinning.pinned()) {
+        state.SkipWithError(frames.empty() ? "no frame decoded" : "not enough processors");
+        return;
+    }
+    double cpu = 0, wall = 0;
+    std::int64_t processed = 0;
+    for (auto _ : state) {
+        DepthChain chain;
+        MonitoringScene room;
+        bool ready = false;
+        quietly([&] { ready = sampleChain::setUp(chain, room, s.cfg); });
+        if (!ready) {
+            state.SkipWithError("the chain could not be set up");
+            return;
+        }
+        std::size_t next = 0;
+        quietly([&] {
+            const double cpuStart = processMilliseconds();
+            const auto wallStart = std::chrono::steady_clock::now();
+            runWithDetectionAhead(
+                chain,
+                [&](ChainFrame& frame) {
+                    if (next == frames.size())
+                        return false;
+                    frame = frames[next++];
+                    return true;
+                },
+                [&](ChainFrame& frame) {
+                    chain.track(frame.colour);
+                    chain.clearFrame();
+                    ++processed;
+                    return true;
+                },
+                cores > 1);
+            cpu += processMilliseconds() - cpuStart;
+            wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+        });
+    }
+    const double n = double(processed);
+    state.counters["ms_per_frame"] = wall / n;
+    state.counters["cpu_ms_per_frame"] = cpu / n;
+    if (cores == 2)
+        state.counters["goal_ms"] = people == 1 ? 16.0 : 25.0;
+}
+
 int registerAll()
 {
+    benchmark::RegisterBenchmark(standIn() ? "StandInDetection/DetectionAndTracking" : "DetectionAndTracking",
+                                 BM_DetectionAndTracking)
+        ->ArgNames({"people", "cores"})
+        ->ArgsProduct({{1, 3}, {1, 2}})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark(standIn() ? "StandInDetection/MonitoringReplay" : "MonitoringReplay",
                                  BM_MonitoringReplay)
         ->ArgNames({"people", "cores"})
