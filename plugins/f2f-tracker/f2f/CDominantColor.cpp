@@ -755,27 +755,57 @@ bool CDominantColor::extractGathered(int n)
     return true;
 }
 
-void CDominantColor::Extract(const float* luv, int width, int height, const unsigned char* mask)
+namespace {
+
+// Gathers the counted pixels of a region: rows of `width` pixels of three
+// floats, `rowStride` floats apart; the mask, if any, holds a byte per pixel
+// of the region, row by row.
+void gather(Gathered& g, const float* luv, int rowStride, int width, int height, const unsigned char* mask)
 {
-    const int n = std::max(width, 0) * std::max(height, 0);
-    if (nbMaxColors >= minColors) {
-        Gathered& g = gathered();
-        for (std::vector<float>& component : g.component)
-            component.resize(std::size_t(n));
-        g.labels.resize(std::size_t(n));
-        int counted = 0;
-        for (int p = 0; p < n; ++p) {
-            if (mask && mask[p] == 0)
+    const std::size_t n = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+    for (std::vector<float>& component : g.component)
+        component.resize(n);
+    g.labels.resize(n);
+    int counted = 0;
+    for (int r = 0; r < height; ++r) {
+        const float* pixel = luv + std::ptrdiff_t(r) * rowStride;
+        for (int x = 0; x < width; ++x, pixel += 3) {
+            if (mask && mask[std::size_t(r) * std::size_t(width) + std::size_t(x)] == 0)
                 continue;
             for (int c = 0; c < 3; ++c)
-                g.component[c][std::size_t(counted)] = luv[3L * p + c];
+                g.component[c][std::size_t(counted)] = pixel[c];
             ++counted;
         }
-        g.count = counted;
-        if (extractGathered(n))
+    }
+    g.count = counted;
+}
+
+} // namespace
+
+void CDominantColor::Extract(const float* luv, int width, int height, const unsigned char* mask)
+{
+    if (nbMaxColors >= minColors) {
+        gather(gathered(), luv, 3 * std::max(width, 0), width, height, mask);
+        if (extractGathered(std::max(width, 0) * std::max(height, 0)))
             return;
     }
     ExtractStepByStep(luv, width, height, mask);
+}
+
+void CDominantColor::ExtractRegion(const float* luv, int rowStride, int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (nbMaxColors >= minColors) {
+        gather(gathered(), luv, rowStride, width, height, nullptr);
+        if (extractGathered(width * height))
+            return;
+    }
+    std::vector<float> region(std::size_t(width) * std::size_t(height) * 3);
+    for (int r = 0; r < height; ++r)
+        std::copy_n(luv + std::ptrdiff_t(r) * rowStride, std::size_t(width) * 3,
+                    &region[std::size_t(r) * std::size_t(width) * 3]);
+    ExtractStepByStep(region.data(), width, height, nullptr);
 }
 
 int CDominantColor::ExtractDCFromImage(const std::shared_ptr<vyr::RGBImageInterface>& image,

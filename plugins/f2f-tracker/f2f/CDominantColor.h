@@ -55,6 +55,9 @@ public:
     // The same, every step taken one pixel after the other as described
     // above; Extract gives the same colours to the last bit, faster.
     void ExtractStepByStep(const float* luv, int width, int height, const unsigned char* mask);
+    // Extract, without a mask, on a region of a larger buffer: rows of
+    // `width` pixels starting `rowStride` floats apart.
+    void ExtractRegion(const float* luv, int rowStride, int width, int height);
 
     std::shared_ptr<double[]> Return_FeatVec(int& length) const;
     // Dissimilarity of two vectors with this descriptor's colDistThrld.

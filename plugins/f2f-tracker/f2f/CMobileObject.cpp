@@ -186,16 +186,15 @@ void CMobileObject::setDColor(const Image& image)
         cv::Point origin;
         cell.locateROI(frame, origin);
         const cv::Rect inBox = cv::Rect(origin, cell.size()) - whole.tl();
-        cellLuv.resize(static_cast<std::size_t>(cell.rows) * cell.cols * 3);
-        if (cell.data && frame == image->img.size() && (inBox & cv::Rect(0, 0, whole.width, whole.height)) == inBox) {
-            for (int row = 0; row < inBox.height; ++row)
-                std::copy_n(&boxLuv[(static_cast<std::size_t>(inBox.y + row) * whole.width + inBox.x) * 3],
-                            static_cast<std::size_t>(inBox.width) * 3,
-                            &cellLuv[static_cast<std::size_t>(row) * inBox.width * 3]);
+        if (cell.data && frame == image->img.size() && inBox.area() > 0 &&
+            (inBox & cv::Rect(0, 0, whole.width, whole.height)) == inBox) {
+            descriptor.ExtractRegion(&boxLuv[(static_cast<std::size_t>(inBox.y) * whole.width + inBox.x) * 3],
+                                     whole.width * 3, inBox.width, inBox.height);
         } else {
+            cellLuv.resize(static_cast<std::size_t>(cell.rows) * cell.cols * 3);
             convertBgrToLuv(cell, cellLuv.data());
+            descriptor.Extract(cellLuv.data(), cell.cols, cell.rows, nullptr);
         }
-        descriptor.Extract(cellLuv.data(), cell.cols, cell.rows, nullptr);
         int length = 0;
         vtDColFeat.push_back(descriptor.Return_FeatVec(length));
     }

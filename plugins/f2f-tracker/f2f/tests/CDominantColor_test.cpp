@@ -420,6 +420,19 @@ TEST(DominantColor, ExtractGivesTheStepByStepResultToTheLastBit)
             for (int i = 0; i < fastLength; ++i)
                 ASSERT_EQ(a[i], b[i]) << "element " << i << " of the vector, cell " << c.width << " x " << c.height
                                       << ", palette " << c.palette << ", trial " << trial;
+            if (c.masked)
+                continue;
+            // The same cell read inside a wider buffer, two pixels in.
+            const int stride = (c.width + 5) * 3;
+            std::vector<float> wider(std::size_t(stride * (c.height + 1)), -1.0f);
+            for (int r = 0; r < c.height; ++r)
+                std::copy_n(&luv[std::size_t(r * c.width * 3)], c.width * 3, &wider[std::size_t((r + 1) * stride + 6)]);
+            CDominantColor region(params);
+            region.ExtractRegion(&wider[std::size_t(stride + 6)], stride, c.width, c.height);
+            int regionLength = 0;
+            const std::shared_ptr<double[]> d = region.Return_FeatVec(regionLength);
+            for (int i = 0; i < regionLength; ++i)
+                ASSERT_EQ(d[i], b[i]) << "element " << i << " of the region's vector, trial " << trial;
         }
     }
 }
