@@ -305,6 +305,12 @@ struct Gathered
     std::vector<float> component[3];
     std::vector<int> labels;
     int count = 0;
+    // Per component: the exponent field of the smallest non-zero magnitude,
+    // the bits of the largest magnitude, and the sum of the values (exact
+    // when sums in any order are).
+    std::uint32_t smallestExponent[3];
+    std::uint32_t largestBits[3];
+    double total[3];
     bool exactSums = false;
     // The centres the labels were last taken with (no colour: none), and
     // the distortion then: labelling again with the same centres gives the
@@ -408,57 +414,20 @@ int lowestBitExponent(float x)
     return biased - 150 + __builtin_ctz(mantissa | 0x800000);
 }
 
-// What decides whether sums of a component's values are exact, and their
-// total.
-struct ComponentSums
+// Whether every sum of values of the component, in any order, is exact,
+// given the exponent field of the smallest non-zero magnitude and the bits
+// of the largest magnitude among them: first from that exponent (every float
+// is a multiple of its last place), then, if that is not enough, from the
+// values' lowest set bits. No sum is larger than n times the largest
+// magnitude.
+bool sumsAreExact(const float* values, int n, std::uint32_t smallestExponent, std::uint32_t largestBits)
 {
-    std::uint32_t smallestExponent = 0xff; // exponent field of the smallest non-zero magnitude
-    double magnitude = 0.0;                // sum of the magnitudes
-    double total = 0.0;                    // sum of the values (exact when sums are)
-};
-
-ComponentSums componentSums(const float* values, int n)
-{
-    // Four sums side by side: their order does not matter here.
-    double magnitude[4] = {0.0, 0.0, 0.0, 0.0};
-    double total[4] = {0.0, 0.0, 0.0, 0.0};
-    std::uint32_t smallest[4] = {0xff, 0xff, 0xff, 0xff};
-    int p = 0;
-    for (; p + 4 <= n; p += 4)
-        for (int i = 0; i < 4; ++i) {
-            std::uint32_t bits = 0;
-            std::memcpy(&bits, &values[p + i], sizeof bits);
-            const std::uint32_t exponent = (bits & 0x7fffffff) != 0 ? (bits >> 23) & 0xff : 0xff;
-            smallest[i] = std::min(smallest[i], exponent);
-            magnitude[i] += std::fabs(double(values[p + i]));
-            total[i] += double(values[p + i]);
-        }
-    for (; p < n; ++p) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &values[p], sizeof bits);
-        const std::uint32_t exponent = (bits & 0x7fffffff) != 0 ? (bits >> 23) & 0xff : 0xff;
-        smallest[0] = std::min(smallest[0], exponent);
-        magnitude[0] += std::fabs(double(values[p]));
-        total[0] += double(values[p]);
-    }
-    ComponentSums s;
-    s.smallestExponent = std::min(std::min(smallest[0], smallest[1]), std::min(smallest[2], smallest[3]));
-    s.magnitude = (magnitude[0] + magnitude[1]) + (magnitude[2] + magnitude[3]);
-    s.total = (total[0] + total[1]) + (total[2] + total[3]);
-    return s;
-}
-
-// Whether every sum of values of the component, in any order, is exact:
-// first from the smallest exponent of the values (every float is a
-// multiple of its last place), then, if that is not enough, from their
-// lowest set bits.
-bool sumsAreExact(const float* values, int n, const ComponentSums& sums)
-{
-    if (sums.smallestExponent == 0xff)
+    if (smallestExponent == 0xff)
         return true; // all zero
-    // The magnitude summed in double is low by at most n ulps of it.
-    const double bound = sums.magnitude * (1.0 + 0x1p-30);
-    const int place = std::max(int(sums.smallestExponent), 1) - 150;
+    float largest = 0.0f;
+    std::memcpy(&largest, &largestBits, sizeof largest);
+    const double bound = double(n) * double(largest);
+    const int place = std::max(int(smallestExponent), 1) - 150;
     if (bound < std::ldexp(1.0, place + 53))
         return true;
     int lowest = 1 << 12;
@@ -660,12 +629,10 @@ bool CDominantColor::extractGathered(int n)
     const int counted = g.count;
     if (counted == 0)
         return false;
-    ComponentSums components[3];
     g.exactSums = true;
-    for (int c = 0; c < 3; ++c) {
-        components[c] = componentSums(g.component[c].data(), counted);
-        g.exactSums = g.exactSums && sumsAreExact(g.component[c].data(), counted, components[c]);
-    }
+    for (int c = 0; c < 3; ++c)
+        g.exactSums = g.exactSums &&
+                      sumsAreExact(g.component[c].data(), counted, g.smallestExponent[c], g.largestBits[c]);
     // A distortion taken here and one taken pixel by pixel differ by less
     // than this fraction of either.
     const double error = singleError + (2.1 * counted + 8.0) * 0x1p-53;
@@ -686,7 +653,7 @@ bool CDominantColor::extractGathered(int n)
     g.pixels[0] = counted;
     if (g.exactSums)
         for (int c = 0; c < 3; ++c)
-            g.sums[0][c] = components[c].total;
+            g.sums[0][c] = g.total[c];
 
     nbColors = 1;
     std::fill(weights.begin(), weights.end(), 0.0f);
@@ -766,18 +733,35 @@ void gather(Gathered& g, const float* luv, int rowStride, int width, int height,
     for (std::vector<float>& component : g.component)
         component.resize(n);
     g.labels.resize(n);
+    // Four sums side by side per component: their order does not matter.
+    double total[3][4] = {};
+    std::uint32_t smallest[3] = {0xff, 0xff, 0xff};
+    std::uint32_t largest[3] = {0, 0, 0};
     int counted = 0;
     for (int r = 0; r < height; ++r) {
         const float* pixel = luv + std::ptrdiff_t(r) * rowStride;
         for (int x = 0; x < width; ++x, pixel += 3) {
             if (mask && mask[std::size_t(r) * std::size_t(width) + std::size_t(x)] == 0)
                 continue;
-            for (int c = 0; c < 3; ++c)
-                g.component[c][std::size_t(counted)] = pixel[c];
+            for (int c = 0; c < 3; ++c) {
+                const float value = pixel[c];
+                g.component[c][std::size_t(counted)] = value;
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, &value, sizeof bits);
+                bits &= 0x7fffffff;
+                smallest[c] = std::min(smallest[c], bits != 0 ? bits >> 23 : 0xffu);
+                largest[c] = std::max(largest[c], bits);
+                total[c][counted & 3] += double(value);
+            }
             ++counted;
         }
     }
     g.count = counted;
+    for (int c = 0; c < 3; ++c) {
+        g.smallestExponent[c] = smallest[c];
+        g.largestBits[c] = largest[c];
+        g.total[c] = (total[c][0] + total[c][1]) + (total[c][2] + total[c][3]);
+    }
 }
 
 } // namespace
