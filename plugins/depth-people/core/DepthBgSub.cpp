@@ -268,16 +268,45 @@ template class TDepthBgSub<CDepthPix>;
 // ------------------------------------------------------------ two halves
 
 
+namespace {
+
+// Where the halves of an array start: at 0 and at h.
+template <class T>
+void halves(T* first, std::size_t h, T* starts[2])
+{
+    starts[0] = first;
+    starts[1] = first + h;
+}
+
+} // namespace
+
+void MultiThreadDepthBgSub::computeDetectThreadVar(const TOMatrix<int>& depth, TOMatrix<int>& labels,
+                                                   DetectThreadVar& v)
+{
+    v.h = pixels.data.size() / 2;
+    v.rest = pixels.data.size() - v.h;
+    halves(depth.data.data(), v.h, v.depth);
+    halves(pixels.data.data(), v.h, v.pixels);
+    halves(labels.data.data(), v.h, v.labels);
+}
+
+void MultiThreadDepthBgSub::computeUpdateThreadVar(const TOMatrix<int>& codes, UpdateThreadVar& v)
+{
+    v.h = pixels.data.size() / 2;
+    v.rest = pixels.data.size() - v.h;
+    halves(codes.data.data(), v.h, v.codes);
+    halves(pixels.data.data(), v.h, v.pixels);
+}
+
 bool MultiThreadDepthBgSub::detectAll(const TOMatrix<int>& depth, TOMatrix<int>& labels)
 {
     if (!preProcessing(depth, labels))
         return false;
-    const std::size_t n = pixels.data.size(), h = n / 2;
-    const int* d = depth.data.data();
-    CDepthPix* p = pixels.data.data();
-    int* l = labels.data.data();
+    DetectThreadVar v;
+    computeDetectThreadVar(depth, labels, v);
     const DepthModelParams* q = &m_pixelParams;
-    runHalves([=] { classifyRange(h, d, p, l, *q); }, [=] { classifyRange(n - h, d + h, p + h, l + h, *q); });
+    runHalves([=] { classifyRange(v.h, v.depth[0], v.pixels[0], v.labels[0], *q); },
+              [=] { classifyRange(v.rest, v.depth[1], v.pixels[1], v.labels[1], *q); });
     postProcessing(depth, labels);
     return true;
 }
@@ -286,11 +315,11 @@ bool MultiThreadDepthBgSub::update(const TOMatrix<int>& codes)
 {
     if (!acceptSize(codes, "update code map"))
         return false;
-    const std::size_t n = pixels.data.size(), h = n / 2;
-    const int* c = codes.data.data();
-    CDepthPix* p = pixels.data.data();
+    UpdateThreadVar v;
+    computeUpdateThreadVar(codes, v);
     const DepthModelParams* q = &m_pixelParams;
-    runHalves([=] { updateRange(h, c, p, *q); }, [=] { updateRange(n - h, c + h, p + h, *q); });
+    runHalves([=] { updateRange(v.h, v.codes[0], v.pixels[0], *q); },
+              [=] { updateRange(v.rest, v.codes[1], v.pixels[1], *q); });
     return true;
 }
 

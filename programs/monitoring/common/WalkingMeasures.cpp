@@ -396,6 +396,7 @@ void centroidMeasuring(CentroidSequences sequences)
 
 void walkAnalysis()
 {
+    fileWaitingWalkingEvents();
     feetDetectionMeasuring(walkingInfoFeetDetection(mapWalkInfoFD, mapWalkInfoE));
     centroidMeasuring(walkingInfoCentroid(mapWalkInfoC, mapWalkInfoE));
     sendWalkAnalysis(eventsToBeSent(vecFullWalking));

@@ -42,8 +42,9 @@ const std::vector<std::string>& walkingTableColumns();
 // row of each with the run stamp and ",".
 void openWalkingTables(const std::string& configDir, const std::string& runStamp, const std::string& cumulativePath);
 
-// End of a run: measures the filed attempts, writes the tables and sends the
-// result message of the complete walks.
+// End of a run: files the events still waiting, measures the filed
+// attempts, writes the tables and sends the result message of the complete
+// walks.
 void walkAnalysis();
 
 void feetDetectionMeasuring(FeetSequences sequences);

@@ -104,10 +104,8 @@ bool setUp(DepthChain& chain, MonitoringScene& room, const std::string& cfg)
         return false;
     if (!room.load(cfg, nullptr, false, false))
         return false;
-    chain.setUpDetection(cfg, &room.calibration, &room.context, 2);
-    chain.setUpTracker(cfg);
-    chain.setUpRecognition(cfg);
-    return true;
+    return chain.setUpDetection(cfg, &room.calibration, &room.context, 2) && chain.setUpTracker(cfg) &&
+           chain.setUpRecognition(cfg);
 }
 
 } // namespace sampleChain

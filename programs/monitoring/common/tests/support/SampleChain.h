@@ -55,8 +55,8 @@ std::string writeConfiguration(const QString& folder, const std::string& context
 
 // Creates the chain's processes and sets them up from the configuration as
 // patientMonitorFlow does (the room read first, the detection's ground plane
-// fitted from two context elements on). False when a process is missing or
-// the context cannot be read.
+// fitted from two context elements on). False when a process is missing, the
+// context cannot be read or a process refused its configuration.
 bool setUp(DepthChain& chain, MonitoringScene& room, const std::string& cfg);
 
 } // namespace sampleChain
