@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -603,24 +604,115 @@ __attribute__((target("avx2"))) int labelEightByEight(Gathered& g, const float (
     return p;
 }
 
-int labelEightByEight(Gathered& g, const float (*centres)[3], int colours, double& distortion)
+// The same sixteen pixels at a time (AVX-512). GCC's AVX-512 headers start
+// some vectors undefined, which its uninitialised-use warning reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+template <int K>
+__attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const float (*centres)[3],
+                                                              double& distortion)
 {
-    if (colours < 1)
-        return 0;
-    return withColourCount(colours,
-                           [&](auto k) { return labelEightByEight<decltype(k)::value>(g, centres, distortion); });
+    constexpr int colours = K;
+    const float* L = g.component[0].data();
+    const float* U = g.component[1].data();
+    const float* V = g.component[2].data();
+    int* labels = g.labels.data();
+    __m512d total = _mm512_setzero_pd();
+    double nearTies = 0.0;
+    const __m512 tolerance = _mm512_set1_ps(singleTolerance);
+    const __m512 smallest = _mm512_set1_ps(singleSmallest);
+    const __m512 infinity = _mm512_set1_ps(std::numeric_limits<float>::infinity());
+    int p = 0;
+    for (; p + 16 <= g.count; p += 16) {
+        const __m512 l = _mm512_loadu_ps(L + p);
+        const __m512 u = _mm512_loadu_ps(U + p);
+        const __m512 v = _mm512_loadu_ps(V + p);
+        __m512 best = infinity;
+        __m512 second = infinity;
+        __m512i label = _mm512_setzero_si512();
+#pragma GCC unroll 8
+        for (int k = 0; k < colours; ++k) {
+            const __m512 a = _mm512_sub_ps(l, _mm512_set1_ps(centres[k][0]));
+            const __m512 b = _mm512_sub_ps(u, _mm512_set1_ps(centres[k][1]));
+            const __m512 c = _mm512_sub_ps(v, _mm512_set1_ps(centres[k][2]));
+            const __m512 d =
+                _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(a, a), _mm512_mul_ps(b, b)), _mm512_mul_ps(c, c));
+            const __mmask16 nearer = _mm512_cmp_ps_mask(d, best, _CMP_LT_OQ);
+            second = _mm512_min_ps(second, _mm512_max_ps(d, best));
+            best = _mm512_mask_blend_ps(nearer, best, d);
+            label = _mm512_mask_blend_epi32(nearer, label, _mm512_set1_epi32(k));
+        }
+        const __mmask16 unsure = _mm512_cmp_ps_mask(second, _mm512_mul_ps(best, tolerance), _CMP_LE_OQ) |
+                                 _mm512_cmp_ps_mask(best, smallest, _CMP_LT_OQ);
+        if (unsure != 0) {
+            alignas(64) int lane[16];
+            _mm512_store_si512(lane, label);
+            for (int i = 0; i < 16; ++i)
+                if (unsure & (1 << i)) {
+                    const float value[3] = {L[p + i], U[p + i], V[p + i]};
+                    double d = 0.0;
+                    lane[i] = nearestCentre(value, centres, colours, d);
+                    nearTies += d;
+                }
+            label = _mm512_load_si512(lane);
+            best = _mm512_maskz_mov_ps(__mmask16(~unsure), best);
+        }
+        total = _mm512_add_pd(total, _mm512_cvtps_pd(_mm512_castps512_ps256(best)));
+        total = _mm512_add_pd(
+            total, _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_shuffle_f32x4(best, best, _MM_SHUFFLE(3, 2, 3, 2)))));
+        const __m512i before = _mm512_loadu_si512(labels + p);
+        const int changed = int(__mmask16(~_mm512_cmpeq_epi32_mask(before, label)));
+        if (changed != 0) {
+            alignas(64) int lane[16];
+            _mm512_store_si512(lane, label);
+            for (int i = 0; i < 16; ++i)
+                if (changed & (1 << i))
+                    g.take(p + i, lane[i]);
+        }
+    }
+    alignas(64) double lanes[8];
+    _mm512_store_pd(lanes, total);
+    distortion = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])) +
+                 nearTies;
+    return p;
+}
+#pragma GCC diagnostic pop
+
+int widestLabelling()
+{
+    static const int widest = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") ? 16 : __builtin_cpu_supports("avx2") ? 8 : 1;
+    }();
+    return widest;
 }
 
-bool hasAvx2()
+std::atomic<int> chosenLabellingWidth{0}; // 0: the widest
+
+// Labels as many pixels as the chosen vectors allow, from the first on;
+// pixels [0, return) are done.
+int labelVectorised(Gathered& g, const float (*centres)[3], int colours, double& distortion)
 {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
+    const int width = CDominantColor::labellingWidth();
+    if (colours < 1 || width == 1)
+        return 0;
+    return withColourCount(colours, [&](auto k) {
+        return width == 16 ? labelSixteenBySixteen<decltype(k)::value>(g, centres, distortion)
+                           : labelEightByEight<decltype(k)::value>(g, centres, distortion);
+    });
 }
+
 
 } // namespace
+
+int CDominantColor::labellingWidth(int width)
+{
+    const int widest = widestLabelling();
+    if (width > 0)
+        chosenLabellingWidth.store(width >= 16 && widest >= 16 ? 16 : width >= 8 && widest >= 8 ? 8 : 1);
+    const int chosen = chosenLabellingWidth.load();
+    return chosen > 0 ? chosen : widest;
+}
 
 void CDominantColor::label(double& distortion) const
 {
@@ -637,7 +729,7 @@ void CDominantColor::label(double& distortion) const
         return;
     }
     double sum = 0.0;
-    const int done = hasAvx2() ? labelEightByEight(g, centres, nbColors, sum) : 0;
+    const int done = labelVectorised(g, centres, nbColors, sum);
     sum += labelOneByOne(g, done, centres, nbColors);
     distortion = sum / static_cast<double>(g.count);
     g.labelledColours = nbColors;

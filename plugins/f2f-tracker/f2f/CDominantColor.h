@@ -59,6 +59,12 @@ public:
     // `width` pixels starting `rowStride` floats apart.
     void ExtractRegion(const float* luv, int rowStride, int width, int height);
 
+    // How many pixels Extract labels at a time: 16, 8 or 1, at most what the
+    // processor's vectors hold. A positive `width` chooses it (the nearest
+    // not above, for every descriptor of the process from then on); the
+    // widest by default. Returns the width in use.
+    static int labellingWidth(int width = 0);
+
     std::shared_ptr<double[]> Return_FeatVec(int& length) const;
     // Dissimilarity of two vectors with this descriptor's colDistThrld.
     double ReturnDist2(const double* a, const double* b) const;

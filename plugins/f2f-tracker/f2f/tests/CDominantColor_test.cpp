@@ -447,6 +447,10 @@ TEST(DominantColor, ExtractGivesTheStepByStepResultToTheLastBit)
         bool masked;    // a third of the pixels left out
         int capacity;
     };
+    for (const int width : {16, 8, 1}) {
+    if (CDominantColor::labellingWidth(width) != width)
+        continue;
+    SCOPED_TRACE("labelling " + std::to_string(width) + " pixels at a time");
     const std::vector<Case> cases = {
         {31, 57, 3, 12, false, false, 3}, {64, 128, 2, 4, false, false, 3}, {150, 300, 4, 20, false, false, 3},
         {17, 9, 1, 0, false, false, 3},   {40, 40, 2, 0, false, false, 3},  {80, 200, 3, 2, true, false, 3},
@@ -509,4 +513,6 @@ TEST(DominantColor, ExtractGivesTheStepByStepResultToTheLastBit)
                 ASSERT_EQ(d[i], b[i]) << "element " << i << " of the region's vector, trial " << trial;
         }
     }
+    }
+    CDominantColor::labellingWidth(16);
 }
