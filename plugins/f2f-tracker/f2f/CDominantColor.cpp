@@ -366,10 +366,10 @@ struct Gathered
     std::vector<int> labels;
     int count = 0;
     // Per component: the exponent field of the smallest non-zero magnitude,
-    // the bits of the largest magnitude, and the sum of the values (exact
-    // when sums in any order are).
+    // the sum of the magnitudes, and the sum of the values (exact when sums
+    // in any order are).
     std::uint32_t smallestExponent[3];
-    std::uint32_t largestBits[3];
+    double magnitude[3];
     double total[3];
     bool exactSums = false;
     // The centres the labels were last taken with (no colour: none), and
@@ -475,18 +475,16 @@ int lowestBitExponent(float x)
 }
 
 // Whether every sum of values of the component, in any order, is exact,
-// given the exponent field of the smallest non-zero magnitude and the bits
-// of the largest magnitude among them: first from that exponent (every float
-// is a multiple of its last place), then, if that is not enough, from the
-// values' lowest set bits. No sum is larger than n times the largest
-// magnitude.
-bool sumsAreExact(const float* values, int n, std::uint32_t smallestExponent, std::uint32_t largestBits)
+// given the exponent field of the smallest non-zero magnitude and the sum of
+// the magnitudes: first from that exponent (every float is a multiple of
+// its last place), then, if that is not enough, from the values' lowest set
+// bits. No partial sum is larger than the sum of the magnitudes.
+bool sumsAreExact(const float* values, int n, std::uint32_t smallestExponent, double magnitude)
 {
     if (smallestExponent == 0xff)
         return true; // all zero
-    float largest = 0.0f;
-    std::memcpy(&largest, &largestBits, sizeof largest);
-    const double bound = double(n) * double(largest);
+    // The magnitudes summed in double are low by at most n ulps of their sum.
+    const double bound = magnitude * (1.0 + 0x1p-30);
     const int place = std::max(int(smallestExponent), 1) - 150;
     if (bound < std::ldexp(1.0, place + 53))
         return true;
@@ -783,7 +781,7 @@ bool CDominantColor::extractGathered(int n)
     g.exactSums = true;
     for (int c = 0; c < 3; ++c)
         g.exactSums = g.exactSums &&
-                      sumsAreExact(g.component[c].data(), counted, g.smallestExponent[c], g.largestBits[c]);
+                      sumsAreExact(g.component[c].data(), counted, g.smallestExponent[c], g.magnitude[c]);
     // A distortion taken here and one taken pixel by pixel differ by less
     // than this fraction of either.
     const double error = singleError + (2.1 * counted + 8.0) * 0x1p-53;
@@ -878,41 +876,87 @@ namespace {
 // Gathers the counted pixels of a region: rows of `width` pixels of three
 // floats, `rowStride` floats apart; the mask, if any, holds a byte per pixel
 // of the region, row by row.
+// The exponent field of the smallest non-zero magnitude of the values, the
+// sum of their magnitudes and their sum; the sums are taken in no
+// particular order.
+void summariseOneByOne(const float* values, int from, int n, std::uint32_t& smallest, double& magnitude,
+                       double& total)
+{
+    for (int p = from; p < n; ++p) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[p], sizeof bits);
+        bits &= 0x7fffffff;
+        smallest = std::min(smallest, bits != 0 ? bits >> 23 : 0xffu);
+        magnitude += std::fabs(double(values[p]));
+        total += double(values[p]);
+    }
+}
+
+__attribute__((target("avx2"))) int summariseEightByEight(const float* values, int n, std::uint32_t& smallest,
+                                                          double& magnitude, double& total)
+{
+    const __m256i absolute = _mm256_set1_epi32(0x7fffffff);
+    const __m256i none = _mm256_set1_epi32(0xff);
+    __m256i exponent = none;
+    __m256d magnitudes[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+    __m256d totals[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+    int p = 0;
+    for (; p + 8 <= n; p += 8) {
+        const __m256 x = _mm256_loadu_ps(values + p);
+        const __m256i bits = _mm256_and_si256(_mm256_castps_si256(x), absolute);
+        const __m256i zero = _mm256_cmpeq_epi32(bits, _mm256_setzero_si256());
+        exponent = _mm256_min_epu32(exponent, _mm256_blendv_epi8(_mm256_srli_epi32(bits, 23), none, zero));
+        const __m256 magnitudeOf = _mm256_castsi256_ps(bits);
+        magnitudes[0] = _mm256_add_pd(magnitudes[0], _mm256_cvtps_pd(_mm256_castps256_ps128(magnitudeOf)));
+        magnitudes[1] = _mm256_add_pd(magnitudes[1], _mm256_cvtps_pd(_mm256_extractf128_ps(magnitudeOf, 1)));
+        totals[0] = _mm256_add_pd(totals[0], _mm256_cvtps_pd(_mm256_castps256_ps128(x)));
+        totals[1] = _mm256_add_pd(totals[1], _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1)));
+    }
+    alignas(32) std::uint32_t exponents[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(exponents), exponent);
+    for (const std::uint32_t e : exponents)
+        smallest = std::min(smallest, e);
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, _mm256_add_pd(magnitudes[0], magnitudes[1]));
+    magnitude += (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    _mm256_store_pd(lanes, _mm256_add_pd(totals[0], totals[1]));
+    total += (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    return p;
+}
+
+void summarise(const float* values, int n, std::uint32_t& smallest, double& magnitude, double& total)
+{
+    smallest = 0xff;
+    magnitude = 0.0;
+    total = 0.0;
+    const int done = CDominantColor::labellingWidth() >= 8 ? summariseEightByEight(values, n, smallest, magnitude, total)
+                                                           : 0;
+    summariseOneByOne(values, done, n, smallest, magnitude, total);
+}
+
 void gather(Gathered& g, const float* luv, int rowStride, int width, int height, const unsigned char* mask)
 {
     const std::size_t n = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     for (std::vector<float>& component : g.component)
         component.resize(n);
     g.labels.resize(n);
-    // Four sums side by side per component: their order does not matter.
-    double total[3][4] = {};
-    std::uint32_t smallest[3] = {0xff, 0xff, 0xff};
-    std::uint32_t largest[3] = {0, 0, 0};
+    float* out[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
     int counted = 0;
     for (int r = 0; r < height; ++r) {
         const float* pixel = luv + std::ptrdiff_t(r) * rowStride;
+        const unsigned char* rowMask = mask ? mask + std::size_t(r) * std::size_t(width) : nullptr;
         for (int x = 0; x < width; ++x, pixel += 3) {
-            if (mask && mask[std::size_t(r) * std::size_t(width) + std::size_t(x)] == 0)
+            if (rowMask && rowMask[x] == 0)
                 continue;
-            for (int c = 0; c < 3; ++c) {
-                const float value = pixel[c];
-                g.component[c][std::size_t(counted)] = value;
-                std::uint32_t bits = 0;
-                std::memcpy(&bits, &value, sizeof bits);
-                bits &= 0x7fffffff;
-                smallest[c] = std::min(smallest[c], bits != 0 ? bits >> 23 : 0xffu);
-                largest[c] = std::max(largest[c], bits);
-                total[c][counted & 3] += double(value);
-            }
+            out[0][counted] = pixel[0];
+            out[1][counted] = pixel[1];
+            out[2][counted] = pixel[2];
             ++counted;
         }
     }
     g.count = counted;
-    for (int c = 0; c < 3; ++c) {
-        g.smallestExponent[c] = smallest[c];
-        g.largestBits[c] = largest[c];
-        g.total[c] = (total[c][0] + total[c][1]) + (total[c][2] + total[c][3]);
-    }
+    for (int c = 0; c < 3; ++c)
+        summarise(out[c], counted, g.smallestExponent[c], g.magnitude[c], g.total[c]);
 }
 
 } // namespace
