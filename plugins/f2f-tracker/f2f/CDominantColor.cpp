@@ -335,18 +335,20 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
 // of its time goes into the nearest-centroid labels and the centroid sums.
 // Here the counted pixels are gathered component by component, and the same
 // steps give the same bits, faster:
-// - labels: the squared distances are first taken in single precision, eight
-//   pixels at a time. They lie within 2.5e-7 of the double ones, so where
-//   the nearest centroid is nearer than the second by more than that, it is
-//   the nearest in double precision too; elsewhere (near ties, tiny
-//   distances) the pixel is labelled in double precision as above;
+// - labels: the squared distances are first taken in single precision,
+//   sixteen or eight pixels at a time as the processor allows. They lie
+//   within 2.5e-7 of the double ones, so where the nearest centroid is
+//   nearer than the second by more than twice that, it is the nearest in
+//   double precision too; elsewhere (near ties, tiny distances) the pixel is
+//   labelled in double precision as above;
 // - centroid sums add floats in double precision. When every value of a
 //   component is a multiple of 2^q and their magnitudes sum to less than
 //   2^(q + 53), every sum of some of them is a multiple of 2^q below
 //   2^(q + 53): every addition and subtraction is exact, and any order gives
-//   the bits of the pixel-by-pixel sum. Extraction here runs only when that
-//   holds for the three components; the sums then follow the pixels that
-//   change colour from one labelling to the next;
+//   the bits of the pixel-by-pixel sum. When that holds for the three
+//   components the sums follow the pixels that change colour from one
+//   labelling to the next; otherwise they are taken pixel by pixel as above;
+// - a labelling with the centres of the previous one is not run again;
 // - the distortion (the mean squared distance) only steers the loop by its
 //   comparisons with splitThrld and stopThrld. Taken here it differs from
 //   the pixel-by-pixel one by less than a known fraction; a comparison
