@@ -1,22 +1,25 @@
 #pragma once
 
-// The resident memory of this process, in kilobytes (VmRSS of
-// /proc/self/status); -1 when it cannot be read.
+// Memory the process holds in RAM (resident set), in megabytes: what a model
+// really takes, its mapped arrays and huge pages included, whatever
+// allocator it uses. Measure it before a model is made (freeMemoryFirst:
+// memory freed earlier goes back to the system first, so that the model's
+// own allocations count) and while it lives.
 
-#include <fstream>
-#include <string>
+#include <cstdio>
 
-inline long residentKb()
+#include <malloc.h>
+#include <unistd.h>
+
+inline double residentMegabytes(bool freeMemoryFirst = false)
 {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            in >> kb;
-            return kb;
-        }
-        in.ignore(1 << 12, '\n');
+    if (freeMemoryFirst)
+        malloc_trim(0);
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
     }
-    return -1;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }

@@ -322,9 +322,9 @@ void BM_LongRunMemory(benchmark::State& state)
             const size_t i = k < n ? k : 2 * n - 2 - k;
             run(bridge, Harbor2Vyr::Frame(c.colour[i], c.depth[i], stamp), objects);
             if (f == 999)
-                after1000 = residentKb();
+                after1000 = long(residentMegabytes() * 1024.0);
         }
-        atEnd = residentKb();
+        atEnd = long(residentMegabytes() * 1024.0);
     }
     state.counters["rssKbAfter1000"] = double(after1000);
     state.counters["rssKbAfter10000"] = double(atEnd);

@@ -309,7 +309,7 @@ void BM_TrackerLongRun(benchmark::State& state)
     }
     for (auto _ : state) {
         double first = 0, last = 0;
-        long after1000 = 0;
+        double after1000 = 0;
         quietly([&] {
             Run run(clip.trackerFolder, "paramTracking.txt");
             const long n = long(clip.colour.size());
@@ -324,14 +324,14 @@ void BM_TrackerLongRun(benchmark::State& state)
                 else if (f >= 9000)
                     last += ms;
                 if (f == 999)
-                    after1000 = residentKb();
+                    after1000 = residentMegabytes();
             }
         });
         state.counters["ms_per_frame_first_1k"] = first / 1000;
         state.counters["ms_per_frame_last_1k"] = last / 1000;
         state.counters["last_over_first"] = first > 0 ? last / first : 0;
-        state.counters["rss_kb_after_1k"] = double(after1000);
-        state.counters["rss_kb_after_10k"] = double(residentKb());
+        state.counters["rss_mb_after_1k"] = after1000;
+        state.counters["rss_mb_after_10k"] = residentMegabytes();
     }
 }
 BENCHMARK(BM_TrackerLongRun)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -339,7 +339,7 @@ void BM_WalkingTestStandIn(benchmark::State& state)
         quietly([&] {
             openWalkingTables(tables.path().toStdString() + "/", "standin",
                               tables.filePath(QStringLiteral("total.csv")).toStdString());
-            feetDetectionMeasuring(walkingInfoFeetDetection(mapWalkInfoFD, mapWalkInfoE));
+            feetDetectionMeasuring(walkingInfoFeetDetection(mapWalkInfoFD, mapWalkInfoE), mapWalkInfoC);
             centroidMeasuring(walkingInfoCentroid(mapWalkInfoC, mapWalkInfoE));
             walkinfo.close();
             walkinfoTotal.close();

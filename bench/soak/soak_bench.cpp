@@ -87,7 +87,7 @@ struct Eighth
     long detected = 0; // frames the detection ran on
     double detection = 0, tracking = 0, recognition = 0, xml = 0; // processor time
     double wall = 0;
-    long rssKb = 0;
+    double rssMb = 0;
     std::size_t trajectoryPoints = 0;
 
     double chainPerFrame() const
@@ -194,7 +194,7 @@ void BM_Soak(benchmark::State& state)
             e.wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
             ++e.frames;
             if (t % perEighth == perEighth - 1 || t == soakFrames - 1) {
-                e.rssKb = residentKb();
+                e.rssMb = residentMegabytes();
                 for (const auto& actor : chain.actors)
                     e.trajectoryPoints += actor->getTrajectory().size();
                 const long videoMinutes = (t + 1) / 1800;
@@ -202,7 +202,7 @@ void BM_Soak(benchmark::State& state)
                              t / perEighth + 1, videoMinutes / 60, videoMinutes % 60, e.chainPerFrame(),
                              e.detected ? e.detection / double(e.detected) : 0.0, e.tracking / double(e.frames),
                              e.recognition / double(e.frames), e.xml / double(e.frames), e.wall / double(e.frames),
-                             double(e.rssKb) / 1024.0, e.trajectoryPoints);
+                             e.rssMb, e.trajectoryPoints);
                 std::fflush(report);
             }
             chain.clearFrame();
@@ -221,9 +221,9 @@ void BM_Soak(benchmark::State& state)
     state.counters["goal_last_over_first"] = 1.2;
     state.counters["first_eighth_tracking_ms"] = first.tracking / double(first.frames);
     state.counters["last_eighth_tracking_ms"] = last.tracking / double(last.frames);
-    state.counters["rss_mb_first_eighth"] = double(first.rssKb) / 1024.0;
-    state.counters["rss_mb_last_eighth"] = double(last.rssKb) / 1024.0;
-    state.counters["rss_growth_mb"] = double(last.rssKb - first.rssKb) / 1024.0;
+    state.counters["rss_mb_first_eighth"] = first.rssMb;
+    state.counters["rss_mb_last_eighth"] = last.rssMb;
+    state.counters["rss_growth_mb"] = last.rssMb - first.rssMb;
     state.counters["trajectory_points_last"] = double(last.trajectoryPoints);
     state.counters["frames"] = double(soakFrames);
 }

@@ -13,6 +13,7 @@ const char* const WalkingComparison::kSpeedFeet = "speed (feet)";
 const char* const WalkingComparison::kSpeedCentroid = "speed (centroid)";
 const char* const WalkingComparison::kSteps = "steps";
 const char* const WalkingComparison::kStride = "stride length";
+const char* const WalkingComparison::kStrideAlongWalk = "stride along the walk";
 
 namespace {
 
@@ -80,6 +81,7 @@ WalkingComparison::WalkingComparison(const SceneDescription& scene, const Walkin
             {kSpeedCentroid, "m/s", table.value("Centroid " + p + " Speed (Distance / Duration)"), t.speed()},
             {kSteps, "", table.value(p + " Number of Steps"), double(t.steps), true},
             {kStride, "m", table.value(p + " Average Stride"), t.strideLength},
+            {kStrideAlongWalk, "m", table.value(p + " Average Stride"), t.footStrideLength},
         };
         tasks.push_back(task);
     }

@@ -64,5 +64,11 @@ public:
     static const char* const kSpeedFeet;
     static const char* const kSpeedCentroid;
     static const char* const kSteps;
+    // Two consecutive steps, each the distance between the feet at its
+    // widest, as the run measures it.
     static const char* const kStride;
+    // For reference: the distance between consecutive strikes of one foot,
+    // against the same measure of the run: the run's strides include the
+    // feet's spacing across the walk, this truth does not.
+    static const char* const kStrideAlongWalk;
 };

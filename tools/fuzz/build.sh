@@ -47,6 +47,7 @@ for target in "${TARGETS[@]}"; do
     [ -n "${FOLDER[$target]:-}" ] || { echo "unknown target $target" >&2; exit 2; }
 done
 
+mkdir -p "$OUT"
 cmake -S "$REPO" -B "$OUT/build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYR_FUZZ=ON -DVYR_TESTS=OFF -DVYR_BENCHMARKS=OFF > "$OUT/configure.log"
 cmake --build "$OUT/build" -j "${VYR_JOBS:-3}" --target "${TARGETS[@]}"

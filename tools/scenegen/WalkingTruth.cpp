@@ -77,6 +77,8 @@ std::vector<WalkingTruth::Attempt> WalkingTruth::attempts(const SceneDescription
             if (s.time <= a.exitFrame / scene.fps || s.time > a.entryFrame / scene.fps)
                 continue;
             ++a.steps;
+            const BodyModel::Joints joints = body.joints(body.poseAt(s.time));
+            a.stepLengths.push_back((joints.ankle[0] - joints.ankle[1]).norm());
             const auto before = lastStrike.find(s.foot);
             if (before != lastStrike.end())
                 a.strides.push_back((s.position - before->second).norm());
@@ -93,15 +95,19 @@ std::vector<WalkingTruth::Task> WalkingTruth::tasks(const std::vector<Attempt>& 
         if (!attempts[i].first || attempts[i + 1].first)
             continue;
         Task t;
-        std::vector<double> strides;
+        std::vector<double> steps, footStrides;
         for (const Attempt* a : {&attempts[i], &attempts[i + 1]}) {
             t.distance += a->distance;
             t.seconds += a->seconds;
             t.steps += a->steps;
-            strides.insert(strides.end(), a->strides.begin(), a->strides.end());
+            steps.insert(steps.end(), a->stepLengths.begin(), a->stepLengths.end());
+            footStrides.insert(footStrides.end(), a->strides.begin(), a->strides.end());
         }
-        for (double s : strides)
-            t.strideLength += s / double(strides.size());
+        const std::size_t strides = steps.size() / 2;
+        for (std::size_t j = 0; j < strides; ++j)
+            t.strideLength += (steps[2 * j] + steps[2 * j + 1]) / double(strides);
+        for (double s : footStrides)
+            t.footStrideLength += s / double(footStrides.size());
         out.push_back(t);
         ++i;
     }

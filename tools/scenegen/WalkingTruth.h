@@ -28,6 +28,10 @@ public:
         double seconds = 0;       // entry minus exit
         double distance = 0;      // metres walked by the floor point between the two frames
         int steps = 0;            // heel strikes after the exit frame, up to the entry frame
+        // Per strike, the distance between the two ankles (metres, in space):
+        // how long the step is, as the distance between the feet at its
+        // widest gives it.
+        std::vector<double> stepLengths;
         std::vector<double> strides; // metres between consecutive strikes of one foot within the attempt
     };
 
@@ -37,7 +41,14 @@ public:
         double seconds = 0;  // both attempts
         int steps = 0;
         double speed() const { return seconds > 0 ? distance / seconds : 0; }
-        double strideLength = 0; // mean of both attempts' strides, metres (0 without any)
+        // A stride is two consecutive steps of the task (both attempts' steps
+        // in order, taken in pairs that do not overlap, an odd last one
+        // left): the mean, metres (0 without any).
+        double strideLength = 0;
+        // The mean distance between consecutive strikes of one foot, metres
+        // (0 without any): the stride along the walk, without the steps'
+        // width.
+        double footStrideLength = 0;
     };
 
     // The attempts of one person (index into scene.people), in time order;

@@ -65,7 +65,8 @@ TEST(WalkingRunTable, ValuesByColumnNameAndTheLatestRun)
 // The truth of testdata/walking/there-and-back.json (4 m from walk_start to
 // walk_end at 1 m/s in steps of 0.5 m, a turn, and back): out from frame 16 (0.533 s) to 107 (3.567 s),
 // back from 163 (5.433 s) to 254 (8.467 s); 3.033 m in 3.034 s (frames are
-// stamped to the millisecond), 6 steps and strides of 1 m each way.
+// stamped to the millisecond), 6 steps each way, strides of 1 m along the
+// walk, of 1.053 m as two steps between the ankles (each 0.165 m wide).
 TEST(WalkingComparison, AttemptsAndMeasuresAgainstTheScene)
 {
     SceneDescription scene;
@@ -99,7 +100,8 @@ TEST(WalkingComparison, AttemptsAndMeasuresAgainstTheScene)
         double truth, error;
     } cases[] = {
         {WalkingComparison::kDistanceFeet, 6.0667, 10.0},  {WalkingComparison::kDuration, 6.068, 0.0},
-        {WalkingComparison::kSteps, 12, 1},                {WalkingComparison::kStride, 1.0, -5.0},
+        {WalkingComparison::kSteps, 12, 1},                {WalkingComparison::kStride, 1.0531, -9.79},
+        {WalkingComparison::kStrideAlongWalk, 1.0, -5.0},
         {WalkingComparison::kSpeedCentroid, 0.9998, 0.02},
     };
     for (const auto& c : cases) {

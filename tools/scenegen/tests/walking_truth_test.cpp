@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // 4 m there and back at 1 m/s in steps of 0.5 m (a strike every 0.5 s, the
@@ -18,6 +20,10 @@ SceneDescription thereAndBack()
         << error.toStdString();
     return scene;
 }
+
+// The distance between the ankles at a strike of thereAndBack(): 0.5 m along
+// the walk, 2 x 0.085 x 1.7 / 1.75 m across.
+const double kStepInSpace = std::hypot(0.5, 0.17 * 1.7 / 1.75);
 
 TEST(WalkingTruth, AttemptsRunFromTheZoneLeftToTheZoneReached)
 {
@@ -43,18 +49,24 @@ TEST(WalkingTruth, AttemptsRunFromTheZoneLeftToTheZoneReached)
         EXPECT_NEAR(a.seconds, seconds, 0.001) << k;
         EXPECT_NEAR(a.distance, seconds * 1.0, 1e-6) << k;
         // Strikes 0.5 s apart strictly after the exit: six of them, one
-        // metre between strikes of the same foot.
+        // metre between strikes of the same foot; at each strike the ankles
+        // are a step apart along the walk and the feet's spacing across it
+        // (0.165 m for this body).
         EXPECT_EQ(a.steps, 6) << k;
         ASSERT_EQ(a.strides.size(), 4u) << k;
         for (double s : a.strides)
             EXPECT_NEAR(s, 1.0, 1e-9) << k;
+        ASSERT_EQ(a.stepLengths.size(), 6u) << k;
+        for (double s : a.stepLengths)
+            EXPECT_NEAR(s, kStepInSpace, 0.001) << k;
     }
 
     const std::vector<WalkingTruth::Task> tasks = WalkingTruth::tasks(attempts);
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_NEAR(tasks[0].distance, attempts[0].distance + attempts[1].distance, 1e-9);
     EXPECT_EQ(tasks[0].steps, 12);
-    EXPECT_NEAR(tasks[0].strideLength, 1.0, 1e-9);
+    EXPECT_NEAR(tasks[0].strideLength, 2 * kStepInSpace, 0.002);
+    EXPECT_NEAR(tasks[0].footStrideLength, 1.0, 1e-9);
     EXPECT_NEAR(tasks[0].speed(), 1.0, 1e-3); // frame times are stamped to the millisecond
 }
 
