@@ -106,16 +106,27 @@ bool loadPlugins(std::string& error)
     return sampleChain::loadPlugins(error);
 }
 
-void BM_MonitoringReplay(benchmark::State& state)
+// The sample of `people` with the chain's plug-ins loaded; null, and the
+// benchmark skipped with the reason, when either is missing.
+Sample* readySample(benchmark::State& state, int people)
 {
-    const int people = int(state.range(0));
-    const int cores = int(state.range(1));
     Sample& s = sample(people);
     std::string error;
     if (s.camera.isEmpty() || !loadPlugins(error)) {
         state.SkipWithError(s.camera.isEmpty() ? ("no sample: " + s.error.toStdString()).c_str() : error.c_str());
-        return;
+        return nullptr;
     }
+    return &s;
+}
+
+void BM_MonitoringReplay(benchmark::State& state)
+{
+    const int people = int(state.range(0));
+    const int cores = int(state.range(1));
+    Sample* sampled = readySample(state, people);
+    if (!sampled)
+        return;
+    Sample& s = *sampled;
     const CorePinning pinning(cores);
     if (!pinning.pinned()) {
         state.SkipWithError("not enough processors");
@@ -222,12 +233,10 @@ void BM_DetectionAndTracking(benchmark::State& state)
 {
     const int people = int(state.range(0));
     const int cores = int(state.range(1));
-    Sample& s = sample(people);
-    std::string error;
-    if (s.camera.isEmpty() || !loadPlugins(error)) {
-        state.SkipWithError(s.camera.isEmpty() ? ("no sample: " + s.error.toStdString()).c_str() : error.c_str());
+    Sample* sampled = readySample(state, people);
+    if (!sampled)
         return;
-    }
+    Sample& s = *sampled;
     const std::vector<ChainFrame>& frames = decodedFrames(s);
     const CorePinning pinning(cores);
     if (frames.empty() || !pinning.pinned()) {

@@ -3,9 +3,7 @@
 #include "vyrDataLinkedPhysicalObjectLink.h"
 #include "vyrDataPhysicalObject.h"
 
-#include <gtest/gtest.h>
-
-#include <QByteArray>
+#include "GoldenRecord.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -65,54 +63,21 @@ std::string stamp(const CSynchronizer& s)
     return std::to_string(s.toMSecsSinceEpoch()) + "#" + std::to_string(s.getFrameNumber());
 }
 
-// 64-bit FNV-1a over raw bytes.
-class Digest
-{
-public:
-    void add(const void* data, std::size_t size)
-    {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            m_hash ^= bytes[i];
-            m_hash *= 1099511628211ull;
-        }
-    }
-    template <typename T>
-    void addValue(const T& value)
-    {
-        add(&value, sizeof value);
-    }
-    std::string text() const
-    {
-        char out[20];
-        std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(m_hash));
-        return out;
-    }
-
-private:
-    std::uint64_t m_hash = 14695981039346656037ull;
-};
-
 std::string pixelsAndVoxels(const std::list<cv::Point>& pixels, const std::list<cv::Point3f>& voxels)
 {
-    Digest p;
+    vyrTest::Fnv64 p;
     for (const cv::Point& q : pixels) {
         p.addValue(q.x);
         p.addValue(q.y);
     }
-    Digest v;
+    vyrTest::Fnv64 v;
     for (const cv::Point3f& q : voxels) {
         v.addValue(q.x);
         v.addValue(q.y);
         v.addValue(q.z);
     }
-    return "pixels " + std::to_string(pixels.size()) + ":" + p.text() + " voxels " + std::to_string(voxels.size()) +
-           ":" + v.text();
-}
-
-bool updating()
-{
-    return qgetenv("VYR_UPDATE_GOLDEN") == "1";
+    return "pixels " + std::to_string(pixels.size()) + ":" + p.hex() + " voxels " + std::to_string(voxels.size()) +
+           ":" + v.hex();
 }
 
 } // namespace
@@ -161,7 +126,7 @@ void printActors(std::ostream& out, const std::list<QSharedPointer<vyrDataActor>
         const auto& trajectory = actor->getTrajectory();
         out << " trajectory " << trajectory.size();
         if (!trajectory.empty()) {
-            Digest d;
+            vyrTest::Fnv64 d;
             for (const auto& entry : trajectory) {
                 d.addValue(entry.first.toMSecsSinceEpoch());
                 d.addValue(entry.first.getFrameNumber());
@@ -170,7 +135,7 @@ void printActors(std::ostream& out, const std::list<QSharedPointer<vyrDataActor>
                 d.addValue(entry.second.z);
             }
             out << " from " << stamp(trajectory.begin()->first) << " to " << stamp(trajectory.rbegin()->first) << " "
-                << point(trajectory.rbegin()->second) << " digest " << d.text();
+                << point(trajectory.rbegin()->second) << " digest " << d.hex();
         }
         out << "\n";
     }
@@ -187,38 +152,7 @@ void printEvents(std::ostream& out, const std::list<QSharedPointer<vyrDataEvent>
 
 void expectMatchesFile(const std::string& name, const std::string& text)
 {
-    const std::string path = VYR_TESTDATA_DIR "/golden/" + name;
-    if (updating()) {
-        std::ofstream(path, std::ios::binary) << text;
-        std::printf("golden file written: %s\n", path.c_str());
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "no golden file " << path << " (VYR_UPDATE_GOLDEN=1 writes it)";
-    std::stringstream stored;
-    stored << in.rdbuf();
-    if (stored.str() == text)
-        return;
-    std::ofstream(name + ".actual", std::ios::binary) << text;
-    std::istringstream expected(stored.str());
-    std::istringstream actual(text);
-    std::string e;
-    std::string a;
-    int line = 0;
-    while (true) {
-        ++line;
-        const bool moreExpected = static_cast<bool>(std::getline(expected, e));
-        const bool moreActual = static_cast<bool>(std::getline(actual, a));
-        if (!moreExpected && !moreActual)
-            break;
-        if (!moreExpected || !moreActual || e != a) {
-            ADD_FAILURE() << name << " differs from line " << line << " on (the whole output is in " << name
-                          << ".actual of the test's folder):\n  stored: " << (moreExpected ? e : "(end)")
-                          << "\n  now:    " << (moreActual ? a : "(end)");
-            return;
-        }
-    }
-    ADD_FAILURE() << name << " differs (line ends)";
+    vyrTest::expectGoldenFile(VYR_TESTDATA_DIR "/golden/" + name, text);
 }
 
 } // namespace golden
