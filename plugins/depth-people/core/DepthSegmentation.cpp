@@ -240,10 +240,11 @@ void constructBorder(DepthObj& obj)
 {
     if (obj.count <= 0 || obj.bbox.xTop < 0)
         return;
+    if (obj.personProb < 0.5f)
+        return;
     cv::Mat img;
     constructOpenCvImg(obj, img);
-    if (obj.personProb >= 0.5f)
-        getBorder(img, obj);
+    getBorder(img, obj);
 }
 
 void constructBorder(std::list<DepthObj>& objs)
