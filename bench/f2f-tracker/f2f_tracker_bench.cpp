@@ -298,8 +298,9 @@ BENCHMARK(BM_TrackerFrame)->ArgName("people")->Arg(1)->Arg(3)->Iterations(1)->Un
 
 // 10,000 frames of the 3-people clip of real detections, forwards then
 // backwards, with the sample configuration: milliseconds per frame over the
-// first and the last 1,000 frames, and the resident memory after 1,000 and
-// after 10,000 frames.
+// first and the last 1,000 frames (wall clock, and the thread's processor
+// time, which other work on the machine changes less), and the resident
+// memory after 1,000 and after 10,000 frames.
 void BM_TrackerLongRun(benchmark::State& state)
 {
     const DetectedClip& clip = detectedClip(3);
@@ -308,7 +309,7 @@ void BM_TrackerLongRun(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        double first = 0, last = 0;
+        double first = 0, last = 0, firstCpu = 0, lastCpu = 0;
         double after1000 = 0;
         quietly([&] {
             Run run(clip.trackerFolder, "paramTracking.txt");
@@ -316,13 +317,18 @@ void BM_TrackerLongRun(benchmark::State& state)
             for (long f = 0; f < 10000; ++f) {
                 const long k = f % (2 * n - 2);
                 const std::size_t i = std::size_t(k < n ? k : 2 * n - 2 - k);
+                const double startCpu = threadMilliseconds();
                 const auto start = std::chrono::steady_clock::now();
                 run.step(clip.objects[i], clip.colour[i]);
                 const double ms = msSince(start);
-                if (f < 1000)
+                const double cpu = threadMilliseconds() - startCpu;
+                if (f < 1000) {
                     first += ms;
-                else if (f >= 9000)
+                    firstCpu += cpu;
+                } else if (f >= 9000) {
                     last += ms;
+                    lastCpu += cpu;
+                }
                 if (f == 999)
                     after1000 = residentMegabytes();
             }
@@ -330,6 +336,9 @@ void BM_TrackerLongRun(benchmark::State& state)
         state.counters["ms_per_frame_first_1k"] = first / 1000;
         state.counters["ms_per_frame_last_1k"] = last / 1000;
         state.counters["last_over_first"] = first > 0 ? last / first : 0;
+        state.counters["cpu_ms_per_frame_first_1k"] = firstCpu / 1000;
+        state.counters["cpu_ms_per_frame_last_1k"] = lastCpu / 1000;
+        state.counters["cpu_last_over_first"] = firstCpu > 0 ? lastCpu / firstCpu : 0;
         state.counters["rss_mb_after_1k"] = after1000;
         state.counters["rss_mb_after_10k"] = residentMegabytes();
     }
