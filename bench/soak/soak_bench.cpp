@@ -90,6 +90,7 @@ struct Eighth
     double rssMb = 0;
     std::size_t trajectoryPoints = 0;
     long objects = 0; // detected objects over the eighth's frames
+    long pixels = 0; // their pixels
     std::size_t actors = 0; // at the eighth's end
 
     double chainPerFrame() const
@@ -143,10 +144,11 @@ void BM_Soak(benchmark::State& state)
         // nowhere while it runs; the figures go to the output as it was.
         std::fflush(stdout);
         std::FILE* report = fdopen(dup(1), "w");
-        std::fprintf(report, "%-7s %-9s %8s %8s %8s %8s %8s %8s %9s %10s %6s %6s\n", "eighth", "video", "chain",
-                     "detect", "track", "events", "xml", "wall", "rss_MB", "traj_pts", "objs", "actors");
-        std::fprintf(report, "%-7s %-9s %8s %8s %8s %8s %8s %8s %9s %10s %6s %6s\n", "", "h:mm", "cpu ms",
-                     "cpu ms", "cpu ms", "cpu ms", "cpu ms", "ms", "", "", "/frame", "");
+        std::fprintf(report, "%-7s %-9s %8s %8s %8s %8s %8s %8s %9s %10s %6s %7s %6s\n", "eighth", "video",
+                     "chain", "detect", "track", "events", "xml", "wall", "rss_MB", "traj_pts", "objs", "pixels",
+                     "actors");
+        std::fprintf(report, "%-7s %-9s %8s %8s %8s %8s %8s %8s %9s %10s %6s %7s %6s\n", "", "h:mm",
+                     "cpu ms", "cpu ms", "cpu ms", "cpu ms", "cpu ms", "ms", "", "", "/frame", "/object", "");
         std::fflush(report);
         vyrDataImage colourImage, depthImage;
         quietly([&] {
@@ -196,17 +198,20 @@ void BM_Soak(benchmark::State& state)
             e.wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
             ++e.frames;
             e.objects += long(chain.objects.size());
+            for (const vyrDataPhysicalObject& object : chain.objects)
+                e.pixels += long(object.sharedPixels().get().size());
             if (t % perEighth == perEighth - 1 || t == soakFrames - 1) {
                 e.rssMb = residentMegabytes();
                 e.actors = chain.actors.size();
                 for (const auto& actor : chain.actors)
                     e.trajectoryPoints += actor->getTrajectory().size();
                 const long videoMinutes = (t + 1) / 1800;
-                std::fprintf(report, "%-7ld %ld:%02ld      %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %9.1f %10zu %6.2f %6zu\n",
+                std::fprintf(report, "%-7ld %ld:%02ld      %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %9.1f %10zu %6.2f %7.0f %6zu\n",
                              t / perEighth + 1, videoMinutes / 60, videoMinutes % 60, e.chainPerFrame(),
                              e.detected ? e.detection / double(e.detected) : 0.0, e.tracking / double(e.frames),
                              e.recognition / double(e.frames), e.xml / double(e.frames), e.wall / double(e.frames),
-                             e.rssMb, e.trajectoryPoints, double(e.objects) / double(e.frames), e.actors);
+                             e.rssMb, e.trajectoryPoints, double(e.objects) / double(e.frames),
+                             e.objects ? double(e.pixels) / double(e.objects) : 0.0, e.actors);
                 std::fflush(report);
             }
             chain.clearFrame();
