@@ -32,6 +32,7 @@
 #include "CorePinning.h"
 #include "DataFlowReplay.h"
 #include "DetectionAhead.h"
+#include "HeapLayout.h"
 #include "MobileXmlLog.h"
 #include "ProcessCreation.h"
 #include "ProcessPlugins.h"
@@ -309,5 +310,6 @@ const int registered = registerAll();
 
 int main(int argc, char** argv)
 {
+    keepSmallBlocksTogether(); // as the monitoring programs do
     return runQtBenchmarks(argc, argv);
 }

@@ -19,6 +19,10 @@
 // and the XML file run on every frame. --soak_detection=real runs the
 // detection on every frame.
 //
+// The heap is kept compact as the monitoring programs keep it
+// (HeapLayout.h); --soak_heap=glibc leaves glibc's fast bins on, to see
+// what they cost over a long run.
+//
 // --soak_frames=N sets the length of the run: 18,000 frames (ten minutes of
 // video) by default; 864,000 for eight hours. Reported per eighth of the run
 // (per hour over 864,000 frames), on standard output as the run goes: the
@@ -36,6 +40,7 @@
 // Pin the process (taskset) and note the machine's load beside the figures.
 
 #include "DepthChain.h"
+#include "HeapLayout.h"
 #include "MobileXmlLog.h"
 #include "ProcessTime.h"
 #include "QtBenchmarkMain.h"
@@ -63,6 +68,7 @@ namespace {
 long soakFrames = 18000;
 int soakSample = 900;
 bool realDetection = false;
+bool compactHeap = true;
 
 // The first pass runs through `played` frames; then frames [low, high] go
 // forwards and backwards.
@@ -260,6 +266,10 @@ void readFlags(int& argc, char** argv)
             realDetection = true;
         else if (std::strcmp(a, "--soak_detection=cached") == 0)
             realDetection = false;
+        else if (std::strcmp(a, "--soak_heap=glibc") == 0)
+            compactHeap = false;
+        else if (std::strcmp(a, "--soak_heap=compact") == 0)
+            compactHeap = true;
         else
             argv[kept++] = argv[i];
     }
@@ -271,5 +281,7 @@ void readFlags(int& argc, char** argv)
 int main(int argc, char** argv)
 {
     readFlags(argc, argv);
+    if (compactHeap)
+        keepSmallBlocksTogether();
     return runQtBenchmarks(argc, argv);
 }
