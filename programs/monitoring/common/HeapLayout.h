@@ -7,6 +7,7 @@
 // scattered over the whole heap and every walk over them misses the cache:
 // a frame cost three times as much after 4,000 frames, with the same work.
 // Without the fast bins freed blocks merge with their neighbours and new
-// lists are laid out close together again; the chain's cost stays flat.
+// lists are laid out closer together; the chain's cost grows about half as
+// fast (it still grows: the lists themselves are the cause).
 // Called once at the start of a program that runs the chain.
 void keepSmallBlocksTogether();
