@@ -1,10 +1,11 @@
 #pragma once
 
 // The sample of the replay benchmarks, made once for a program: a work
-// folder and the camera folder to replay, the one given by VYR_REPLAY_SAMPLE
-// (holding "recording/", "mobiles.xml" and "vyr_context.xml", as the demo
-// renders it), else the first 300 frames of a scene rendered into the work
-// folder. Needs the scene generator (scenegenCore) and Qt Core.
+// folder and the camera folder to replay, the one given by the environment
+// variable (VYR_REPLAY_SAMPLE unless said otherwise; a folder holding
+// "recording/", "mobiles.xml" and "vyr_context.xml", as the demo renders
+// it), else the first 300 frames of a scene rendered into the work folder.
+// Needs the scene generator (scenegenCore) and Qt Core.
 
 #include "Quietly.h"
 #include "SceneDescription.h"
@@ -24,9 +25,9 @@ public:
     QString error;
 
     // `scene`: the scene file rendered when no sample is given.
-    explicit ReplaySample(const QString& scene)
+    explicit ReplaySample(const QString& scene, const char* variable = "VYR_REPLAY_SAMPLE")
     {
-        const QByteArray given = qgetenv("VYR_REPLAY_SAMPLE");
+        const QByteArray given = qgetenv(variable);
         if (!given.isEmpty()) {
             camera = QString::fromLocal8Bit(given);
             return;

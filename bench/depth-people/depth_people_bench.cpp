@@ -14,11 +14,13 @@
 // detection.
 //
 // Cost: one frame of 640 x 480 with 0, 1 and 3 people walking, the detector
-// pinned to one or two cores; and the resident memory before and after a run
-// of 10,000 frames.
+// pinned to one or two cores (beside the goal for the detection and the
+// tracking together on two cores: 16 ms with 1 person, 25 ms with 3); and the
+// resident memory before and after a run of 10,000 frames.
 
 #include "CHarbor2VyrInterface.h"
 #include "CorePinning.h"
+#include "ResidentMemory.h"
 #include "SceneGenerator.h"
 #include "TrainingScenes.h"
 #include "vyrDataPhysicalObject.h"
@@ -295,21 +297,10 @@ void BM_Frame(benchmark::State& state)
         i = i + 1 < c.depth.size() ? i + 1 : start;
     }
     state.counters["objectsPerFrame"] = frames ? double(found) / double(frames) : 0;
-}
-
-long residentKb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            in >> kb;
-            return kb;
-        }
-        in.ignore(1 << 12, '\n');
-    }
-    return -1;
+    // The goal is for the detection and the tracking of a frame together on
+    // two cores (monitoring_replay_bench measures them together).
+    if (state.range(1) == 2 && people > 0)
+        state.counters["detectionAndTrackingGoalMs"] = people == 1 ? 16.0 : 25.0;
 }
 
 void BM_LongRunMemory(benchmark::State& state)
@@ -331,9 +322,9 @@ void BM_LongRunMemory(benchmark::State& state)
             const size_t i = k < n ? k : 2 * n - 2 - k;
             run(bridge, Harbor2Vyr::Frame(c.colour[i], c.depth[i], stamp), objects);
             if (f == 999)
-                after1000 = residentKb();
+                after1000 = long(residentMegabytes() * 1024.0);
         }
-        atEnd = residentKb();
+        atEnd = long(residentMegabytes() * 1024.0);
     }
     state.counters["rssKbAfter1000"] = double(after1000);
     state.counters["rssKbAfter10000"] = double(atEnd);

@@ -1,9 +1,23 @@
 // Assignment: the tracker's Hungarian solver and dlib's max_cost_assignment on
 // the same random n x n matrices (dlib on the weights scaled to integers).
-// Tracker: one frame (stamp, linking, long-term stage) with 1, 3 and 10 people
-// walking across the room; and the per-frame cost at the start and at the end
-// of a 10,000-frame run; identity accuracy on generated scenes. The tracker's trace lines go to /dev/null while it
-// runs.
+//
+// The tracker's cost per frame (stamp, linking, long-term stage), on the
+// real chain: the people detection with its committed models on generated
+// scenes (1 person: walk-sit-leave; 3 people: three-people-occlusion), run
+// once beforehand, and the tracker with the sample configuration
+// (programs/monitoring/config-example/f2fTracking/paramTracking.txt); the
+// goal for 3 people is at most 2 ms per frame. And the per-frame cost over
+// 10,000 frames (the clip forwards then backwards, so the people stay
+// tracked): first and last 1,000 frames, which should be alike.
+//
+// Stand-ins, labelled "StandIn": the same with synthetic boxes walking across
+// a flat image and reduced weights (no colour features), with 1, 3 and 10
+// people and over a long run; they tell the bookkeeping's cost apart from the
+// colour work's.
+//
+// Identity accuracy on generated scenes with noisy ground-truth boxes.
+//
+// The tracker's trace lines go to /dev/null while it runs.
 #include "assignment/BipartiteGraph.h"
 #include "assignment/Hungarian.h"
 
@@ -14,6 +28,9 @@
 #include "vyrDataPhysicalObject.h"
 
 #include "ProcessPlugins.h"
+#include "Quietly.h"
+#include "ResidentMemory.h"
+#include "SampleChain.h"
 #include "SceneDescription.h"
 #include "SceneGenerator.h"
 
@@ -21,7 +38,9 @@
 #include <dlib/matrix.h>
 #include <dlib/optimization/max_cost_assignment.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <set>
 #include <cstdio>
@@ -137,22 +156,32 @@ struct Run
     vyrDataImage image;
     long frame = 0;
 
-    Run()
+    // The stand-in parameters (reduced weights) on a flat image.
+    Run() : Run("/tmp/", "f2f_bench_paramTracking.txt", cv::Mat(480, 640, CV_8UC3, cv::Scalar(40, 80, 120)))
+    {
+        std::ofstream("/tmp/f2f_bench_paramTracking.txt") << ParameterText;
+        quietly([&] { tracker->setParameterFile("f2f_bench_paramTracking.txt", "/tmp/"); });
+    }
+    // The parameter file of the folder (read when the image is empty, else by
+    // the caller); frames on the given image unless a step brings its own.
+    Run(const std::string& folder, const std::string& file, const cv::Mat& flat = cv::Mat())
     {
         vyrTest::loadPlugin(QStringLiteral(VYR_PLUGIN_FILE));
         tracker = vyrTest::createProcess<vyrAbstractProcessFrameToFrameTracker>(
             QStringLiteral("FrameToFrameTrackerProcessFrameToFrameTracker"));
-        const std::string folder = "/tmp/";
-        std::ofstream(folder + "f2f_bench_paramTracking.txt") << ParameterText;
-        tracker->setParameterFile("f2f_bench_paramTracking.txt", folder);
-        image.setImage(cv::Mat(480, 640, CV_8UC3, cv::Scalar(40, 80, 120)));
+        if (flat.empty())
+            quietly([&] { tracker->setParameterFile(file, folder); });
+        image.setImage(flat);
     }
-    void step(const PhysicalObjs& objects)
+    // One frame 1/30 s after the previous one.
+    void step(const PhysicalObjs& objects, const cv::Mat& colour = cv::Mat())
     {
         CSynchronizer s;
-        s.setDateTime(QDateTime(QDate(2026, 12, 14), QTime(8, 0)).addMSecs(100 * frame));
-        s.setFrameNumber(unsigned(frame));
+        s.setDateTime(QDateTime(QDate(2026, 12, 14), QTime(8, 0)).addMSecs(frame * 100 / 3));
+        s.setFrameNumber(unsigned(frame + 1));
         tracker->setSynchronizer(s);
+        if (!colour.empty())
+            image.setImage(colour);
         std::list<QSharedPointer<vyrDataLinkedPhysicalObject>> nodes;
         tracker->apply(image, objects, nodes);
         std::list<QSharedPointer<vyrDataActor>> actors;
@@ -161,45 +190,203 @@ struct Run
     }
 };
 
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor time of the calling thread: what a frame costs whatever else
+// the machine runs.
+double threadMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The frames of a generated scene with the real detection's objects, made
+// once per program: 1 person (walk-sit-leave) or 3 people
+// (three-people-occlusion), 240 frames.
+struct DetectedClip
+{
+    std::vector<cv::Mat> colour;
+    std::vector<PhysicalObjs> objects;
+    std::string trackerFolder; // the sample configuration's f2fTracking/
+    std::string error;
+    std::unique_ptr<sampleChain::RenderedScene> scene;
+};
+
+const DetectedClip& detectedClip(int people)
+{
+    static std::map<int, DetectedClip> clips;
+    DetectedClip& clip = clips[people];
+    if (!clip.colour.empty() || !clip.error.empty())
+        return clip;
+    clip.scene = std::make_unique<sampleChain::RenderedScene>(
+        QString::fromLatin1(people == 1 ? "walk-sit-leave.json" : "three-people-occlusion.json"));
+    if (!clip.scene->ok() || !sampleChain::loadPlugins(clip.error)) {
+        clip.error = clip.scene->ok() ? clip.error : clip.scene->error();
+        return clip;
+    }
+    const std::string cfg = sampleChain::writeConfiguration(clip.scene->workFolder(), clip.scene->contextFile());
+    clip.trackerFolder = cfg + "/f2fTracking/";
+    quietly([&] {
+        DepthChain chain;
+        MonitoringScene room;
+        if (!sampleChain::setUp(chain, room, cfg)) {
+            clip.error = "the chain could not be set up";
+            return;
+        }
+        vyrDataImage colour, depth;
+        for (int f = 0; f < 240; ++f) {
+            SceneRenderer::Frame image;
+            std::vector<PersonTruth> truth;
+            clip.scene->render(f, image, truth);
+            colour.setImage(image.colour);
+            depth.setImage(image.depth);
+            chain.detect(clip.scene->stamp(f), colour, depth);
+            clip.colour.push_back(image.colour);
+            clip.objects.push_back(chain.objects);
+        }
+    });
+    return clip;
+}
+
+// The tracker with the sample configuration over the clip of real
+// detections, three times (a fresh tracker each pass): milliseconds per
+// frame (wall clock, and processor time of the thread) from the 30th frame
+// of a pass on, when people are in it.
 void BM_TrackerFrame(benchmark::State& state)
+{
+    const int people = int(state.range(0));
+    const DetectedClip& clip = detectedClip(people);
+    if (!clip.error.empty()) {
+        state.SkipWithError(clip.error.c_str());
+        return;
+    }
+    double total = 0, worst = 0, cpu = 0;
+    long frames = 0;
+    std::size_t objects = 0;
+    for (auto _ : state) {
+        quietly([&] {
+            for (int pass = 0; pass < 3; ++pass) {
+                Run run(clip.trackerFolder, "paramTracking.txt");
+                for (std::size_t f = 0; f < clip.colour.size(); ++f) {
+                    const auto start = std::chrono::steady_clock::now();
+                    const double startCpu = threadMilliseconds();
+                    run.step(clip.objects[f], clip.colour[f]);
+                    const double ms = msSince(start);
+                    if (f < 30 || clip.objects[f].empty())
+                        continue;
+                    cpu += threadMilliseconds() - startCpu;
+                    total += ms;
+                    worst = std::max(worst, ms);
+                    objects += clip.objects[f].size();
+                    ++frames;
+                }
+            }
+        });
+    }
+    state.counters["ms_per_frame"] = frames ? total / double(frames) : 0;
+    state.counters["cpu_ms_per_frame"] = frames ? cpu / double(frames) : 0;
+    state.counters["worst_ms"] = worst;
+    state.counters["objects_per_frame"] = frames ? double(objects) / double(frames) : 0;
+    if (people == 3)
+        state.counters["goal_ms"] = 2.0;
+}
+BENCHMARK(BM_TrackerFrame)->ArgName("people")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 10,000 frames of the 3-people clip of real detections, forwards then
+// backwards, with the sample configuration: milliseconds per frame over the
+// first and the last 1,000 frames (wall clock, and the thread's processor
+// time, which other work on the machine changes less), and the resident
+// memory after 1,000 and after 10,000 frames.
+void BM_TrackerLongRun(benchmark::State& state)
+{
+    const DetectedClip& clip = detectedClip(3);
+    if (!clip.error.empty()) {
+        state.SkipWithError(clip.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        double first = 0, last = 0, firstCpu = 0, lastCpu = 0;
+        double after1000 = 0;
+        quietly([&] {
+            Run run(clip.trackerFolder, "paramTracking.txt");
+            const long n = long(clip.colour.size());
+            for (long f = 0; f < 10000; ++f) {
+                const long k = f % (2 * n - 2);
+                const std::size_t i = std::size_t(k < n ? k : 2 * n - 2 - k);
+                const double startCpu = threadMilliseconds();
+                const auto start = std::chrono::steady_clock::now();
+                run.step(clip.objects[i], clip.colour[i]);
+                const double ms = msSince(start);
+                const double cpu = threadMilliseconds() - startCpu;
+                if (f < 1000) {
+                    first += ms;
+                    firstCpu += cpu;
+                } else if (f >= 9000) {
+                    last += ms;
+                    lastCpu += cpu;
+                }
+                if (f == 999)
+                    after1000 = residentMegabytes();
+            }
+        });
+        state.counters["ms_per_frame_first_1k"] = first / 1000;
+        state.counters["ms_per_frame_last_1k"] = last / 1000;
+        state.counters["last_over_first"] = first > 0 ? last / first : 0;
+        state.counters["cpu_ms_per_frame_first_1k"] = firstCpu / 1000;
+        state.counters["cpu_ms_per_frame_last_1k"] = lastCpu / 1000;
+        state.counters["cpu_last_over_first"] = firstCpu > 0 ? lastCpu / firstCpu : 0;
+        state.counters["rss_mb_after_1k"] = after1000;
+        state.counters["rss_mb_after_10k"] = residentMegabytes();
+    }
+}
+BENCHMARK(BM_TrackerLongRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Stand-in: synthetic boxes on a flat image, reduced weights.
+void BM_StandInTrackerFrame(benchmark::State& state)
 {
     const int count = int(state.range(0));
     Run run;
-    Quiet quiet;
-    for (int f = 0; f < 20; ++f)
-        run.step(people(count, run.frame));
-    for (auto _ : state) {
-        state.PauseTiming();
-        const PhysicalObjs objects = people(count, run.frame);
-        state.ResumeTiming();
-        run.step(objects);
-    }
+    quietly([&] {
+        for (int f = 0; f < 20; ++f)
+            run.step(people(count, run.frame));
+        for (auto _ : state) {
+            state.PauseTiming();
+            const PhysicalObjs objects = people(count, run.frame);
+            state.ResumeTiming();
+            run.step(objects);
+        }
+    });
 }
-BENCHMARK(BM_TrackerFrame)->Arg(1)->Arg(3)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StandInTrackerFrame)->ArgName("people")->Arg(1)->Arg(3)->Arg(10)->Unit(benchmark::kMicrosecond);
 
-// A 10,000-frame run with 3 people: mean milliseconds per frame over the first
-// and over the last 1,000 frames.
-void BM_TrackerLongRun(benchmark::State& state)
+// Stand-in: a 10,000-frame run with 3 synthetic people, reduced weights:
+// mean milliseconds per frame over the first and over the last 1,000 frames.
+void BM_StandInTrackerLongRun(benchmark::State& state)
 {
     for (auto _ : state) {
         Run run;
-        Quiet quiet;
         double first = 0, last = 0;
-        for (long f = 0; f < 10000; ++f) {
-            const PhysicalObjs objects = people(3, f);
-            const auto start = std::chrono::steady_clock::now();
-            run.step(objects);
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            if (f < 1000)
-                first += ms;
-            else if (f >= 9000)
-                last += ms;
-        }
+        quietly([&] {
+            for (long f = 0; f < 10000; ++f) {
+                const PhysicalObjs objects = people(3, f);
+                const auto start = std::chrono::steady_clock::now();
+                run.step(objects);
+                const double ms = msSince(start);
+                if (f < 1000)
+                    first += ms;
+                else if (f >= 9000)
+                    last += ms;
+            }
+        });
         state.counters["ms_per_frame_first_1k"] = first / 1000;
         state.counters["ms_per_frame_last_1k"] = last / 1000;
     }
 }
-BENCHMARK(BM_TrackerLongRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandInTrackerLongRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Tracking accuracy on generated scenes: detections are the ground-truth
 // boxes of the visible people with box noise (+-4 px per edge), 3-D noise

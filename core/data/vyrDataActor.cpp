@@ -3,6 +3,8 @@
 #include "vyrLog.h"
 #include "vyrTrajectory.h"
 
+#include <utility>
+
 namespace {
 // The part of an actor that its copy constructor takes from the source.
 vyrDataActorPrivate* copiedPrivate(const vyrDataActorPrivate& source)
@@ -148,6 +150,18 @@ void vyrDataActor::setTrajectory(const std::map<CSynchronizer, cv::Point3f>& tra
     d()->trajectory = trajectory;
 }
 
+void vyrDataActor::setTrajectory(std::map<CSynchronizer, cv::Point3f>&& trajectory)
+{
+    d()->trajectory = std::move(trajectory);
+}
+
+std::map<CSynchronizer, cv::Point3f> vyrDataActor::takeTrajectory()
+{
+    std::map<CSynchronizer, cv::Point3f> taken;
+    taken.swap(d()->trajectory);
+    return taken;
+}
+
 void vyrDataActor::updateTrajectory(const CSynchronizer& stamp)
 {
     insert(stamp, d()->currentPosition, d()->trajectory);
@@ -170,22 +184,32 @@ cv::Point3f vyrDataActor::getHead3dPosition() const
 
 void vyrDataActor::setPixels(std::list<cv::Point>& pixels)
 {
-    d()->pixels.swap(pixels);
+    d()->pixels.exchange(pixels);
 }
 
 void vyrDataActor::setVoxels(std::list<cv::Point3f>& voxels)
 {
-    d()->voxels.swap(voxels);
+    d()->voxels.exchange(voxels);
 }
 
 void vyrDataActor::getPixels(std::list<cv::Point>& pixels) const
 {
-    pixels.assign(d()->pixels.begin(), d()->pixels.end());
+    pixels.assign(d()->pixels.get().begin(), d()->pixels.get().end());
 }
 
 void vyrDataActor::getVoxels(std::list<cv::Point3f>& voxels) const
 {
-    voxels.assign(d()->voxels.begin(), d()->voxels.end());
+    voxels.assign(d()->voxels.get().begin(), d()->voxels.get().end());
+}
+
+void vyrDataActor::sharePixels(const SharedList<cv::Point>& pixels)
+{
+    d()->pixels = pixels;
+}
+
+void vyrDataActor::shareVoxels(const SharedList<cv::Point3f>& voxels)
+{
+    d()->voxels = voxels;
 }
 
 void vyrDataActor::setLPO(const LPOPtr& lpo)

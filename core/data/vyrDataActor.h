@@ -3,6 +3,7 @@
 #include "BoundingBox3D.h"
 #include "CSynchronizer.h"
 #include "Information3D.h"
+#include "SharedList.h"
 #include "SkeletonStructure.h"
 #include "vyrAbstractData.h"
 #include "vyrDataLinkedPhysicalObject.h"
@@ -31,8 +32,8 @@ public:
     cv::Point3f currentPosition = cv::Point3f(0.0f, 0.0f, 0.0f);
     std::map<CSynchronizer, cv::Point3f> trajectory;
     SkeletonStructure skeleton;
-    std::list<cv::Point> pixels;
-    std::list<cv::Point3f> voxels;
+    SharedList<cv::Point> pixels;
+    SharedList<cv::Point3f> voxels;
     QSharedPointer<vyrDataLinkedPhysicalObject> currentLPO;
     std::list<QSharedPointer<vyrDataLinkedPhysicalObject>> linkedObjects;
     bool hasSon = false;
@@ -79,6 +80,10 @@ public:
 
     const std::map<CSynchronizer, cv::Point3f>& getTrajectory() const;
     void setTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory);
+    void setTrajectory(std::map<CSynchronizer, cv::Point3f>&& trajectory);
+    // The trajectory handed over whole, without a copy; this actor's is then
+    // empty.
+    std::map<CSynchronizer, cv::Point3f> takeTrajectory();
     // Adds (stamp, current position) unless the stamp's millisecond is there.
     void updateTrajectory(const CSynchronizer& stamp);
 
@@ -92,6 +97,10 @@ public:
     // Replace the caller's list by a copy of the stored one.
     void getPixels(std::list<cv::Point>& pixels) const;
     void getVoxels(std::list<cv::Point3f>& voxels) const;
+    // A copy of the given lists, sharing their points until either side
+    // changes its list.
+    void sharePixels(const SharedList<cv::Point>& pixels);
+    void shareVoxels(const SharedList<cv::Point3f>& voxels);
 
     void setLPO(const LPOPtr& lpo);
     LPOPtr getLPO() const;

@@ -56,8 +56,8 @@ void vyrDataPhysicalObject::copy(const mroAbstractObject& other)
     p->type = source->getType();
     // The whole skeleton, so that an assigned object equals a copied one.
     p->skeleton = source->getSkeleton();
-    source->getPixels(p->pixels);
-    source->getVoxels(p->voxels);
+    p->pixels = source->sharedPixels();
+    p->voxels = source->sharedVoxels();
 }
 
 void vyrDataPhysicalObject::setId(int id)
@@ -172,20 +172,30 @@ cv::Point3f vyrDataPhysicalObject::getHead3dPosition() const
 
 void vyrDataPhysicalObject::setPixels(std::list<cv::Point>& pixels)
 {
-    d()->pixels.swap(pixels);
+    d()->pixels.exchange(pixels);
 }
 
 void vyrDataPhysicalObject::setVoxels(std::list<cv::Point3f>& voxels)
 {
-    d()->voxels.swap(voxels);
+    d()->voxels.exchange(voxels);
 }
 
 void vyrDataPhysicalObject::getPixels(std::list<cv::Point>& pixels) const
 {
-    pixels.assign(d()->pixels.begin(), d()->pixels.end());
+    pixels.assign(d()->pixels.get().begin(), d()->pixels.get().end());
 }
 
 void vyrDataPhysicalObject::getVoxels(std::list<cv::Point3f>& voxels) const
 {
-    voxels.assign(d()->voxels.begin(), d()->voxels.end());
+    voxels.assign(d()->voxels.get().begin(), d()->voxels.get().end());
+}
+
+const SharedList<cv::Point>& vyrDataPhysicalObject::sharedPixels() const
+{
+    return d()->pixels;
+}
+
+const SharedList<cv::Point3f>& vyrDataPhysicalObject::sharedVoxels() const
+{
+    return d()->voxels;
 }

@@ -2,6 +2,7 @@
 
 #include "BoundingBox3D.h"
 #include "Information3D.h"
+#include "SharedList.h"
 #include "SkeletonStructure.h"
 #include "vyrAbstractData.h"
 
@@ -27,8 +28,8 @@ public:
     Information3D information3D;
     std::string type;
     SkeletonStructure skeleton;
-    std::list<cv::Point> pixels;
-    std::list<cv::Point3f> voxels;
+    SharedList<cv::Point> pixels;
+    SharedList<cv::Point3f> voxels;
 };
 
 // One object detected in one frame, before any tracking.
@@ -79,6 +80,10 @@ public:
     // Replace the caller's list by a copy of the stored one.
     void getPixels(std::list<cv::Point>& pixels) const;
     void getVoxels(std::list<cv::Point3f>& voxels) const;
+    // The stored lists themselves, for a holder that takes them as its copy
+    // (copies share the points until one of them changes its list).
+    const SharedList<cv::Point>& sharedPixels() const;
+    const SharedList<cv::Point3f>& sharedVoxels() const;
 
 private:
     vyrDataPhysicalObjectPrivate* d() { return static_cast<vyrDataPhysicalObjectPrivate*>(d_ptr); }

@@ -127,13 +127,19 @@ void convertFrame(const Frame& frame, DepthFrame& depthFrame)
 
 void convertRgb(const cv::Mat& bgr, CIntImg& img)
 {
-    img.initImg(bgr.cols, bgr.rows);
-    if (bgr.type() != CV_8UC3)
+    if (bgr.type() != CV_8UC3) {
+        img.initImg(bgr.cols, bgr.rows);
         return;
+    }
+    // Every pixel is written: the image keeps its storage from frame to frame.
+    img.pixels.resize(static_cast<std::size_t>(bgr.cols) * static_cast<std::size_t>(bgr.rows));
+    img.width = bgr.cols;
+    img.height = bgr.rows;
+    Pix* out = img.pixels.data();
     for (int y = 0; y < bgr.rows; ++y) {
         const cv::Vec3b* row = bgr.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < bgr.cols; ++x)
-            img.setPix(x, y, Pix(float(row[x][2]), float(row[x][1]), float(row[x][0])));
+        for (int x = 0; x < bgr.cols; ++x, ++out)
+            *out = Pix(float(row[x][2]), float(row[x][1]), float(row[x][0]));
     }
 }
 
@@ -253,17 +259,38 @@ bool isSmallObj(int threshold, const vyrDataPhysicalObject& object)
     return area < threshold;
 }
 
-void getMeanDepth(const DepthObj& obj, DepthPix& pix)
+namespace {
+
+// The mean depth of the pixels in the 3 x 3 window around a pixel, taken as
+// the pixels go by.
+struct WindowMean
 {
+    DepthPix& centre;
     long long sum = 0;
     long long n = 0;
-    for (const DepthPix& p : obj.pixels)
-        if (std::abs(p.x - pix.x) <= 1 && std::abs(p.y - pix.y) <= 1) {
+
+    void add(const DepthPix& p)
+    {
+        if (std::abs(p.x - centre.x) <= 1 && std::abs(p.y - centre.y) <= 1) {
             sum += p.depth;
             ++n;
         }
-    if (n > 0)
-        pix.depth = int(sum / n);
+    }
+    void store()
+    {
+        if (n > 0)
+            centre.depth = int(sum / n);
+    }
+};
+
+} // namespace
+
+void getMeanDepth(const DepthObj& obj, DepthPix& pix)
+{
+    WindowMean mean{pix};
+    for (const DepthPix& p : obj.pixels)
+        mean.add(p);
+    mean.store();
 }
 
 namespace {
@@ -280,8 +307,14 @@ bool farNear(const DepthObj& obj, DepthPix& far, DepthPix& near)
         else if (p.depth < near.depth)
             near = p;
     }
-    getMeanDepth(obj, far);
-    getMeanDepth(obj, near);
+    // Both 3 x 3 means (getMeanDepth) in one pass.
+    WindowMean farMean{far}, nearMean{near};
+    for (const DepthPix& p : obj.pixels) {
+        farMean.add(p);
+        nearMean.add(p);
+    }
+    farMean.store();
+    nearMean.store();
     return true;
 }
 

@@ -143,6 +143,42 @@ TEST(PhysicalObject, EveryCopyFormTakesEveryFieldIncludingTheWholeSkeleton)
     expectFilled(source);
 }
 
+// Copies share the points of their lists; a holder that changes its list
+// leaves the others' as they were, and still gets the old contents back.
+TEST(PhysicalObject, SharedListsStayApartWhenOneHolderChangesThem)
+{
+    vyrDataPhysicalObject source;
+    std::list<cv::Point> pixels{{1, 1}, {2, 2}};
+    source.setPixels(pixels);
+    std::list<cv::Point3f> voxels{{1, 2, 3}};
+    source.setVoxels(voxels);
+    vyrDataPhysicalObject copied(source);
+    vyrDataActor actor;
+    actor.sharePixels(source.sharedPixels());
+    actor.shareVoxels(source.sharedVoxels());
+
+    std::list<cv::Point> other{{7, 7}};
+    copied.setPixels(other);
+    EXPECT_EQ(other, (std::list<cv::Point>{{1, 1}, {2, 2}}));
+    std::list<cv::Point> out;
+    source.getPixels(out);
+    EXPECT_EQ(out, (std::list<cv::Point>{{1, 1}, {2, 2}}));
+    copied.getPixels(out);
+    EXPECT_EQ(out, (std::list<cv::Point>{{7, 7}}));
+
+    actor.releaseTPO();
+    source.getPixels(out);
+    EXPECT_EQ(out.size(), 2u);
+    std::list<cv::Point3f> voxelsOut;
+    source.getVoxels(voxelsOut);
+    EXPECT_EQ(voxelsOut, (std::list<cv::Point3f>{{1, 2, 3}}));
+    source.setVoxels(voxelsOut);
+    actor.getVoxels(voxelsOut);
+    EXPECT_TRUE(voxelsOut.empty());
+    copied.getVoxels(voxelsOut);
+    EXPECT_EQ(voxelsOut, (std::list<cv::Point3f>{{1, 2, 3}}));
+}
+
 TEST(PhysicalObject, EveryCopyWritesItsTraceLineOnce)
 {
     const vyrDataPhysicalObject source = filledObject();

@@ -22,6 +22,15 @@ bool isWholeSceneChanged(const TOMatrix<int>& fgMap, float prevRatio, float& rat
 
 void eliminateZeroDepth(const TOMatrix<int>& depthMap, TOMatrix<int>& fgMap)
 {
+    if (depthMap.sameSize(fgMap.width, fgMap.height) && fgMap.sameSize(fgMap.width, fgMap.height)) {
+        // The same pixels in both, in the same order.
+        const int* depth = depthMap.data.data();
+        int* fg = fgMap.data.data();
+        for (std::size_t i = 0, n = fgMap.data.size(); i < n; ++i)
+            if (depth[i] == 0)
+                fg[i] = 2;
+        return;
+    }
     for (int r = 0; r < fgMap.height; ++r)
         for (int c = 0; c < fgMap.width; ++c)
             if (depthMap.contains(c, r) && depthMap.get(c, r) == 0)
@@ -231,10 +240,11 @@ void constructBorder(DepthObj& obj)
 {
     if (obj.count <= 0 || obj.bbox.xTop < 0)
         return;
+    if (obj.personProb < 0.5f)
+        return;
     cv::Mat img;
     constructOpenCvImg(obj, img);
-    if (obj.personProb >= 0.5f)
-        getBorder(img, obj);
+    getBorder(img, obj);
 }
 
 void constructBorder(std::list<DepthObj>& objs)

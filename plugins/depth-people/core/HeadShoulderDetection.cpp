@@ -218,6 +218,7 @@ void getUpperPoints(int a, const DepthObj& obj, Pos& upper, std::vector<Point_2>
 {
     const float limit = obj.meanY + float(a);
     long sumX = 0, sumY = 0, n = 0;
+    points.reserve(points.size() + obj.pixels.size());
     for (const DepthPix& p : obj.pixels) {
         points.emplace_back(p.x, p.y);
         if (limit > float(p.y)) {

@@ -19,21 +19,43 @@ bool isBigWorldBbox(const Rect& r)
     return w * h > 1700000 || h > 2000;
 }
 
+namespace {
+
+// A pixel within t of the background's depth is unreliable.
+bool isUnreliable(int t, const DepthBackground& bg, const DepthPix& p)
+{
+    float g = 0;
+    bg.getBgDepth(p.x, p.y, g);
+    return std::abs(int(g) - p.depth) < t;
+}
+
+bool isReasonableCount(int depth, std::size_t before, std::size_t after)
+{
+    return computeStandardArea(depth, int(after)) >= 7000 && 10 * after <= 9 * before;
+}
+
+// The pixels that stay once the unreliable ones are taken out, counted
+// without a copy.
+std::size_t countReliable(int t, const DepthBackground& bg, const std::list<DepthPix>& pixels)
+{
+    std::size_t n = 0;
+    for (const DepthPix& p : pixels)
+        n += isUnreliable(t, bg, p) ? 0 : 1;
+    return n;
+}
+
+} // namespace
+
 void removeUnreliablePixels(int t, const DepthBackground& bg, std::list<DepthPix>& pixels)
 {
-    pixels.remove_if([&](const DepthPix& p) {
-        float g = 0;
-        bg.getBgDepth(p.x, p.y, g);
-        return std::abs(int(g) - p.depth) < t;
-    });
+    pixels.remove_if([&](const DepthPix& p) { return isUnreliable(t, bg, p); });
 }
 
 bool isReasonableRemove(int t, const DepthBackground& bg, int depth, std::list<DepthPix>& pixels)
 {
     const std::size_t before = pixels.size();
     removeUnreliablePixels(t, bg, pixels);
-    const std::size_t after = pixels.size();
-    return computeStandardArea(depth, int(after)) >= 7000 && 10 * after <= 9 * before;
+    return isReasonableCount(depth, before, pixels.size());
 }
 
 void getRect2d(const std::list<DepthPix>& pixels, Rect& r)
@@ -149,13 +171,20 @@ bool turnOffUnreliablePoints(const CalibrationParameter& cal, int t, const Depth
     const int n = int(obj.pixels.size());
     if (computeStandardArea(zi, n) < 15000 && isBigWorldBbox(obj.worldBbox))
         return false;
-    std::list<DepthPix> kept = obj.pixels;
-    if (!isReasonableRemove(t, bg, zi, kept)) {
-        kept = obj.pixels;
-        if (!isReasonableRemove(t / 2, bg, zi, kept))
+    // The reliable pixels are counted first and copied only for the
+    // threshold that is kept (most objects keep none).
+    const std::size_t before = obj.pixels.size();
+    int kept = t;
+    if (!isReasonableCount(zi, before, countReliable(kept, bg, obj.pixels))) {
+        kept = t / 2;
+        if (!isReasonableCount(zi, before, countReliable(kept, bg, obj.pixels)))
             return false;
     }
-    extractObjs(cal, kept, pieces);
+    std::list<DepthPix> reliable;
+    for (const DepthPix& p : obj.pixels)
+        if (!isUnreliable(kept, bg, p))
+            reliable.push_back(p);
+    extractObjs(cal, reliable, pieces);
     for (DepthObj& p : pieces)
         p.timestamp = obj.timestamp;
     return true;

@@ -6,8 +6,15 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
+
+#include <immintrin.h>
 
 namespace {
 
@@ -162,7 +169,7 @@ double CDominantColor::cluster(const float* luv, int n, const unsigned char* mas
 void CDominantColor::computeCentroids(const float* luv, int n, const unsigned char* mask,
                                       const std::vector<int>& labels)
 {
-    std::vector<std::array<double, 3>> sums(nbMaxColors, std::array<double, 3>{});
+    Sums sums{};
     for (int k = 0; k < nbColors; ++k) {
         weights[k] = 0.0f;
         centroids[k] = Colour{};
@@ -181,10 +188,10 @@ void CDominantColor::computeCentroids(const float* luv, int n, const unsigned ch
                 centroids[k][c] = static_cast<float>(sums[k][c] / weights[k]);
 }
 
-std::vector<std::array<double, 3>> CDominantColor::deviationSums(const float* luv, int n, const unsigned char* mask,
-                                                                  const std::vector<int>& labels) const
+CDominantColor::Sums CDominantColor::deviationSums(const float* luv, int n, const unsigned char* mask,
+                                                   const std::vector<int>& labels) const
 {
-    std::vector<std::array<double, 3>> sums(nbMaxColors, std::array<double, 3>{});
+    Sums sums{};
     for (int p = 0; p < n; ++p) {
         if (!counted(mask, p))
             continue;
@@ -197,19 +204,15 @@ std::vector<std::array<double, 3>> CDominantColor::deviationSums(const float* lu
     return sums;
 }
 
-void CDominantColor::computeVariances(const float* luv, int n, const unsigned char* mask,
-                                      const std::vector<int>& labels)
+void CDominantColor::computeVariances(const Sums& sums)
 {
-    const std::vector<std::array<double, 3>> sums = deviationSums(luv, n, mask, labels);
     for (int k = 0; k < nbColors; ++k)
         for (int c = 0; c < 3; ++c)
             variances[k][c] = static_cast<float>(sums[k][c] / weights[k]);
 }
 
-void CDominantColor::split(const float* luv, int n, const unsigned char* mask, const std::vector<int>& labels,
-                           double factor)
+void CDominantColor::split(const Sums& sums, double factor)
 {
-    const std::vector<std::array<double, 3>> sums = deviationSums(luv, n, mask, labels);
     int chosen = 0;
     double largest = std::max(sums[0][0] + sums[0][1] + sums[0][2], 0.0);
     for (int k = 1; k < nbColors; ++k) {
@@ -232,7 +235,7 @@ void CDominantColor::split(const float* luv, int n, const unsigned char* mask, c
     ++nbColors;
 }
 
-void CDominantColor::removeColour(int k)
+void CDominantColor::removeColour(int k, std::array<int, maxColors>* owner)
 {
     for (int m = k + 1; m < nbColors; ++m) {
         weights[m - 1] = weights[m];
@@ -240,9 +243,12 @@ void CDominantColor::removeColour(int k)
         variances[m - 1] = variances[m];
     }
     --nbColors;
+    if (owner)
+        for (int& o : *owner)
+            o = o == k ? -1 : o > k ? o - 1 : o;
 }
 
-void CDominantColor::agglomerate(double threshold, int n)
+void CDominantColor::agglomerate(double threshold, int n, std::array<int, maxColors>* owner)
 {
     while (nbColors >= 2) {
         double smallest = largestFloat;
@@ -265,20 +271,23 @@ void CDominantColor::agglomerate(double threshold, int n)
             centroids[bestJ][c] =
                 static_cast<float>((centroids[bestI][c] * wi + centroids[bestJ][c] * wj) / (wi + wj));
         weights[bestJ] = static_cast<float>(wi + wj);
-        removeColour(bestI);
+        if (owner)
+            for (int& o : *owner)
+                o = o == bestI ? bestJ : o;
+        removeColour(bestI, owner);
         if (!(smallest < threshold))
             break;
     }
     const double smallWeight = static_cast<double>(n) * minWeightRatio;
     for (int k = 0; k < nbColors;) {
         if (weights[k] <= smallWeight)
-            removeColour(k);
+            removeColour(k, owner);
         else
             ++k;
     }
 }
 
-void CDominantColor::Extract(const float* luv, int width, int height, const unsigned char* mask)
+void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, const unsigned char* mask)
 {
     nbColors = 0;
     if (nbMaxColors < minColors)
@@ -298,7 +307,7 @@ void CDominantColor::Extract(const float* luv, int width, int height, const unsi
             const double distortion = cluster(luv, n, mask, labels);
             double decrease = previous > 0 ? (previous - distortion) / previous : 0.0;
             if (iteration == 0 || (decrease < splitThrld && nbColors < nbMaxColors)) {
-                split(luv, n, mask, labels, 0.1f);
+                split(deviationSums(luv, n, mask, labels), 0.1f);
                 cluster(luv, n, mask, labels);
                 decrease = 1.0;
             }
@@ -311,7 +320,7 @@ void CDominantColor::Extract(const float* luv, int width, int height, const unsi
     cluster(luv, n, mask, labels);
     computeCentroids(luv, n, mask, labels);
     cluster(luv, n, mask, labels);
-    computeVariances(luv, n, mask, labels);
+    computeVariances(deviationSums(luv, n, mask, labels));
 
     long countedPixels = 0;
     for (int p = 0; p < n; ++p)
@@ -320,16 +329,673 @@ void CDominantColor::Extract(const float* luv, int width, int height, const unsi
         weights[k] = weights[k] / static_cast<float>(countedPixels);
 }
 
+// --- the same extraction on gathered pixels ---------------------------------
+//
+// The step-by-step extraction visits the counted pixels once per step; most
+// of its time goes into the nearest-centroid labels and the centroid sums.
+// Here the counted pixels are gathered component by component, and the same
+// steps give the same bits, faster:
+// - labels: the squared distances are first taken in single precision,
+//   sixteen or eight pixels at a time as the processor allows. They lie
+//   within 2.5e-7 of the double ones, so where the nearest centroid is
+//   nearer than the second by more than twice that, it is the nearest in
+//   double precision too; elsewhere (near ties, tiny distances) the pixel is
+//   labelled in double precision as above;
+// - centroid sums add floats in double precision. When every value of a
+//   component is a multiple of 2^q and their magnitudes sum to less than
+//   2^(q + 53), every sum of some of them is a multiple of 2^q below
+//   2^(q + 53): every addition and subtraction is exact, and any order gives
+//   the bits of the pixel-by-pixel sum. When that holds for the three
+//   components the sums follow the pixels that change colour from one
+//   labelling to the next; otherwise they are taken pixel by pixel as above;
+// - a labelling with the centres of the previous one is not run again;
+// - the distortion (the mean squared distance) only steers the loop by its
+//   comparisons with splitThrld and stopThrld. Taken here it differs from
+//   the pixel-by-pixel one by less than a known fraction; a comparison
+//   closer than that hands the extraction over to the step-by-step one;
+// - the sums of squared deviations (split and variances) are taken pixel by
+//   pixel as above.
+
+namespace {
+
+// The counted pixels of the extraction running on this thread, component
+// by component, their labels (-1: none yet), and per colour the number of
+// pixels and, when sums in any order are exact, the sums of their
+// components; kept from one extraction to the next.
+struct Gathered
+{
+    std::vector<float> component[3];
+    std::vector<int> labels;
+    int count = 0;
+    // Per component: the exponent field of the smallest non-zero magnitude,
+    // the sum of the magnitudes, and the sum of the values (exact when sums
+    // in any order are).
+    std::uint32_t smallestExponent[3];
+    double magnitude[3];
+    double total[3];
+    bool exactSums = false;
+    // The centres the labels were last taken with (no colour: none), and
+    // the distortion then: labelling again with the same centres gives the
+    // same labels and distortion.
+    int labelledColours = 0;
+    float labelledCentres[CDominantColor::maxColors][3];
+    double labelledDistortion = 0.0;
+    double pixels[CDominantColor::maxColors];
+    double sums[CDominantColor::maxColors][3];
+
+    void take(int p, int colour)
+    {
+        const int from = labels[std::size_t(p)];
+        if (from == colour)
+            return;
+        labels[std::size_t(p)] = colour;
+        if (from >= 0)
+            pixels[from] -= 1.0;
+        pixels[colour] += 1.0;
+        if (!exactSums)
+            return;
+        for (int c = 0; c < 3; ++c) {
+            const double x = component[c][std::size_t(p)];
+            if (from >= 0)
+                sums[from][c] -= x;
+            sums[colour][c] += x;
+        }
+    }
+};
+
+// Per colour, a sum of three terms per pixel of that colour, pixel after
+// pixel in their order, as the step-by-step extraction takes it: the terms
+// of pixel p are term(p, c) for c = 0, 1, 2. The K colours' sums stay in
+// registers.
+template <int K, typename Term>
+void sumByColour(const Gathered& g, const Term& term, double (*out)[3])
+{
+    double s[K][3] = {};
+    const int* labels = g.labels.data();
+    for (int p = 0; p < g.count; ++p) {
+        const int k = labels[p];
+        const double a = term(p, k, 0);
+        const double b = term(p, k, 1);
+        const double c = term(p, k, 2);
+#pragma GCC unroll 8
+        for (int j = 0; j < K; ++j)
+            if (j == k) {
+                s[j][0] += a;
+                s[j][1] += b;
+                s[j][2] += c;
+            }
+    }
+    for (int j = 0; j < K; ++j)
+        for (int c = 0; c < 3; ++c)
+            out[j][c] = s[j][c];
+}
+
+// work(std::integral_constant<int, K>()) with K the number of colours, 1 to
+// maxColors (more are taken as maxColors).
+template <typename Work>
+auto withColourCount(int colours, const Work& work)
+{
+    switch (colours) {
+    case 1: return work(std::integral_constant<int, 1>());
+    case 2: return work(std::integral_constant<int, 2>());
+    case 3: return work(std::integral_constant<int, 3>());
+    case 4: return work(std::integral_constant<int, 4>());
+    case 5: return work(std::integral_constant<int, 5>());
+    case 6: return work(std::integral_constant<int, 6>());
+    case 7: return work(std::integral_constant<int, 7>());
+    default: return work(std::integral_constant<int, CDominantColor::maxColors>());
+    }
+}
+
+template <typename Term>
+void sumByColour(const Gathered& g, int colours, const Term& term, double (*out)[3])
+{
+    withColourCount(colours, [&](auto k) { sumByColour<decltype(k)::value>(g, term, out); });
+}
+
+// Not inlined: the thread's object is looked up once per call, not at
+// every use.
+__attribute__((noinline)) Gathered& gathered()
+{
+    thread_local Gathered g;
+    return g;
+}
+
+// The exponent of the lowest set bit of x: x is an odd multiple of 2^e. A
+// large value for 0.
+int lowestBitExponent(float x)
+{
+    if (x == 0.0f)
+        return 1 << 12;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int biased = int((bits >> 23) & 0xff);
+    const std::uint32_t mantissa = bits & 0x7fffff;
+    if (biased == 0)
+        return -149 + __builtin_ctz(mantissa);
+    return biased - 150 + __builtin_ctz(mantissa | 0x800000);
+}
+
+// Whether every sum of values of the component, in any order, is exact,
+// given the exponent field of the smallest non-zero magnitude and the sum of
+// the magnitudes: first from that exponent (every float is a multiple of
+// its last place), then, if that is not enough, from the values' lowest set
+// bits. No partial sum is larger than the sum of the magnitudes.
+bool sumsAreExact(const float* values, int n, std::uint32_t smallestExponent, double magnitude)
+{
+    if (smallestExponent == 0xff)
+        return true; // all zero
+    // The magnitudes summed in double are low by at most n ulps of their sum.
+    const double bound = magnitude * (1.0 + 0x1p-30);
+    const int place = std::max(int(smallestExponent), 1) - 150;
+    if (bound < std::ldexp(1.0, place + 53))
+        return true;
+    int lowest = 1 << 12;
+    for (int p = 0; p < n; ++p)
+        lowest = std::min(lowest, lowestBitExponent(values[p]));
+    return bound < std::ldexp(1.0, lowest + 53);
+}
+
+// The nearest of the centres in double precision, as the step-by-step
+// labelling finds it; its squared distance in `distance`.
+int nearestCentre(const float* value, const float (*centres)[3], int colours, double& distance)
+{
+    int best = 0;
+    distance = largestFloat;
+    for (int k = 0; k < colours; ++k) {
+        const double d = squaredDistance(value, centres[k]);
+        if (d < distance) {
+            distance = d;
+            best = k;
+        }
+    }
+    return best;
+}
+
+// Labels pixels [from, n) one by one; the sum of their squared distances.
+double labelOneByOne(Gathered& g, int from, const float (*centres)[3], int colours)
+{
+    double distortion = 0.0;
+    for (int p = from; p < g.count; ++p) {
+        const float value[3] = {g.component[0][std::size_t(p)], g.component[1][std::size_t(p)],
+                                g.component[2][std::size_t(p)]};
+        double d = 0.0;
+        g.take(p, nearestCentre(value, centres, colours, d));
+        distortion += d;
+    }
+    return distortion;
+}
+
+// Squared distances in single precision lie within this factor of the
+// double ones (three squares and two sums, each rounded once), and a
+// nearest centre is taken from them only when the second is farther by more
+// than twice that; below the smallest distance the factor does not hold.
+constexpr float singleTolerance = 1.0000007f;
+constexpr float singleSmallest = 1e-30f;
+constexpr double singleError = 2.5e-7;
+
+// Labels eight pixels at a time (AVX2) with K colours; the sum of the
+// squared distances, within singleError of the double ones. Pixels
+// [0, return) are done.
+template <int K>
+__attribute__((target("avx2"))) int labelEightByEight(Gathered& g, const float (*centres)[3], double& distortion)
+{
+    constexpr int colours = K;
+    const float* L = g.component[0].data();
+    const float* U = g.component[1].data();
+    const float* V = g.component[2].data();
+    int* labels = g.labels.data();
+    __m256d total = _mm256_setzero_pd();
+    double nearTies = 0.0;
+    const __m256 tolerance = _mm256_set1_ps(singleTolerance);
+    const __m256 smallest = _mm256_set1_ps(singleSmallest);
+    const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    int p = 0;
+    for (; p + 8 <= g.count; p += 8) {
+        const __m256 l = _mm256_loadu_ps(L + p);
+        const __m256 u = _mm256_loadu_ps(U + p);
+        const __m256 v = _mm256_loadu_ps(V + p);
+        __m256 best = infinity;
+        __m256 second = infinity;
+        __m256i label = _mm256_setzero_si256();
+#pragma GCC unroll 8
+        for (int k = 0; k < colours; ++k) {
+            const __m256 a = _mm256_sub_ps(l, _mm256_set1_ps(centres[k][0]));
+            const __m256 b = _mm256_sub_ps(u, _mm256_set1_ps(centres[k][1]));
+            const __m256 c = _mm256_sub_ps(v, _mm256_set1_ps(centres[k][2]));
+            const __m256 d =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b)), _mm256_mul_ps(c, c));
+            const __m256 nearer = _mm256_cmp_ps(d, best, _CMP_LT_OQ);
+            second = _mm256_min_ps(second, _mm256_max_ps(d, best));
+            best = _mm256_blendv_ps(best, d, nearer);
+            label = _mm256_blendv_epi8(label, _mm256_set1_epi32(k), _mm256_castps_si256(nearer));
+        }
+        const __m256 unsure = _mm256_or_ps(_mm256_cmp_ps(second, _mm256_mul_ps(best, tolerance), _CMP_LE_OQ),
+                                           _mm256_cmp_ps(best, smallest, _CMP_LT_OQ));
+        const int unsureLanes = _mm256_movemask_ps(unsure);
+        if (unsureLanes != 0) {
+            alignas(32) int lane[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lane), label);
+            for (int i = 0; i < 8; ++i)
+                if (unsureLanes & (1 << i)) {
+                    const float value[3] = {L[p + i], U[p + i], V[p + i]};
+                    double d = 0.0;
+                    lane[i] = nearestCentre(value, centres, colours, d);
+                    nearTies += d;
+                }
+            label = _mm256_load_si256(reinterpret_cast<const __m256i*>(lane));
+            best = _mm256_andnot_ps(unsure, best);
+        }
+        total = _mm256_add_pd(total, _mm256_cvtps_pd(_mm256_castps256_ps128(best)));
+        total = _mm256_add_pd(total, _mm256_cvtps_pd(_mm256_extractf128_ps(best, 1)));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(labels + p));
+        const int changed = ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(before, label))) & 0xff;
+        if (changed != 0) {
+            alignas(32) int lane[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lane), label);
+            for (int i = 0; i < 8; ++i)
+                if (changed & (1 << i))
+                    g.take(p + i, lane[i]);
+        }
+    }
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, total);
+    distortion = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]) + nearTies;
+    return p;
+}
+
+// The same sixteen pixels at a time (AVX-512). GCC's AVX-512 headers start
+// some vectors undefined, which its uninitialised-use warning reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+template <int K>
+__attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const float (*centres)[3],
+                                                              double& distortion)
+{
+    constexpr int colours = K;
+    const float* L = g.component[0].data();
+    const float* U = g.component[1].data();
+    const float* V = g.component[2].data();
+    int* labels = g.labels.data();
+    __m512d total = _mm512_setzero_pd();
+    double nearTies = 0.0;
+    const __m512 tolerance = _mm512_set1_ps(singleTolerance);
+    const __m512 smallest = _mm512_set1_ps(singleSmallest);
+    const __m512 infinity = _mm512_set1_ps(std::numeric_limits<float>::infinity());
+    int p = 0;
+    for (; p + 16 <= g.count; p += 16) {
+        const __m512 l = _mm512_loadu_ps(L + p);
+        const __m512 u = _mm512_loadu_ps(U + p);
+        const __m512 v = _mm512_loadu_ps(V + p);
+        __m512 best = infinity;
+        __m512 second = infinity;
+        __m512i label = _mm512_setzero_si512();
+#pragma GCC unroll 8
+        for (int k = 0; k < colours; ++k) {
+            const __m512 a = _mm512_sub_ps(l, _mm512_set1_ps(centres[k][0]));
+            const __m512 b = _mm512_sub_ps(u, _mm512_set1_ps(centres[k][1]));
+            const __m512 c = _mm512_sub_ps(v, _mm512_set1_ps(centres[k][2]));
+            const __m512 d =
+                _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(a, a), _mm512_mul_ps(b, b)), _mm512_mul_ps(c, c));
+            const __mmask16 nearer = _mm512_cmp_ps_mask(d, best, _CMP_LT_OQ);
+            second = _mm512_min_ps(second, _mm512_max_ps(d, best));
+            best = _mm512_mask_blend_ps(nearer, best, d);
+            label = _mm512_mask_blend_epi32(nearer, label, _mm512_set1_epi32(k));
+        }
+        const __mmask16 unsure = _mm512_cmp_ps_mask(second, _mm512_mul_ps(best, tolerance), _CMP_LE_OQ) |
+                                 _mm512_cmp_ps_mask(best, smallest, _CMP_LT_OQ);
+        if (unsure != 0) {
+            alignas(64) int lane[16];
+            _mm512_store_si512(lane, label);
+            for (int i = 0; i < 16; ++i)
+                if (unsure & (1 << i)) {
+                    const float value[3] = {L[p + i], U[p + i], V[p + i]};
+                    double d = 0.0;
+                    lane[i] = nearestCentre(value, centres, colours, d);
+                    nearTies += d;
+                }
+            label = _mm512_load_si512(lane);
+            best = _mm512_maskz_mov_ps(__mmask16(~unsure), best);
+        }
+        total = _mm512_add_pd(total, _mm512_cvtps_pd(_mm512_castps512_ps256(best)));
+        total = _mm512_add_pd(
+            total, _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_shuffle_f32x4(best, best, _MM_SHUFFLE(3, 2, 3, 2)))));
+        const __m512i before = _mm512_loadu_si512(labels + p);
+        const int changed = int(__mmask16(~_mm512_cmpeq_epi32_mask(before, label)));
+        if (changed != 0) {
+            alignas(64) int lane[16];
+            _mm512_store_si512(lane, label);
+            for (int i = 0; i < 16; ++i)
+                if (changed & (1 << i))
+                    g.take(p + i, lane[i]);
+        }
+    }
+    alignas(64) double lanes[8];
+    _mm512_store_pd(lanes, total);
+    distortion = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])) +
+                 nearTies;
+    return p;
+}
+#pragma GCC diagnostic pop
+
+int widestLabelling()
+{
+    static const int widest = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") ? 16 : __builtin_cpu_supports("avx2") ? 8 : 1;
+    }();
+    return widest;
+}
+
+std::atomic<int> chosenLabellingWidth{0}; // 0: the widest
+
+// Labels as many pixels as the chosen vectors allow, from the first on;
+// pixels [0, return) are done.
+int labelVectorised(Gathered& g, const float (*centres)[3], int colours, double& distortion)
+{
+    const int width = CDominantColor::labellingWidth();
+    if (colours < 1 || width == 1)
+        return 0;
+    return withColourCount(colours, [&](auto k) {
+        return width == 16 ? labelSixteenBySixteen<decltype(k)::value>(g, centres, distortion)
+                           : labelEightByEight<decltype(k)::value>(g, centres, distortion);
+    });
+}
+
+
+} // namespace
+
+int CDominantColor::labellingWidth(int width)
+{
+    const int widest = widestLabelling();
+    if (width > 0)
+        chosenLabellingWidth.store(width >= 16 && widest >= 16 ? 16 : width >= 8 && widest >= 8 ? 8 : 1);
+    const int chosen = chosenLabellingWidth.load();
+    return chosen > 0 ? chosen : widest;
+}
+
+void CDominantColor::label(double& distortion) const
+{
+    Gathered& g = gathered();
+    float centres[maxColors][3];
+    bool same = g.labelledColours == nbColors;
+    for (int k = 0; k < nbColors; ++k)
+        for (int c = 0; c < 3; ++c) {
+            centres[k][c] = centroids[k][c];
+            same = same && std::memcmp(&centres[k][c], &g.labelledCentres[k][c], sizeof(float)) == 0;
+        }
+    if (same) {
+        distortion = g.labelledDistortion;
+        return;
+    }
+    double sum = 0.0;
+    const int done = labelVectorised(g, centres, nbColors, sum);
+    sum += labelOneByOne(g, done, centres, nbColors);
+    distortion = sum / static_cast<double>(g.count);
+    g.labelledColours = nbColors;
+    std::memcpy(g.labelledCentres, centres, sizeof centres);
+    g.labelledDistortion = distortion;
+}
+
+void CDominantColor::centroidsFromLabels()
+{
+    Gathered& g = gathered();
+    if (!g.exactSums) {
+        const std::vector<float>* component = g.component;
+        sumByColour(
+            g, nbColors, [component](int p, int, int c) { return double(component[c][std::size_t(p)]); }, g.sums);
+    }
+    for (int k = 0; k < nbColors; ++k) {
+        weights[k] = static_cast<float>(g.pixels[k]);
+        centroids[k] = Colour{};
+        if (weights[k] != 0.0f)
+            for (int c = 0; c < 3; ++c)
+                centroids[k][c] = static_cast<float>(g.sums[k][c] / weights[k]);
+    }
+}
+
+CDominantColor::Sums CDominantColor::gatheredDeviationSums() const
+{
+    const Gathered& g = gathered();
+    const std::vector<float>* component = g.component;
+    const Colour* centres = centroids.data();
+    double sums[maxColors][3] = {};
+    sumByColour(
+        g, nbColors,
+        [component, centres](int p, int k, int c) {
+            const double d = static_cast<double>(component[c][std::size_t(p)]) - centres[k][c];
+            return d * d;
+        },
+        sums);
+    Sums out{};
+    for (int k = 0; k < nbColors; ++k)
+        for (int c = 0; c < 3; ++c)
+            out[std::size_t(k)][std::size_t(c)] = sums[k][c];
+    return out;
+}
+
+bool CDominantColor::extractGathered(int n)
+{
+    Gathered& g = gathered();
+    const int counted = g.count;
+    if (counted == 0)
+        return false;
+    g.exactSums = true;
+    for (int c = 0; c < 3; ++c)
+        g.exactSums = g.exactSums &&
+                      sumsAreExact(g.component[c].data(), counted, g.smallestExponent[c], g.magnitude[c]);
+    // A distortion taken here and one taken pixel by pixel differ by less
+    // than this fraction of either.
+    const double error = singleError + (2.1 * counted + 8.0) * 0x1p-53;
+    // Whether `decrease` lies on the same side of `threshold` for every
+    // pair of distortions within the error.
+    const auto clear = [error](double decrease, double threshold, double distortion, double previous) {
+        if (!(previous > 0) || previous == largestFloat)
+            return true; // decrease is 0, or the first iteration, which always splits
+        const double margin =
+            distortion / previous * 2.0 * error * 1.01 + 6.0 * 0x1p-53 * (std::fabs(decrease) + 1.0);
+        return std::fabs(decrease - threshold) > margin;
+    };
+    // One colour: the first labelling gives every pixel colour 0.
+    g.labelledColours = 0;
+    std::fill(g.labels.begin(), g.labels.begin() + counted, 0);
+    std::fill(&g.pixels[0], &g.pixels[0] + maxColors, 0.0);
+    std::fill(&g.sums[0][0], &g.sums[0][0] + 3 * maxColors, 0.0);
+    g.pixels[0] = counted;
+    if (g.exactSums)
+        for (int c = 0; c < 3; ++c)
+            g.sums[0][c] = g.total[c];
+
+    nbColors = 1;
+    std::fill(weights.begin(), weights.end(), 0.0f);
+    std::fill(centroids.begin(), centroids.end(), Colour{});
+    std::fill(variances.begin(), variances.end(), Colour{});
+    double distortion = 0.0;
+    if (stopThrld < 1) {
+        double previous = largestFloat;
+        for (int iteration = 0;; ++iteration) {
+            centroidsFromLabels();
+            label(distortion);
+            double decrease = previous > 0 ? (previous - distortion) / previous : 0.0;
+            bool splitting = iteration == 0;
+            if (!splitting && nbColors < nbMaxColors) {
+                if (!clear(decrease, splitThrld, distortion, previous))
+                    return false;
+                splitting = decrease < splitThrld;
+            }
+            if (splitting) {
+                split(gatheredDeviationSums(), 0.1f);
+                g.pixels[nbColors - 1] = 0.0;
+                g.sums[nbColors - 1][0] = g.sums[nbColors - 1][1] = g.sums[nbColors - 1][2] = 0.0;
+                double unused = 0.0;
+                label(unused);
+                decrease = 1.0;
+            } else if (!clear(decrease, stopThrld, distortion, previous)) {
+                return false;
+            }
+            if (!(decrease > stopThrld))
+                break;
+            previous = distortion;
+        }
+    }
+    std::array<int, maxColors> owner;
+    for (int k = 0; k < maxColors; ++k)
+        owner[std::size_t(k)] = k < nbColors ? k : -1;
+    agglomerate(colDistThrld, n, &owner);
+    if (nbColors == 0)
+        return false;
+    // Pixels of merged colours go with them, those of dropped colours wait
+    // for the next labelling.
+    double pixels[maxColors] = {};
+    double sums[maxColors][3] = {};
+    for (int k = 0; k < maxColors; ++k)
+        if (owner[std::size_t(k)] >= 0) {
+            pixels[owner[std::size_t(k)]] += g.pixels[k];
+            for (int c = 0; c < 3; ++c)
+                sums[owner[std::size_t(k)]][c] += g.sums[k][c];
+        }
+    std::copy(&pixels[0], &pixels[0] + maxColors, &g.pixels[0]);
+    std::copy(&sums[0][0], &sums[0][0] + 3 * maxColors, &g.sums[0][0]);
+    bool merged = false;
+    for (int k = 0; k < maxColors; ++k)
+        merged = merged || owner[std::size_t(k)] != (k < g.labelledColours ? k : -1);
+    if (merged) {
+        g.labelledColours = 0;
+        for (int p = 0; p < counted; ++p)
+            g.labels[std::size_t(p)] = owner[std::size_t(g.labels[std::size_t(p)])];
+    }
+    label(distortion);
+    centroidsFromLabels();
+    label(distortion);
+    computeVariances(gatheredDeviationSums());
+    for (int k = 0; k < nbColors; ++k)
+        weights[k] = weights[k] / static_cast<float>(counted);
+    return true;
+}
+
+namespace {
+
+// Gathers the counted pixels of a region: rows of `width` pixels of three
+// floats, `rowStride` floats apart; the mask, if any, holds a byte per pixel
+// of the region, row by row.
+// The exponent field of the smallest non-zero magnitude of the values, the
+// sum of their magnitudes and their sum; the sums are taken in no
+// particular order.
+void summariseOneByOne(const float* values, int from, int n, std::uint32_t& smallest, double& magnitude,
+                       double& total)
+{
+    for (int p = from; p < n; ++p) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[p], sizeof bits);
+        bits &= 0x7fffffff;
+        smallest = std::min(smallest, bits != 0 ? bits >> 23 : 0xffu);
+        magnitude += std::fabs(double(values[p]));
+        total += double(values[p]);
+    }
+}
+
+__attribute__((target("avx2"))) int summariseEightByEight(const float* values, int n, std::uint32_t& smallest,
+                                                          double& magnitude, double& total)
+{
+    const __m256i absolute = _mm256_set1_epi32(0x7fffffff);
+    const __m256i none = _mm256_set1_epi32(0xff);
+    __m256i exponent = none;
+    __m256d magnitudes[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+    __m256d totals[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+    int p = 0;
+    for (; p + 8 <= n; p += 8) {
+        const __m256 x = _mm256_loadu_ps(values + p);
+        const __m256i bits = _mm256_and_si256(_mm256_castps_si256(x), absolute);
+        const __m256i zero = _mm256_cmpeq_epi32(bits, _mm256_setzero_si256());
+        exponent = _mm256_min_epu32(exponent, _mm256_blendv_epi8(_mm256_srli_epi32(bits, 23), none, zero));
+        const __m256 magnitudeOf = _mm256_castsi256_ps(bits);
+        magnitudes[0] = _mm256_add_pd(magnitudes[0], _mm256_cvtps_pd(_mm256_castps256_ps128(magnitudeOf)));
+        magnitudes[1] = _mm256_add_pd(magnitudes[1], _mm256_cvtps_pd(_mm256_extractf128_ps(magnitudeOf, 1)));
+        totals[0] = _mm256_add_pd(totals[0], _mm256_cvtps_pd(_mm256_castps256_ps128(x)));
+        totals[1] = _mm256_add_pd(totals[1], _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1)));
+    }
+    alignas(32) std::uint32_t exponents[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(exponents), exponent);
+    for (const std::uint32_t e : exponents)
+        smallest = std::min(smallest, e);
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, _mm256_add_pd(magnitudes[0], magnitudes[1]));
+    magnitude += (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    _mm256_store_pd(lanes, _mm256_add_pd(totals[0], totals[1]));
+    total += (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    return p;
+}
+
+void summarise(const float* values, int n, std::uint32_t& smallest, double& magnitude, double& total)
+{
+    smallest = 0xff;
+    magnitude = 0.0;
+    total = 0.0;
+    const int done = CDominantColor::labellingWidth() >= 8 ? summariseEightByEight(values, n, smallest, magnitude, total)
+                                                           : 0;
+    summariseOneByOne(values, done, n, smallest, magnitude, total);
+}
+
+void gather(Gathered& g, const float* luv, int rowStride, int width, int height, const unsigned char* mask)
+{
+    const std::size_t n = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+    for (std::vector<float>& component : g.component)
+        component.resize(n);
+    g.labels.resize(n);
+    float* out[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
+    int counted = 0;
+    for (int r = 0; r < height; ++r) {
+        const float* pixel = luv + std::ptrdiff_t(r) * rowStride;
+        const unsigned char* rowMask = mask ? mask + std::size_t(r) * std::size_t(width) : nullptr;
+        for (int x = 0; x < width; ++x, pixel += 3) {
+            if (rowMask && rowMask[x] == 0)
+                continue;
+            out[0][counted] = pixel[0];
+            out[1][counted] = pixel[1];
+            out[2][counted] = pixel[2];
+            ++counted;
+        }
+    }
+    g.count = counted;
+    for (int c = 0; c < 3; ++c)
+        summarise(out[c], counted, g.smallestExponent[c], g.magnitude[c], g.total[c]);
+}
+
+} // namespace
+
+void CDominantColor::Extract(const float* luv, int width, int height, const unsigned char* mask)
+{
+    if (nbMaxColors >= minColors) {
+        gather(gathered(), luv, 3 * std::max(width, 0), width, height, mask);
+        if (extractGathered(std::max(width, 0) * std::max(height, 0)))
+            return;
+    }
+    ExtractStepByStep(luv, width, height, mask);
+}
+
+void CDominantColor::ExtractRegion(const float* luv, int rowStride, int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (nbMaxColors >= minColors) {
+        gather(gathered(), luv, rowStride, width, height, nullptr);
+        if (extractGathered(width * height))
+            return;
+    }
+    std::vector<float> region(std::size_t(width) * std::size_t(height) * 3);
+    for (int r = 0; r < height; ++r)
+        std::copy_n(luv + std::ptrdiff_t(r) * rowStride, std::size_t(width) * 3,
+                    &region[std::size_t(r) * std::size_t(width) * 3]);
+    ExtractStepByStep(region.data(), width, height, nullptr);
+}
+
 int CDominantColor::ExtractDCFromImage(const std::shared_ptr<vyr::RGBImageInterface>& image,
                                        const unsigned char* mask)
 {
     const cv::Mat& m = image->img;
-    std::vector<float> luv(static_cast<std::size_t>(m.rows) * m.cols * 3);
-    for (int row = 0; row < m.rows; ++row) {
-        const unsigned char* pixel = m.ptr<unsigned char>(row);
-        for (int col = 0; col < m.cols; ++col, pixel += 3)
-            rgbPixelToLuv(pixel[2], pixel[1], pixel[0], &luv[(static_cast<std::size_t>(row) * m.cols + col) * 3]);
-    }
+    thread_local std::vector<float> luv;
+    luv.resize(static_cast<std::size_t>(m.rows) * m.cols * 3);
+    convertBgrToLuv(m, luv.data());
     Extract(luv.data(), m.cols, m.rows, mask);
     return nbColors;
 }

@@ -52,6 +52,18 @@ public:
     int ExtractDC(const unsigned char* bgr, int width, int height);
     // The extraction proper on L, u, v floats per pixel, row-major.
     void Extract(const float* luv, int width, int height, const unsigned char* mask);
+    // The same, every step taken one pixel after the other as described
+    // above; Extract gives the same colours to the last bit, faster.
+    void ExtractStepByStep(const float* luv, int width, int height, const unsigned char* mask);
+    // Extract, without a mask, on a region of a larger buffer: rows of
+    // `width` pixels starting `rowStride` floats apart.
+    void ExtractRegion(const float* luv, int rowStride, int width, int height);
+
+    // How many pixels Extract labels at a time: 16, 8 or 1, at most what the
+    // processor's vectors hold. A positive `width` chooses it (the nearest
+    // not above, for every descriptor of the process from then on); the
+    // widest by default. Returns the width in use.
+    static int labellingWidth(int width = 0);
 
     std::shared_ptr<double[]> Return_FeatVec(int& length) const;
     // Dissimilarity of two vectors with this descriptor's colDistThrld.
@@ -100,14 +112,29 @@ public:
     std::vector<Colour> variances;
 
 private:
+    // Per colour, a sum for each of L, u and v.
+    using Sums = std::array<std::array<double, 3>, maxColors>;
+
+    // Extract on the counted pixels gathered component by component. False,
+    // leaving the result to ExtractStepByStep, when a sum taken in another
+    // order than pixel by pixel could differ in its last bit or change a
+    // decision.
+    bool extractGathered(int n);
+    // Labels the gathered pixels with the nearest of the current centroids;
+    // the mean squared distance in `distortion`.
+    void label(double& distortion) const;
+    void centroidsFromLabels();
+    Sums gatheredDeviationSums() const;
+
     double cluster(const float* luv, int n, const unsigned char* mask, std::vector<int>& labels) const;
     void computeCentroids(const float* luv, int n, const unsigned char* mask, const std::vector<int>& labels);
     // Per colour, the sums of squared differences of L, u and v of its
     // counted pixels from its centroid.
-    std::vector<std::array<double, 3>> deviationSums(const float* luv, int n, const unsigned char* mask,
-                                                     const std::vector<int>& labels) const;
-    void computeVariances(const float* luv, int n, const unsigned char* mask, const std::vector<int>& labels);
-    void split(const float* luv, int n, const unsigned char* mask, const std::vector<int>& labels, double factor);
-    void agglomerate(double threshold, int n);
-    void removeColour(int k);
+    Sums deviationSums(const float* luv, int n, const unsigned char* mask, const std::vector<int>& labels) const;
+    void computeVariances(const Sums& deviations);
+    void split(const Sums& deviations, double factor);
+    // With `owner`, entry k (k below the number of colours before) follows
+    // colour k: the index of the colour it went into, or -1 once dropped.
+    void agglomerate(double threshold, int n, std::array<int, maxColors>* owner = nullptr);
+    void removeColour(int k, std::array<int, maxColors>* owner = nullptr);
 };

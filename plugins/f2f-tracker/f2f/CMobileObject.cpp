@@ -5,11 +5,13 @@
 #include "f2f/Common.h"
 #include "HistogramIntersection.h"
 #include "f2f/DataPool.h"
+#include "f2f/LuvConversion.h"
 #include "f2f/RGBImageInterface.h"
 #include "vyrDataLinkedPhysicalObject.h"
 #include "vyrDataPhysicalObject.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -81,19 +83,25 @@ std::vector<double> CMobileObject::setHistogram(const Image& image)
         return histogram;
     }
     const int binWidth = std::max(256 / n, 1);
-    // Only the part of the box inside the image counts.
+    // Only the part of the box inside the image counts. Bins count whole
+    // pixels: the order of the pixels does not matter.
     const int maxX = std::min(f2f::Common::getMaxX(b), image->img.cols - 1);
     const int maxY = std::min(f2f::Common::getMaxY(b), image->img.rows - 1);
+    // The bin of every byte value, in each third.
+    std::array<int, 256> bin;
+    for (int v = 0; v < 256; ++v)
+        bin[std::size_t(v)] = std::min(v / binWidth, n - 1);
     std::vector<double> h(3 * static_cast<std::size_t>(n), 0.0);
     double count = 0.0;
-    for (int c = b.x; c <= maxX; ++c)
-        for (int r = b.y; r <= maxY; ++r) {
-            const cv::Vec3b& p = image->img.at<cv::Vec3b>(r, c);
-            h[static_cast<std::size_t>(std::min(p[2] / binWidth, n - 1))] += 1;
-            h[static_cast<std::size_t>(std::min(p[1] / binWidth + n, 2 * n - 1))] += 1;
-            h[static_cast<std::size_t>(std::min(p[0] / binWidth + 2 * n, 3 * n - 1))] += 1;
+    for (int r = b.y; r <= maxY; ++r) {
+        const unsigned char* p = image->img.ptr<unsigned char>(r) + 3 * b.x;
+        for (int c = b.x; c <= maxX; ++c, p += 3) {
+            h[static_cast<std::size_t>(bin[p[2]])] += 1;
+            h[static_cast<std::size_t>(bin[p[1]] + n)] += 1;
+            h[static_cast<std::size_t>(bin[p[0]] + 2 * n)] += 1;
             count += 1;
         }
+    }
     if (count == 0.0)
         return histogram;
     for (double& v : h)
@@ -155,19 +163,33 @@ void CMobileObject::setDColor(const Image& image)
         vtPyrImgROI = f2f::Common::computeVtPyrImgROI(image, box(), static_cast<unsigned char>(maxLevel));
     if (arrBdb2D.empty())
         setArrBdb2D();
-    std::vector<std::vector<unsigned char>> masks;
-    if (params.useMask) {
-        if (vtHasMvPixel.empty())
-            setVtHasMvPixel();
-        for (const cv::Rect& cell : arrBdb2D)
-            masks.emplace_back(static_cast<std::size_t>(std::max(cell.area(), 0)), 1);
-    }
+    // Every cell's mask marks all its pixels: the cells are extracted whole.
+    if (params.useMask && vtHasMvPixel.empty())
+        setVtHasMvPixel();
+    // The cells lie in the box: its pixels are converted to L*u*v* once and
+    // each cell reads its part.
+    const cv::Rect whole = box() & cv::Rect(0, 0, image->img.cols, image->img.rows);
+    thread_local std::vector<float> boxLuv;
+    thread_local std::vector<float> cellLuv;
+    boxLuv.resize(static_cast<std::size_t>(whole.area()) * 3);
+    convertBgrToLuv(image->img(whole), boxLuv.data());
+    // Each extraction starts afresh: one descriptor serves every cell.
+    CDominantColor descriptor(dominantColourParameters);
     for (std::size_t i = 0; i < vtPyrImgROI.size(); ++i) {
-        CDominantColor descriptor(dominantColourParameters);
-        const unsigned char* mask = nullptr;
-        if (params.useMask && i < masks.size() && i < vtHasMvPixel.size() && vtHasMvPixel[i])
-            mask = masks[i].data();
-        descriptor.ExtractDCFromImage(vtPyrImgROI[i], mask);
+        const cv::Mat& cell = vtPyrImgROI[i]->img;
+        cv::Size frame;
+        cv::Point origin;
+        cell.locateROI(frame, origin);
+        const cv::Rect inBox = cv::Rect(origin, cell.size()) - whole.tl();
+        if (cell.data && frame == image->img.size() && inBox.area() > 0 &&
+            (inBox & cv::Rect(0, 0, whole.width, whole.height)) == inBox) {
+            descriptor.ExtractRegion(&boxLuv[(static_cast<std::size_t>(inBox.y) * whole.width + inBox.x) * 3],
+                                     whole.width * 3, inBox.width, inBox.height);
+        } else {
+            cellLuv.resize(static_cast<std::size_t>(cell.rows) * cell.cols * 3);
+            convertBgrToLuv(cell, cellLuv.data());
+            descriptor.Extract(cellLuv.data(), cell.cols, cell.rows, nullptr);
+        }
         int length = 0;
         vtDColFeat.push_back(descriptor.Return_FeatVec(length));
     }

@@ -1,7 +1,11 @@
 #include "f2f/LuvConversion.h"
 
+#include <opencv2/core/mat.hpp>
+
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -75,4 +79,56 @@ void RGB_To_LUV(unsigned char*** planes, float* luv, int width, int height)
         for (int col = 0; col < width; ++col)
             rgbPixelToLuv(planes[0][row][col], planes[1][row][col], planes[2][row][col],
                           luv + (static_cast<long>(row) * width + col) * 3);
+}
+
+namespace {
+
+// The L*u*v* of the colours converted last by a thread, in a direct-mapped
+// table indexed by a hash of the colour. A slot holds the colour (with a bit
+// that marks it used) and its three values.
+class LuvCache
+{
+public:
+    const float* find(unsigned char red, unsigned char green, unsigned char blue)
+    {
+        const std::uint32_t colour = (std::uint32_t(red) << 16) | (std::uint32_t(green) << 8) | blue;
+        Slot& slot = m_slots[(colour * 2654435761u) >> (32 - Bits)];
+        if (slot.key != (colour | Used)) {
+            slot.key = colour | Used;
+            rgbPixelToLuv(red, green, blue, slot.luv);
+        }
+        return slot.luv;
+    }
+
+    static LuvCache& ofThisThread()
+    {
+        thread_local std::unique_ptr<LuvCache> cache(new LuvCache);
+        return *cache;
+    }
+
+private:
+    static constexpr int Bits = 16;
+    static constexpr std::uint32_t Used = 1u << 24;
+    struct Slot
+    {
+        std::uint32_t key = 0;
+        float luv[3] = {0.0f, 0.0f, 0.0f};
+    };
+    std::array<Slot, std::size_t(1) << Bits> m_slots;
+};
+
+} // namespace
+
+void convertBgrToLuv(const cv::Mat& bgr, float* luv)
+{
+    LuvCache& cache = LuvCache::ofThisThread();
+    for (int row = 0; row < bgr.rows; ++row) {
+        const unsigned char* pixel = bgr.ptr<unsigned char>(row);
+        for (int col = 0; col < bgr.cols; ++col, pixel += 3, luv += 3) {
+            const float* value = cache.find(pixel[2], pixel[1], pixel[0]);
+            luv[0] = value[0];
+            luv[1] = value[1];
+            luv[2] = value[2];
+        }
+    }
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace cv {
+class Mat;
+}
+
 // Conversion of 8-bit red, green and blue planes to CIE 1976 L*u*v*.
 //
 // `planes` holds three planes in the order red, green, blue, each addressed
@@ -15,3 +19,8 @@ void rgbValuesToLuv(double red, double green, double blue, float* luv);
 // One pixel: red, green and blue bytes to L, u, v, with the formulas of
 // RGB_To_LUV.
 void rgbPixelToLuv(unsigned char red, unsigned char green, unsigned char blue, float* luv);
+
+// Every pixel of an 8-bit BGR image (or view) to L, u, v, row-major, three
+// floats per pixel: the values of rgbPixelToLuv. Colours met recently are
+// looked up in a cache of the calling thread instead of converted again.
+void convertBgrToLuv(const cv::Mat& bgr, float* luv);

@@ -143,8 +143,8 @@ void CMultiVectorTPObject::computeCostAtRow(std::vector<std::vector<Edge>>& matr
     }
 }
 
-float CMultiVectorTPObject::computeLinkScore(Tpo track, type_feature_state_LPO state,
-                                             std::vector<type_feature_compare> comparisons)
+float CMultiVectorTPObject::computeLinkScore(const Tpo& track, const type_feature_state_LPO& state,
+                                             const std::vector<type_feature_compare>& comparisons)
 {
     Constant::init();
     float sumW = 0.0f, sumWS = 0.0f;

@@ -61,7 +61,7 @@ public:
                                                       const Waiting& idToColumn, const Waiting& waiting);
     void computeCostAtRow(std::vector<std::vector<Edge>>& matrix, unsigned int row, const std::list<Link>& fatherLinks,
                           const type_feature_state_LPO& state, const Waiting& idToColumn);
-    float computeLinkScore(Tpo track, type_feature_state_LPO state, std::vector<type_feature_compare> comparisons);
+    float computeLinkScore(const Tpo& track, const type_feature_state_LPO& state, const std::vector<type_feature_compare>& comparisons);
     double findPairScore(int fatherId, int sonId) const;
     void insertPairScore(int fatherId, int sonId, double score);
     bool findTPObject(int lpoId, unsigned int depth, Tpo& out);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace ltt {
 
@@ -75,7 +76,7 @@ void CTPObject::clearFeatureData(type_TPO_feature_data& data)
     data.vtDCol.clear();
 }
 
-void CTPObject::createNewTPO(const Node& node, type_feature_state_LPO state, QSharedPointer<vyrDataActor>& a,
+void CTPObject::createNewTPO(const Node& node, const type_feature_state_LPO& state, QSharedPointer<vyrDataActor>& a,
                              const CSynchronizer& stamp)
 {
     setCurrentData(node, a, state, stamp);
@@ -85,12 +86,12 @@ void CTPObject::createNewTPO(const Node& node, type_feature_state_LPO state, QSh
 bool CTPObject::updateData(CMultiVectorsObjects& history, Ptr father, QSharedPointer<vyrDataActor>& a,
                            const Node& node, LinkMap::iterator link, const CSynchronizer& stamp)
 {
-    setFatherData(father, a);
     std::shared_ptr<CMobileObject> object = history.getMyObjAtT(node);
     if (!object) {
         VYR_LOG(17) << "Long-term stage: node" << node->id << "is not in the newest frame; skipped";
         return false;
     }
+    setFatherData(father, a);
     const type_feature_state_LPO state = getExtFtState(object);
     setCurrentData(node, a, state, stamp);
     initFtMeanAndStdDev(state);
@@ -114,8 +115,12 @@ void CTPObject::setFatherData(Ptr father, QSharedPointer<vyrDataActor>& a)
         a->addLinkedPhysicalObject(n);
     }
     a->setIdent(father->actor->getIdent());
-    a->setTrajectory(father->actor->getTrajectory());
-    ftData = father->ftData;
+    // The father is superseded: nothing reads its trajectory or statistics
+    // again, so the track's whole history moves to the son instead of being
+    // copied (its cost would grow with the track's age).
+    a->setTrajectory(father->actor->takeTrajectory());
+    ftData = std::move(father->ftData);
+    father->ftData = type_TPO_feature_data();
     std::copy(father->ftMean, father->ftMean + kFeatures, ftMean);
     std::copy(father->ftStdDev, father->ftStdDev + kFeatures, ftStdDev);
     std::copy(father->nbMeanUpdates, father->nbMeanUpdates + kFeatures, nbMeanUpdates);
@@ -124,7 +129,7 @@ void CTPObject::setFatherData(Ptr father, QSharedPointer<vyrDataActor>& a)
     nbFrames = father->nbFrames;
 }
 
-void CTPObject::setCurrentData(const Node& node, QSharedPointer<vyrDataActor>& a, type_feature_state_LPO state,
+void CTPObject::setCurrentData(const Node& node, QSharedPointer<vyrDataActor>& a, const type_feature_state_LPO& state,
                                const CSynchronizer& stamp)
 {
     const vyrDataPhysicalObject& o = *node->physicalObject;
@@ -144,12 +149,9 @@ void CTPObject::setCurrentData(const Node& node, QSharedPointer<vyrDataActor>& a
     a->setSpeed(speed);
     a->setCurrentPosition(o.getPosition());
     a->updateTrajectory(stamp);
-    std::list<cv::Point> pixels;
-    o.getPixels(pixels);
-    a->setPixels(pixels);
-    std::list<cv::Point3f> voxels;
-    o.getVoxels(voxels);
-    a->setVoxels(voxels);
+    // Copies of the object's pixels and voxels, sharing the points.
+    a->sharePixels(o.sharedPixels());
+    a->shareVoxels(o.sharedVoxels());
     a->setInformation3D(o.getInformation3D());
     actor = a;
     nbFrames += 1;
@@ -192,7 +194,7 @@ type_feature_state_LPO CTPObject::getExtFtState(std::shared_ptr<CMobileObject>& 
     return object->getFeatureExt();
 }
 
-void CTPObject::initFtMeanAndStdDev(type_feature_state_LPO state)
+void CTPObject::initFtMeanAndStdDev(const type_feature_state_LPO& state)
 {
     for (int i = 0; i < kFeatures; ++i) {
         if (weight(i) == 0.0 || !hasStatistics(i) || nbObservations[i] != 1.0)
@@ -204,7 +206,7 @@ void CTPObject::initFtMeanAndStdDev(type_feature_state_LPO state)
     }
 }
 
-void CTPObject::initFeatureMean(type_feature_state_LPO state, int i)
+void CTPObject::initFeatureMean(const type_feature_state_LPO& state, int i)
 {
     switch (i) {
     case 1: case 2: case 8: case 9: case 11:
@@ -237,7 +239,7 @@ void CTPObject::initFeatureStdDev(int i)
     ftSqDevSum[i] = 0.0f;
 }
 
-void CTPObject::updateFtMeanAndStdDev(type_feature_state_LPO state, std::vector<type_feature_compare> comparisons)
+void CTPObject::updateFtMeanAndStdDev(const type_feature_state_LPO& state, const std::vector<type_feature_compare>& comparisons)
 {
     for (int i = 0; i < kFeatures; ++i) {
         if (weight(i) == 0.0 || !hasStatistics(i) || !(nbObservations[i] > 1))
@@ -249,9 +251,10 @@ void CTPObject::updateFtMeanAndStdDev(type_feature_state_LPO state, std::vector<
     }
 }
 
-void CTPObject::updateFeatureMean(type_feature_state_LPO state, std::vector<type_feature_compare> comparisons, int i)
+void CTPObject::updateFeatureMean(const type_feature_state_LPO& state, const std::vector<type_feature_compare>& comparisons, int i)
 {
-    prevFtData = ftData;
+    // Of the previous statistics only the histogram is ever read.
+    prevFtData.colHist = ftData.colHist;
     std::copy(ftMean, ftMean + kFeatures, prevFtMean);
     std::copy(ftStdDev, ftStdDev + kFeatures, prevFtStdDev);
     std::copy(nbMeanUpdates, nbMeanUpdates + kFeatures, prevNbMeanUpdates);
@@ -270,7 +273,7 @@ void CTPObject::updateFeatureMean(type_feature_state_LPO state, std::vector<type
     ftMean[i] = float((double(ftMean[i]) * (n - 1) + v) / n);
 }
 
-void CTPObject::updateFeatureStdDev(type_feature_state_LPO state, std::vector<type_feature_compare> comparisons,
+void CTPObject::updateFeatureStdDev(const type_feature_state_LPO& state, const std::vector<type_feature_compare>& comparisons,
                                     int i)
 {
     if (i == 5 || i == 10)
@@ -287,7 +290,7 @@ void CTPObject::updateFeatureStdDev(type_feature_state_LPO state, std::vector<ty
     ftStdDev[i] = float(std::sqrt(ftSqDevSum[i] / (nbMeanUpdates[i] - 1)));
 }
 
-void CTPObject::updateMeanColHst(std::vector<double> h)
+void CTPObject::updateMeanColHst(const std::vector<double>& h)
 {
     const double n = nbFrames;
     const double b = n > 10 ? 0.9 : (n - 1) / n;
@@ -297,7 +300,7 @@ void CTPObject::updateMeanColHst(std::vector<double> h)
         ftData.colHist[k] = b * ftData.colHist[k] + (1 - b) * h[k];
 }
 
-void CTPObject::updateStdDevColHst(type_feature_state_LPO state)
+void CTPObject::updateStdDevColHst(const type_feature_state_LPO& state)
 {
     const float a = CommonLTT::simiBwTwoHst(state.colHist, prevFtData.colHist);
     float b = CommonLTT::simiBwTwoHst(state.colHist, ftData.colHist);
@@ -307,7 +310,7 @@ void CTPObject::updateStdDevColHst(type_feature_state_LPO state)
     ftStdDev[3] = float(std::sqrt(ftSqDevSum[3] / (nbMeanUpdates[3] - 1)));
 }
 
-void CTPObject::insertDCol(type_feature_state_LPO state)
+void CTPObject::insertDCol(const type_feature_state_LPO& state)
 {
     if (!state.dCol)
         return;
@@ -337,7 +340,7 @@ double CTPObject::getCurrValOfStandFt(const type_feature_state_LPO& state,
     }
 }
 
-double CTPObject::computeFeatureScore(Ptr track, type_feature_state_LPO state, std::vector<type_feature_compare> c,
+double CTPObject::computeFeatureScore(const Ptr& track, const type_feature_state_LPO& state, const std::vector<type_feature_compare>& c,
                                       unsigned int i, bool trace)
 {
     const double p = i < c.size() ? double(c[i].score) * double(c[i].reliability) : 0.0;
@@ -382,7 +385,7 @@ double CTPObject::computeFeatureScore(Ptr track, type_feature_state_LPO state, s
     return score;
 }
 
-double CTPObject::computeLTDColScore(Ptr track, type_feature_state_LPO state, std::vector<type_feature_compare>)
+double CTPObject::computeLTDColScore(const Ptr& track, const type_feature_state_LPO& state, const std::vector<type_feature_compare>&)
 {
     const auto& colours = track->ftData.vtDCol;
     if (colours.size() < 2 || !state.dCol)

@@ -48,13 +48,13 @@ public:
     void initProperties(const double& frame);
     static void clearFeatureData(type_TPO_feature_data& data);
 
-    void createNewTPO(const Node& node, type_feature_state_LPO state, QSharedPointer<vyrDataActor>& actor,
+    void createNewTPO(const Node& node, const type_feature_state_LPO& state, QSharedPointer<vyrDataActor>& actor,
                       const CSynchronizer& stamp);
     // False (and a log entry) when the window's newest frame lacks the node.
     bool updateData(CMultiVectorsObjects& history, Ptr father, QSharedPointer<vyrDataActor>& actor,
                     const Node& node, LinkMap::iterator link, const CSynchronizer& stamp);
     void setFatherData(Ptr father, QSharedPointer<vyrDataActor>& actor);
-    void setCurrentData(const Node& node, QSharedPointer<vyrDataActor>& actor, type_feature_state_LPO state,
+    void setCurrentData(const Node& node, QSharedPointer<vyrDataActor>& actor, const type_feature_state_LPO& state,
                         const CSynchronizer& stamp);
     void removeAllSonLinks();
 
@@ -62,25 +62,25 @@ public:
                            std::vector<type_feature_compare> comparisons, LinkMap& links);
     static type_feature_state_LPO getExtFtState(std::shared_ptr<CMobileObject>& object);
 
-    void initFtMeanAndStdDev(type_feature_state_LPO state);
-    void initFeatureMean(type_feature_state_LPO state, int i);
+    void initFtMeanAndStdDev(const type_feature_state_LPO& state);
+    void initFeatureMean(const type_feature_state_LPO& state, int i);
     void initFeatureStdDev(int i);
-    void updateFtMeanAndStdDev(type_feature_state_LPO state, std::vector<type_feature_compare> comparisons);
-    void updateFeatureMean(type_feature_state_LPO state, std::vector<type_feature_compare> comparisons, int i);
-    void updateFeatureStdDev(type_feature_state_LPO state, std::vector<type_feature_compare> comparisons, int i);
-    void updateMeanColHst(std::vector<double> histogram);
-    void updateStdDevColHst(type_feature_state_LPO state);
-    void insertDCol(type_feature_state_LPO state);
+    void updateFtMeanAndStdDev(const type_feature_state_LPO& state, const std::vector<type_feature_compare>& comparisons);
+    void updateFeatureMean(const type_feature_state_LPO& state, const std::vector<type_feature_compare>& comparisons, int i);
+    void updateFeatureStdDev(const type_feature_state_LPO& state, const std::vector<type_feature_compare>& comparisons, int i);
+    void updateMeanColHst(const std::vector<double>& histogram);
+    void updateStdDevColHst(const type_feature_state_LPO& state);
+    void insertDCol(const type_feature_state_LPO& state);
 
     // Current value of feature i; `valid` false (value 0) for a feature
     // without a scalar value.
     static double getCurrValOfStandFt(const type_feature_state_LPO& state,
                                       const std::vector<type_feature_compare>& comparisons, unsigned int i,
                                       bool* valid = nullptr);
-    static double computeFeatureScore(Ptr track, type_feature_state_LPO state,
-                                      std::vector<type_feature_compare> comparisons, unsigned int i, bool trace);
-    static double computeLTDColScore(Ptr track, type_feature_state_LPO state,
-                                     std::vector<type_feature_compare> comparisons);
+    static double computeFeatureScore(const Ptr& track, const type_feature_state_LPO& state,
+                                      const std::vector<type_feature_compare>& comparisons, unsigned int i, bool trace);
+    static double computeLTDColScore(const Ptr& track, const type_feature_state_LPO& state,
+                                     const std::vector<type_feature_compare>& comparisons);
 
     int nbFrames = 0;
     Parameters params;

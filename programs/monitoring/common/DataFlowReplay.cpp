@@ -1,5 +1,7 @@
 #include "DataFlowReplay.h"
 
+#include "ChainFrame.h"
+
 #include "vyrAbstractProcessDataFlowReader.h"
 #include "vyrDataImage.h"
 
@@ -63,4 +65,21 @@ DataFlowReplay::Step DataFlowReplay::next()
             return End;
         }
     }
+}
+
+bool DataFlowReplay::nextFrame(ChainFrame& frame)
+{
+    for (;;) {
+        const Step step = next();
+        if (step == End)
+            return false;
+        if (step == Frame)
+            break;
+    }
+    frame.colour.setImage(m_colour);
+    frame.depth.setImage(m_depth);
+    frame.stamp = m_stamp;
+    frame.stamp.setFrameNumber(++m_processed);
+    frame.index = m_processed;
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include "CSynchronizer.h"
 
+struct ChainFrame;
+
 #include <QDateTime>
 
 #include <opencv2/core/mat.hpp>
@@ -33,6 +35,11 @@ public:
 
     Step next();
 
+    // The next frame to process (those before the wanted start dropped): its
+    // images and its stamp, numbered from 1 in the order of processing, in
+    // `frame`. False when the replay is over.
+    bool nextFrame(ChainFrame& frame);
+
     // With the step trace on, each reading is preceded by the line
     // "reader - getDataFlow" and the start and stop tests by "reader - has
     // reached start and/or stop".
@@ -53,4 +60,5 @@ private:
     cv::Mat m_depth;
     cv::Mat m_colour;
     CSynchronizer m_stamp;
+    unsigned int m_processed = 0;
 };

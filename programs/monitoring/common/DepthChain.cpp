@@ -100,16 +100,43 @@ bool DepthChain::setUpRecognition(const std::string& cfg)
 
 void DepthChain::detect(const CSynchronizer& stamp, const vyrDataImage& colour, const vyrDataImage& depth)
 {
+    m_detectionThread.wait();
     objects.clear();
     detection->setSynchronizer(stamp);
     detection->setColorImg(colour);
     detection->setDepthImg(depth);
     detection->getPhysicalObjs(objects);
+    m_detectedStamp = detection->getSynchronizer();
+}
+
+void DepthChain::startDetection(const CSynchronizer& stamp, const vyrDataImage& colour, const vyrDataImage& depth)
+{
+    m_detectionThread.wait();
+    // Copies of the caller's images (headers on the same pixels): the caller
+    // may give its own to the next frame.
+    m_detectingStamp = stamp;
+    m_detectingColour = colour;
+    m_detectingDepth = depth;
+    m_detectionThread.post([this] {
+        m_detected.clear();
+        detection->setSynchronizer(m_detectingStamp);
+        detection->setColorImg(m_detectingColour);
+        detection->setDepthImg(m_detectingDepth);
+        detection->getPhysicalObjs(m_detected);
+    });
+}
+
+void DepthChain::finishDetection()
+{
+    m_detectionThread.wait();
+    objects.swap(m_detected);
+    m_detected.clear();
+    m_detectedStamp = detection->getSynchronizer();
 }
 
 void DepthChain::track(const vyrDataImage& colour)
 {
-    tracker->setSynchronizer(detection->getSynchronizer());
+    tracker->setSynchronizer(m_detectedStamp);
     tracker->apply(colour, objects, linked);
     tracker->applyLTT(linked, actors);
     shareActors();

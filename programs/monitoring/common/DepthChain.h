@@ -1,6 +1,9 @@
 #pragma once
 
+#include "CSynchronizer.h"
 #include "PhysicalObjs.h"
+#include "WorkerThread.h"
+#include "vyrDataImage.h"
 #include "vyrAbstractProcessDepthSegmentation.h"
 #include "vyrAbstractProcessEventRecognition.h"
 #include "vyrAbstractProcessFeetDetection.h"
@@ -24,10 +27,8 @@
 
 #include <opencv2/core/types.hpp>
 
-class CSynchronizer;
 class vyrDataContext;
 class vyrAbstractDataCalibrationWithDepth;
-class vyrDataImage;
 
 // The per-frame depth chain of the monitoring programs: people detection,
 // frame-to-frame and long-term tracking, event recognition, the feet of the
@@ -93,6 +94,16 @@ public:
 
     // People detection on the frame: the object list refilled.
     void detect(const CSynchronizer& stamp, const vyrDataImage& colour, const vyrDataImage& depth);
+    // The same in two steps, the detection running on a thread of the chain
+    // in between: startDetection hands the frame over and returns at once,
+    // finishDetection waits for it and refills the object list. Meanwhile
+    // the caller may track the previous frame, recognise its events and
+    // write it, and read the next frame; it must not use the detection
+    // process. An exception of the detection comes out of finishDetection.
+    void startDetection(const CSynchronizer& stamp, const vyrDataImage& colour, const vyrDataImage& depth);
+    void finishDetection();
+    // The stamp of the frame the object list was detected on.
+    const CSynchronizer& detectedStamp() const { return m_detectedStamp; }
     // Tracking under the detection's stamp: linked objects, then actors; the
     // constant-actor list follows the actors in order.
     void track(const vyrDataImage& colour);
@@ -115,4 +126,14 @@ public:
     void storeFrame(const CSynchronizer& stamp);
     // Empties the frame's lists.
     void clearFrame();
+
+private:
+    // The frame in detection, as handed over, and what came out of it.
+    CSynchronizer m_detectingStamp;
+    vyrDataImage m_detectingColour;
+    vyrDataImage m_detectingDepth;
+    PhysicalObjs m_detected;
+    CSynchronizer m_detectedStamp;
+    // Declared last: its thread ends before the members it uses.
+    WorkerThread m_detectionThread;
 };

@@ -291,3 +291,15 @@ bool getImages(const std::string& root, const std::string& name, vyrDataImage& d
                             millimetres.cols, millimetres.rows, colour);
     return true;
 }
+
+bool getNextImages(const std::string& root, const std::vector<std::string>& entries, std::size_t& next,
+                   ChainFrame& frame)
+{
+    for (; next < entries.size(); ++next)
+        if (getImages(root, entries[next], frame.depth, frame.colour, frame.stamp)) {
+            frame.shown = frame.colour.getImage().clone();
+            frame.index = next++;
+            return true;
+        }
+    return false;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainFrame.h"
 #include "CSynchronizer.h"
 #include "vyrDataImage.h"
 
@@ -37,6 +38,12 @@ enum class ColourFileChoice
 // another size is not decoded at all.
 bool getImages(const std::string& root, const std::string& name, vyrDataImage& depth, vyrDataImage& colour,
                CSynchronizer& stamp, ColourFileChoice choice = ColourFileChoice::DirectoryOrder);
+
+// The images of the next entry, from `next` on, that getImages reads, in
+// `frame` with a copy of the colour image to show and the entry's index;
+// `next` moves past it. False when no entry is left.
+bool getNextImages(const std::string& root, const std::vector<std::string>& entries, std::size_t& next,
+                   ChainFrame& frame);
 
 // The date-time of the first entry of root + "/" + name + "/raw/" (in the
 // order chosen) whose name begins with "color", and its path. False, with a

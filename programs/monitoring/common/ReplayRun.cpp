@@ -1,5 +1,7 @@
 #include "ReplayRun.h"
 
+#include "HeapLayout.h"
+
 #include "ApplicationParameters.h"
 #include "DbStore.h"
 #include "EventStreaming.h"
@@ -16,6 +18,7 @@
 
 void startToolkit()
 {
+    keepSmallBlocksTogether();
     mroLogger::instance()->setLevel(16);
     mroLogger::instance()->attachConsole();
     mroPluginManager::instance()->initialize();

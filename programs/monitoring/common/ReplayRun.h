@@ -9,8 +9,9 @@ class vyrAbstractProcessEventRecognition;
 
 // The start and the end of a run that the replay programs share.
 
-// The toolkit of a monitoring program: the logger at level 16 writing to the
-// console, the process plug-ins loaded.
+// The toolkit of a monitoring program: the heap kept compact for the frame
+// chain (HeapLayout.h), the logger at level 16 writing to the console, the
+// process plug-ins loaded.
 void startToolkit();
 
 // "\n Summary computation:", the end-of-run summary of the program's form,

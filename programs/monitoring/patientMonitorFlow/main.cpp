@@ -12,6 +12,7 @@
 #include "DataFlowReplay.h"
 #include "DbStore.h"
 #include "DepthChain.h"
+#include "DetectionAhead.h"
 #include "EventStreaming.h"
 #include "EventSummary.h"
 #include "MobileXmlLog.h"
@@ -117,27 +118,22 @@ int main(int argc, char** argv)
 
     DataFlowReplay replay(*reader);
     replay.trace = line.debug;
-    unsigned int counter = 1;
-    vyrDataImage colour;
-    vyrDataImage depth;
-    while (displays.open()) {
-        const DataFlowReplay::Step step = replay.next();
-        if (step == DataFlowReplay::End)
-            break;
-        if (step == DataFlowReplay::BeforeStart)
-            continue;
-        colour.setImage(replay.colour());
-        depth.setImage(replay.depth());
-
+    // The next frame's reading and detection run while a frame goes through
+    // the rest of the chain, except when every step is traced.
+    const auto read = [&](ChainFrame& frame) {
+        if (!displays.open() || !replay.nextFrame(frame))
+            return false;
         trace("reader - synch");
-        CSynchronizer stamp = replay.stamp();
-        stamp.setFrameNumber(counter);
         trace("reader - segm");
-        chain.detect(stamp, colour, depth);
+        return true;
+    };
+    const auto handle = [&](ChainFrame& frame) {
+        if (!displays.open())
+            return false;
         trace("reader - PO");
         trace("reader - f2f");
         trace("reader - actors");
-        chain.track(colour);
+        chain.track(frame.colour);
         trace("reader - event set actors");
         trace("reader - event set synch");
         trace("reader - event exe");
@@ -145,7 +141,7 @@ int main(int argc, char** argv)
         const CSynchronizer tracked = chain.tracker->getSynchronizer();
 
         trace("reader - print");
-        printFrameLine(counter);
+        printFrameLine(unsigned(frame.index));
         trace("reader - xml");
         xmlLog.write(chain.constActors, tracked);
         if (enableDbStorage != 0) {
@@ -160,19 +156,20 @@ int main(int argc, char** argv)
         }
         if (g_showGUI) {
             trace("reader - gui");
-            displays.show(replay.colour(), replay.depth(), chain.constActors, events, stamp);
+            displays.show(frame.colour.getImage(), frame.depth.getImage(), chain.constActors, events, frame.stamp);
         }
         trace("reader - done");
         if (displays.escapePressed())
-            break;
-        ++counter;
+            return false;
         if (l_EnableEventSummaryGeneration) {
             trace("reader - summary");
             manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
         }
         trace("reader - clear");
         chain.clearFrame();
-    }
+        return true;
+    };
+    runWithDetectionAhead(chain, read, handle, !line.debug);
 
     xmlLog.close();
     printChainComputation(start);

@@ -11,6 +11,7 @@
 #include "DataFlowReplay.h"
 #include "DbStore.h"
 #include "DepthChain.h"
+#include "DetectionAhead.h"
 #include "EventStreaming.h"
 #include "EventSummary.h"
 #include "MobileXmlLog.h"
@@ -145,24 +146,16 @@ int main(int argc, char** argv)
 
     DataFlowReplay replay(*reader);
     FrameRate rate;
-    unsigned int counter = 1;
-    vyrDataImage colour;
-    vyrDataImage depth;
     std::map<int, std::pair<cv::Point3f, cv::Point3f>> feetPositions;
-    while (displays.open()) {
-        const DataFlowReplay::Step step = replay.next();
-        if (step == DataFlowReplay::End)
-            break;
-        if (step == DataFlowReplay::BeforeStart)
-            continue;
-        colour.setImage(replay.colour());
-        depth.setImage(replay.depth());
+    // The next frame's reading and detection run while a frame goes through
+    // the rest of the chain.
+    const auto read = [&](ChainFrame& frame) { return displays.open() && replay.nextFrame(frame); };
+    const auto handle = [&](ChainFrame& frame) {
+        if (!displays.open())
+            return false;
         rate.frameAt(QDateTime::currentDateTime());
-        CSynchronizer stamp = replay.stamp();
-        stamp.setFrameNumber(counter);
-
-        chain.detect(stamp, colour, depth);
-        chain.track(colour);
+        const CSynchronizer& stamp = frame.stamp;
+        chain.track(frame.colour);
         std::cout << "Number of Actors:" << chain.actors.size() << std::endl;
         recordWalkingCentroids(chain.actors, stamp);
         chain.recognise();
@@ -171,7 +164,7 @@ int main(int argc, char** argv)
         feetPositions = chain.locateFeet(stamp, scene.groundPlane, rate.average());
         recordWalkingFeet(feetPositions, stamp);
 
-        printFrameLine(counter);
+        printFrameLine(unsigned(frame.index));
         xmlLog.write(chain.constActors, tracked);
         chain.storeFrame(tracked);
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
@@ -179,16 +172,17 @@ int main(int argc, char** argv)
         if (enableEventStreaming)
             manageEventStreaming(events);
         if (g_showGUI)
-            displays.show(replay.colour(), replay.depth(), chain.constActors, events, stamp, &scene.groundPlane,
-                          &feetPositions);
+            displays.show(frame.colour.getImage(), frame.depth.getImage(), chain.constActors, events, stamp,
+                          &scene.groundPlane, &feetPositions);
         if (displays.escapePressed())
-            break;
-        ++counter;
+            return false;
         if (l_EnableEventSummaryGeneration)
             manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
         chain.clearFrame();
         feetPositions.clear();
-    }
+        return true;
+    };
+    runWithDetectionAhead(chain, read, handle);
 
     xmlLog.close();
     printChainComputation(start);

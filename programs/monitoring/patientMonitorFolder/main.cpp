@@ -9,6 +9,7 @@
 #include "ApplicationParameters.h"
 #include "DbStore.h"
 #include "DepthChain.h"
+#include "DetectionAhead.h"
 #include "EventSummary.h"
 #include "FolderReplay.h"
 #include "FrameFolders.h"
@@ -83,33 +84,33 @@ int main(int argc, char** argv)
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 
-    vyrDataImage depth;
-    vyrDataImage colour;
-    CSynchronizer stamp;
-    for (std::size_t i = firstIndex; i < entries.size(); ++i) {
+    std::size_t i = firstIndex;
+    // The next frame's reading and detection run while a frame goes through
+    // the rest of the chain.
+    const auto read = [&](ChainFrame& frame) {
+        return displays.open() && getNextImages(frames, entries, i, frame);
+    };
+    const auto handle = [&](ChainFrame& frame) {
         if (!displays.open())
-            break;
-        if (!getImages(frames, entries[i], depth, colour, stamp))
-            continue;
-        const cv::Mat shownColour = colour.getImage().clone();
-
-        chain.detect(stamp, colour, depth);
-        chain.track(colour);
+            return false;
+        chain.track(frame.colour);
         std::cout << "Number of Actors:" << chain.actors.size() << std::endl;
         chain.recognise();
-        printFolderFrameLine(i);
+        printFolderFrameLine(frame.index);
         const CSynchronizer tracked = chain.tracker->getSynchronizer();
         xmlLog.write(chain.constActors, tracked);
         chain.storeFrame(tracked);
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
         if (g_showGUI)
-            displays.show(shownColour, depth.getImage(), chain.constActors, events, stamp);
+            displays.show(frame.shown, frame.depth.getImage(), chain.constActors, events, frame.stamp);
         if (displays.escapePressed())
-            break;
+            return false;
         manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
         printEventsToSummarize();
         chain.clearFrame();
-    }
+        return true;
+    };
+    runWithDetectionAhead(chain, read, handle);
 
     xmlLog.close();
     printChainComputation(start);

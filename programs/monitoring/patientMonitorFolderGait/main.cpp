@@ -10,6 +10,7 @@
 #include "ApplicationParameters.h"
 #include "DbStore.h"
 #include "DepthChain.h"
+#include "DetectionAhead.h"
 #include "EventStreaming.h"
 #include "EventSummary.h"
 #include "FolderReplay.h"
@@ -104,28 +105,27 @@ int main(int argc, char** argv)
     const QDateTime start = QDateTime::currentDateTime();
     openWalkingTables(cfg + "/", runStamp, CumulativeWalkingTable);
 
-    vyrDataImage depth;
-    vyrDataImage colour;
-    CSynchronizer stamp;
     std::map<int, std::pair<cv::Point3f, cv::Point3f>> feetPositions;
-    for (std::size_t i = firstIndex; i < entries.size(); ++i) {
+    std::size_t i = firstIndex;
+    // The next frame's reading and detection run while a frame goes through
+    // the rest of the chain.
+    const auto read = [&](ChainFrame& frame) {
+        return displays.open() && getNextImages(frames, entries, i, frame);
+    };
+    const auto handle = [&](ChainFrame& frame) {
         if (!displays.open())
-            break;
-        if (!getImages(frames, entries[i], depth, colour, stamp))
-            continue;
-        const cv::Mat shownColour = colour.getImage().clone();
-
-        chain.detect(stamp, colour, depth);
-        chain.track(colour);
+            return false;
+        const CSynchronizer& stamp = frame.stamp;
+        chain.track(frame.colour);
         std::cout << "Number of Actors:" << chain.actors.size() << std::endl;
         recordWalkingCentroids(chain.actors, stamp);
 
-        feetPositions = chain.locateFeet(chain.detection->getSynchronizer(), scene.groundPlane, std::nullopt);
+        feetPositions = chain.locateFeet(chain.detectedStamp(), scene.groundPlane, std::nullopt);
         recordWalkingFeet(feetPositions, stamp);
 
         chain.recognise();
         const CSynchronizer tracked = chain.tracker->getSynchronizer();
-        printFolderFrameLine(i);
+        printFolderFrameLine(frame.index);
         xmlLog.write(chain.constActors, tracked);
         chain.storeFrame(tracked);
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
@@ -133,15 +133,17 @@ int main(int argc, char** argv)
         if (enableEventStreaming)
             manageEventStreaming(events);
         if (g_showGUI)
-            displays.show(shownColour, depth.getImage(), chain.constActors, events, stamp, &scene.groundPlane,
+            displays.show(frame.shown, frame.depth.getImage(), chain.constActors, events, stamp, &scene.groundPlane,
                           &feetPositions);
         if (displays.escapePressed())
-            break;
+            return false;
         manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
         printEventsToSummarize();
         chain.clearFrame();
         feetPositions.clear();
-    }
+        return true;
+    };
+    runWithDetectionAhead(chain, read, handle);
 
     xmlLog.close();
     printChainComputation(start);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,6 +33,12 @@ public:
         add(values.data(), values.size() * sizeof(T));
     }
     void add(const std::string& text) { add(text.data(), text.size()); }
+    // One value's bytes (a number, a plain record).
+    template <typename T>
+    void addValue(const T& value)
+    {
+        add(&value, sizeof value);
+    }
 
     std::string hex() const
     {
@@ -46,9 +53,16 @@ private:
 
 // Compares `actual` with the golden file at `path`. On a difference the
 // actual text is left in the working folder as <file name>.actual, ready to
-// replace the golden file once the change is understood.
+// replace the golden file once the change is understood. With the
+// environment variable VYR_UPDATE_GOLDEN set to 1 the golden file is
+// written instead (for a change meant to change the outputs).
 inline void expectGoldenFile(const std::string& path, const std::string& actual)
 {
+    if (const char* update = std::getenv("VYR_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        std::ofstream(path, std::ios::binary) << actual;
+        std::printf("golden file written: %s\n", path.c_str());
+        return;
+    }
     std::ifstream in(path, std::ios::binary);
     std::ostringstream golden;
     golden << in.rdbuf();

@@ -428,3 +428,91 @@ TEST(DominantColor, MergingStopsAfterAPairAtExactlyTheThreshold)
     EXPECT_FLOAT_EQ(found[1].weight, 1.0f / 3);
     EXPECT_EQ(found[1].centre, c);
 }
+
+// Extract takes its sums and labels in another order than the step-by-step
+// extraction; every result must still be the same to the last bit: colours,
+// weights, variances. Cells of a noisy image with a few colours (so that
+// clusters split and merge), including a colour whose u is tiny (sums of it
+// in any order are not exact), flat cells (every pixel ties between two
+// equal centroids), masks and other capacities.
+TEST(DominantColor, ExtractGivesTheStepByStepResultToTheLastBit)
+{
+    std::mt19937 random(5);
+    struct Case
+    {
+        int width, height;
+        int palette;    // colours of the cell
+        int noise;      // per byte, uniform
+        bool tinyU;     // one colour with u below 1e-6
+        bool masked;    // a third of the pixels left out
+        int capacity;
+    };
+    for (const int width : {16, 8, 1}) {
+    if (CDominantColor::labellingWidth(width) != width)
+        continue;
+    SCOPED_TRACE("labelling " + std::to_string(width) + " pixels at a time");
+    const std::vector<Case> cases = {
+        {31, 57, 3, 12, false, false, 3}, {64, 128, 2, 4, false, false, 3}, {150, 300, 4, 20, false, false, 3},
+        {17, 9, 1, 0, false, false, 3},   {40, 40, 2, 0, false, false, 3},  {80, 200, 3, 2, true, false, 3},
+        {45, 33, 3, 8, false, true, 3},   {60, 61, 5, 10, false, false, 8}, {25, 70, 2, 3, true, true, 2},
+        {7, 5, 3, 30, false, false, 3},
+    };
+    for (const Case& c : cases) {
+        for (int trial = 0; trial < 6; ++trial) {
+            std::vector<cv::Vec3b> palette;
+            for (int k = 0; k < c.palette; ++k)
+                palette.emplace_back(uchar(random() % 256), uchar(random() % 256), uchar(random() % 256));
+            if (c.tinyU)
+                palette[0] = cv::Vec3b(4, 37, 36); // u = 6.75e-7
+            cv::Mat image(c.height, c.width, CV_8UC3);
+            for (int r = 0; r < c.height; ++r)
+                for (int col = 0; col < c.width; ++col) {
+                    // Colour regions in bands, as clothes in a box.
+                    const cv::Vec3b base = palette[std::size_t((r * c.palette) / c.height + col % 2) % palette.size()];
+                    cv::Vec3b px;
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const int shift = c.noise ? int(random() % unsigned(2 * c.noise + 1)) - c.noise : 0;
+                        px[ch] = cv::saturate_cast<uchar>(base[ch] + shift);
+                    }
+                    image.at<cv::Vec3b>(r, col) = px;
+                }
+            std::vector<float> luv(std::size_t(c.width * c.height * 3));
+            for (int r = 0; r < c.height; ++r)
+                for (int col = 0; col < c.width; ++col) {
+                    const cv::Vec3b px = image.at<cv::Vec3b>(r, col);
+                    const Luv v = luvOf(px);
+                    std::copy(v.begin(), v.end(), &luv[std::size_t((r * c.width + col) * 3)]);
+                }
+            std::vector<unsigned char> mask(std::size_t(c.width * c.height), 1);
+            if (c.masked)
+                for (std::size_t p = 0; p < mask.size(); p += 3)
+                    mask[p] = 0;
+            const std::vector<double> params = {double(c.capacity), 10, 0.2, 0.01, 0.01};
+            CDominantColor fast(params), reference(params);
+            fast.Extract(luv.data(), c.width, c.height, c.masked ? mask.data() : nullptr);
+            reference.ExtractStepByStep(luv.data(), c.width, c.height, c.masked ? mask.data() : nullptr);
+            int fastLength = 0, referenceLength = 0;
+            const std::shared_ptr<double[]> a = fast.Return_FeatVec(fastLength);
+            const std::shared_ptr<double[]> b = reference.Return_FeatVec(referenceLength);
+            ASSERT_EQ(fastLength, referenceLength);
+            for (int i = 0; i < fastLength; ++i)
+                ASSERT_EQ(a[i], b[i]) << "element " << i << " of the vector, cell " << c.width << " x " << c.height
+                                      << ", palette " << c.palette << ", trial " << trial;
+            if (c.masked)
+                continue;
+            // The same cell read inside a wider buffer, two pixels in.
+            const int stride = (c.width + 5) * 3;
+            std::vector<float> wider(std::size_t(stride * (c.height + 1)), -1.0f);
+            for (int r = 0; r < c.height; ++r)
+                std::copy_n(&luv[std::size_t(r * c.width * 3)], c.width * 3, &wider[std::size_t((r + 1) * stride + 6)]);
+            CDominantColor region(params);
+            region.ExtractRegion(&wider[std::size_t(stride + 6)], stride, c.width, c.height);
+            int regionLength = 0;
+            const std::shared_ptr<double[]> d = region.Return_FeatVec(regionLength);
+            for (int i = 0; i < regionLength; ++i)
+                ASSERT_EQ(d[i], b[i]) << "element " << i << " of the region's vector, trial " << trial;
+        }
+    }
+    }
+    CDominantColor::labellingWidth(16);
+}

@@ -143,6 +143,45 @@ TEST(TrackedObject, SonKeepsTheLastTwentyLinkedObjects)
     EXPECT_EQ(list.back()->id, 26);
 }
 
+// A track's history lives once, in its newest object: continuing the track
+// hands the trajectory and the appearance memory over instead of copying
+// them, so what a long track keeps grows with its length, not its square.
+TEST(TrackedObject, ContinuingATrackMovesItsHistoryToTheSon)
+{
+    const Parameters p = weights({0, 0, 0, 0, 0, 0, 1, 1, 0, 0.01, 0, 0});
+    const auto colourState = [] {
+        type_feature_state_LPO s;
+        s.dCol = std::shared_ptr<double[]>(new double[1]{0});
+        return s;
+    };
+    std::vector<std::shared_ptr<CTPObject>> track;
+    track.push_back(std::make_shared<CTPObject>(0.0, p));
+    QSharedPointer<vyrDataActor> first(new vyrDataActor);
+    track.back()->createNewTPO(node(1, {0, 0, 0}), colourState(), first, stamp(1, 0));
+    const int frames = 120;
+    for (int f = 2; f <= frames; ++f) {
+        auto son = std::make_shared<CTPObject>(double(f), p);
+        QSharedPointer<vyrDataActor> a(new vyrDataActor);
+        son->setFatherData(track.back(), a);
+        son->setCurrentData(node(f, {float(10 * f), 0, 0}), a, colourState(), stamp(unsigned(f), 40 * f));
+        track.push_back(son);
+    }
+    std::size_t points = 0;
+    std::size_t colours = 0;
+    for (const auto& t : track) {
+        points += t->actor->getTrajectory().size();
+        colours += t->ftData.vtDCol.size();
+    }
+    EXPECT_EQ(points, std::size_t(frames));
+    EXPECT_EQ(colours, std::size_t(frames));
+    const auto& trajectory = track.back()->actor->getTrajectory();
+    ASSERT_EQ(trajectory.size(), std::size_t(frames));
+    EXPECT_EQ(trajectory.begin()->first.getFrameNumber(), 1u);
+    EXPECT_EQ(trajectory.rbegin()->second.x, float(10 * frames));
+    // The speed still comes from the inherited last point: 10 mm in 40 ms.
+    EXPECT_DOUBLE_EQ(track.back()->actor->getSpeed(), 0.25);
+}
+
 TEST(TrackedObject, FeatureScoreBlendsFrameToFrameAndLongTermByObservations)
 {
     const Parameters p = weights({1, 0, 0, 0, 0, 0, 0, 1, 0, 0.01, 0, 0});

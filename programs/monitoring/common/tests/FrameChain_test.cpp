@@ -5,6 +5,7 @@
 #include "AcquisitionFlip.h"
 #include "ConsoleOutput.h"
 #include "DepthChain.h"
+#include "DetectionAhead.h"
 #include "FrameRecorder.h"
 #include "KeyWait.h"
 #include "LogCapture.h"
@@ -31,7 +32,10 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <stdexcept>
+#include <thread>
 #include <sstream>
 #include <vector>
 
@@ -393,5 +397,88 @@ TEST(AcquisitionFlip, BothImagesFlippedWithTheCodeOfTheSwitch)
             EXPECT_EQ(flipped.at<cv::Vec3b>(i / 2, i % 2)[0], c.colour[std::size_t(i)]);
             EXPECT_EQ(depth.at<unsigned short>(i / 2, i % 2), 1000 * c.colour[std::size_t(i)]);
         }
+    }
+}
+
+namespace {
+
+// A people detection that finds one object per frame, numbered after the
+// frame, notes the thread it runs on, and fails on one frame.
+class NumberingDetection : public vyrAbstractProcessDepthSegmentation
+{
+public:
+    unsigned failOn = 0;
+    std::vector<std::thread::id> threads;
+
+    void getPhysicalObjs(PhysicalObjs& objects) override
+    {
+        threads.push_back(std::this_thread::get_id());
+        const unsigned frame = getSynchronizer().getFrameNumber();
+        if (frame == failOn)
+            throw std::runtime_error("no body plane");
+        vyrDataPhysicalObject object;
+        object.setId(int(frame));
+        objects.push_back(object);
+    }
+};
+
+} // namespace
+
+// Frames come out of the loop in order, each with its own objects and
+// stamp, whether the detection runs a frame ahead or not; a loop ended early
+// handles no frame after the last; the detection runs beside the rest of the
+// chain when ahead; its failure comes out of the loop.
+TEST(DepthChain, DetectionAheadKeepsEveryFrameWithItsOwnObjects)
+{
+    struct Case
+    {
+        bool ahead;
+        unsigned stopAfter; // 0: run to the end
+        unsigned failOn;    // 0: no failure
+        std::vector<unsigned> handled;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {true, 0, 0, {1, 2, 3, 4, 5}, false}, {false, 0, 0, {1, 2, 3, 4, 5}, false},
+        {true, 3, 0, {1, 2, 3}, false},       {false, 3, 0, {1, 2, 3}, false},
+        {true, 0, 4, {1, 2, 3}, true},        {false, 0, 4, {1, 2, 3}, true},
+    };
+    for (const Case& c : cases) {
+        DepthChain chain;
+        auto* detection = new NumberingDetection;
+        detection->failOn = c.failOn;
+        chain.detection.reset(detection);
+        unsigned read = 0;
+        std::vector<unsigned> handled;
+        bool failed = false;
+        try {
+            runWithDetectionAhead(
+                chain,
+                [&](ChainFrame& frame) {
+                    if (read == 5)
+                        return false;
+                    frame.stamp = at(++read, 0, int(read));
+                    frame.colour.setImage(cv::Mat(2, 2, CV_8UC3, cv::Scalar::all(read)));
+                    frame.index = read;
+                    return true;
+                },
+                [&](ChainFrame& frame) {
+                    EXPECT_EQ(chain.detectedStamp().getFrameNumber(), frame.index);
+                    EXPECT_EQ(chain.objects.size(), 1u);
+                    EXPECT_EQ(chain.objects.front().getId(), int(frame.index));
+                    EXPECT_EQ(frame.colour.getImage().at<cv::Vec3b>(0, 0)[0], frame.index);
+                    handled.push_back(unsigned(frame.index));
+                    return handled.size() != c.stopAfter;
+                },
+                c.ahead);
+        } catch (const std::runtime_error&) {
+            failed = true;
+        }
+        EXPECT_EQ(handled, c.handled) << c.ahead << " " << c.stopAfter << " " << c.failOn;
+        EXPECT_EQ(failed, c.fails);
+        const bool besideTheCaller =
+            std::find(detection->threads.begin(), detection->threads.end(), std::this_thread::get_id()) ==
+            detection->threads.end();
+        EXPECT_EQ(besideTheCaller, c.ahead);
     }
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+// The main of a benchmark program that runs the chain's processes: Qt
+// widgets off screen, the toolkit logger quiet, then Google Benchmark with
+// the remaining command line.
+
+#include "mroLogger.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+inline int runQtBenchmarks(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    mroLogger::instance()->setLevel(100);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
