@@ -26,6 +26,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace cv { namespace ml { class SVM; } }
 class HeadClassifier;
@@ -37,6 +38,10 @@ public:
 
     // Frames of start-up learning that yield no objects.
     static constexpr std::uint64_t kWarmUpFrames = 10;
+    // Frames a pixel must show a steady depth behind its background before
+    // the background there restarts from it; a pixel of a person, longer.
+    static constexpr int kUncoveredFrames = 15;
+    static constexpr int kUncoveredPersonFrames = 60;
 
     CDetectDepthObjs();
     virtual ~CDetectDepthObjs();
@@ -96,6 +101,10 @@ public:
     void update(const std::list<DepthObj>& objs, const std::list<DepthObj>& ghosts);
 
 private:
+    // Counts, per pixel, the frames it has shown the room behind what the
+    // background learnt there (see ghosts::isBehindBackground).
+    void followUncoveredBackground(const TOMatrix<int>& depth);
+
     // The per-object appearance analysis (head, shoulders, skeleton) the
     // correspondence runs, bound to this frame's maps and the loaded models.
     Correspondence::AppearanceUpdate appearanceUpdate(const TOMatrix<int>& depth, const CIntImg& colour) const;
@@ -112,6 +121,15 @@ private:
     TOMatrix<int> detectionResults;
     TOMatrix<int> labelImg;
     TOMatrix<int> updateMatrix;
+    // Per pixel: the depth at which it began to show behind its background,
+    // and for how many frames since.
+    std::vector<int> uncoveredDepth;
+    std::vector<std::uint8_t> uncoveredFrames;
+    // Labels of the frame's segmented objects (before noise removal), and
+    // the image boxes of its regions before the pixels near the background
+    // were taken away from them.
+    std::vector<int> segmentedLabels;
+    std::vector<Rect> regionBoxes;
     float prevForegroundRatio = 0;
     bool bgLoaded = false;
     bool removeObjEdge = false;
@@ -122,10 +140,29 @@ namespace DetectUpdate {
 
 // Zero-fills `m`, marks the people's boxes 1 and the ghosts' pixels 2.
 void createUpdateMatrix(const std::list<DepthObj>& objs, const std::list<DepthObj>& ghosts, TOMatrix<int>& m);
+
+// The room a ghost uncovers, learnt again at once: every pixel that has
+// shown a steady depth behind its background (ghosts::isBehindBackground) for
+// `minFrames` frames or more (`frames`, one count per pixel) gets 2 (the
+// model restarts from the current depth); a pixel of a person (its label in
+// `labels` is that of one of `people`) only after `personFrames` frames. A
+// pixel behind its background that is not steady long enough and belongs
+// to one of the frame's segmented objects (`segmented`, labels) gets 1:
+// what moves behind the learnt background is not learnt.
+void setUncoveredUpdate(const std::vector<std::uint8_t>& frames, int minFrames, int personFrames,
+                        const TOMatrix<int>& labels, const std::vector<int>& segmented,
+                        const std::vector<int>& people, TOMatrix<int>& m);
 void setNotUpdatePeople(const std::list<DepthObj>& objs, TOMatrix<int>& m);
+// A person's parts that lie close to the background (legs on a chair, a body
+// lying on the floor) may be taken from its object: the box of every region
+// of the frame (`regions`, before that step) that holds at least half of a
+// person's image box is left out of learning (1) with it, widened as the
+// person's box is.
+void setNotUpdatePeopleRegions(const std::list<DepthObj>& objs, const std::vector<Rect>& regions, TOMatrix<int>& m);
 // The object's image box widened by 5 pixels, clipped to the 640 x 480 frame
 // (and to the matrix).
 void setUpdateFlagRect(const DepthObj& obj, int value, TOMatrix<int>& m);
+void setUpdateFlagBox(const Rect& box, int value, TOMatrix<int>& m);
 void setIntegrateGhost(const std::list<DepthObj>& ghosts, TOMatrix<int>& m);
 // Every pixel of the object's pixel list that lies inside the matrix.
 void setUpdateFlag(const DepthObj& obj, int value, TOMatrix<int>& m);

@@ -21,6 +21,14 @@ enum GhostBorderType { ContinuousBorder, NotGhostBorder, OccludedBorder, Undecid
 // Integer background depth at (col, row); 0 means no usable background.
 int bgDepthAt(const DepthBackground& bg, int col, int row);
 
+// A depth camera cannot see through what it measured: a depth farther than
+// the background by more than the sensor's noise shows that what the
+// background learnt there has gone (a person present while the room was
+// learnt, a chair moved away) and that the room, or what moved there, is
+// seen instead. The margin: 50 mm and 3 % of the background depth.
+int behindMargin(int backgroundDepth);
+bool isBehindBackground(int depth, int backgroundDepth);
+
 // Pair test of a contour point p and its neighbour n; false when it decides
 // nothing (n outside the map, in p's region or without depth).
 bool checkGhostBorderPoint(Pos n, Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
@@ -34,6 +42,8 @@ bool isGhostObj(const CalibrationParameter& cal, const DepthBackground& bg, cons
 void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
                       const TOMatrix<int>& labelMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts);
 
+// Distinct from the background: more than the threshold off it, or behind
+// it (isBehindBackground), which flat noise of the background never is.
 bool isDistinctObjCenter(int threshold, const DepthBackground& bg, const TOMatrix<int>& depthMap,
                          const TOMatrix<int>& labelMap, const DepthObj& obj);
 bool isDistinctObjBorder(const CalibrationParameter& cal, int farThreshold, int nearThreshold,

@@ -144,6 +144,90 @@ TEST(DepthDetector, GhostPixelsIntegrateInsideTheMatrixOnly)
         EXPECT_EQ(v, 0);
 }
 
+TEST(DepthDetector, UncoveredBackgroundIsLearntAgainWhatMovesBehindItIsNot)
+{
+    // Labels: 101 a segmented object, 102 a person, 2 background.
+    struct Case
+    {
+        const char* name;
+        int frames, label, code, expected;
+    } cases[] = {
+        {"steadyLongEnough", 15, 101, 0, 2},
+        {"steadyOutsideObjects", 15, 2, 0, 2},
+        {"steadyOverAPersonsBox", 15, 2, 1, 2},
+        {"notYetSteady", 14, 101, 0, 1},
+        {"notYetSteadyOutsideObjects", 14, 2, 0, 0},
+        {"personNotLongEnough", 59, 102, 1, 1},
+        {"personLongEnough", 60, 102, 1, 2},
+        {"notBehind", 0, 101, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TOMatrix<int> labels, m;
+        labels.init(4, 1, c.label);
+        m.init(4, 1, c.code);
+        const std::vector<std::uint8_t> frames(4, std::uint8_t(c.frames));
+        DetectUpdate::setUncoveredUpdate(frames, 15, 60, labels, {101, 102}, {102}, m);
+        EXPECT_EQ(m.get(0, 0), c.expected) << c.name;
+    }
+}
+
+TEST(DepthDetector, RegionsHoldingHalfAPersonStayOutOfLearning)
+{
+    TOMatrix<int> m;
+    m.init(640, 480, 0);
+    DepthObj person;
+    person.isPerson = true;
+    person.bbox = {100, 100, 139, 199};
+    DepthObj other = person;
+    other.isPerson = false;
+    other.bbox = {400, 100, 439, 199};
+    // The person's whole region (legs taken away since) and a region beside
+    // it holding less than half of the person's box.
+    DetectUpdate::setNotUpdatePeopleRegions({person, other},
+                                            {{90, 100, 150, 300}, {135, 50, 300, 120}, {400, 100, 500, 300}}, m);
+    EXPECT_EQ(m.get(120, 290), 1);
+    EXPECT_EQ(m.get(85, 305), 1); // widened by 5 pixels
+    EXPECT_EQ(m.get(250, 60), 0);
+    EXPECT_EQ(m.get(450, 250), 0);
+}
+
+// A wall with a fine depth texture (+-15 mm), as a sensor measures it: its
+// outline is never continuous to the millimetre.
+DepthFrame texturedFrameWith(std::initializer_list<Block> blocks)
+{
+    DepthFrame f = frameWith(blocks);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (f.depthImg.get(x, y) == 3500)
+                f.depthImg.set(x, y, 3500 + ((x + y) % 2 ? 15 : -15));
+    return f;
+}
+
+TEST(DepthDetector, GhostOfWhatStoodThereWhileTheRoomWasLearntIsCleared)
+{
+    CDetectDepthObjs d;
+    std::list<DepthObj> objs;
+    // The block stands there while the room is learnt, then moves aside.
+    const Block moved{450, 60, 569, 460, 2500};
+    for (int i = 0; i < 60; ++i)
+        d.detectObjs(texturedFrameWith({kTall}), objs);
+    int framesWithGhost = 0;
+    for (int i = 0; i < 20; ++i) {
+        d.detectObjs(texturedFrameWith({moved}), objs);
+        bool ghost = false, block = false;
+        for (const DepthObj& o : objs) {
+            ghost = ghost || (o.bbox.xBottom < 420 && o.bbox.xTop > 250);
+            block = block || std::abs(o.bbox.xTop - moved.x0) < 5;
+        }
+        framesWithGhost += ghost;
+        EXPECT_TRUE(block) << "frame " << i;
+        // The old place shows the room again once it has been steady a moment.
+        if (i >= CDetectDepthObjs::kUncoveredFrames)
+            EXPECT_FALSE(ghost) << "frame " << i;
+    }
+    EXPECT_GT(framesWithGhost, 0); // not a ghost by its outline: the wall's texture breaks it
+}
+
 TEST(DepthDetector, ImageToCameraPointInIntegers)
 {
     CDetectDepthObjs d;
