@@ -110,9 +110,6 @@ void CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
     merging::mergeCloseObjs(calibParams, labelImg, objs);
     if (svm && svm->isTrained())
         headResegmentation::splitObjsByHeads(calibParams, *svm, depth, labelImg, prevObjs, objs);
-    segmentedLabels.clear();
-    for (const DepthObj& o : objs)
-        segmentedLabels.push_back(o.curObjId);
 }
 
 void CDetectDepthObjs::depthColorProcess(const TOMatrix<int>& depth, const CIntImg& colour, std::list<DepthObj>& objs)
@@ -139,8 +136,8 @@ void CDetectDepthObjs::update(const std::list<DepthObj>& objs, const std::list<D
     for (const DepthObj& o : objs)
         if (o.isPerson)
             people.push_back(o.curObjId);
-    DetectUpdate::setUncoveredUpdate(uncoveredFrames, kUncoveredFrames, kUncoveredPersonFrames, labelImg,
-                                     segmentedLabels, people, updateMatrix);
+    DetectUpdate::setUncoveredUpdate(uncoveredFrames, kUncoveredFrames, kUncoveredPersonFrames, labelImg, people,
+                                     updateMatrix);
     bgSub->update(updateMatrix);
 }
 
@@ -164,8 +161,8 @@ void CDetectDepthObjs::followUncoveredBackground(const TOMatrix<int>& depth)
                 uncoveredFrames[k] = 0;
                 continue;
             }
-            // Steady: within the margin of the depth it began at.
-            if (uncoveredFrames[k] > 0 && std::abs(d - uncoveredDepth[k]) <= ghosts::behindMargin(d)) {
+            // Steady: within half the margin of the depth it began at.
+            if (uncoveredFrames[k] > 0 && 2 * std::abs(d - uncoveredDepth[k]) <= ghosts::behindMargin(d)) {
                 if (uncoveredFrames[k] < 255)
                     ++uncoveredFrames[k];
             } else {
@@ -276,32 +273,18 @@ void createUpdateMatrix(const std::list<DepthObj>& objs, const std::list<DepthOb
 }
 
 void setUncoveredUpdate(const std::vector<std::uint8_t>& frames, int minFrames, int personFrames,
-                        const TOMatrix<int>& labels, const std::vector<int>& segmented,
-                        const std::vector<int>& people, TOMatrix<int>& m)
+                        const TOMatrix<int>& labels, const std::vector<int>& people, TOMatrix<int>& m)
 {
-    // Per label: 1 a segmented object, 2 a person.
-    std::vector<std::uint8_t> kind;
-    for (int pass = 0; pass < 2; ++pass)
-        for (int label : pass == 0 ? segmented : people)
-            if (label >= 0) {
-                if (kind.size() <= std::size_t(label))
-                    kind.resize(std::size_t(label) + 1, 0);
-                kind[std::size_t(label)] = std::uint8_t(pass + 1);
-            }
-    auto kindAt = [&](std::size_t k) -> int {
-        if (labels.data.size() != m.data.size())
-            return 0;
-        const int label = labels.data[k];
-        return label >= 0 && std::size_t(label) < kind.size() ? kind[std::size_t(label)] : 0;
-    };
+    const bool labelled = labels.data.size() == m.data.size();
     const std::size_t n = std::min(frames.size(), m.data.size());
     for (std::size_t k = 0; k < n; ++k) {
         if (frames[k] == 0)
             continue;
-        const int what = kindAt(k);
-        if (frames[k] >= (what == 2 ? personFrames : minFrames))
+        const bool person =
+            labelled && std::find(people.begin(), people.end(), labels.data[k]) != people.end();
+        if (frames[k] >= (person ? personFrames : minFrames))
             m.data[k] = 2;
-        else if (what != 0 && m.data[k] == 0)
+        else if (m.data[k] == 0)
             m.data[k] = 1;
     }
 }

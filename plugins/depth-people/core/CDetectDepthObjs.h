@@ -40,8 +40,8 @@ public:
     static constexpr std::uint64_t kWarmUpFrames = 10;
     // Frames a pixel must show a steady depth behind its background before
     // the background there restarts from it; a pixel of a person, longer.
-    static constexpr int kUncoveredFrames = 15;
-    static constexpr int kUncoveredPersonFrames = 60;
+    static constexpr int kUncoveredFrames = 30;
+    static constexpr int kUncoveredPersonFrames = 90;
 
     CDetectDepthObjs();
     virtual ~CDetectDepthObjs();
@@ -125,10 +125,8 @@ private:
     // and for how many frames since.
     std::vector<int> uncoveredDepth;
     std::vector<std::uint8_t> uncoveredFrames;
-    // Labels of the frame's segmented objects (before noise removal), and
-    // the image boxes of its regions before the pixels near the background
-    // were taken away from them.
-    std::vector<int> segmentedLabels;
+    // The image boxes of the frame's regions before the pixels near the
+    // background were taken away from them.
     std::vector<Rect> regionBoxes;
     float prevForegroundRatio = 0;
     bool bgLoaded = false;
@@ -145,13 +143,12 @@ void createUpdateMatrix(const std::list<DepthObj>& objs, const std::list<DepthOb
 // shown a steady depth behind its background (ghosts::isBehindBackground) for
 // `minFrames` frames or more (`frames`, one count per pixel) gets 2 (the
 // model restarts from the current depth); a pixel of a person (its label in
-// `labels` is that of one of `people`) only after `personFrames` frames. A
-// pixel behind its background that is not steady long enough and belongs
-// to one of the frame's segmented objects (`segmented`, labels) gets 1:
-// what moves behind the learnt background is not learnt.
+// `labels` is one of `people`) only after `personFrames` frames. A pixel
+// behind its background that has not been steady so long gets 1 where it
+// would learn: what moves behind the learnt background (a person walking
+// away from where the room learnt them) is not learnt.
 void setUncoveredUpdate(const std::vector<std::uint8_t>& frames, int minFrames, int personFrames,
-                        const TOMatrix<int>& labels, const std::vector<int>& segmented,
-                        const std::vector<int>& people, TOMatrix<int>& m);
+                        const TOMatrix<int>& labels, const std::vector<int>& people, TOMatrix<int>& m);
 void setNotUpdatePeople(const std::list<DepthObj>& objs, TOMatrix<int>& m);
 // A person's parts that lie close to the background (legs on a chair, a body
 // lying on the floor) may be taken from its object: the box of every region

@@ -146,19 +146,20 @@ TEST(DepthDetector, GhostPixelsIntegrateInsideTheMatrixOnly)
 
 TEST(DepthDetector, UncoveredBackgroundIsLearntAgainWhatMovesBehindItIsNot)
 {
-    // Labels: 101 a segmented object, 102 a person, 2 background.
+    // Labels: 101 an object, 102 a person, 2 background.
     struct Case
     {
         const char* name;
         int frames, label, code, expected;
     } cases[] = {
-        {"steadyLongEnough", 15, 101, 0, 2},
-        {"steadyOutsideObjects", 15, 2, 0, 2},
-        {"steadyOverAPersonsBox", 15, 2, 1, 2},
-        {"notYetSteady", 14, 101, 0, 1},
-        {"notYetSteadyOutsideObjects", 14, 2, 0, 0},
-        {"personNotLongEnough", 59, 102, 1, 1},
-        {"personLongEnough", 60, 102, 1, 2},
+        {"steadyLongEnough", 30, 101, 0, 2},
+        {"steadyOutsideObjects", 30, 2, 0, 2},
+        {"steadyOverAPersonsBox", 30, 2, 1, 2},
+        {"notYetSteady", 29, 101, 0, 1},
+        {"notYetSteadyOutsideObjects", 29, 2, 0, 1},
+        {"notYetSteadyOverAGhost", 29, 101, 2, 2},
+        {"personNotLongEnough", 89, 102, 1, 1},
+        {"personLongEnough", 90, 102, 1, 2},
         {"notBehind", 0, 101, 0, 0},
     };
     for (const Case& c : cases) {
@@ -166,7 +167,7 @@ TEST(DepthDetector, UncoveredBackgroundIsLearntAgainWhatMovesBehindItIsNot)
         labels.init(4, 1, c.label);
         m.init(4, 1, c.code);
         const std::vector<std::uint8_t> frames(4, std::uint8_t(c.frames));
-        DetectUpdate::setUncoveredUpdate(frames, 15, 60, labels, {101, 102}, {102}, m);
+        DetectUpdate::setUncoveredUpdate(frames, 30, 90, labels, {102}, m);
         EXPECT_EQ(m.get(0, 0), c.expected) << c.name;
     }
 }
@@ -209,10 +210,10 @@ TEST(DepthDetector, GhostOfWhatStoodThereWhileTheRoomWasLearntIsCleared)
     std::list<DepthObj> objs;
     // The block stands there while the room is learnt, then moves aside.
     const Block moved{450, 60, 569, 460, 2500};
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 120; ++i)
         d.detectObjs(texturedFrameWith({kTall}), objs);
     int framesWithGhost = 0;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < CDetectDepthObjs::kUncoveredFrames + 10; ++i) {
         d.detectObjs(texturedFrameWith({moved}), objs);
         bool ghost = false, block = false;
         for (const DepthObj& o : objs) {
