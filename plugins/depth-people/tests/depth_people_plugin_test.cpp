@@ -283,6 +283,13 @@ TEST(DepthPeopleBridge, ObjectsBecomePeopleUnlessTooSmall)
     // Without head candidates: the default skeleton, after an object with one too.
     EXPECT_EQ(p.getSkeleton().head.pos2d, cv::Point(-1, -1));
     EXPECT_EQ(people.back().getSkeleton().head.pos2d.x, 120);
+    // The head joint is the head's centre, a head radius behind the surface seen.
+    const cv::Point3f head = people.back().getSkeleton().head.pos3d;
+    const double seen = std::sqrt(55.0 * 55 + 700.0 * 700 + 1900.0 * 1900);
+    EXPECT_NEAR(std::sqrt(double(head.dot(head))), seen + kHeadRadius, 0.5);
+    EXPECT_NEAR(head.x / head.z, 55.0 / 1900, 1e-6);
+    EXPECT_NEAR(head.y / head.z, -700.0 / 1900, 1e-6);
+    EXPECT_EQ(headCentreBehind(cv::Point3f(0, 0, 0)), cv::Point3f(0, 0, 0));
     EXPECT_EQ(people.back().getSkeleton().bodyPlane[0], 1.0);
     EXPECT_EQ(people.back().getSkeleton().bodyPlane[3], -55.0);
     const Information3D info = p.getInformation3D();
