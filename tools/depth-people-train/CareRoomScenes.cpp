@@ -162,11 +162,17 @@ double pathLength(Point from, const std::vector<Point>& to)
     return s;
 }
 
-// A point near the far walls where people come in and go out.
+// Where people come in and go out: a point on the far side of the room, at
+// 4.5 to 6 m from the camera (within its range), in view.
 Point doorway(const Room& room, Draw& d)
 {
-    return d.below(2) == 0 ? Point{room.width - 0.5, d.uni(room.depth * 0.5, room.depth - 0.5)}
-                           : Point{d.uni(room.width * 0.5, room.width - 0.5), room.depth - 0.5};
+    Point p;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        p = room.at(d.uni(4.5, 6.0), d.uni(-25.0, 25.0));
+        if (room.inside(p, 0.4))
+            return p;
+    }
+    return room.at(4.5, 0);
 }
 
 void addFurniture(const Room& room, Draw& d, QJsonArray& furniture, bool withChair)
