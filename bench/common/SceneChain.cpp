@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 SceneChain::SceneChain(const SceneDescription& scene, const QString& configuration)
@@ -91,6 +92,12 @@ void SceneChain::step(int frame, std::vector<PersonTruth>& truth, std::vector<Pe
         r.height = a->getInformation3D().getHeight();
         tracked.push_back(r);
     }
+}
+
+int SceneChain::sceneCount(int usual)
+{
+    const QByteArray given = qgetenv("VYR_SITUATION_SCENES");
+    return given.isEmpty() ? usual : std::max(1, given.toInt());
 }
 
 QString SceneChain::configuration(const char* sample)

@@ -36,6 +36,10 @@ public:
     void step(int frame, std::vector<PersonTruth>& truth, std::vector<PeopleScore::Report>& detected,
               std::vector<PeopleScore::Report>& tracked);
 
+    // Scenes a benchmark scores per situation: VYR_SITUATION_SCENES when
+    // set, else `usual`.
+    static int sceneCount(int usual);
+
     // The configuration folder the benchmarks run the chain with:
     // VYR_CHAIN_CONFIG when set, else `sample`.
     static QString configuration(const char* sample);

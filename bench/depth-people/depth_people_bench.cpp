@@ -31,13 +31,11 @@
 #include "SceneChain.h"
 #include "SceneGenerator.h"
 #include "TrainingScenes.h"
-#include "mroLogger.h"
-#include "mroPluginManager.h"
+#include "ProcessPlugins.h"
 #include "vyrDataPhysicalObject.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 
@@ -80,9 +78,7 @@ void run(Harbor2Vyr::CHarbor2VyrInterface& bridge, const Harbor2Vyr::Frame& fram
 
 int situationScenes(trainingScenes::Situation s)
 {
-    const QByteArray given = qgetenv("VYR_SITUATION_SCENES");
-    const int n = given.isEmpty() ? 3 : std::max(1, given.toInt());
-    return s == trainingScenes::Situation::SeatedLong && given.isEmpty() ? 2 : n;
+    return SceneChain::sceneCount(s == trainingScenes::Situation::SeatedLong ? 2 : 3);
 }
 
 void report(benchmark::State& state, const PeopleScore& score)
@@ -110,6 +106,10 @@ void report(benchmark::State& state, const PeopleScore& score)
 
 void BM_Situation(benchmark::State& state, trainingScenes::Situation situation)
 {
+    if (!vyrTest::loadPluginFolder()) {
+        state.SkipWithError("no plug-in could be loaded");
+        return;
+    }
     PeopleScore score;
     for (auto _ : state)
         for (int k = 0; k < situationScenes(situation); ++k) {
@@ -125,6 +125,10 @@ void BM_Situation(benchmark::State& state, trainingScenes::Situation situation)
 // A scene file given by VYR_SCENE_FILE, scored the same way.
 void BM_SceneFile(benchmark::State& state, const QString& path)
 {
+    if (!vyrTest::loadPluginFolder()) {
+        state.SkipWithError("no plug-in could be loaded");
+        return;
+    }
     PeopleScore score;
     for (auto _ : state) {
         QFile file(path);
@@ -268,17 +272,4 @@ const int registered = registerAll();
 
 } // namespace
 
-// The chain's plug-ins from the build's plug-in folder, as the programs load them.
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    mroLogger::instance()->setLevel(100);
-    mroPluginManager::instance()->initialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    mroPluginManager::instance()->uninitialize();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -356,9 +356,7 @@ void BM_ChainAccuracy(benchmark::State& state, trainingScenes::Situation situati
         state.SkipWithError("no plug-in could be loaded");
         return;
     }
-    const QByteArray given = qgetenv("VYR_SITUATION_SCENES");
-    const int scenes = given.isEmpty() ? (situation == trainingScenes::Situation::SeatedLong ? 2 : 3)
-                                       : std::max(1, given.toInt());
+    const int scenes = SceneChain::sceneCount(situation == trainingScenes::Situation::SeatedLong ? 2 : 3);
     PeopleScore score;
     for (auto _ : state)
         for (int k = 0; k < scenes; ++k) {

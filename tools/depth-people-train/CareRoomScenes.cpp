@@ -175,6 +175,19 @@ Point doorway(const Room& room, Draw& d)
     return room.at(4.5, 0);
 }
 
+// A person who comes in at a doorway at `enter` seconds and will go out at
+// another one (`out`).
+QJsonObject visitor(const Room& room, Draw& d, double height, double enter, Point& from, Point& out)
+{
+    QJsonObject p = person(d, 1, height);
+    from = doorway(room, d);
+    out = doorway(room, d);
+    p["enter"] = enter;
+    p["start"] = arr({from.x, from.y});
+    p["heading"] = d.uni(0.0, 360.0);
+    return p;
+}
+
 void addFurniture(const Room& room, Draw& d, QJsonArray& furniture, bool withChair)
 {
     if (withChair) {
@@ -329,12 +342,8 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         const double yaw = towardsCamera + d.uni(-100.0, 100.0);
         furniture.append(chairAt(main, yaw, d));
         const Point front{main.x + 0.45 * std::cos(radians(yaw)), main.y + 0.45 * std::sin(radians(yaw))};
-        QJsonObject p = person(d, 1, height);
-        const Point from = doorway(room, d);
-        const Point out = doorway(room, d);
-        p["enter"] = enter;
-        p["start"] = arr({from.x, from.y});
-        p["heading"] = d.uni(0.0, 360.0);
+        Point from, out;
+        QJsonObject p = visitor(room, d, height, enter, from, out);
         QJsonObject sit;
         sit["do"] = "sit";
         sit["chair"] = "seat";
@@ -397,12 +406,8 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
     }
     case Situation::LyingFloor: {
         addFurniture(room, d, furniture, true);
-        QJsonObject p = person(d, 1, height);
-        const Point from = doorway(room, d);
-        const Point out = doorway(room, d);
-        p["enter"] = enter;
-        p["start"] = arr({from.x, from.y});
-        p["heading"] = d.uni(0.0, 360.0);
+        Point from, out;
+        QJsonObject p = visitor(room, d, height, enter, from, out);
         QJsonObject lie;
         lie["do"] = "lie";
         lie["at"] = arr({main.x, main.y});
@@ -417,12 +422,8 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
     }
     case Situation::StandingStill: {
         addFurniture(room, d, furniture, true);
-        QJsonObject p = person(d, 1, height);
-        const Point from = doorway(room, d);
-        const Point out = doorway(room, d);
-        p["enter"] = enter;
-        p["start"] = arr({from.x, from.y});
-        p["heading"] = d.uni(0.0, 360.0);
+        Point from, out;
+        QJsonObject p = visitor(room, d, height, enter, from, out);
         QJsonObject turn;
         turn["do"] = "turn";
         turn["heading"] = d.uni(0.0, 360.0);

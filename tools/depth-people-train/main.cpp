@@ -97,6 +97,18 @@ double dist(const Vec3& a, const Vec3& b)
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
+// Frame `f` of a scene: the rendered images, the truth, and the detector's
+// frame.
+void renderDepthFrame(SceneGenerator& generator, const SceneDescription& scene, int f, SceneRenderer::Frame& image,
+                      std::vector<PersonTruth>& truth, DepthFrame& frame)
+{
+    truth.clear();
+    generator.renderFrame(f, 0, image, truth);
+    toDepthMatrix(image.depth, frame.depthImg);
+    frame.colourImg.initImg(image.depth.cols, image.depth.rows);
+    frame.timestamp = std::uint64_t(scene.frameTime(f).toMSecsSinceEpoch());
+}
+
 // Runs one scene through the detector and collects its candidates. The
 // detector runs whole, with the models of `detectorModels` (the per-object
 // analysis bound in: people it accepts stay out of background learning, as
@@ -123,11 +135,8 @@ void collectScene(const QByteArray& json, const std::string& detectorModels, int
     for (int f = 0; f < frames; ++f) {
         SceneRenderer::Frame image;
         std::vector<PersonTruth> truth;
-        generator.renderFrame(f, 0, image, truth);
         DepthFrame frame;
-        toDepthMatrix(image.depth, frame.depthImg);
-        frame.colourImg.initImg(image.depth.cols, image.depth.rows);
-        frame.timestamp = std::uint64_t(scene.frameTime(f).toMSecsSinceEpoch());
+        renderDepthFrame(generator, scene, f, image, truth, frame);
         std::list<DepthObj> objs;
         detector.detectObjs(frame, objs);
         if (objs.empty() || f % step != 0)
@@ -319,11 +328,8 @@ int trace(const std::string& models, const QByteArray& json, int first, int last
     for (int f = 0; f < std::min(scene.frameCount(), last + 1); ++f) {
         SceneRenderer::Frame image;
         std::vector<PersonTruth> truth;
-        generator.renderFrame(f, 0, image, truth);
         DepthFrame frame;
-        toDepthMatrix(image.depth, frame.depthImg);
-        frame.colourImg.initImg(image.depth.cols, image.depth.rows);
-        frame.timestamp = std::uint64_t(scene.frameTime(f).toMSecsSinceEpoch());
+        renderDepthFrame(generator, scene, f, image, truth, frame);
         std::list<DepthObj> objs, ghosts;
         detector.depthProcess(frame.depthImg, frame.timestamp, objs, ghosts);
         const std::list<DepthObj> segmented = objs;
