@@ -1,31 +1,69 @@
 // The fusion program's chain on the generated two-camera room, with the
 // real people detection (committed models) and the build's tracker on each
-// camera: the workers, the master and the matching a key press runs, in
-// this process. Reported against the scene's ground truth, in the reference
-// camera's image:
-//   tracks_camN   tracked identities of camera N over the run
-//   fused         fused trajectories (the scene holds 2 people)
-//   people_found  true people some fused trajectory keeps closest to
-//   mean_px       mean distance of the fused positions to their person
-//   worst_px      largest such distance
-//   stray         fused positions at frames their person is not in
-//   coverage      reference frames with a person that a fused trajectory
-//                 covers, over all reference frames with a person
-//   ms_per_frame  wall-clock time per reference frame of the run (both
-//                 cameras, threads as the program runs them)
+// camera with the sample configuration: the workers, the master and the
+// matching a key press runs, in this process. Reported against the scene's
+// ground truth, in the reference camera's image and on its floor:
+//   tracks_camN     tracked identities of camera N over the run
+//   fused           fused trajectories (goal: one per true person)
+//   people          true people in the scene
+//   people_found    true people some fused trajectory keeps closest to
+//   mixing          fused trajectories that follow one person and pass 5
+//                   or more positions nearer (and within 50 cm of) another
+//                   (goal: 0)
+//   mean_px         mean distance of the fused positions to their person
+//                   in the reference image
+//   mean_cm         the same on the floor: both points carried from the
+//                   image onto the floor plane of the reference camera's
+//                   zones (goal: <= 15 cm); median_cm their median (a
+//                   point far off in the image lands far off on the floor)
+//   worst_px        largest image distance
+//   stray           fused positions at frames their person is not in
+//   coverage        (person, reference frame) pairs covered by a fused
+//                   trajectory following that person, over all pairs
+//                   (goal: >= 0.95)
+//   goal_met        1 when every goal above holds
+//   camN_cm         before the fusion: the mean floor distance from each
+//                   of camera N's tracked positions, carried into the
+//                   reference image, to the nearest true person (the
+//                   detection's share of the error)
+//   ms_per_frame    wall-clock time per reference frame of the run (both
+//                   cameras, threads as the program runs them)
 // The same with the ground-truth stand-in detection is given as the
 // reference run ("truth" rows): what the tracker and the fusion reach with
-// perfect detections.
+// perfect detections. Each run also prints a line with its figures beside
+// the goals.
+//
+// On the run with the real detection in the room as described, a key is
+// pressed in the window afterwards, as a user would: keypress_ms is how
+// long the key press held the window's thread, matching_s how long the
+// graphs and the matching took on their own thread, gui_gap_ms the longest
+// the window's thread went without serving a 10 ms timer meanwhile (goal:
+// the window stays live).
 //
 // The scene is rendered once into a temporary folder (8 s, 241 frames per
 // camera), and once more with the room empty for its first second
 // ("_empty_start" rows; 271 frames): in the scene as described both people
 // are in view from the first frame, so the depth background of the real
 // detection learns them.
+//
+// memory_2400: the room as described played forwards and backwards to
+// 2,400 frames per camera (frame folders linking to the rendered files,
+// stamps going on at 30 fps) through the whole chain with the real
+// detection: resident memory at each quarter of the run and its growth per
+// frame over the second half (goal: flat). Run it on its own with
+// --benchmark_filter=memory (about 6 minutes).
+//
+// Set VYR_FUSION_BENCH_KEEP to a folder to keep the rendered scenes there
+// and use them again on later runs (the scenes are rendered again when the
+// folder is empty).
 
+#include "DisplayWindow.h"
+#include "Geometry.h"
 #include "MasterThread.h"
+#include "MatchingRunner.h"
 #include "OfflineMatching.h"
 #include "PluginFolder.h"
+#include "SavedHistory.h"
 #include "TrajFusionStartUp.h"
 #include "TwoCameraRun.h"
 #include "mroAbstractProcessFactory.h"
@@ -36,14 +74,22 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <opencv2/core.hpp>
 
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <numeric>
 #include <set>
 
 #include <unistd.h>
@@ -82,9 +128,217 @@ QApplication& application()
     return app;
 }
 
+double residentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Image points of the reference camera carried onto its floor: the plane
+// through its scene context's zone vertices (camera millimetres).
+struct Floor
+{
+    QVector<double> calibration;
+    cv::Vec4d plane; // n . X + d = 0, |n| = 1
+    bool ok = false;
+
+    explicit Floor(const QString& contextFile)
+    {
+        SavedHistory::Context context;
+        QString error;
+        if (!SavedHistory::readContext(contextFile.toStdString(), context, error))
+            return;
+        calibration = context.calibration;
+        std::vector<cv::Point3d> vertices;
+        for (const auto& zone : context.zones)
+            vertices.insert(vertices.end(), zone.begin(), zone.end());
+        if (vertices.size() < 3)
+            return;
+        cv::Mat points(int(vertices.size()), 3, CV_64F);
+        cv::Point3d centre(0, 0, 0);
+        for (const auto& v : vertices)
+            centre += v;
+        centre *= 1.0 / double(vertices.size());
+        for (int i = 0; i < points.rows; ++i) {
+            points.at<double>(i, 0) = vertices[size_t(i)].x - centre.x;
+            points.at<double>(i, 1) = vertices[size_t(i)].y - centre.y;
+            points.at<double>(i, 2) = vertices[size_t(i)].z - centre.z;
+        }
+        cv::SVD svd(points, cv::SVD::FULL_UV);
+        const cv::Vec3d n(svd.vt.at<double>(2, 0), svd.vt.at<double>(2, 1), svd.vt.at<double>(2, 2));
+        plane = cv::Vec4d(n[0], n[1], n[2], -n.dot(cv::Vec3d(centre.x, centre.y, centre.z)));
+        ok = true;
+    }
+
+    // The floor point seen at image point p; false when its ray misses.
+    bool at(const cv::Point2d& p, cv::Point3d& floor) const
+    {
+        const cv::Vec3d ray((p.x - calibration[2]) / calibration[0], (p.y - calibration[6]) / calibration[5], 1.0);
+        const double along = plane[0] * ray[0] + plane[1] * ray[1] + plane[2] * ray[2];
+        if (!ok || std::abs(along) < 1e-12)
+            return false;
+        const double t = -plane[3] / along;
+        if (t <= 0)
+            return false;
+        floor = cv::Point3d(ray[0] * t, ray[1] * t, ray[2] * t);
+        return true;
+    }
+
+    // Distance on the floor in centimetres between two image points.
+    bool centimetres(const cv::Point2d& a, const cv::Point2d& b, double& distance) const
+    {
+        cv::Point3d fa;
+        cv::Point3d fb;
+        if (!at(a, fa) || !at(b, fb))
+            return false;
+        distance = cv::norm(fa - fb) / 10.0;
+        return true;
+    }
+};
+
+struct Figures
+{
+    size_t fused = 0;
+    size_t people = 0;
+    size_t found = 0;
+    size_t mixing = 0;
+    double meanPx = 0.0;
+    double meanCm = 0.0;
+    double medianCm = 0.0;
+    double worstPx = 0.0;
+    size_t stray = 0;
+    double coverage = 0.0;
+    bool goalMet = false;
+};
+
+constexpr double goalCm = 15.0;
+constexpr double goalCoverage = 0.95;
+constexpr size_t mixingPositions = 5;
+constexpr double mixingCm = 50.0;
+
+Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoCameraRun::Paths& truth,
+              const Floor& floor)
+{
+    Figures f;
+    f.fused = trajectories.size();
+    f.people = truth.size();
+    std::set<unsigned int> found;
+    std::set<std::pair<unsigned int, unsigned int>> covered;
+    double sumPx = 0.0;
+    std::vector<double> centimetres;
+    size_t positions = 0;
+    for (const auto& trajectory : trajectories) {
+        const twoCameraRun::Followed followed = twoCameraRun::follow(trajectory, truth);
+        found.insert(followed.person);
+        f.worstPx = std::max(f.worstPx, followed.worst);
+        f.stray += followed.unmatched;
+        sumPx += followed.sum;
+        positions += followed.frames.size();
+        for (unsigned int frame : followed.frames)
+            covered.emplace(followed.person, frame);
+        size_t nearerAnother = 0;
+        for (const auto& actor : trajectory) {
+            const cv::Point3f p = actor->getCurrentPosition();
+            const cv::Point2d fusedPoint(p.x, p.y);
+            const unsigned int frame = actor->getSync().getFrameNumber();
+            double own = std::numeric_limits<double>::infinity();
+            double other = std::numeric_limits<double>::infinity();
+            for (const auto& person : truth) {
+                const auto at = person.second.find(frame);
+                double cm = 0.0;
+                if (at == person.second.end() || !floor.centimetres(fusedPoint, at->second, cm))
+                    continue;
+                if (person.first == followed.person)
+                    own = cm;
+                else
+                    other = std::min(other, cm);
+            }
+            if (std::isfinite(own))
+                centimetres.push_back(own);
+            if (other < own && other <= mixingCm)
+                ++nearerAnother;
+        }
+        if (nearerAnother >= mixingPositions)
+            ++f.mixing;
+    }
+    size_t personFrames = 0;
+    for (const auto& person : truth)
+        personFrames += person.second.size();
+    f.found = found.size();
+    f.meanPx = positions ? sumPx / double(positions) : 0.0;
+    if (!centimetres.empty()) {
+        f.meanCm = std::accumulate(centimetres.begin(), centimetres.end(), 0.0) / double(centimetres.size());
+        std::nth_element(centimetres.begin(), centimetres.begin() + long(centimetres.size() / 2), centimetres.end());
+        f.medianCm = centimetres[centimetres.size() / 2];
+    }
+    f.coverage = personFrames ? double(covered.size()) / double(personFrames) : 0.0;
+    f.goalMet = f.fused == f.people && f.found == f.people && f.mixing == 0 && !centimetres.empty() && f.meanCm <= goalCm &&
+                f.coverage >= goalCoverage;
+    return f;
+}
+
+// Where each camera's tracked people stand before the fusion: every
+// actor's position carried into the reference image (camera 0's through
+// the ground homography), against the nearest true person of the same
+// reference frame, on the floor in centimetres. Tells the detection's part
+// of the fused error from the fusion's.
+double cameraCentimetres(const FusionHistory& history, int camera, const twoCameraRun::Paths& truth,
+                         const Floor& floor)
+{
+    double sum = 0.0;
+    size_t count = 0;
+    for (const auto& frame : history.actorsByFrame[camera]) {
+        const auto reference = history.syncByOwnFrame[camera].find(int(frame.first));
+        if (reference == history.syncByOwnFrame[camera].end())
+            continue;
+        const unsigned int n = reference->second.getFrameNumber();
+        for (const auto& actor : frame.second) {
+            const cv::Point3f p = actor->getCurrentPosition();
+            cv::Point3d position(p.x, p.y, p.z);
+            cv::Point2d image = Geometry::point3Dto2D(position, history.calibrationVectors[camera], false);
+            if (camera == 0)
+                image = Geometry::getHTransformation(image.x, image.y, history.homography);
+            double nearest = std::numeric_limits<double>::infinity();
+            for (const auto& person : truth) {
+                const auto at = person.second.find(n);
+                double cm = 0.0;
+                if (at != person.second.end() && floor.centimetres(image, at->second, cm))
+                    nearest = std::min(nearest, cm);
+            }
+            if (std::isfinite(nearest)) {
+                sum += nearest;
+                ++count;
+            }
+        }
+    }
+    return count ? sum / double(count) : 0.0;
+}
+
+QJsonObject sceneDescription(bool emptyStart)
+{
+    QFile file(QStringLiteral(VYR_SOURCE_DIR "/testdata/scenes/two-camera-room.json"));
+    file.open(QIODevice::ReadOnly);
+    QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
+    if (emptyStart) {
+        QJsonArray people = description[QStringLiteral("people")].toArray();
+        for (int i = 0; i < people.size(); ++i) {
+            QJsonObject person = people[i].toObject();
+            person[QStringLiteral("enter")] = 1.0;
+            people[i] = person;
+        }
+        description[QStringLiteral("people")] = people;
+        description[QStringLiteral("duration")] = description[QStringLiteral("duration")].toDouble() + 1.0;
+    }
+    return description;
+}
+
 struct Scene
 {
-    QTemporaryDir work;
+    QTemporaryDir temporary;
+    QString base; // where the scene and the runs' folders are
     QString folder;
     bool ok = false;
 
@@ -93,54 +347,53 @@ struct Scene
     // second longer): the depth background is then learnt without them.
     explicit Scene(bool emptyStart)
     {
-        QFile file(QStringLiteral(VYR_SOURCE_DIR "/testdata/scenes/two-camera-room.json"));
-        file.open(QIODevice::ReadOnly);
-        QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
-        if (emptyStart) {
-            QJsonArray people = description[QStringLiteral("people")].toArray();
-            for (int i = 0; i < people.size(); ++i) {
-                QJsonObject person = people[i].toObject();
-                person[QStringLiteral("enter")] = 1.0;
-                people[i] = person;
-            }
-            description[QStringLiteral("people")] = people;
-            description[QStringLiteral("duration")] = description[QStringLiteral("duration")].toDouble() + 1.0;
+        const QString kept = qEnvironmentVariable("VYR_FUSION_BENCH_KEEP");
+        base = kept.isEmpty() ? temporary.path() : kept + (emptyStart ? "/empty-start" : "/as-described");
+        QDir().mkpath(base);
+        folder = base + "/scene";
+        if (QFile::exists(folder + "/cam1/mobiles.xml")) {
+            ok = true;
+            return;
         }
-        const QString sceneFile = work.filePath(QStringLiteral("scene.json"));
+        const QString sceneFile = base + "/scene.json";
         QFile out(sceneFile);
         out.open(QIODevice::WriteOnly);
-        out.write(QJsonDocument(description).toJson());
+        out.write(QJsonDocument(sceneDescription(emptyStart)).toJson());
         out.close();
-        folder = work.filePath(QStringLiteral("scene"));
         QProcess generator;
         generator.start(QStringLiteral(VYR_SCENEGEN), {sceneFile, "-o", folder, "--frames", "--context", "--mobiles", "-q"});
         ok = generator.waitForFinished(600000) && generator.exitCode() == 0;
     }
 
-    // A root for one run and the detection folder it uses.
-    TrajFusionStartUp::Arguments run(const QString& name, bool truthDetection) const
+    // A root for one run and the detection folder it uses, over the
+    // recordings of both cameras under `recordings` (the scene's own when
+    // empty).
+    TrajFusionStartUp::Arguments run(const QString& name, bool truthDetection, const QString& recordings = {}) const
     {
-        const QString base = work.filePath(name);
-        QDir(base).removeRecursively();
+        const QString runFolder = base + "/" + name;
+        QDir(runFolder).removeRecursively();
         TrajFusionStartUp::Arguments arguments;
-        twoCameraRun::makeProgramRoot(folder, base + "/root/",
+        twoCameraRun::makeProgramRoot(folder, runFolder + "/root/",
                                       VYR_SOURCE_DIR "/programs/monitoring/config-example/f2fTracking/paramTracking.txt");
-        arguments.root = (base + "/root/").toStdString();
+        arguments.root = (runFolder + "/root/").toStdString();
         if (truthDetection) {
-            twoCameraRun::makeTruthDetection(folder, base + "/detection");
-            arguments.detectionFolder = (base + "/detection").toStdString();
+            twoCameraRun::makeTruthDetection(folder, runFolder + "/detection");
+            arguments.detectionFolder = (runFolder + "/detection").toStdString();
         } else {
             arguments.detectionFolder = VYR_SOURCE_DIR "/plugins/depth-people/models";
         }
         for (int c = 0; c < 2; ++c)
-            arguments.recordings[c] = (twoCameraRun::cameraFolder(folder, c) + "frames").toStdString();
+            arguments.recordings[c] =
+                (recordings.isEmpty() ? twoCameraRun::cameraFolder(folder, c) + "frames"
+                                      : recordings + "/cam" + QString::number(c))
+                    .toStdString();
         return arguments;
     }
 
     twoCameraRun::Paths truth() const
     {
         QString error;
-        return twoCameraRun::truthOf(folder, work.filePath(QStringLiteral("truth/")), error);
+        return twoCameraRun::truthOf(folder, base + "/truth/", error);
     }
 };
 
@@ -153,7 +406,61 @@ Scene& scene(bool emptyStart)
     return withEmptyStart;
 }
 
-void fusion(benchmark::State& state, bool truthDetection, bool emptyStart)
+// Loads the chain's plug-ins afresh: the runs register the detection
+// under one type name, the registration of the run before goes first.
+void reloadPlugins()
+{
+    mroPluginManager::instance()->uninitialize();
+    mroAbstractProcessFactory::instance()->unregisterProcessType(QStringLiteral("depthProcessSegmentation"));
+    mroPluginManager::instance()->initialize();
+}
+
+QStringList chainPlugins(bool truthDetection)
+{
+    return {truthDetection ? QStringLiteral(VYR_BUILD_DIR "/tests/plugins/libtestGroundTruthDetectionPlugin.so")
+                           : QStringLiteral(VYR_BUILD_DIR "/plugins/libdepthPeoplePlugin.so"),
+            QStringLiteral(VYR_BUILD_DIR "/plugins/libf2fTrackerPlugin.so")};
+}
+
+struct KeyPress
+{
+    double returnMs = 0.0;
+    double workSeconds = 0.0;
+    double longestGapMs = 0.0;
+};
+
+// A key pressed in the window once the run has ended, as a user would:
+// how long the press held the window's thread, how long the work took on
+// its own thread and the longest the window's thread went without serving
+// a 10 ms timer meanwhile.
+KeyPress pressAKey(TrajFusionStartUp& program)
+{
+    KeyPress measured;
+    QElapsedTimer sinceTick;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        measured.longestGapMs = std::max(measured.longestGapMs, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    QEventLoop loop;
+    QObject::connect(&program.master()->keyPressWork(), &MatchingRunner::progress, &loop, [&](const QString& step) {
+        if (step == QLatin1String("done") || step == QLatin1String("stopped"))
+            loop.quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(&program.window()->graphicsView(), &press);
+    measured.returnMs = double(clock.nsecsElapsed()) / 1e6;
+    sinceTick.start();
+    ticks.start(10);
+    loop.exec();
+    ticks.stop();
+    measured.workSeconds = double(clock.elapsed()) / 1000.0;
+    return measured;
+}
+
+void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool keyPress)
 {
     application();
     Scene& s = scene(emptyStart);
@@ -161,21 +468,17 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart)
         state.SkipWithError("the two-camera scene could not be rendered");
         return;
     }
-    const QString plugin = truthDetection ? QStringLiteral(VYR_BUILD_DIR "/tests/plugins/libtestGroundTruthDetectionPlugin.so")
-                                          : QStringLiteral(VYR_BUILD_DIR "/plugins/libdepthPeoplePlugin.so");
-    vyrTest::PluginFolder plugins({plugin, QStringLiteral(VYR_BUILD_DIR "/plugins/libf2fTrackerPlugin.so")});
+    vyrTest::PluginFolder plugins(chainPlugins(truthDetection));
     const twoCameraRun::Paths truth = s.truth();
+    const Floor floor(twoCameraRun::cameraFolder(s.folder, 1) + "vyr_context.xml");
     for (auto _ : state) {
-        // The two runs register the detection under one type name: the
-        // registration of the run before goes first.
-        mroPluginManager::instance()->uninitialize();
-        mroAbstractProcessFactory::instance()->unregisterProcessType(QStringLiteral("depthProcessSegmentation"));
-        mroPluginManager::instance()->initialize();
+        reloadPlugins();
         const TrajFusionStartUp::Arguments arguments = s.run(truthDetection ? "truth-run" : "detection-run", truthDetection);
         TrajFusionStartUp program;
-        std::vector<std::vector<QSharedPointer<vyrDataActor>>> trajectories;
+        OfflineMatching::FusedTrajectories trajectories;
         QElapsedTimer clock;
         int frames = 0;
+        KeyPress pressed;
         quietly([&] {
             if (!program.build(arguments))
                 return;
@@ -194,47 +497,141 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart)
                 state.counters[c == 0 ? "tracks_cam0" : "tracks_cam1"] = double(identities.size());
             }
             state.counters["ms_per_frame"] = frames > 0 ? elapsed / frames : 0.0;
+            for (int c = 0; c < 2; ++c)
+                state.counters[c == 0 ? "cam0_cm" : "cam1_cm"] = cameraCentimetres(history, c, truth, floor);
+            if (keyPress)
+                pressed = pressAKey(program);
             OfflineMatching::performOfflineMatching(history, nullptr, &trajectories);
         });
         if (frames == 0) {
             state.SkipWithError("the run processed no frame");
             return;
         }
-        std::set<unsigned int> found;
-        std::set<unsigned int> coveredFrames;
-        double sum = 0.0;
-        double worst = 0.0;
-        size_t positions = 0;
-        size_t stray = 0;
-        for (const auto& trajectory : trajectories) {
-            const twoCameraRun::Followed f = twoCameraRun::follow(trajectory, truth);
-            found.insert(f.person);
-            worst = std::max(worst, f.worst);
-            stray += f.unmatched;
-            sum += f.sum;
-            positions += f.frames.size();
-            coveredFrames.insert(f.frames.begin(), f.frames.end());
+        const Figures f = score(trajectories, truth, floor);
+        state.counters["fused"] = double(f.fused);
+        state.counters["people"] = double(f.people);
+        state.counters["people_found"] = double(f.found);
+        state.counters["mixing"] = double(f.mixing);
+        state.counters["mean_px"] = f.meanPx;
+        state.counters["mean_cm"] = f.meanCm;
+        state.counters["median_cm"] = f.medianCm;
+        state.counters["worst_px"] = f.worstPx;
+        state.counters["stray"] = double(f.stray);
+        state.counters["coverage"] = f.coverage;
+        state.counters["goal_met"] = f.goalMet ? 1.0 : 0.0;
+        std::printf("%s%s: %zu fused trajectories for %zu people (goal: one each), %zu mixing people (goal: 0), "
+                    "mean error %.1f px = %.1f cm on the floor (goal: <= %.0f cm; median %.1f cm), coverage %.3f "
+                    "(goal: >= %.2f): goal %s\n",
+                    truthDetection ? "ground-truth stand-in detection" : "real detection",
+                    emptyStart ? ", room empty for its first second" : ", room as described", f.fused, f.people,
+                    f.mixing, f.meanPx, f.meanCm, goalCm, f.medianCm, f.coverage, goalCoverage, f.goalMet ? "met" : "NOT met");
+        if (keyPress) {
+            state.counters["keypress_ms"] = pressed.returnMs;
+            state.counters["matching_s"] = pressed.workSeconds;
+            state.counters["gui_gap_ms"] = pressed.longestGapMs;
+            std::printf("key press: the window's thread held %.1f ms, the graphs and the matching took %.1f s on "
+                        "their own thread, the window's thread went at most %.0f ms without serving its timer "
+                        "(goal: the window stays live)\n",
+                        pressed.returnMs, pressed.workSeconds, pressed.longestGapMs);
         }
-        std::set<unsigned int> framesWithPeople;
-        for (const auto& person : truth)
-            for (const auto& frame : person.second)
-                framesWithPeople.insert(frame.first);
-        state.counters["fused"] = double(trajectories.size());
-        state.counters["people_found"] = double(found.size());
-        state.counters["mean_px"] = positions ? sum / double(positions) : 0.0;
-        state.counters["worst_px"] = worst;
-        state.counters["stray"] = double(stray);
-        state.counters["coverage"] =
-            framesWithPeople.empty() ? 0.0 : double(coveredFrames.size()) / double(framesWithPeople.size());
+    }
+    mroPluginManager::instance()->uninitialize();
+}
+
+// The room's frames played forwards and backwards to `count` frames per
+// camera under `folder`/camN/: frame folders whose files link to the
+// rendered ones, stamped on at 30 frames a second.
+bool loopRecordings(const QString& scene, const QString& folder, int count)
+{
+    QDir(folder).removeRecursively();
+    for (int c = 0; c < 2; ++c) {
+        const QDir source(twoCameraRun::cameraFolder(scene, c) + "frames");
+        const QStringList views = source.entryList({"view*"}, QDir::Dirs, QDir::Name);
+        if (views.size() < 2)
+            return false;
+        const QStringList first = QDir(source.filePath(views.front() + "/raw")).entryList({"color*"}, QDir::Files);
+        if (first.isEmpty())
+            return false;
+        const QDateTime start = QDateTime::fromString(first.front().mid(5, 17), "yyyyMMddhhmmsszzz");
+        const int period = 2 * (views.size() - 1);
+        for (int k = 0; k < count; ++k) {
+            const int p = k % period;
+            const int index = p < views.size() ? p : period - p;
+            const QDir raw(source.filePath(views[index] + "/raw"));
+            const QStringList colour = raw.entryList({"color*"}, QDir::Files);
+            const QString target = folder + QStringLiteral("/cam%1/view%2/raw").arg(c).arg(k, 8, 10, QLatin1Char('0'));
+            const QString stamp = start.addMSecs(qint64(std::llround(k * 1000.0 / 30.0))).toString("yyyyMMddhhmmsszzz");
+            if (colour.isEmpty() || !QDir().mkpath(target) ||
+                !QFile::link(raw.filePath("depth.raw"), target + "/depth.raw") ||
+                !QFile::link(raw.filePath(colour.front()), target + "/color" + stamp + ".png"))
+                return false;
+        }
+    }
+    return true;
+}
+
+void memory(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    application();
+    Scene& s = scene(false);
+    if (!s.ok) {
+        state.SkipWithError("the two-camera scene could not be rendered");
+        return;
+    }
+    const QString looped = s.base + "/looped";
+    if (!loopRecordings(s.folder, looped, count)) {
+        state.SkipWithError("the looped recordings could not be made");
+        return;
+    }
+    vyrTest::PluginFolder plugins(chainPlugins(false));
+    for (auto _ : state) {
+        reloadPlugins();
+        const TrajFusionStartUp::Arguments arguments = s.run("memory-run", false, looped);
+        TrajFusionStartUp program;
+        std::map<int, double> residentByFrame; // reference frames filed -> MB
+        QElapsedTimer clock;
+        quietly([&] {
+            if (!program.build(arguments))
+                return;
+            QTimer sampling;
+            QObject::connect(&sampling, &QTimer::timeout, [&] {
+                residentByFrame[int(program.master()->historySnapshot().actorsByFrame[1].size())] = residentMegabytes();
+            });
+            sampling.start(500);
+            clock.start();
+            program.start();
+            application().exec();
+            sampling.stop();
+            program.stop();
+        });
+        const double elapsed = double(clock.elapsed());
+        if (residentByFrame.size() < 4) {
+            state.SkipWithError("the run was too short to sample");
+            return;
+        }
+        const int frames = residentByFrame.rbegin()->first;
+        const auto at = [&](int frame) { return residentByFrame.lower_bound(frame)->second; };
+        const double half = at(frames / 2);
+        const double end = residentByFrame.rbegin()->second;
+        for (int quarter = 1; quarter <= 4; ++quarter)
+            state.counters["rss_mb_q" + std::to_string(quarter)] = at(frames * quarter / 4);
+        state.counters["frames"] = frames;
+        state.counters["kb_per_frame_2nd_half"] = (end - half) * 1024.0 / std::max(1, frames - frames / 2);
+        state.counters["ms_per_frame"] = elapsed / std::max(1, frames);
+        std::printf("memory over %d reference frames with the real detection: %.0f, %.0f, %.0f, %.0f MB at each "
+                    "quarter, %.1f KB a frame over the second half (goal: flat)\n",
+                    frames, at(frames / 4), half, at(frames * 3 / 4), end, (end - half) * 1024.0 / std::max(1, frames - frames / 2));
     }
     mroPluginManager::instance()->uninitialize();
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(fusion, truth, true, false)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(fusion, detection, false, false)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(fusion, truth_empty_start, true, true)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(fusion, detection_empty_start, false, true)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(fusion, truth, true, false, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(fusion, detection, false, false, true)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(fusion, truth_empty_start, true, true, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(fusion, detection_empty_start, false, true, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(memory)->Arg(2400)->Iterations(1)->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

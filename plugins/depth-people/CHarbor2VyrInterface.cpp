@@ -90,15 +90,17 @@ bool CHarbor2VyrInterface::initObjDetection(const std::string& svmFile, const st
     return detector.loadSvm(svmFile, error) && detector.loadHeadModels(headModelsFile, error);
 }
 
-void CHarbor2VyrInterface::apply(const Frame& frame, PhysicalObjs& objects)
+bool CHarbor2VyrInterface::apply(const Frame& frame, PhysicalObjs& objects)
 {
     objects.clear();
     lastObjs.clear();
     if (!configured)
-        return;
+        return true;
     convertFrame(frame, depthFrame);
-    detector.detectObjs(depthFrame, lastObjs);
+    if (!detector.detectObjs(depthFrame, lastObjs))
+        return false;
     createVyrObj(depthFrame, detector, areaThreshold, lastObjs, objects);
+    return true;
 }
 
 void CHarbor2VyrInterface::getBackgroundDepthMap(cv::Mat& map)
@@ -169,13 +171,10 @@ void convertObj(const DepthFrame& depthFrame, const CDetectDepthObjs& detector, 
     cv::Point3f centroid;
     convertHarbor2Vyr(obj.pos3D, centroid);
     object.setCentroidPosition(centroid);
-    object.setBoundingBox2D(
-        cv::Rect(obj.bbox.xTop, obj.bbox.yTop, obj.bbox.xBottom - obj.bbox.xTop, obj.bbox.yBottom - obj.bbox.yTop));
+    setBoundingBox2d(obj, object);
     object.setType("PERSON");
-    BoundingBox3D box;
-    getBoundingBox3D(obj, box);
-    object.setBoundingBox3D(box);
-    object.setPosition(cv::Point3f(obj.pos3D.x, float(obj.worldBbox.yBottom), obj.pos3D.z));
+    setBoundingBox3d(obj, object);
+    setGroundPosition(obj, object);
 
     std::list<cv::Point3f> voxels;
     std::list<cv::Point> pixels;
@@ -204,15 +203,48 @@ void convertObj(const DepthFrame& depthFrame, const CDetectDepthObjs& detector, 
     object.setLowestPosition(lowest);
 
     Information3D info;
-    info.setCentroidPosition(centroid);
+    setPartialInformation3d(obj, object, info);
+    info.setHeight(float(std::abs(obj.worldBbox.yBottom - obj.worldBbox.yTop)));
+    object.setInformation3D(info);
+}
+
+void setBoundingBox2d(const DepthObj& obj, vyrDataPhysicalObject& object)
+{
+    object.setBoundingBox2D(
+        cv::Rect(obj.bbox.xTop, obj.bbox.yTop, obj.bbox.xBottom - obj.bbox.xTop, obj.bbox.yBottom - obj.bbox.yTop));
+}
+
+void setBoundingBox3d(const DepthObj& obj, vyrDataPhysicalObject& object)
+{
+    BoundingBox3D box;
+    getBoundingBox3D(obj, box);
+    object.setBoundingBox3D(box);
+}
+
+void setGroundPosition(const DepthObj& obj, vyrDataPhysicalObject& object)
+{
+    object.setPosition(cv::Point3f(obj.pos3D.x, float(obj.worldBbox.yBottom), obj.pos3D.z));
+}
+
+void setGroundPosition(const DepthObj& obj, Information3D& info)
+{
+    info.setPosition(cv::Point3f(obj.pos3D.x, float(obj.worldBbox.yBottom), obj.pos3D.z));
+}
+
+void setWidthDepth(const DepthObj& obj, const BoundingBox3D& box, Information3D& info)
+{
     // The box's depth extent is getDepth's value: the same deepest and
     // shallowest pixels, found once.
     info.setDepth(std::abs(box.z1 - box.z2));
     info.setWidth(float(obj.worldBbox.xBottom - obj.worldBbox.xTop));
-    info.setHighestPosition(highest);
-    info.setLowestPosition(lowest);
-    info.setHeight(float(std::abs(obj.worldBbox.yBottom - obj.worldBbox.yTop)));
-    object.setInformation3D(info);
+}
+
+void setPartialInformation3d(const DepthObj& obj, const vyrDataPhysicalObject& object, Information3D& info)
+{
+    info.setCentroidPosition(object.getCentroidPosition());
+    setWidthDepth(obj, object.getBoundingBox3D(), info);
+    info.setHighestPosition(object.getHighestPosition());
+    info.setLowestPosition(object.getLowestPosition());
 }
 
 bool isSmallObj(int threshold, const vyrDataPhysicalObject& object)

@@ -26,6 +26,7 @@
 #include <string>
 
 class vyrDataPhysicalObject;
+class Information3D;
 struct BoundingBox3D;
 struct Position2d3d;
 struct SkeletonStructure;
@@ -69,8 +70,9 @@ public:
                           std::string& error);
 
     // One frame; `objects` is emptied first. An unconfigured bridge yields
-    // no objects and runs nothing.
-    void apply(const Frame& frame, PhysicalObjs& objects);
+    // no objects and runs nothing. False when the detector refused the frame
+    // (getDetector().lastMessage() says why).
+    bool apply(const Frame& frame, PhysicalObjs& objects);
 
     void getBackgroundDepthMap(cv::Mat& map);
     bool saveBackground(const std::string& path, std::string& error);
@@ -98,6 +100,19 @@ void createVyrObj(const DepthFrame& depthFrame, const CDetectDepthObjs& detector
                   const std::list<DepthObj>& depthObjs, PhysicalObjs& objects);
 void convertObj(const DepthFrame& depthFrame, const CDetectDepthObjs& detector, const DepthObj& obj,
                 vyrDataPhysicalObject& object);
+// The fields convertObj fills, one function each. The 2-D box takes the
+// coordinate differences as width and height (no + 1); the ground position
+// is the centroid's X and Z with Y at the bottom of the box in millimetres.
+void setBoundingBox2d(const DepthObj& obj, vyrDataPhysicalObject& object);
+void setBoundingBox3d(const DepthObj& obj, vyrDataPhysicalObject& object);
+void setGroundPosition(const DepthObj& obj, vyrDataPhysicalObject& object);
+// The same point as an Information3D's position (convertObj leaves that
+// position to the ground-plane correction).
+void setGroundPosition(const DepthObj& obj, Information3D& info);
+// Width of the box in millimetres; depth the extent of the object's 3-D box.
+void setWidthDepth(const DepthObj& obj, const BoundingBox3D& box, Information3D& info);
+// Centroid, width and depth, highest and lowest points, as set on `object`.
+void setPartialInformation3d(const DepthObj& obj, const vyrDataPhysicalObject& object, Information3D& info);
 bool isSmallObj(int threshold, const vyrDataPhysicalObject& object);
 void getMeanDepth(const DepthObj& obj, DepthPix& pix);
 void getBoundingBox3D(const DepthObj& obj, BoundingBox3D& box);

@@ -1,5 +1,6 @@
 #include "Correspondence.h"
 
+#include "HeadSearch.h"
 #include "bvRange.h"
 
 #include <algorithm>
@@ -243,6 +244,65 @@ bool isCloseBBox(int reach, Rect a, Rect b)
     if (std::abs(a.xTop - b.xTop) < reach && std::abs(a.yTop - b.yTop) < reach)
         return true;
     return std::abs(a.xBottom - b.xBottom) < reach && std::abs(a.yBottom - b.yBottom) < reach;
+}
+
+void printObjBbox(const std::list<DepthObj>& objs, std::ostream& out)
+{
+    for (const DepthObj& o : objs)
+        out << "\n xTop, yTop, xBottom, yBottom: " << o.bbox.xTop << ' ' << o.bbox.yTop << ' ' << o.bbox.xBottom
+            << ' ' << o.bbox.yBottom;
+}
+
+void computePredictedHeadPosition(const DepthObj& obj, std::uint64_t time, Geometry::Pos3D& out)
+{
+    // Signed, so that a time before the object's gives a prediction backwards.
+    const float dt = float(std::int64_t(time - obj.timestamp));
+    const Geometry::Pos3D& p = obj.headCenter.pos3D;
+    const Geometry::Pos3D& v = obj.headMotion.speed;
+    out = Geometry::Pos3D(p.x + v.x * dt / 1000, p.y + v.y * dt / 1000, p.z + v.z * dt / 1000);
+}
+
+void computeSizeScore(const HeadCenter& a, const HeadCenter& b, float& score)
+{
+    score = 0.00004f;
+    if (!(a.radius > 0))
+        return;
+    const float r = std::fabs(a.radius - b.radius) / a.radius;
+    if (r > 0.1f)
+        return;
+    const double v = 1.0 - double(r) / 0.1;
+    if (v > 0.0001)
+        score = float(0.4 * v);
+}
+
+void computePositionScore(const CalibrationParameter&, const TOMatrix<int>&, const DepthObj&,
+                          const Geometry::Pos3D& predicted, const HeadCenter& h, float& score)
+{
+    auto coordinate = [](float e) { return e > 1000 ? 0.0001f : std::max(1 - e / 1000, 0.0001f); };
+    const float sum = coordinate(std::fabs(predicted.x - h.pos3D.x)) + coordinate(std::fabs(predicted.y - h.pos3D.y)) +
+                      coordinate(std::fabs(predicted.z - h.pos3D.z));
+    score = sum / 3 * 0.5f;
+}
+
+void updateSingleHeadScoreWithPrevious(const CalibrationParameter& calibration, int radius,
+                                       const HeadFeatureModels& good, const HeadFeatureModels& noise,
+                                       const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const DepthObj&,
+                                       const Geometry::Pos3D& predicted, int label, HeadCenter& h)
+{
+    headSearch::evaluateHeadCenter(calibration, good, noise, label, labelMap, depthMap, radius, h.pos, predicted,
+                                   h.score);
+}
+
+void updateHeadScoreWithPrevious(const CalibrationParameter& calibration, int radius, const HeadFeatureModels& good,
+                                 const HeadFeatureModels& noise, const TOMatrix<int>& depthMap,
+                                 const TOMatrix<int>& labelMap, const DepthObj& obj, int label, std::uint64_t time,
+                                 std::list<HeadCenter>& candidates)
+{
+    Geometry::Pos3D predicted;
+    computePredictedHeadPosition(obj, time, predicted);
+    for (HeadCenter& h : candidates)
+        updateSingleHeadScoreWithPrevious(calibration, radius, good, noise, depthMap, labelMap, obj, predicted, label,
+                                          h);
 }
 
 } // namespace Correspondence

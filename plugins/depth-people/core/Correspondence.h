@@ -9,10 +9,13 @@
 
 #include "CalibrationParameter.h"
 #include "DepthObj.h"
+#include "HeadFeatureModels.h"
 #include "TOMatrix.h"
 #include "bvCommon.h"
 
+#include <cstdint>
 #include <functional>
+#include <iostream>
 #include <list>
 
 struct Correspondance
@@ -72,5 +75,31 @@ void findNextObjId(const std::list<DepthObj>& objs, int& id);
 bool isCloseBBox(int reach, Rect a, Rect b);
 // One of a's corners inside b, edges included.
 bool isOverlapBBox(const Rect& a, const Rect& b);
+
+// ---- head tracking helpers the matching does not use
+
+// Per object "\n xTop, yTop, xBottom, yBottom: " and its image box.
+void printObjBbox(const std::list<DepthObj>& objs, std::ostream& out = std::cout);
+// The head centre moved on at the head's speed to `time` (milliseconds).
+void computePredictedHeadPosition(const DepthObj& obj, std::uint64_t time, Geometry::Pos3D& out);
+// 0.4 for equal radii, falling linearly to a floor of 0.00004 at a tenth of
+// a's radius apart (and for a without radius).
+void computeSizeScore(const HeadCenter& a, const HeadCenter& b, float& score);
+// Half the mean of the three per-coordinate scores 1 - e / 1000 (at least
+// 0.0001) of the distance e of the candidate from the predicted position.
+void computePositionScore(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap, const DepthObj& obj,
+                          const Geometry::Pos3D& predicted, const HeadCenter& h, float& score);
+// The candidate's score becomes the head-model likelihood at its position,
+// measured against the predicted position.
+void updateSingleHeadScoreWithPrevious(const CalibrationParameter& calibration, int radius,
+                                       const HeadFeatureModels& good, const HeadFeatureModels& noise,
+                                       const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                                       const DepthObj& obj, const Geometry::Pos3D& predicted, int label,
+                                       HeadCenter& h);
+// Every candidate's score against the object's head predicted at `time`.
+void updateHeadScoreWithPrevious(const CalibrationParameter& calibration, int radius, const HeadFeatureModels& good,
+                                 const HeadFeatureModels& noise, const TOMatrix<int>& depthMap,
+                                 const TOMatrix<int>& labelMap, const DepthObj& obj, int label, std::uint64_t time,
+                                 std::list<HeadCenter>& candidates);
 
 } // namespace Correspondence

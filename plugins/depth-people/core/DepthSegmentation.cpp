@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
@@ -75,6 +76,18 @@ void removeEdgePixels(const TOMatrix<int>& depthMap, std::list<DepthPix>& pixels
     pixels.remove_if([&](const DepthPix& p) { return isForegroundEdge(depthMap, p.x, p.y); });
 }
 
+void addToBox(int x, int y, Rect& b)
+{
+    if (b.xTop == -1 || b.xTop > x)
+        b.xTop = x;
+    if (b.xBottom < x)
+        b.xBottom = x;
+    if (b.yTop == -1 || b.yTop > y)
+        b.yTop = y;
+    if (b.yBottom < y)
+        b.yBottom = y;
+}
+
 bool isStartingPoint(int col, int row, const TOMatrix<int>& fgMap)
 {
     if (col < 2 || row < 2 || col + 2 >= fgMap.width || row + 2 >= fgMap.height)
@@ -89,15 +102,7 @@ bool isStartingPoint(int col, int row, const TOMatrix<int>& fgMap)
 void addPixel(const DepthPix& p, DepthObj& obj)
 {
     obj.count += 1;
-    Rect& b = obj.bbox;
-    if (b.xTop == -1 || b.xTop > p.x)
-        b.xTop = p.x;
-    if (b.xBottom < p.x)
-        b.xBottom = p.x;
-    if (b.yTop == -1 || b.yTop > p.y)
-        b.yTop = p.y;
-    if (b.yBottom < p.y)
-        b.yBottom = p.y;
+    addToBox(p.x, p.y, obj.bbox);
     obj.pixels.push_back(p);
     obj.totalDepth += p.depth;
     obj.meanX += (float(p.x) - obj.meanX) / float(obj.count);
@@ -205,15 +210,21 @@ void getBorder(const cv::Mat& img, DepthObj& obj)
     obj.border.clear();
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(img, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
-    const std::vector<cv::Point>* longest = nullptr;
-    for (const auto& c : contours)
-        if (!longest || c.size() > longest->size())
-            longest = &c;
+    const std::vector<cv::Point>* longest = findLongestContour(contours);
     if (!longest)
         return;
     obj.border.reserve(longest->size());
     for (const cv::Point& p : *longest)
         obj.border.emplace_back(p.x + obj.bbox.xTop, p.y + obj.bbox.yTop);
+}
+
+const std::vector<cv::Point>* findLongestContour(const std::vector<std::vector<cv::Point>>& contours)
+{
+    const std::vector<cv::Point>* longest = nullptr;
+    for (const auto& c : contours)
+        if (!longest || c.size() > longest->size())
+            longest = &c;
+    return longest;
 }
 
 void constructBorder(DepthObj& obj)
@@ -285,6 +296,79 @@ bool isGoodObjIds(const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs
         if (!isGoodObjId(labelMap, o))
             return false;
     return true;
+}
+
+void eliminateSmallObj(int minWidth, int minHeight, std::list<DepthObj>& objs)
+{
+    objs.remove_if([&](const DepthObj& o) {
+        return o.worldBbox.xBottom - o.worldBbox.xTop <= minWidth || o.worldBbox.yBottom - o.worldBbox.yTop <= minHeight;
+    });
+}
+
+bool isSmallRegion(const CalibrationParameter& cal, int depth, int count)
+{
+    if (depth <= 0)
+        return true;
+    const float s = 200.0f * cal.fy / float(depth);
+    return count < int(s);
+}
+
+bool compareSize(const DepthObj& a, const DepthObj& b) { return a.count < b.count; }
+
+void computeInitialObjInfo(const std::list<DepthPix>& pixels, int& meanDepth, double& totalDepth, int& count,
+                           int& meanX, int& meanY, Rect& box)
+{
+    box = Rect(-1, -1, -1, -1);
+    totalDepth = 0;
+    count = 0;
+    long long sumX = 0, sumY = 0;
+    for (const DepthPix& p : pixels) {
+        ++count;
+        totalDepth += p.depth;
+        sumX += p.x;
+        sumY += p.y;
+        addToBox(p.x, p.y, box);
+    }
+    meanDepth = count ? int(totalDepth / count) : 0;
+    meanX = count ? int(sumX / count) : 0;
+    meanY = count ? int(sumY / count) : 0;
+}
+
+void adjustRect(int cx, int cy, Rect& box)
+{
+    const int h = std::min(box.xBottom - cx, cx - box.xTop);
+    box.xTop = cx - h;
+    box.xBottom = cx + h;
+    const int v = std::min(box.yBottom - cy, cy - box.yTop);
+    box.yTop = cy - v;
+    box.yBottom = cy + v;
+}
+
+void removeOutsidePixels(const Rect& box, std::list<DepthPix>& pixels)
+{
+    pixels.remove_if([&](const DepthPix& p) {
+        return p.x < box.xTop || p.x > box.xBottom || p.y < box.yTop || p.y > box.yBottom;
+    });
+}
+
+void computeObjInfo(std::list<DepthPix>& pixels, int& meanDepth, double& totalDepth, int& count, int& meanX,
+                    int& meanY, Rect& box)
+{
+    computeInitialObjInfo(pixels, meanDepth, totalDepth, count, meanX, meanY, box);
+    if (pixels.empty())
+        return;
+    adjustRect(meanX, meanY, box);
+    removeOutsidePixels(box, pixels);
+    if (!pixels.empty())
+        computeInitialObjInfo(pixels, meanDepth, totalDepth, count, meanX, meanY, box);
+}
+
+void computeMeanDepth(const std::list<DepthPix>& pixels, int& out)
+{
+    double sum = 0;
+    for (const DepthPix& p : pixels)
+        sum += p.depth;
+    out = pixels.empty() ? 0 : int(sum / double(pixels.size()));
 }
 
 } // namespace segmentation

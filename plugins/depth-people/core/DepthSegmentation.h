@@ -17,6 +17,8 @@
 
 namespace cv {
 class Mat;
+template <typename T>
+class Point_;
 }
 
 namespace segmentation {
@@ -54,6 +56,8 @@ int segmentDepthImg(const TOMatrix<int>& depthMap, const TOMatrix<int>& fgMap, T
 bool isStartingPoint(int col, int row, const TOMatrix<int>& fgMap);
 void segmentObj(int maxStep, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, int col, int row, DepthObj& obj);
 void addPixel(const DepthPix& p, DepthObj& obj);
+// Widens an image box (all -1 while empty) to take in (x, y).
+void addToBox(int x, int y, Rect& box);
 
 // Removes the objects of maxCount pixels or fewer.
 void eliminateSmallRegion(int maxCount, std::list<DepthObj>& objs);
@@ -68,6 +72,9 @@ void constructBorder(std::list<DepthObj>& objs);
 void constructBorder(DepthObj& obj);
 void constructOpenCvImg(const DepthObj& obj, cv::Mat& img);
 void getBorder(const cv::Mat& img, DepthObj& obj);
+// The contour with the most points, the first of equal lengths; null when
+// there is none.
+const std::vector<cv::Point_<int>>* findLongestContour(const std::vector<std::vector<cv::Point_<int>>>& contours);
 
 void update3dPosCentroid(const CalibrationParameter& cal, DepthObj& obj);
 void computeWorldCordinate(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, int col, int row,
@@ -80,5 +87,31 @@ void setObjId(int value, std::list<DepthPix>& pixels, TOMatrix<int>& map);
 // True when every pixel of the object carries its identifier in the label map.
 bool isGoodObjId(const TOMatrix<int>& labelMap, const DepthObj& obj);
 bool isGoodObjIds(const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs);
+
+// ---- helpers of the module that the per-frame chain does not use
+
+// Removes the objects whose box in millimetres is at most minWidth wide or
+// at most minHeight high.
+void eliminateSmallObj(int minWidth, int minHeight, std::list<DepthObj>& objs);
+// Fewer pixels than a 200 mm high strip is rows at `depth`; a region without
+// depth is small.
+bool isSmallRegion(const CalibrationParameter& cal, int depth, int count);
+// Fewer pixels.
+bool compareSize(const DepthObj& a, const DepthObj& b);
+// Count, depth sum, image box, integer mean depth and integer mean column and
+// row of a pixel list; an empty list gives 0 everywhere and a box of -1.
+void computeInitialObjInfo(const std::list<DepthPix>& pixels, int& meanDepth, double& totalDepth, int& count,
+                           int& meanX, int& meanY, Rect& box);
+// Makes the box symmetric around (cx, cy) by shrinking its larger sides.
+void adjustRect(int cx, int cy, Rect& box);
+// Keeps the pixels inside the box, bounds inclusive.
+void removeOutsidePixels(const Rect& box, std::list<DepthPix>& pixels);
+// computeInitialObjInfo, then the pixels outside the box made symmetric
+// around the mean position are dropped and, when some remain, the figures
+// are taken again from the rest.
+void computeObjInfo(std::list<DepthPix>& pixels, int& meanDepth, double& totalDepth, int& count, int& meanX,
+                    int& meanY, Rect& box);
+// Integer mean depth of the pixels; 0 for an empty list.
+void computeMeanDepth(const std::list<DepthPix>& pixels, int& out);
 
 } // namespace segmentation

@@ -1,6 +1,7 @@
 #include "GhostRemoval.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace ghosts {
@@ -211,6 +212,83 @@ void eliminateForegroundNoise(const TOMatrix<int>& fgMap, std::list<DepthObj>& o
             return false;
         return computeForegroundRatio(o, fgMap, label) > maxRatio;
     });
+}
+
+bool isFlat(const DepthBackground& bg, const TOMatrix<int>& depthMap, const DepthPix& p, int t)
+{
+    float g = 0;
+    bg.getBgDepth(p.x, p.y, g);
+    const float d = float(depthMap.get(p.x, p.y));
+    return (g > d && g - d < float(t)) || (g < d && d - g < 400);
+}
+
+void updateCount(const DepthBackground& bg, const TOMatrix<int>& depthMap, const DepthPix& p, int t, int& flat,
+                 int& noBg)
+{
+    float g = 0;
+    bg.getBgDepth(p.x, p.y, g);
+    if (g == 0)
+        ++noBg;
+    else if (isFlat(bg, depthMap, p, t))
+        ++flat;
+}
+
+bool isFlatNoise(const CalibrationParameter& cal, int t, const DepthBackground& bg, const TOMatrix<int>& depthMap,
+                 const DepthObj& obj)
+{
+    int flat = 0, noBg = 0;
+    for (const DepthPix& p : obj.pixels)
+        if (depthMap.contains(p.x, p.y) && bg.pixels.contains(p.x, p.y))
+            updateCount(bg, depthMap, p, t, flat, noBg);
+    const float depth = obj.count > 0 ? float(std::floor(obj.totalDepth / obj.count)) : 0.0f;
+    const long long s = depth > 0 ? int(200 * cal.fy / depth) : 0;
+    const long long s2 = s * s;
+    if (4 * s2 < noBg)
+        return false;
+    const int withBg = obj.count - noBg;
+    if (withBg > 0 && float(flat) / float(withBg) > (obj.isPerson ? 0.95f : 0.9f))
+        return true;
+    return s2 > withBg - flat;
+}
+
+void eliminateFlatNoiseOld(const CalibrationParameter& cal, int t, const DepthBackground& bg,
+                           const TOMatrix<int>& depthMap, std::list<DepthObj>& objs)
+{
+    objs.remove_if([&](const DepthObj& o) { return isFlatNoise(cal, t, bg, depthMap, o); });
+}
+
+bool isGhostBorderPoint(int, Pos n, Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap)
+{
+    if (!labelMap.contains(n.x, n.y) || !labelMap.contains(p.x, p.y) || !depthMap.contains(n.x, n.y) ||
+        !depthMap.contains(p.x, p.y))
+        return false;
+    return labelMap.get(n.x, n.y) != labelMap.get(p.x, p.y) &&
+           std::abs(depthMap.get(n.x, n.y) - depthMap.get(p.x, p.y)) < 5;
+}
+
+bool isHorizontalGhostBorderPoint(int label, Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                                  int width)
+{
+    if (p.x == 0 || p.x + 1 == width)
+        return false;
+    return isGhostBorderPoint(label, Pos(p.x - 1, p.y), p, depthMap, labelMap) ||
+           isGhostBorderPoint(label, Pos(p.x + 1, p.y), p, depthMap, labelMap);
+}
+
+bool isVerticalGhostBorderPoint(int label, Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                                int height)
+{
+    if (p.y == 0 || p.y == height - 1)
+        return false;
+    return isGhostBorderPoint(label, Pos(p.x, p.y - 1), p, depthMap, labelMap) ||
+           isGhostBorderPoint(label, Pos(p.x, p.y + 1), p, depthMap, labelMap);
+}
+
+bool isGhostBorderPoint(int label, Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, int width,
+                        int height)
+{
+    return isVerticalGhostBorderPoint(label, p, depthMap, labelMap, height) ||
+           isHorizontalGhostBorderPoint(label, p, depthMap, labelMap, width);
 }
 
 } // namespace ghosts

@@ -59,4 +59,32 @@ void eliminateFlatNoise(const CalibrationParameter& cal, int threshold, const De
 float computeForegroundRatio(const DepthObj& obj, const TOMatrix<int>& fgMap, int label);
 void eliminateForegroundNoise(const TOMatrix<int>& fgMap, std::list<DepthObj>& objs, int label, float maxRatio);
 
+// ---- earlier forms of the tests, not used by the detection
+
+// Per-pixel flatness: the depth lies less than t in front of the background
+// or less than 400 mm behind it.
+bool isFlat(const DepthBackground& bg, const TOMatrix<int>& depthMap, const DepthPix& p, int t);
+// Counts p as without background (background depth 0) or as flat.
+void updateCount(const DepthBackground& bg, const TOMatrix<int>& depthMap, const DepthPix& p, int t, int& flat,
+                 int& noBg);
+// Flat noise by pixel shares: not noise when more than four 200 mm squares'
+// worth of pixels lack a background; noise when more than 90 % of the pixels
+// with a background are flat (95 % for a person), or when fewer than a
+// 200 mm square's worth of them are not flat.
+bool isFlatNoise(const CalibrationParameter& cal, int t, const DepthBackground& bg, const TOMatrix<int>& depthMap,
+                 const DepthObj& obj);
+void eliminateFlatNoiseOld(const CalibrationParameter& cal, int t, const DepthBackground& bg,
+                           const TOMatrix<int>& depthMap, std::list<DepthObj>& objs);
+// Pair test: n and p in different regions at depths less than 5 mm apart.
+bool isGhostBorderPoint(int label, Pos n, Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap);
+// The left then the right neighbour (none at the left or right edge of a map
+// `width` wide); the upper then the lower one (none at the top or bottom).
+bool isHorizontalGhostBorderPoint(int label, Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                                  int width);
+bool isVerticalGhostBorderPoint(int label, Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                                int height);
+// The vertical test, else the horizontal one.
+bool isGhostBorderPoint(int label, Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, int width,
+                        int height);
+
 } // namespace ghosts

@@ -9,14 +9,22 @@ void printHeadCenters(const std::list<HeadCenter>& centres, std::ostream& out)
     out << '\n';
 }
 
-bool HeadFeatureModels::load(LabelReader& in)
+bool HeadFeatureModels::load(LabelReader& in) { return loadSingleHeadModel(in, *this); }
+
+float HeadFeatureModels::computeLogLikelihood(int nOuter, int nInner, float dist, float colorDist) const
+{
+    return nOuterCoverage.computeLogLikelihood(float(nOuter)) + nInnerCoverage.computeLogLikelihood(float(nInner)) +
+           distance.computeLogLikelihood(dist) + colorDistance.computeLogLikelihood(colorDist);
+}
+
+bool loadSingleHeadModel(LabelReader& in, HeadFeatureModels& model)
 {
     HeadFeatureModels m;
     if (!(in.label("nOuterCoverage") && m.nOuterCoverage.load(in) && in.label("nInnerCoverage") &&
           m.nInnerCoverage.load(in) && in.label("distance") && m.distance.load(in) && in.label("colorDistance") &&
           m.colorDistance.load(in)))
         return false;
-    *this = m;
+    model = m;
     return true;
 }
 
@@ -25,7 +33,8 @@ bool loadHeadFeatureModels(const std::string& path, HeadFeatureModels& good, Hea
 {
     LabelReader in(path);
     HeadFeatureModels g, n;
-    if (!(in.label("GoodModel") && g.load(in) && in.label("NoiseModel") && n.load(in))) {
+    if (!(in.label("GoodModel") && loadSingleHeadModel(in, g) && in.label("NoiseModel") &&
+          loadSingleHeadModel(in, n))) {
         error = in.error();
         return false;
     }

@@ -1,8 +1,11 @@
 #include "HeadFeaturePos.h"
 
+#include "DistanceHeadFeatureExtractor.h"
 #include "LabelReader.h"
+#include "SimpleHeadFeatureExtractor.h"
 #include "SkeletonModel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -32,6 +35,23 @@ void saveListPos(std::ostream& out, const char* label, const std::list<Pos>& lis
     out << "\n" << label << "\n";
     for (const Pos& p : list)
         out << "\ncol: " << p.x << " line: " << p.y;
+}
+
+void saveListPos(const char* label, const std::list<Pos>& list, std::ostream& out)
+{
+    out << "\n" << label << "\n size: " << list.size();
+    for (const Pos& p : list)
+        out << "\ncol: " << p.x << " line: " << p.y;
+}
+
+void saveRotateHeadFeaturePos(Pos centre, Pos head, const HeadFeaturePos& placed)
+{
+    std::ofstream out("rotatedHeadFeaturePos.txt", std::ios::trunc);
+    saveListPos("inner: ", placed.inner, out);
+    saveListPos("outer: ", placed.outer, out);
+    saveListPos("shoulder: ", placed.shoulder, out);
+    out << "\n centroid: " << "\ncol: " << centre.x << " line: " << centre.y;
+    out << "\n head: " << "\ncol: " << head.x << " line: " << head.y;
 }
 
 void saveHeadFeaturePos(const HeadFeaturePos& t, std::ostream& out)
@@ -183,17 +203,119 @@ void extractOuterTest(const CalibrationParameter& calibration, Pos p, const Dept
     value = z == 0 ? 0.0f : headDistance(calibration, p, z, head);
 }
 
+namespace {
+
+Pos centreOf(const DepthObj& obj) { return Pos(int(obj.meanX), int(obj.meanY)); }
+
+// Places the template on the object for the head, then measures its
+// positions: inner, shoulder, outer (`features` emptied first).
+void extractPlacedFeatures(const CalibrationParameter& calibration, const HeadFeaturePos& t, const DepthObj& obj,
+                           const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                           const skeleton::Position& head, FeatureFunction inner, FeatureFunction shoulder,
+                           FeatureFunction outer, HeadFeaturePos& placed, std::list<float>& features)
+{
+    features.clear();
+    rotateHeadFeaturePos(calibration, t, centreOf(obj), Pos(head.col, head.line), int(obj.pos3D.z), placed);
+    extractFeatures(calibration, placed.inner, inner, obj, depthMap, labelMap, head, features);
+    extractFeatures(calibration, placed.shoulder, shoulder, obj, depthMap, labelMap, head, features);
+    extractFeatures(calibration, placed.outer, outer, obj, depthMap, labelMap, head, features);
+}
+
+// Depth at p, 0 outside the map; whether p carries the object's label.
+int depthAt(const TOMatrix<int>& depthMap, Pos p) { return depthMap.contains(p.x, p.y) ? depthMap.get(p.x, p.y) : 0; }
+bool onObject(const TOMatrix<int>& labelMap, Pos p, const DepthObj& obj)
+{
+    return labelMap.contains(p.x, p.y) && labelMap.get(p.x, p.y) == obj.curObjId;
+}
+
+} // namespace
+
+void extractInner(const CalibrationParameter&, Pos p, const DepthObj& obj, const TOMatrix<int>& depthMap,
+                  const TOMatrix<int>& labelMap, const skeleton::Position& head, float& value)
+{
+    const int z = depthAt(depthMap, p);
+    if (!onObject(labelMap, p, obj)) {
+        value = z != 0 ? -1.0f : 0.0f;
+        return;
+    }
+    const int h = int(head.pos3d.z);
+    const int d = h <= 4000 ? 200 : 300;
+    value = h < z - d ? -0.5f : h < z + d ? -0.25f : 1.0f;
+}
+
+void extractShoulder(const CalibrationParameter&, Pos p, const DepthObj& obj, const TOMatrix<int>& depthMap,
+                     const TOMatrix<int>& labelMap, const skeleton::Position& head, float& value)
+{
+    const int z = depthAt(depthMap, p);
+    const int h = int(head.pos3d.z);
+    if (z == 0)
+        value = 0;
+    else if (onObject(labelMap, p, obj) && h >= z - 199)
+        value = z + 199 < h ? 0.5f : 1.0f;
+    else
+        value = -1;
+}
+
+void computeOuterFeature(Pos p, const TOMatrix<int>& depthMap, int, int headDepth, float& value)
+{
+    const int z = depthAt(depthMap, p);
+    value = z == 0 ? 0.0f : headDepth < z - 200 ? 1.0f : -1.0f;
+}
+
+void computeOuterFeatureTest(Pos p, const TOMatrix<int>& depthMap, int i, int headDepth, float& value)
+{
+    computeOuterFeature(p, depthMap, i, headDepth, value);
+}
+
+void extractOuter(const CalibrationParameter&, Pos p, const DepthObj&, const TOMatrix<int>& depthMap,
+                  const TOMatrix<int>&, const skeleton::Position& head, float& value)
+{
+    const int h = int(head.pos3d.z);
+    float best = -1;
+    for (int i = 0; i < 3; ++i) {
+        Pos c;
+        computeCurPos(p, Pos(head.col, head.line), i, c);
+        float v = 0;
+        computeOuterFeature(c, depthMap, i, h, v);
+        if (v == 1) {
+            value = 1;
+            return;
+        }
+        best = std::max(best, v);
+    }
+    value = best;
+}
+
 void extractDistanceHeadFeatures(const CalibrationParameter& calibration, const HeadFeaturePos& t,
                                  const DepthObj& obj, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
                                  const skeleton::Position& head, std::list<float>& features)
 {
-    features.clear();
     HeadFeaturePos placed;
-    rotateHeadFeaturePos(calibration, t, Pos(int(obj.meanX), int(obj.meanY)), Pos(head.col, head.line),
-                         int(obj.pos3D.z), placed);
-    extractFeatures(calibration, placed.inner, extractDistanceShoulder, obj, depthMap, labelMap, head, features);
-    extractFeatures(calibration, placed.shoulder, extractDistanceShoulder, obj, depthMap, labelMap, head, features);
-    extractFeatures(calibration, placed.outer, extractOuterTest, obj, depthMap, labelMap, head, features);
+    extractPlacedFeatures(calibration, t, obj, depthMap, labelMap, head, extractDistanceShoulder,
+                          extractDistanceShoulder, extractOuterTest, placed, features);
 }
 
 } // namespace HeadFeatures
+
+void DistanceHeadFeatureExtractor::extractHeadFeatures(const CalibrationParameter& calibration,
+                                                       const HeadFeaturePos& t, const DepthObj& obj,
+                                                       const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                                                       const skeleton::Position& head,
+                                                       std::list<float>& features) const
+{
+    HeadFeatures::extractDistanceHeadFeatures(calibration, t, obj, depthMap, labelMap, head, features);
+}
+
+void SimpleHeadFeatureExtractor::extractHeadFeatures(const CalibrationParameter& calibration, const HeadFeaturePos& t,
+                                                     const DepthObj& obj, const TOMatrix<int>& depthMap,
+                                                     const TOMatrix<int>& labelMap, const skeleton::Position& head,
+                                                     std::list<float>& features) const
+{
+    using namespace HeadFeatures;
+    static std::atomic<bool> saved{false};
+    HeadFeaturePos placed;
+    extractPlacedFeatures(calibration, t, obj, depthMap, labelMap, head, extractInner, extractShoulder, extractOuter,
+                          placed, features);
+    if (!saved.exchange(true))
+        saveRotateHeadFeaturePos(centreOf(obj), Pos(head.col, head.line), placed);
+}

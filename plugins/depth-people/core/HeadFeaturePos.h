@@ -41,6 +41,11 @@ bool loadHeadFeaturePos(const std::string& path, HeadFeaturePos& out, std::strin
 void saveHeadFeaturePos(const HeadFeaturePos& t, std::ostream& out);
 // "\n" label "\n", then "\ncol: " x " line: " y per position.
 void saveListPos(std::ostream& out, const char* label, const std::list<Pos>& list);
+// "\n" label "\n size: " and the count, then "\ncol: " x " line: " y per position.
+void saveListPos(const char* label, const std::list<Pos>& list, std::ostream& out);
+// The placed template, the centre and the head to
+// "rotatedHeadFeaturePos.txt" in the working directory.
+void saveRotateHeadFeaturePos(Pos centre, Pos head, const HeadFeaturePos& placed);
 
 // Places the template on the object: turned toward `centre`, scaled to
 // `depth`, moved to `head`. The first placement in the process is written to
@@ -73,6 +78,28 @@ void extractOuterTest(const CalibrationParameter& calibration, Pos p, const Dept
                       float& value);
 void getBestPos(Pos p, const TOMatrix<int>& labelMap, int label, Pos& out);
 void computeCurPos(Pos p, Pos head, int i, Pos& out);
+
+// Coarse depth classes of a position relative to the head's depth h (the
+// simple extractor's features):
+// inner: on the object -0.5 when more than 200 mm (300 mm beyond 4000 mm)
+// behind the head, -0.25 when less far in front of it, else 1; off it -1,
+// or 0 without depth;
+void extractInner(const CalibrationParameter& calibration, Pos p, const DepthObj& obj, const TOMatrix<int>& depthMap,
+                  const TOMatrix<int>& labelMap, const skeleton::Position& head, float& value);
+// shoulder: 0 without depth; on the object and not more than 199 mm in front
+// of the head 0.5 when more than 199 mm behind it, else 1; otherwise -1;
+void extractShoulder(const CalibrationParameter& calibration, Pos p, const DepthObj& obj,
+                     const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const skeleton::Position& head,
+                     float& value);
+// outer: 1 when p, or the point a tenth or two tenths toward the head, lies
+// more than 200 mm behind the head; else the best of -1 (in front) and 0 (no
+// depth) over the three.
+void extractOuter(const CalibrationParameter& calibration, Pos p, const DepthObj& obj, const TOMatrix<int>& depthMap,
+                  const TOMatrix<int>& labelMap, const skeleton::Position& head, float& value);
+// One point of extractOuter: 0 without depth, 1 more than 200 mm behind
+// headDepth, else -1 (also outside the map: 0).
+void computeOuterFeature(Pos p, const TOMatrix<int>& depthMap, int i, int headDepth, float& value);
+void computeOuterFeatureTest(Pos p, const TOMatrix<int>& depthMap, int i, int headDepth, float& value);
 
 // The 28 features of a head: inner, then shoulder, then outer positions.
 void extractDistanceHeadFeatures(const CalibrationParameter& calibration, const HeadFeaturePos& t,

@@ -1,9 +1,12 @@
 #include "HeadSearch.h"
 
 #include "ComplexBetterSampleSelector.h"
+#include "Geometry.h"
+#include "ObjectContours.h"
 #include "PatternSearch.h"
 #include "bvRange.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,6 +35,43 @@ const Directions& directions()
     return d;
 }
 
+// The probe tests of the rings, inlined into the cost's loops (they run for
+// every probe of every evaluation); the public operations below call them.
+
+inline bool probeAt(const TOMatrix<int>& map, const Pos& pos, int d, int k, Pos& out)
+{
+    const Directions& t = directions();
+    out.x = int(float(pos.x) + t.cosValues[k] * float(d));
+    out.y = int(float(pos.y) - t.sinValues[k] * float(d));
+    return map.contains(out.x, out.y);
+}
+
+inline bool isGoodOuterDepth(int p, int c) { return p == 0 || p - 150 > c; }
+
+inline bool outerAt(const TOMatrix<int>& depthMap, const Pos& pos, int c, int d, int k)
+{
+    Pos probe;
+    return probeAt(depthMap, pos, d, k, probe) && isGoodOuterDepth(depthMap.get(probe.x, probe.y), c);
+}
+
+// Tolerances of the inner ring around the centre's depth c.
+inline void innerBand(int c, int& nearer, int& farther)
+{
+    nearer = c < 4001 ? 100 : 300;
+    farther = c < 4001 ? 200 : 300;
+}
+
+inline bool innerAt(int label, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const Pos& pos, int c,
+                    int nearer, int farther, int innerRadius, int k)
+{
+    Pos probe;
+    if (!probeAt(depthMap, pos, innerRadius, k, probe) || !labelMap.contains(probe.x, probe.y) ||
+        labelMap.get(probe.x, probe.y) != label)
+        return false;
+    const int p = depthMap.get(probe.x, probe.y);
+    return p == 0 || (c - nearer < p && p < c + farther);
+}
+
 } // namespace
 
 float directionSin(int k) { return directions().sinValues[k]; }
@@ -39,10 +79,15 @@ float directionCos(int k) { return directions().cosValues[k]; }
 
 bool computePixCoOrdinate(const TOMatrix<int>& map, const Pos& pos, int d, int k, Pos& out)
 {
-    const Directions& t = directions();
-    out.x = int(float(pos.x) + t.cosValues[k] * float(d));
-    out.y = int(float(pos.y) - t.sinValues[k] * float(d));
-    return map.contains(out.x, out.y);
+    return probeAt(map, pos, d, k, out);
+}
+
+bool computeDepthDirection(const TOMatrix<int>& depthMap, const Pos& pos, int d, int k, int& depth, Pos& probe)
+{
+    if (!computePixCoOrdinate(depthMap, pos, d, k, probe))
+        return false;
+    depth = depthMap.get(probe.x, probe.y);
+    return true;
 }
 
 void getStartingPoint(const DepthObj& obj, Pos& start)
@@ -70,9 +115,9 @@ bool isConvexPoint(const Pos& pos, int d, const TOMatrix<int>& depthMap)
     int count = 0;
     for (int k = 0; k < 32; k += 4) {
         Pos probe;
-        if (!computePixCoOrdinate(depthMap, pos, d, k, probe))
+        int p = 0;
+        if (!computeDepthDirection(depthMap, pos, d, k, p, probe))
             continue;
-        const int p = depthMap.get(probe.x, probe.y);
         if (p - 200 > c || p == 0)
             if (++count > 2)
                 return true;
@@ -80,10 +125,27 @@ bool isConvexPoint(const Pos& pos, int d, const TOMatrix<int>& depthMap)
     return false;
 }
 
+bool isGoodPoint(int d, const TOMatrix<int>& depthMap, const Pos& seed) { return isConvexPoint(seed, d, depthMap); }
+
 void removeBadPoints(int radius, const TOMatrix<int>& depthMap, std::list<Pos>& seeds)
 {
     const int d = radius * 12 / 10;
-    seeds.remove_if([&](const Pos& s) { return !depthMap.contains(s.x, s.y) || !isConvexPoint(s, d, depthMap); });
+    seeds.remove_if([&](const Pos& s) { return !depthMap.contains(s.x, s.y) || !isGoodPoint(d, depthMap, s); });
+}
+
+bool isGoodOuterPoint(int p, int c) { return isGoodOuterDepth(p, c); }
+
+bool isGoodOuterPoint(const TOMatrix<int>& depthMap, const Pos& pos, int c, int d, int k)
+{
+    return outerAt(depthMap, pos, c, d, k);
+}
+
+bool isGoodInnerPoint(int label, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const Pos& pos, int c,
+                      int innerRadius, int k)
+{
+    int nearer = 0, farther = 0;
+    innerBand(c, nearer, farther);
+    return innerAt(label, depthMap, labelMap, pos, c, nearer, farther, innerRadius, k);
 }
 
 void computeOuterCoverageVector(const TOMatrix<int>& depthMap, const Pos& pos, int radius, std::vector<int>& values)
@@ -92,16 +154,11 @@ void computeOuterCoverageVector(const TOMatrix<int>& depthMap, const Pos& pos, i
     const int reach[3] = {radius * 12 / 10, radius * 11 / 10, radius};
     values.assign(32, 0);
     for (int k = 0; k < 32; ++k)
-        for (int d : reach) {
-            Pos probe;
-            if (!computePixCoOrdinate(depthMap, pos, d, k, probe))
-                continue;
-            const int p = depthMap.get(probe.x, probe.y);
-            if (p == 0 || p - 150 > c) {
+        for (int d : reach)
+            if (outerAt(depthMap, pos, c, d, k)) {
                 values[std::size_t(k)] = 1;
                 break;
             }
-        }
 }
 
 void computeOuterCoverage(const TOMatrix<int>& depthMap, const Pos& pos, int radius, int& nOuter)
@@ -117,17 +174,12 @@ void computeInnerCoverage(int label, const TOMatrix<int>& depthMap, const TOMatr
                           int innerRadius, int& nInner)
 {
     const int c = depthMap.get(pos.x, pos.y);
-    const int nearer = c < 4001 ? 100 : 300, farther = c < 4001 ? 200 : 300;
+    int nearer = 0, farther = 0;
+    innerBand(c, nearer, farther);
     nInner = 0;
-    for (int k = 0; k < 32; ++k) {
-        Pos probe;
-        if (!computePixCoOrdinate(depthMap, pos, innerRadius, k, probe) || !labelMap.contains(probe.x, probe.y) ||
-            labelMap.get(probe.x, probe.y) != label)
-            continue;
-        const int p = depthMap.get(probe.x, probe.y);
-        if (p == 0 || (c - nearer < p && p < c + farther))
+    for (int k = 0; k < 32; ++k)
+        if (innerAt(label, depthMap, labelMap, pos, c, nearer, farther, innerRadius, k))
             ++nInner;
-    }
 }
 
 void evaluatePixelDepth(int label, const TOMatrix<int>& labelMap, const TOMatrix<int>& depthMap, int radius,
@@ -182,16 +234,19 @@ bool isGoodHeadPos(const Pos& p, const Rect& box)
 
 bool isClosePos(const Pos& a, const Pos& b) { return std::abs(a.x - b.x) <= 2 && std::abs(a.y - b.y) <= 2; }
 
+void add(const HeadCenter& c, std::list<HeadCenter>& kept)
+{
+    for (const HeadCenter& k : kept)
+        if (isClosePos(c.pos, k.pos))
+            return;
+    kept.push_back(c);
+}
+
 void mergeCloseHeadCenters(std::list<HeadCenter>& candidates)
 {
     std::list<HeadCenter> kept;
-    for (const HeadCenter& c : candidates) {
-        bool close = false;
-        for (const HeadCenter& k : kept)
-            close = close || isClosePos(c.pos, k.pos);
-        if (!close)
-            kept.push_back(c);
-    }
+    for (const HeadCenter& c : candidates)
+        add(c, kept);
     candidates.swap(kept);
 }
 
@@ -238,6 +293,251 @@ void getHeadSeeds(const DepthObj& obj, float fy, const TOMatrix<int>& depthMap, 
     getStartingPoint(obj, start);
     getGridFgPixels(start, -10, 10, 0, 15, step, obj.curObjId, labelMap, seeds);
     removeBadPoints(radius, depthMap, seeds);
+}
+
+void computeLogLikelihood(const HeadFeatureModels& good, const HeadFeatureModels&, int nOuter, int nInner,
+                          float distance, float colorDistance, float& likelihood)
+{
+    const float l = good.computeLogLikelihood(nOuter, nInner, distance, colorDistance);
+    likelihood = l > -10 ? std::exp(l) : 0.0f;
+}
+
+void evaluateHeadCenter(const CalibrationParameter& calib, const HeadFeatureModels& good,
+                        const HeadFeatureModels& noise, int label, const TOMatrix<int>& labelMap,
+                        const TOMatrix<int>& depthMap, int radius, const Pos& pos, const Geometry::Pos3D& previous,
+                        float& likelihood)
+{
+    likelihood = 0;
+    if (!depthMap.contains(pos.x, pos.y) || !labelMap.contains(pos.x, pos.y))
+        return;
+    const int z = depthMap.get(pos.x, pos.y);
+    const int ifx = int(calib.fx), ify = int(calib.fy);
+    if (z == 0 || ifx == 0 || ify == 0)
+        return;
+    int nOuter = 0, nInner = 0;
+    computeOuterCoverage(depthMap, pos, radius, nOuter);
+    computeInnerCoverage(label, depthMap, labelMap, pos, int(60.0f * calib.fy / float(z)), nInner);
+    const float x = float(((pos.x - int(calib.cx)) * z) / ifx);
+    const float y = float(((pos.y - int(calib.cy)) * z) / ify);
+    const float dx = x - previous.x, dy = y - previous.y, dz = float(z) - previous.z;
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    computeLogLikelihood(good, noise, nOuter, nInner, distance, 0.0f, likelihood);
+}
+
+void groupFgPixels(const std::vector<Pos>& points, int distance, std::list<std::list<Pos>>& groups)
+{
+    std::vector<bool> taken(points.size(), false);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (taken[i])
+            continue;
+        taken[i] = true;
+        const Pos& a = points[i];
+        std::list<Pos> group{a};
+        for (std::size_t j = i + 1; j < points.size(); ++j) {
+            const Pos& b = points[j];
+            if (taken[j] || (a.x != b.x && a.y != b.y) || std::abs((a.x + a.y) - (b.x + b.y)) > distance + 1)
+                continue;
+            taken[j] = true;
+            group.push_back(b);
+            break;
+        }
+        groups.push_back(group);
+    }
+}
+
+Pos add(const Pos& a, const Pos& b) { return Pos(a.x + b.x, a.y + b.y); }
+
+Pos findMean(const std::list<Pos>& points)
+{
+    if (points.empty())
+        return Pos(-1, -1);
+    Pos sum(0, 0);
+    for (const Pos& p : points)
+        sum = add(sum, p);
+    const int n = int(points.size());
+    return Pos(sum.x / n, sum.y / n);
+}
+
+int createNewDirection(const std::list<int>& used1, const std::list<int>& used2)
+{
+    for (int k = 0; k < 32; k += 4)
+        if (std::find(used1.begin(), used1.end(), k) == used1.end() &&
+            std::find(used2.begin(), used2.end(), k) == used2.end())
+            return k;
+    return -1;
+}
+
+bool createNewPoint(const Pos& centre, int size, const TOMatrix<int>&, int label, const TOMatrix<int>& labelMap,
+                    const std::list<int>& used, Pos& out, int)
+{
+    // The direction only depends on the lists, so choosing it again cannot
+    // give another probe.
+    const int k = createNewDirection(std::list<int>(), used);
+    Pos probe;
+    if (k < 0 || !computePixCoOrdinate(labelMap, centre, size / 2, k, probe) || labelMap.get(probe.x, probe.y) != label)
+        return false;
+    out = probe;
+    return true;
+}
+
+bool addSampleToGroups(int size, const TOMatrix<int>& depthMap, int label, const TOMatrix<int>& labelMap,
+                       std::list<Pos>& group)
+{
+    if (group.empty())
+        return false;
+    Pos centre = group.front();
+    if (group.size() > 1) {
+        centre = findMean(group);
+        group.push_back(centre);
+    }
+    std::list<int> used;
+    const int attempts = 4 - int(group.size());
+    for (int i = 0; i < attempts; ++i) {
+        Pos p;
+        if (createNewPoint(centre, size, depthMap, label, labelMap, used, p, 0)) {
+            group.push_back(p);
+            used.push_back(0);
+        }
+    }
+    return group.size() > 1;
+}
+
+void addSampleToGroups(int size, const TOMatrix<int>& depthMap, int label, const TOMatrix<int>& labelMap,
+                       std::list<std::list<Pos>>& groups)
+{
+    groups.remove_if([&](std::list<Pos>& g) { return !addSampleToGroups(size, depthMap, label, labelMap, g); });
+}
+
+void getBestSample(const std::list<Pos>&, const Evaluator&, optimizationCommon::Sample&) {}
+
+void getHeadCenter(const std::list<std::list<Pos>>& groups, int radius, int innerRadius,
+                   const TOMatrix<int>& depthMap, int label, const TOMatrix<int>& labelMap, const CIntImg&,
+                   DepthObj& obj)
+{
+    Evaluator evaluator;
+    initEvaluator(label, labelMap, radius, innerRadius, depthMap, evaluator);
+    optimizationCommon::Sample kept;
+    kept.value = 1;
+    bool found = false;
+    for (const std::list<Pos>& g : groups) {
+        optimizationCommon::Sample s;
+        getBestSample(g, evaluator, s);
+        if (s.params.size() < 2)
+            continue;
+        if (s.value < kept.value || kept.value == 1) {
+            kept = s;
+            found = true;
+        }
+    }
+    if (!found)
+        return;
+    obj.headCenter.pos = Pos(int(kept.params[0]), int(kept.params[1]));
+    obj.headCenter.score = 1 - kept.value;
+}
+
+void computeNewCenter(const std::list<Pos>& points, Pos& out)
+{
+    if (!points.empty())
+        out = findMean(points);
+}
+
+bool findEdgePos(int label, const TOMatrix<int>& labelMap, int k, int steps, int inset, const TOMatrix<int>& frame,
+                 Pos pos, Pos& edge, Pos& inner)
+{
+    for (int d = 1; d < steps; ++d) {
+        Pos probe;
+        const bool inside = computePixCoOrdinate(frame, pos, d, k, probe);
+        if (!inside || probe.x == 0 || probe.y == 0 || probe.x == frame.width - 1 || probe.y == frame.height - 1) {
+            edge = probe;
+            return true;
+        }
+        if (contours::isBorderPoint(labelMap, label, probe.x, probe.y)) {
+            edge = probe;
+            inner = Pos(edge.x - inset * (edge.x - pos.x) / d, edge.y - inset * (edge.y - pos.y) / d);
+            return true;
+        }
+    }
+    return false;
+}
+
+void adjustHeadCenterPos(int label, const TOMatrix<int>& labelMap, int radius, const TOMatrix<int>& frame, Pos& pos)
+{
+    const int steps = radius * 15 / 10;
+    std::list<Pos> inner;
+    for (int k = 0; k < 32; ++k) {
+        Pos edge, in = pos;
+        if (findEdgePos(label, labelMap, k, steps, steps, frame, pos, edge, in))
+            inner.push_back(in);
+    }
+    if (inner.empty())
+        return;
+    const Pos m = findMean(inner);
+    if (labelMap.contains(m.x, m.y) && labelMap.get(m.x, m.y) == label)
+        pos = m;
+}
+
+bool isBorderDepthPoint(int x, int y, const TOMatrix<int>& depthMap)
+{
+    if (!depthMap.contains(x, y))
+        return false;
+    if (x == 0 || y == 0 || x == depthMap.width - 1 || y == depthMap.height - 1)
+        return true;
+    const int c = depthMap.get(x, y);
+    for (int r = y - 1; r <= y + 1; ++r)
+        for (int col = x - 1; col <= x + 1; ++col) {
+            const int d = depthMap.get(col, r);
+            if (d == 0 || d - c > 100)
+                return true;
+        }
+    return false;
+}
+
+bool havingBorder(Pos a, Pos b, const TOMatrix<int>& depthMap, const TOMatrix<int>&)
+{
+    std::list<Geometry::CoOrdinate2D> points;
+    Geometry::getPoints(Geometry::CoOrdinate2D(b.x, b.y), Geometry::CoOrdinate2D(a.x, a.y), points);
+    for (const Geometry::CoOrdinate2D& p : points)
+        if (isBorderDepthPoint(p.x, p.y, depthMap))
+            return true;
+    return false;
+}
+
+void computeInnerOuterCoverage(Pos p, int label, const CalibrationParameter& calib, const TOMatrix<int>& depthMap,
+                               const TOMatrix<int>& labelMap, int outerMm, int innerMm, int& nInner, int& nOuter)
+{
+    nInner = nOuter = 0;
+    if (!depthMap.contains(p.x, p.y))
+        return;
+    const int z = depthMap.get(p.x, p.y);
+    if (z == 0)
+        return;
+    const int outer = int(float(outerMm) * calib.fy / float(z));
+    const int inner = int(float(innerMm) * calib.fy / float(z));
+    computeOuterCoverage(depthMap, p, outer, nOuter);
+    computeInnerCoverage(label, depthMap, labelMap, p, inner, nInner);
+}
+
+void createSamples(const std::list<Pos>& seeds, int radius, int innerRadius, const TOMatrix<int>& depthMap, int label,
+                   const TOMatrix<int>& labelMap, std::vector<optimizationCommon::Sample>& samples)
+{
+    for (const Pos& seed : seeds) {
+        optimizationCommon::Sample s;
+        s.params = {float(seed.x), float(seed.y)};
+        s.value = evaluateSample(label, labelMap, depthMap, radius, innerRadius, seed);
+        samples.push_back(s);
+    }
+}
+
+void printPatternSearchHeadCenters(const TOMatrix<int>& labelMap, const TOMatrix<int>& depthMap, int radius,
+                                   int innerRadius, const DepthObj& obj, std::ostream& out)
+{
+    for (const HeadCenter& c : obj.headCenters) {
+        int nOuter = 0, nInner = 0;
+        evaluatePixelDepth(obj.curObjId, labelMap, depthMap, radius, innerRadius, c.pos, nOuter, nInner);
+        out << "\n candidateHeadCenters: " << c.pos.x << ' ' << c.pos.y << "\n nInnerCoverage, nOuterCoverage: "
+            << nInner << ' ' << nOuter;
+    }
+    out << '\n';
 }
 
 } // namespace headSearch

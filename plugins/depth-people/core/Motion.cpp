@@ -1,5 +1,9 @@
 #include "Motion.h"
 
+#include "Correspondence.h"
+#include "DepthSegmentation.h"
+#include "HeadSearch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -283,6 +287,70 @@ bool hasPointWithSimilarDepth(const std::list<Geometry::CoOrdinate2D>& points, c
     return false;
 }
 
+bool findStartingFarthestPoint(const CalibrationParameter& cal, const TOMatrix<int>&, const TOMatrix<int>& depthMap,
+                               const DepthObj& obj, FallingDescription& desc)
+{
+    const Pos centre(int(obj.meanX), int(obj.meanY));
+    const Pos* farthest = nullptr;
+    int best = 0;
+    for (const Pos& p : obj.border) {
+        if (p.y < centre.y || !depthMap.contains(p.x, p.y))
+            continue;
+        const int d = (p.x - centre.x) * (p.x - centre.x) + (p.y - centre.y) * (p.y - centre.y);
+        if (d > best) {
+            best = d;
+            farthest = &p;
+        }
+    }
+    if (!farthest)
+        return false;
+    Geometry::Pos3D q;
+    segmentation::computeWorldCordinate(cal, depthMap, farthest->x, farthest->y, q);
+    desc.startingFarthestPoint = *farthest;
+    desc.startingFarthestPoint3D = q;
+    desc.startingHeadFootDist = length(difference(q, obj.headCenter.pos3D));
+    return true;
+}
+
+bool setupStartingFallingState(const CalibrationParameter& cal, const TOMatrix<int>& labelMap,
+                               const TOMatrix<int>& depthMap, DepthObj& obj)
+{
+    FallingDescription desc = obj.curFallingDescription;
+    desc.startingAngle = obj.centroidHeadAngle;
+    desc.startingHeadPos = obj.headCenter.pos3D;
+    if (!findStartingFarthestPoint(cal, labelMap, depthMap, obj, desc))
+        return false;
+    obj.isPotentialFalling = true;
+    obj.curFallingDescription = desc;
+    obj.fallingDescription = desc;
+    return true;
+}
+
+bool computeBaseCentroid(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, const DepthObj& obj,
+                         Geometry::Pos3D& out)
+{
+    if (!hasHead(obj))
+        return false;
+    double sx = 0, sy = 0, sz = 0;
+    int n = 0;
+    for (const Pos& p : obj.border) {
+        if (!depthMap.contains(p.x, p.y))
+            continue;
+        Geometry::Pos3D q;
+        segmentation::computeWorldCordinate(cal, depthMap, p.x, p.y, q);
+        if (!isBasePoint(q, obj.pos3D, obj.headCenter.pos3D))
+            continue;
+        sx += q.x;
+        sy += q.y;
+        sz += q.z;
+        ++n;
+    }
+    if (n == 0)
+        return false;
+    out = Geometry::Pos3D(float(sx / n), float(sy / n), float(sz / n));
+    return true;
+}
+
 bool isBasePoint(const Geometry::Pos3D& q, const Geometry::Pos3D& centroid, const Geometry::Pos3D& head)
 {
     const Geometry::Pos3D a = difference(head, centroid);
@@ -329,6 +397,71 @@ bool isCollidingPosition(const CalibrationParameter& cal, const Background& bg, 
 void checkCollision(const CalibrationParameter& cal, const Background& bg, const DepthObj&, DepthObj& cur)
 {
     cur.isColliding = isCollidingPosition(cal, bg, cur.headCenter.pos3D, cur);
+}
+
+void checkCollision(const CalibrationParameter& cal, const Background& bg, std::uint64_t dt, DepthObj& obj)
+{
+    if (!hasHead(obj))
+        return;
+    Geometry::Pos3D predicted;
+    Correspondence::computePredictedHeadPosition(obj, obj.timestamp + dt, predicted);
+    obj.isColliding = isCollidingPosition(cal, bg, predicted, obj);
+}
+
+namespace {
+
+// Background depth at an image position of the model; false outside it.
+bool bgDepthAt(const Background& bg, int x, int y, float& depth)
+{
+    if (!bg.pixels.contains(x, y))
+        return false;
+    bg.getBgDepth(x, y, depth);
+    return true;
+}
+
+} // namespace
+
+bool isCollidingPositionNew(const CalibrationParameter&, const Background& bg, const Geometry::Pos3D&,
+                            const TOMatrix<int>&, const TOMatrix<int>& depthMap, const DepthObj& obj)
+{
+    const Pos& head = obj.headCenter.pos;
+    if (!depthMap.contains(head.x, head.y))
+        return false;
+    const int d = depthMap.get(head.x, head.y);
+    if (d == 0)
+        return false;
+    const int reach = int(120 * obj.headCenter.radius / 100);
+    for (int k = 0; k < 32; k += 4) {
+        Pos probe;
+        float b = 0;
+        if (!headSearch::computePixCoOrdinate(depthMap, head, reach, k, probe) || !bgDepthAt(bg, probe.x, probe.y, b))
+            continue;
+        if (b != 0 && float(d) < b && b < float(d + 300))
+            return true;
+    }
+    return false;
+}
+
+bool isCollidingPoint(const CalibrationParameter&, const Pos& from, const Pos& to, const Background& bg,
+                      const TOMatrix<int>& labelMap, const TOMatrix<int>&, int depth, const DepthObj& obj)
+{
+    std::list<Geometry::CoOrdinate2D> points;
+    Geometry::getPoints(Geometry::CoOrdinate2D((from.x + to.x) / 2, (from.y + to.y) / 2),
+                        Geometry::CoOrdinate2D(from.x, from.y), points);
+    for (const Geometry::CoOrdinate2D& p : points) {
+        float b = 0;
+        if (!labelMap.contains(p.x, p.y) || labelMap.get(p.x, p.y) == obj.curObjId || !bgDepthAt(bg, p.x, p.y, b))
+            continue;
+        if (b > float(depth + 30))
+            return true;
+    }
+    return false;
+}
+
+void checkCollisionNew(const CalibrationParameter& cal, const Background& bg, const TOMatrix<int>& labelMap,
+                       const TOMatrix<int>& depthMap, DepthObj& obj)
+{
+    obj.isColliding = isCollidingPositionNew(cal, bg, obj.headCenter.pos3D, labelMap, depthMap, obj);
 }
 
 bool checkCollidingMotion(const DepthObj&, const DepthObj&)

@@ -64,6 +64,22 @@ void findClosePointsBelowHead(const CalibrationParameter& cal, const HeadCenter&
 bool hasPointWithSimilarDepth(const std::list<Geometry::CoOrdinate2D>& points, const Background& bg,
                               const TOMatrix<int>& labelMap, const TOMatrix<int>& depthMap, int label, int depth);
 
+// The start of a potential fall: the current angle, the head and the
+// farthest lower contour point become the object's falling description.
+// False, with the object unchanged, when no such point is found.
+bool setupStartingFallingState(const CalibrationParameter& cal, const TOMatrix<int>& labelMap,
+                               const TOMatrix<int>& depthMap, DepthObj& obj);
+// Among the contour points not above the mean row, the one farthest from the
+// mean position (the first on ties) with its camera-space point and its
+// distance from the head centre. False, with `desc` unchanged, when the
+// contour holds no such point at a positive distance inside the depth map.
+bool findStartingFarthestPoint(const CalibrationParameter& cal, const TOMatrix<int>& labelMap,
+                               const TOMatrix<int>& depthMap, const DepthObj& obj, FallingDescription& desc);
+// Mean camera-space point of the contour points on the far side of the
+// centroid from the head. False, with `out` unchanged, without head
+// candidates or such points.
+bool computeBaseCentroid(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, const DepthObj& obj,
+                         Geometry::Pos3D& out);
 bool isBasePoint(const Geometry::Pos3D& q, const Geometry::Pos3D& centroid, const Geometry::Pos3D& head);
 bool isBaseChange(const Geometry::Pos3D& a, const Geometry::Pos3D& b);
 bool isBaseChange(const Pos& a, const Pos& b);
@@ -71,7 +87,21 @@ bool isBaseChange(const Pos& a, const Pos& b);
 bool isCollidingPos(const CalibrationParameter& cal, const Geometry::Pos3D& p, const Background& bg);
 bool isCollidingPosition(const CalibrationParameter& cal, const Background& bg, const Geometry::Pos3D& p,
                          const DepthObj& obj);
+// Probes at 1.2 head radii (the radius in millimetres taken as pixels) in
+// eight directions around the head centre's pixel: true when one sees a
+// background less than 300 mm behind the head. p is not read.
+bool isCollidingPositionNew(const CalibrationParameter& cal, const Background& bg, const Geometry::Pos3D& p,
+                            const TOMatrix<int>& labelMap, const TOMatrix<int>& depthMap, const DepthObj& obj);
+// From the midpoint of `from` and `to` back to `from`: true at a pixel of
+// another region whose background lies more than 30 mm behind `depth`.
+bool isCollidingPoint(const CalibrationParameter& cal, const Pos& from, const Pos& to, const Background& bg,
+                      const TOMatrix<int>& labelMap, const TOMatrix<int>& depthMap, int depth, const DepthObj& obj);
 void checkCollision(const CalibrationParameter& cal, const Background& bg, const DepthObj& prev, DepthObj& cur);
+// At the head position predicted dt milliseconds after the object's time;
+// nothing without head candidates.
+void checkCollision(const CalibrationParameter& cal, const Background& bg, std::uint64_t dt, DepthObj& obj);
+void checkCollisionNew(const CalibrationParameter& cal, const Background& bg, const TOMatrix<int>& labelMap,
+                       const TOMatrix<int>& depthMap, DepthObj& obj);
 bool checkCollidingMotion(const DepthObj& prev, const DepthObj& cur);
 bool isSmallMotion(const Geometry::Pos3D& v, float threshold);
 

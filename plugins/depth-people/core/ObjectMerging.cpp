@@ -1,6 +1,7 @@
 #include "ObjectMerging.h"
 
 #include "DepthSegmentation.h"
+#include "Resegmentation.h"
 #include "bvRange.h"
 
 #include <algorithm>
@@ -142,5 +143,72 @@ void mergeCloseObjs(const CalibrationParameter& cal, TOMatrix<int>& labelMap, st
         mergeCloseObjs(cal, labelMap, a, next, objs);
     }
 }
+
+bool isCloseBorderPixel(const TOMatrix<int>& labelMap, const TOMatrix<int>& depthMap, const DepthObj& x,
+                        const DepthObj& y, Pos p1, Pos p2)
+{
+    if (!labelMap.contains(p1.x, p1.y) || !labelMap.contains(p2.x, p2.y) || !depthMap.contains(p1.x, p1.y) ||
+        !depthMap.contains(p2.x, p2.y))
+        return false;
+    const int l1 = labelMap.get(p1.x, p1.y), l2 = labelMap.get(p2.x, p2.y);
+    if (l1 == l2)
+        return false;
+    const bool pair = (l1 == x.curObjId && l2 == y.curObjId) || (l1 == y.curObjId && l2 == x.curObjId);
+    return pair && std::abs(depthMap.get(p1.x, p1.y) - depthMap.get(p2.x, p2.y)) < 200;
+}
+
+bool isHorizontalCloseBorderPixel(const TOMatrix<int>& labelMap, const TOMatrix<int>& depthMap, int width,
+                                  const DepthObj& x, const DepthObj& y, Pos p)
+{
+    if (p.x - 3 < 0 || p.x + 3 >= width)
+        return false;
+    return isCloseBorderPixel(labelMap, depthMap, x, y, Pos(p.x - 3, p.y), Pos(p.x + 3, p.y));
+}
+
+bool isVerticalCloseBorderPixel(const TOMatrix<int>& labelMap, const TOMatrix<int>& depthMap, int height,
+                                const DepthObj& x, const DepthObj& y, Pos p)
+{
+    if (p.y - 3 < 0 || p.y + 3 >= height)
+        return false;
+    return isCloseBorderPixel(labelMap, depthMap, x, y, Pos(p.x, p.y - 3), Pos(p.x, p.y + 3));
+}
+
+bool isCloseBorderPixel(const TOMatrix<int>& labelMap, const TOMatrix<int>& depthMap, int width, int height,
+                        const DepthObj& x, const DepthObj& y, Pos p)
+{
+    return isHorizontalCloseBorderPixel(labelMap, depthMap, width, x, y, p) ||
+           isVerticalCloseBorderPixel(labelMap, depthMap, height, x, y, p);
+}
+
+void computeCloseBorderPixelCount(const TOMatrix<int>& labelMap, const TOMatrix<int>& depthMap,
+                                  const DepthObj& scanned, const DepthObj& other, int& count)
+{
+    count = 0;
+    for (const Pos& p : scanned.border)
+        if (isCloseBorderPixel(labelMap, depthMap, labelMap.width, labelMap.height, scanned, other, p))
+            ++count;
+}
+
+bool isCloseBorder(const TOMatrix<int>& labelMap, const TOMatrix<int>& depthMap, const DepthObj& a,
+                   const DepthObj& b)
+{
+    const bool aShorter = a.border.size() <= b.border.size();
+    int count = 0;
+    computeCloseBorderPixelCount(labelMap, depthMap, aShorter ? a : b, aShorter ? b : a, count);
+    const int pixels = a.bbox.xBottom - a.bbox.xTop;
+    if (pixels <= 0)
+        return false;
+    const float mmPerPixel = float(a.worldBbox.xBottom - a.worldBbox.xTop) / float(pixels);
+    return float(count) * mmPerPixel > 200;
+}
+
+bool isTooBigTotalArea(const DepthObj& a, const DepthObj& b)
+{
+    return resegmentation::computeStandardArea(int(a.pos3D.z), a.count) +
+               resegmentation::computeStandardArea(int(b.pos3D.z), b.count) >
+           15000;
+}
+
+bool isTotalTooBig(const DepthObj& a, const DepthObj& b) { return isTooBigTotalSize(a, b) || isTooBigTotalArea(a, b); }
 
 } // namespace merging

@@ -38,15 +38,23 @@ bool isReasonableRemove(int t, const DepthBackground& bg, int depth, std::list<D
 
 void getRect2d(const std::list<DepthPix>& pixels, Rect& r)
 {
-    DepthObj box;
-    for (const DepthPix& p : pixels) {
-        Rect& b = box.bbox;
-        b.xTop = b.xTop == -1 ? p.x : std::min(b.xTop, p.x);
-        b.yTop = b.yTop == -1 ? p.y : std::min(b.yTop, p.y);
-        b.xBottom = std::max(b.xBottom, p.x);
-        b.yBottom = std::max(b.yBottom, p.y);
-    }
-    r = box.bbox;
+    r = Rect(-1, -1, -1, -1);
+    for (const DepthPix& p : pixels)
+        segmentation::addToBox(p.x, p.y, r);
+}
+
+void createMatrices(const std::list<DepthPix>& pixels, const Rect& r, TOMatrix<int>& depthMap, TOMatrix<int>& mask,
+                    TOMatrix<int>& labelMap)
+{
+    const int w = r.xBottom - r.xTop + 1, h = r.yBottom - r.yTop + 1;
+    depthMap.init(w, h, 0);
+    mask.init(w, h, 0);
+    labelMap.init(w, h, 0);
+    for (const DepthPix& p : pixels)
+        if (depthMap.contains(p.x - r.xTop, p.y - r.yTop)) {
+            depthMap.set(p.x - r.xTop, p.y - r.yTop, p.depth);
+            mask.set(p.x - r.xTop, p.y - r.yTop, 1);
+        }
 }
 
 void removeSmallObjs(const CalibrationParameter& cal, std::list<DepthObj>& pieces)
@@ -78,6 +86,12 @@ void adjustObj(const CalibrationParameter& cal, int dx, int dy, DepthObj& obj)
     obj.pos3D.y = ify ? float((int(obj.meanY) - int(cal.cy)) * d / ify) : 0.f;
 }
 
+void adjustObjs(const CalibrationParameter& cal, int dx, int dy, std::list<DepthObj>& objs)
+{
+    for (DepthObj& o : objs)
+        adjustObj(cal, dx, dy, o);
+}
+
 void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const std::list<DepthPix>& pixels, int maxStep,
                                    std::list<DepthObj>& pieces)
 {
@@ -87,16 +101,10 @@ void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const std::l
     Rect r;
     getRect2d(pixels, r);
     TOMatrix<int> depth, mask, labels;
-    depth.init(r.xBottom - r.xTop + 1, r.yBottom - r.yTop + 1, 0);
-    mask.init(depth.width, depth.height, 0);
-    for (const DepthPix& p : pixels) {
-        depth.set(p.x - r.xTop, p.y - r.yTop, p.depth);
-        mask.set(p.x - r.xTop, p.y - r.yTop, 1);
-    }
+    createMatrices(pixels, r, depth, mask, labels);
     segmentation::segmentDepthImg(depth, mask, labels, pieces, maxStep);
     removeSmallObjs(cal, pieces);
-    for (DepthObj& o : pieces)
-        adjustObj(cal, r.xTop, r.yTop, o);
+    adjustObjs(cal, r.xTop, r.yTop, pieces);
 }
 
 void extractObjs(const CalibrationParameter& cal, const std::list<DepthPix>& pixels, std::list<DepthObj>& pieces)
@@ -104,17 +112,33 @@ void extractObjs(const CalibrationParameter& cal, const std::list<DepthPix>& pix
     extractObjsWithDepthThreshold(cal, pixels, 300, pieces);
 }
 
-void insertNewObjs(std::list<DepthObj>& pieces, std::list<DepthObj>& objs, TOMatrix<int>& labelMap)
+void getStartingId(const std::list<DepthObj>& objs, int& id)
 {
-    int id = segmentation::kFirstObjId - 1;
+    id = segmentation::kFirstObjId - 1;
     for (const DepthObj& o : objs)
         id = std::max(id, o.curObjId);
     ++id;
-    for (DepthObj& p : pieces) {
-        p.curObjId = id++;
-        segmentation::setObjResults(p.pixels, p.curObjId, labelMap);
-        objs.push_back(p);
-    }
+}
+
+void setCurObjIds(int first, std::list<DepthObj>& objs)
+{
+    for (DepthObj& o : objs)
+        o.curObjId = first++;
+}
+
+void setListObjResults(const std::list<DepthObj>& objs, TOMatrix<int>& labelMap)
+{
+    for (const DepthObj& o : objs)
+        segmentation::setObjResults(o.pixels, o.curObjId, labelMap);
+}
+
+void insertNewObjs(std::list<DepthObj>& pieces, std::list<DepthObj>& objs, TOMatrix<int>& labelMap)
+{
+    int id = 0;
+    getStartingId(objs, id);
+    setCurObjIds(id, pieces);
+    objs.insert(objs.end(), pieces.begin(), pieces.end());
+    setListObjResults(pieces, labelMap);
 }
 
 bool turnOffUnreliablePoints(const CalibrationParameter& cal, int t, const DepthBackground& bg, const DepthObj& obj,
@@ -137,12 +161,17 @@ bool turnOffUnreliablePoints(const CalibrationParameter& cal, int t, const Depth
     return true;
 }
 
-void turnOffUnreliablePoints(const CalibrationParameter& cal, int t, const DepthBackground& bg,
-                             std::list<DepthObj>& objs, TOMatrix<int>& labelMap)
+namespace {
+
+// Replaces every object for which split(object, pieces) is true by its
+// pieces: the object's pixels get 2 in the label map, and the pieces of all
+// objects join the list at its end once every object was looked at.
+template <class Split>
+void replaceByPieces(std::list<DepthObj>& objs, TOMatrix<int>& labelMap, Split split)
 {
     std::list<DepthObj> pending, pieces;
     for (auto o = objs.begin(); o != objs.end();) {
-        if (!turnOffUnreliablePoints(cal, t, bg, *o, pieces)) {
+        if (!split(*o, pieces)) {
             ++o;
             continue;
         }
@@ -152,6 +181,47 @@ void turnOffUnreliablePoints(const CalibrationParameter& cal, int t, const Depth
     }
     if (!pending.empty())
         insertNewObjs(pending, objs, labelMap);
+}
+
+} // namespace
+
+void turnOffUnreliablePoints(const CalibrationParameter& cal, int t, const DepthBackground& bg,
+                             std::list<DepthObj>& objs, TOMatrix<int>& labelMap)
+{
+    replaceByPieces(objs, labelMap, [&](const DepthObj& o, std::list<DepthObj>& pieces) {
+        return turnOffUnreliablePoints(cal, t, bg, o, pieces);
+    });
+}
+
+bool isSplitObjSuccessful(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, const DepthObj& obj,
+                          std::list<DepthObj>& pieces)
+{
+    pieces.clear();
+    if (computeStandardArea(int(obj.pos3D.z), obj.count) <= 9999)
+        return false;
+    std::list<DepthPix> kept;
+    for (const DepthPix& p : obj.pixels)
+        if (depthMap.contains(p.x, p.y))
+            kept.push_back(p);
+    segmentation::removeEdgePixels(depthMap, kept);
+    if (kept.empty())
+        return false;
+    extractObjs(cal, kept, pieces);
+    if (pieces.size() == 1) {
+        pieces.clear();
+        return false;
+    }
+    for (DepthObj& p : pieces)
+        p.timestamp = obj.timestamp;
+    return true;
+}
+
+void splitBigObjs(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap,
+                  std::list<DepthObj>& objs)
+{
+    replaceByPieces(objs, labelMap, [&](const DepthObj& o, std::list<DepthObj>& pieces) {
+        return isSplitObjSuccessful(cal, depthMap, o, pieces);
+    });
 }
 
 } // namespace resegmentation

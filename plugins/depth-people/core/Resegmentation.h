@@ -31,12 +31,25 @@ void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const std::l
                                    std::list<DepthObj>& pieces);
 void extractObjs(const CalibrationParameter& cal, const std::list<DepthPix>& pixels, std::list<DepthObj>& pieces);
 void getRect2d(const std::list<DepthPix>& pixels, Rect& r);
+// Depth, mask (1 on the pixels) and label maps of the box's size, 0
+// elsewhere; pixel (x, y) lands at (x - xTop, y - yTop).
+void createMatrices(const std::list<DepthPix>& pixels, const Rect& r, TOMatrix<int>& depthMap, TOMatrix<int>& mask,
+                    TOMatrix<int>& labelMap);
 void removeSmallObjs(const CalibrationParameter& cal, std::list<DepthObj>& pieces);
+// Moves pieces segmented on a box's own maps back into the image and takes
+// their box in millimetres and centroid there.
 void adjustObj(const CalibrationParameter& cal, int dx, int dy, DepthObj& obj);
+void adjustObjs(const CalibrationParameter& cal, int dx, int dy, std::list<DepthObj>& objs);
 
 // Numbers the pieces above every identifier of `objs` (at least 101), appends
 // them and writes their identifiers into the label map.
 void insertNewObjs(std::list<DepthObj>& pieces, std::list<DepthObj>& objs, TOMatrix<int>& labelMap);
+// 1 + the largest identifier of the list, at least 101.
+void getStartingId(const std::list<DepthObj>& objs, int& id);
+// Numbers the objects first, first + 1, ... in list order.
+void setCurObjIds(int first, std::list<DepthObj>& objs);
+// Writes every object's identifier into the label map at its pixels.
+void setListObjResults(const std::list<DepthObj>& objs, TOMatrix<int>& labelMap);
 
 // One object: false when it stays as it is; true when `pieces` replace it
 // (possibly none).
@@ -46,5 +59,16 @@ bool turnOffUnreliablePoints(const CalibrationParameter& cal, int t, const Depth
 // 350); replaced objects' pixels get 2 in the label map.
 void turnOffUnreliablePoints(const CalibrationParameter& cal, int t, const DepthBackground& bg,
                              std::list<DepthObj>& objs, TOMatrix<int>& labelMap);
+
+// Cutting along depth edges instead: an object of standard area above 9999
+// whose pixels off the depth edges fall into several pieces is replaced by
+// them (true; also when no piece is left). False, with the object kept, when
+// it is smaller, all its pixels are on edges, or one piece comes out.
+bool isSplitObjSuccessful(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, const DepthObj& obj,
+                          std::list<DepthObj>& pieces);
+// Every object of the list as above; replaced objects' pixels get 2 in the
+// label map and the pieces are numbered above every identifier of the list.
+void splitBigObjs(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap,
+                  std::list<DepthObj>& objs);
 
 } // namespace resegmentation

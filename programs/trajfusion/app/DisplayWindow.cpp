@@ -9,6 +9,12 @@
 #include <QPen>
 #include <QPixmap>
 
+namespace {
+
+const QString title = QStringLiteral("Trajectory fusion");
+
+} // namespace
+
 DisplayWindow::DisplayWindow()
 {
     view.setFixedSize(1280, 480);
@@ -16,6 +22,7 @@ DisplayWindow::DisplayWindow()
     view.setScene(&scene);
     view.setVisible(true);
     view.installEventFilter(this);
+    view.setWindowTitle(title);
     colours = initVectorColor();
 }
 
@@ -101,4 +108,9 @@ void DisplayWindow::showText(QString text, int x, int y, int index)
     item->setPos(x, y);
     item->setDefaultTextColor(colour(index));
     addDrawing(item);
+}
+
+void DisplayWindow::showProgress(QString step)
+{
+    view.setWindowTitle(title + QStringLiteral(" - matching: ") + step);
 }

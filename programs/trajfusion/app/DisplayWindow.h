@@ -42,6 +42,8 @@ public slots:
     void showThinLine(cv::Point2d pt1, cv::Point2d pt2, int index);
     void showRectangle(QRectF rect, int index);
     void showText(QString text, int x, int y, int index);
+    // What the key-press work is doing, shown in the window's title.
+    void showProgress(QString step);
 
 private:
     QColor colour(int index) const;

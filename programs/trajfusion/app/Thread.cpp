@@ -9,6 +9,7 @@
 #include "SavedHistory.h"
 #include "cvQtCompatible.h"
 #include "vyrDataPhysicalObject.h"
+#include "vyrFolderPath.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -31,14 +32,6 @@ constexpr qint64 TIME_ERROR = 600;
 
 const QString endLine = QString(133, QLatin1Char('=')) + QStringLiteral(" Worker Id:");
 
-// Folders are joined to names by plain concatenation.
-std::string withSeparator(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 } // namespace
 
 Thread::Thread(MasterThread* master, QObject* parent) : QObject(parent), master(master) {}
@@ -47,7 +40,7 @@ Thread::~Thread() = default;
 
 void Thread::setVideoPath(const std::string& folder)
 {
-    videoPath = withSeparator(folder);
+    videoPath = vyrFolderWithSeparator(folder);
 }
 
 // ---------------------------------------------------------------- set-up
@@ -75,7 +68,7 @@ bool Thread::initSegmentation(std::string folder)
         return false;
     segmentation->setCalibrationWithDepth(&calibration);
     // The detection names its model files relative to the folder.
-    segmentation->setParameterFile("/paramsNew.txt", withSeparator(folder));
+    segmentation->setParameterFile("/paramsNew.txt", vyrFolderWithSeparator(folder));
     return true;
 }
 
@@ -88,6 +81,15 @@ bool Thread::initTracking()
         return false;
     tracker->setParameterFile("paramTracking.txt", contextFolder);
     return true;
+}
+
+std::string Thread::configurationError() const
+{
+    if (segmentation && !segmentation->configurationError().empty())
+        return segmentation->configurationError();
+    if (tracker)
+        return tracker->configurationError();
+    return {};
 }
 
 // ----------------------------------------------------------- frame input
@@ -163,7 +165,7 @@ int Thread::loadVideo(std::string referenceFolder)
     frameCount = static_cast<int>(fileList.size());
     frameStamps.assign(fileList.size(), QDateTime());
     frameNumbers.assign(fileList.size(), 0);
-    referenceVideoPath = withSeparator(referenceFolder);
+    referenceVideoPath = vyrFolderWithSeparator(referenceFolder);
     retrieveFileList(referenceVideoPath, referenceFileList);
     return frameCount;
 }
@@ -218,42 +220,62 @@ void Thread::computeCorrespondingFrame(double ratio, int& referenceFrame, int& f
 void Thread::fineSynchronization(int& referenceFrame, int& frame)
 {
     qDebug().noquote() << "Fine synchronization running, if takes time change TIME_ERROR variable";
-    const int size = static_cast<int>(fileList.size());
     QDateTime r;
-    QDateTime t;
-    if (frame < 0 || frame >= size || !stampOf(referenceVideoPath, referenceFileList, referenceFrame, r)
-        || !stampOf(videoPath, fileList, frame, t))
+    if (!stampOf(referenceVideoPath, referenceFileList, referenceFrame, r))
         return;
-
-    // Towards the reference stamp until within TIME_ERROR. A turn of
-    // direction means no frame lies within it: the later of the two
-    // neighbours is then taken below.
-    int lastStep = 0;
-    qint64 d = r.msecsTo(t);
-    while (std::llabs(d) > TIME_ERROR) {
-        const int step = d > 0 ? -1 : 1;
-        if (lastStep == -step)
-            break;
-        if (frame + step < 0)
-            break; // camera 0 started after the reference frame: its first frame
-        if (frame + step >= size) {
-            frame = size; // recording exhausted
-            return;
+    const int size = static_cast<int>(fileList.size());
+    if (size == 0) {
+        frame = 0;
+        return;
+    }
+    // The frame taken with the reference frame is the first one whose stamp
+    // is not earlier than the reference stamp: it is found by the stamps,
+    // whatever the frame numbers and the rate estimate say. Stamps grow with
+    // the sorted list; an unreadable stamp counts as not earlier, so that
+    // the frame is reached and reported when read.
+    const auto notEarlier = [&](int index) {
+        QDateTime t;
+        return !stampOf(videoPath, fileList, index, t) || t >= r;
+    };
+    // From the estimate, steps doubling away from it until the answer is
+    // enclosed, then halving: a few readings per frame however far off the
+    // estimate is. `below` is an index known earlier (or -1), `above` one
+    // known not earlier (or the list's size).
+    int below = -1;
+    int above = size;
+    const int start = std::max(0, std::min(frame, size - 1));
+    if (notEarlier(start)) {
+        above = start;
+        for (int step = 1; above - step >= 0; step *= 2) {
+            if (!notEarlier(above - step)) {
+                below = above - step;
+                break;
+            }
+            above -= step;
         }
-        frame += step;
-        lastStep = step;
-        if (!stampOf(videoPath, fileList, frame, t))
-            return;
-        d = r.msecsTo(t);
+    } else {
+        below = start;
+        for (int step = 1; below + step < size; step *= 2) {
+            if (notEarlier(below + step)) {
+                above = below + step;
+                break;
+            }
+            below += step;
+        }
     }
-    // Then the first frame not earlier than the reference frame.
-    while (d < 0) {
-        if (++frame >= size)
-            return;
-        if (!stampOf(videoPath, fileList, frame, t))
-            return;
-        d = r.msecsTo(t);
+    while (above - below > 1) {
+        const int middle = below + (above - below) / 2;
+        if (notEarlier(middle))
+            above = middle;
+        else
+            below = middle;
     }
+    frame = above; // the list's size when the recording holds no such frame
+    QDateTime t;
+    if (frame < size && stampOf(videoPath, fileList, frame, t) && r.msecsTo(t) > TIME_ERROR)
+        qDebug().noquote() << "No frame of camera" << cameraIndex << "within" << TIME_ERROR
+                           << "ms of the reference frame; the next one," << r.msecsTo(t)
+                           << "ms later, is taken";
 }
 
 // ---------------------------------------------------------- scene context

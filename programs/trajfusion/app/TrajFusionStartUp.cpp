@@ -68,6 +68,7 @@ bool TrajFusionStartUp::build(const Arguments& arguments)
     QObject::connect(w, &DisplayWindow::keyPressed, m, &MasterThread::performOfflineMatching,
                      Qt::DirectConnection);
     QObject::connect(w, &DisplayWindow::keyPressed, m, &MasterThread::gnuPlot, Qt::DirectConnection);
+    QObject::connect(&m->keyPressWork(), &MatchingRunner::progress, w, &DisplayWindow::showProgress);
 
     int frameCounts[2] = {0, 0};
     double rates[2] = {0.0, 0.0};
@@ -85,6 +86,11 @@ bool TrajFusionStartUp::build(const Arguments& arguments)
         }
         if (!worker->initTracking()) {
             qDebug().noquote() << "ERROR: no loaded plug-in provides the process" << DepthChain::TrackerType;
+            return false;
+        }
+        const std::string refused = worker->configurationError();
+        if (!refused.empty()) {
+            qDebug().noquote() << "Refused:" << QString::fromStdString(refused);
             return false;
         }
         worker->setXmlFile();
@@ -150,6 +156,10 @@ void TrajFusionStartUp::stop()
     for (QPointer<QThread>& thread : workerThreads)
         join(thread);
     join(masterThread);
+    // A matching asked for is finished: its report and plots are what the
+    // key press was for.
+    if (masterObject)
+        masterObject->waitForKeyPressWork();
     // A quit that a worker asked for while stopping concerned this run:
     // it must not end a later event loop.
     if (QCoreApplication::instance())

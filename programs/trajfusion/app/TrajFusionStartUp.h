@@ -43,8 +43,9 @@ public:
     // Starts worker 0, worker 1, then the master.
     void start();
     // Stops the workers and the master, wakes every wait and joins the
-    // threads. The window, master and workers stay until destruction, so
-    // that the history can still be matched. Safe to call more than once.
+    // threads, then waits for the key-press work asked for. The window,
+    // master and workers stay until destruction, so that the history can
+    // still be matched. Safe to call more than once.
     void stop();
 
     DisplayWindow* window() const { return display.get(); }

@@ -1,6 +1,7 @@
 #include "BipartiteMatching.h"
 
 #include "DynamicTimeWarping.h"
+#include "Geometry.h"
 #include "HungarianAlgorithm.h"
 #include "Plot.h"
 #include "vyrDataActor.h"
@@ -37,11 +38,6 @@ std::ostream& operator<<(std::ostream& out, Figure figure)
     return out << figure.value;
 }
 
-bool fitsMatrix(int identifier)
-{
-    return identifier >= 0 && identifier < BipartiteMatching::maxIdentifiers;
-}
-
 } // namespace
 
 BipartiteMatching::BipartiteMatching(std::string root) : rootPath(std::move(root)) {}
@@ -59,11 +55,16 @@ int BipartiteMatching::buildGraph(std::vector<Tracklet>& setA, std::vector<Track
     qDebug().noquote() << wideLine;
     qDebug().noquote() << spaces(43) + "BI-PARTITE GRAPH: Set A: " << setA.size() << " trajectories "
                        << " Set B: " << setB.size() << " trajectories" + spaces(55);
-    for (auto& row : costMatrix)
-        std::fill(std::begin(row), std::end(row), 0.0);
+    costMatrix.clear();
     int largest = 0;
-    for (size_t i = 0; i < setA.size(); ++i) {
+    const int total = static_cast<int>(setA.size() * setB.size());
+    bool stopped = false;
+    for (size_t i = 0; i < setA.size() && !stopped; ++i) {
         for (size_t j = 0; j < setB.size(); ++j) {
+            if (onPair && !onPair(static_cast<int>(i * setB.size() + j), total)) {
+                stopped = true;
+                break;
+            }
             const Key key(setA[i].id, setB[j].id);
             auto found = fusions.find(key);
             if (found != fusions.end()) {
@@ -151,14 +152,8 @@ void BipartiteMatching::matching(TrajectoryFusion& fusion, int i, int j,
     if (fusion.timeScore > 0) {
         std::cout << "Building Cost matrix index " << fusion.idA << "  " << fusion.idB
                   << std::endl;
-        if (fitsMatrix(fusion.idA) && fitsMatrix(fusion.idB)) {
-            costMatrix[fusion.idA][fusion.idB] = fusion.spaceScore;
-            largestIdentifier = std::max({largestIdentifier, fusion.idA, fusion.idB});
-        } else {
-            qWarning().noquote() << "Trajectories" << fusion.idA << "and" << fusion.idB
-                                 << "left out of the cost matrix: identifiers run from 0 to"
-                                 << maxIdentifiers - 1;
-        }
+        costMatrix[Key(fusion.idA, fusion.idB)] = pairCost(fusion);
+        largestIdentifier = std::max({largestIdentifier, fusion.idA, fusion.idB});
     }
 }
 
@@ -207,9 +202,20 @@ void BipartiteMatching::findTrackletsInCommon(TrajectoryFusion& fusion, Tracklet
             tb.getContinuousTracklet(k, f, b, tb, verbose);
             if (ta.frames.size() < 3 || tb.frames.size() < 3) {
                 qDebug().noquote() << "WARNING: have to merge trajectory with only 1 point in common";
+                // Too short to be warped: scored by the distances it shows,
+                // frame against frame, accumulated as along a warping path.
+                std::vector<double> distances;
+                double sum = 0.0;
+                for (size_t p = 0; p < ta.points.size() && p < tb.points.size(); ++p) {
+                    sum += Geometry::euclideanDistance(ta.points[p].first, ta.points[p].second,
+                                                       tb.points[p].first, tb.points[p].second);
+                    distances.push_back(sum);
+                }
+                double score = 0.0;
+                computeEuclideanDistanceMeanNormalized(distances, score);
                 std::vector<int> frames{0};
-                fusion.setTrackletSegmentInformation(fusion, ta, 100.0, frames, 1, true);
-                fusion.setTrackletSegmentInformation(fusion, tb, 100.0, frames, 2, true);
+                fusion.setTrackletSegmentInformation(fusion, ta, score, frames, 1, true);
+                fusion.setTrackletSegmentInformation(fusion, tb, score, frames, 2, true);
             } else {
                 DynamicTimeWarping dtw;
                 std::vector<double> distances;
@@ -268,15 +274,52 @@ void BipartiteMatching::computeShapeSimilarity(Tracklet&, Tracklet&,
             frames.push_back(cell.first);
 }
 
-std::vector<std::vector<double>> BipartiteMatching::costs(int n) const
+double BipartiteMatching::pairCost(const TrajectoryFusion& fusion)
 {
-    n = std::max(0, std::min(n, maxIdentifiers));
-    std::vector<std::vector<double>> result(static_cast<size_t>(n),
-                                            std::vector<double>(static_cast<size_t>(n), 0.0));
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y)
-            result[x][y] = costMatrix[x][y];
-    return result;
+    return fusion.spaceScore * fusion.timeScore / 100.0;
+}
+
+double BipartiteMatching::cost(int identifierA, int identifierB) const
+{
+    const auto found = costMatrix.find(Key(identifierA, identifierB));
+    return found == costMatrix.end() ? 0.0 : found->second;
+}
+
+int BipartiteMatching::assign(HungarianAlgorithm& h) const
+{
+    // Rows and columns of the identifiers that have an entry, in increasing
+    // order, so that the assignment's size follows the trajectories, not
+    // the identifiers' values.
+    std::map<int, int> rows;
+    std::map<int, int> columns;
+    for (const auto& entry : costMatrix) {
+        rows.emplace(entry.first.first, 0);
+        columns.emplace(entry.first.second, 0);
+    }
+    std::vector<int> rowIdentifier;
+    for (auto& row : rows) {
+        row.second = static_cast<int>(rowIdentifier.size());
+        rowIdentifier.push_back(row.first);
+    }
+    std::vector<int> columnIdentifier;
+    for (auto& column : columns) {
+        column.second = static_cast<int>(columnIdentifier.size());
+        columnIdentifier.push_back(column.first);
+    }
+    const size_t n = std::max(rowIdentifier.size(), columnIdentifier.size());
+    HungarianAlgorithm::CostMatrix compact(n, std::vector<double>(n, 0.0));
+    for (const auto& entry : costMatrix)
+        compact[static_cast<size_t>(rows[entry.first.first])]
+               [static_cast<size_t>(columns[entry.first.second])] = entry.second;
+
+    const size_t first = h.assignment.size();
+    const int weight = h.hungarian(compact);
+    for (size_t k = first; k < h.assignment.size(); ++k) {
+        auto& pair = h.assignment[k];
+        pair = {rowIdentifier[static_cast<size_t>(pair.first)],
+                columnIdentifier[static_cast<size_t>(pair.second)]};
+    }
+    return weight;
 }
 
 bool BipartiteMatching::saveAssociationResults(HungarianAlgorithm& h, int pairs)
@@ -324,18 +367,21 @@ bool BipartiteMatching::writeAssociationResults(const std::string& path, Hungari
     }
     file << "\n\nHungarian maximum matching result: \n\n";
     file << "\nCOST MATRIX \n";
-    for (const auto& row : costMatrix) {
-        for (const double value : row)
-            file << value << " ";
+    // Rows are camera-1 identifiers, columns camera-2 identifiers, from 0 to
+    // the largest one entered.
+    int size = reportedIdentifiers;
+    for (const auto& entry : costMatrix)
+        size = std::max({size, entry.first.first + 1, entry.first.second + 1});
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y)
+            file << cost(x, y) << " ";
         file << "\n";
     }
     const int listed = std::min(pairs, static_cast<int>(h.assignment.size()));
     for (int k = 0; k < listed; ++k) {
         const auto& pair = h.assignment[static_cast<size_t>(k)];
-        const double cost = fitsMatrix(pair.first) && fitsMatrix(pair.second)
-                                ? costMatrix[pair.first][pair.second]
-                                : 0.0;
-        file << "(" << pair.first << " -> " << pair.second << ") cost " << cost << "\n";
+        file << "(" << pair.first << " -> " << pair.second << ") cost "
+             << cost(pair.first, pair.second) << "\n";
     }
     file.close();
     return !file.fail();
@@ -365,7 +411,8 @@ void BipartiteMatching::remainingNodes(std::vector<Tracklet>& tracklets, int cam
                                << found->second.idB;
             nonMatching(found->second, t, syncByReferenceFrame, syncByOwnFrame, false);
             actor = found->second.merge(h, calibrationVectors, homography, syncByReferenceFrame,
-                                        syncByOwnFrame, false);
+                                        syncByOwnFrame, rootPath, false);
+            noteOutput(found->second.plotWritten);
             if (trajectories)
                 trajectories->push_back(found->second.mergedActors);
         } else {
@@ -378,7 +425,8 @@ void BipartiteMatching::remainingNodes(std::vector<Tracklet>& tracklets, int cam
             qDebug().noquote() << "Creating new fusion (edge): " << fusion.idA << " " << fusion.idB;
             nonMatching(fusion, t, syncByReferenceFrame, syncByOwnFrame, false);
             actor = fusion.merge(h, calibrationVectors, homography, syncByReferenceFrame,
-                                 syncByOwnFrame, false);
+                                 syncByOwnFrame, rootPath, false);
+            noteOutput(fusion.plotWritten);
             if (trajectories)
                 trajectories->push_back(fusion.mergedActors);
         }

@@ -9,6 +9,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,31 +21,37 @@ class vyrDataActor;
 // The trajectories of the two cameras as the two sides of a bipartite
 // graph: every pair (first camera, reference camera) with at least two
 // frames each gets an edge, a TrajectoryFusion recording how the two share
-// time and space; pairs that overlap in time enter their space score into a
-// cost matrix indexed by actor identifiers, for the Hungarian assignment.
+// time and space; pairs that overlap in time enter a score into a cost
+// table indexed by actor identifiers (any identifiers), for the Hungarian
+// assignment.
 class BipartiteMatching
 {
 public:
     // Every fused actor of one fused trajectory, in time order.
     using FusedTrajectory = std::vector<QSharedPointer<vyrDataActor>>;
 
-    static constexpr int maxIdentifiers = 20;
     static constexpr double noScore = TrajectoryFusion::singleCameraCost;
+    // The cost matrix of the report has at least this many rows and columns.
+    static constexpr int reportedIdentifiers = 20;
 
     using Key = std::pair<int, int>;
 
     int fusionCount = 0;
     std::map<Key, TrajectoryFusion> fusions;
-    double costMatrix[maxIdentifiers][maxIdentifiers] = {};
+    // (camera-1 identifier, camera-2 identifier) -> cost of the pair; a pair
+    // without an entry costs 0.
+    std::map<Key, double> costMatrix;
     std::string rootPath;
     // Plot files that could not be written or rendered (each one reported).
     int outputFailures = 0;
+    // When set, told before each pair of trajectories is compared (pairs
+    // done, pairs in all); returning false stops the graph there.
+    std::function<bool(int done, int total)> onPair;
 
     explicit BipartiteMatching(std::string rootPath);
 
     // Builds or updates every edge; returns the largest identifier entered
-    // into the cost matrix (0 when none). Identifiers outside 0 .. 19 get
-    // their edge but no cost.
+    // into the cost matrix (0 when none).
     int buildGraph(std::vector<Tracklet>& setA, std::vector<Tracklet>& setB,
                    multiSync (&syncByReferenceFrame)[2], multiSync (&syncByOwnFrame)[2]);
     void matching(TrajectoryFusion& fusion, int i, int j, std::vector<Tracklet>& setA,
@@ -54,15 +61,24 @@ public:
     bool timeIntersection(Tracklet& a, Tracklet& b, int& start, int& end);
     void findTrackletsInCommon(TrajectoryFusion& fusion, Tracklet& a, Tracklet& b, int start,
                                int end, std::string name, bool verbose);
-    // A path without any cell scores 0.
+    // 100 minus the mean distance per path cell, scaled so that 800 gives
+    // 0; a path without any cell scores 0.
     void computeEuclideanDistanceMeanNormalized(std::vector<double>& distances, double& score);
     void computeShapeSimilarity(Tracklet& a, Tracklet& b,
                                 std::vector<std::pair<int, int>>& pathInFrames,
                                 std::vector<int>& frames);
     bool spaceIsNotZero(Tracklet& t, int position);
 
-    // The cost matrix reduced to the assignment's size (n x n, n <= 20).
-    std::vector<std::vector<double>> costs(int n) const;
+    // The cost of a pair entered by buildGraph: its space score weighted by
+    // the share of its time span that both cameras see, so that a pair
+    // counts for as much as it shows.
+    static double pairCost(const TrajectoryFusion& fusion);
+    double cost(int identifierA, int identifierB) const;
+    // Runs the assignment over the identifiers entered in the cost matrix
+    // (compacted to rows and columns of its own) and appends to
+    // h.assignment the pairs (camera-1 identifier, camera-2 identifier) it
+    // keeps, in increasing camera-1 identifier. Returns its total weight.
+    int assign(HungarianAlgorithm& h) const;
 
     void noteOutput(bool written);
 

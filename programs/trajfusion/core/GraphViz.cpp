@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
 
 #include <iostream>
 
@@ -42,13 +43,13 @@ QSharedPointer<vyrDataActor> previousAppearance(std::map<unsigned int, SpTPOList
 bool render(const std::string& rootPath, int camera)
 {
     const std::string n = std::to_string(camera);
-    const std::string input = rootPath + "/initVideo" + n + "/graph" + n + ".dot";
+    const std::string input = GraphViz::graphFile(rootPath, camera);
     const std::string output = rootPath + "/results/graph" + n + "_" + fusionStamp() + ".ps";
     QString error;
     if (ExternalCommand::run(QStringLiteral("dot"),
                              {QStringLiteral("-Tps"), QString::fromStdString(input),
                               QStringLiteral("-o"), QString::fromStdString(output)},
-                             error))
+                             error, ExternalCommand::Input::Closed))
         return true;
     qWarning().noquote() << "ERROR: cannot render graph" << QString::fromStdString(input) << ":"
                          << error;
@@ -58,6 +59,12 @@ bool render(const std::string& rootPath, int camera)
 } // namespace
 
 GraphViz::GraphViz(QObject* parent) : QObject(parent) {}
+
+std::string GraphViz::graphFile(const std::string& rootPath, int camera)
+{
+    const std::string n = std::to_string(camera);
+    return rootPath + "/initVideo" + n + "/graph" + n + ".dot";
+}
 
 const char* GraphViz::colour(unsigned int identifier)
 {
@@ -134,23 +141,34 @@ void GraphViz::graphvizColorDisplayAll1(std::map<unsigned int, SpTPOList>& histo
     }
 }
 
-bool GraphViz::graphvizClose(std::ofstream& file, std::string& rootPath)
+bool GraphViz::graphvizEnd(std::ofstream& file)
 {
-    bool written = true;
-    if (file.is_open()) {
-        file << "}" << std::endl;
-        file.close();
-        written = !file.fail();
-        if (!written)
-            qWarning().noquote() << "ERROR: the graph file could not be written";
-    } else {
-        written = false;
+    if (!file.is_open())
+        return false;
+    file << "}" << std::endl;
+    file.close();
+    if (file.fail()) {
+        qWarning().noquote() << "ERROR: the graph file could not be written";
+        return false;
     }
-    const bool first = render(rootPath, 1);
-    const bool second = render(rootPath, 2);
-    if (!(written && first && second))
+    return true;
+}
+
+bool GraphViz::renderGraphs(const std::string& rootPath)
+{
+    bool rendered = true;
+    for (int camera = 1; camera <= 2; ++camera)
+        if (QFileInfo::exists(QString::fromStdString(graphFile(rootPath, camera))))
+            rendered = render(rootPath, camera) && rendered;
+    if (!rendered)
         return false;
     std::cout << std::string(104, '+') << "Graph saved: "
               << QDateTime::currentDateTime().toString(Qt::TextDate).toStdString() << std::endl;
     return true;
+}
+
+bool GraphViz::graphvizClose(std::ofstream& file, std::string& rootPath)
+{
+    const bool written = graphvizEnd(file);
+    return renderGraphs(rootPath) && written;
 }

@@ -18,6 +18,9 @@ class GraphViz : public QObject
 public:
     explicit GraphViz(QObject* parent = nullptr);
 
+    // The graph file of camera number 1 or 2 (camera index + 1).
+    static std::string graphFile(const std::string& rootPath, int camera);
+
     static void graphvizInit(std::ofstream& file);
     // The graph the program draws: frames from the latest down.
     static void graphvizColorDisplayAll2(std::map<unsigned int, SpTPOList>& history,
@@ -25,10 +28,16 @@ public:
     // The tracker's hypothesis links, frames from the earliest up.
     static void graphvizColorDisplayAll1(std::map<unsigned int, SpTPOList>& history,
                                          std::ofstream& file, int c);
-    // Ends and closes the file, then renders both cameras' graph files into
-    // rootPath + "/results/". False when the file could not be written or a
-    // rendering failed (each failure is reported; both renderings are tried).
+    // Ends and closes the file, then renders the cameras' graph files that
+    // exist (graphvizEnd, then renderGraphs).
     static bool graphvizClose(std::ofstream& file, std::string& rootPath);
+    // Ends and closes the file; false when it could not be written.
+    static bool graphvizEnd(std::ofstream& file);
+    // Renders each camera's graph file into rootPath + "/results/", once it
+    // exists: a graph not written yet is left for later, not an error.
+    // False when a rendering failed (each failure is reported; every
+    // rendering is tried).
+    static bool renderGraphs(const std::string& rootPath);
 
     static const char* colour(unsigned int identifier);
 };

@@ -4,6 +4,7 @@
 #include "OfflineMatching.h"
 #include "SavedHistory.h"
 #include "vyrDataActor.h"
+#include "vyrDataLinkedPhysicalObject.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -14,14 +15,41 @@ constexpr int paletteSize = 14;
 constexpr double rightHalf = 640.0;
 constexpr int recentPoints = 9;
 
-// The actors as they were handed over: the tracker may still change the
-// ones it returned.
-SpTPOList copied(const SpTPOList& actors)
+// What the history keeps of an actor as it was handed over: what the
+// drawing, the graphs and the matching read (identity, type, camera,
+// position, box, reliability, stamp, the id of its first linked object and
+// the trajectory's latest points). Pixels, voxels, the whole trajectory and
+// the tracker's graph stay with the tracker, which may still change them.
+QSharedPointer<vyrDataActor> filedCopy(const vyrDataActor& actor)
+{
+    QSharedPointer<vyrDataActor> copy(new vyrDataActor());
+    copy->setIdent(actor.getIdent());
+    copy->setType(actor.getType());
+    copy->setCameraId(actor.getCameraId());
+    copy->setCurrentPosition(actor.getCurrentPosition());
+    copy->setBoundingBox2D(actor.getBoundingBox2D());
+    copy->setReliability(actor.getReliability());
+    copy->setSync(actor.getSync());
+    const auto& trajectory = actor.getTrajectory();
+    auto recent = trajectory.end();
+    for (int k = 0; k < recentPoints && recent != trajectory.begin(); ++k)
+        --recent;
+    copy->setTrajectory(std::map<CSynchronizer, cv::Point3f>(recent, trajectory.end()));
+    const auto linked = actor.getLinkedPhysicalObjectList();
+    if (!linked.empty() && linked.front()) {
+        QSharedPointer<vyrDataLinkedPhysicalObject> node(new vyrDataLinkedPhysicalObject());
+        node->id = linked.front()->id;
+        copy->addLinkedPhysicalObject(node);
+    }
+    return copy;
+}
+
+SpTPOList filedCopies(const SpTPOList& actors)
 {
     SpTPOList copies;
     for (const auto& actor : actors)
         if (actor)
-            copies.push_back(QSharedPointer<vyrDataActor>(new vyrDataActor(*actor)));
+            copies.push_back(filedCopy(*actor));
     return copies;
 }
 
@@ -33,7 +61,23 @@ MasterThread::MasterThread(int count, QObject* parent) : QObject(parent), barrie
     qRegisterMetaType<std::vector<cv::Point2d>>("std::vector<cv::Point2d>");
     qRegisterMetaType<SpTPOList>("SpTPOList");
     qRegisterMetaType<QVector<double>>("QVector<double>");
+    keyPressRunner = std::make_unique<MatchingRunner>([this] { return historySnapshot(); });
     qDebug().noquote() << "Master thread init done.";
+}
+
+MasterThread::~MasterThread()
+{
+    stopKeyPressWork();
+}
+
+void MasterThread::waitForKeyPressWork()
+{
+    keyPressRunner->waitUntilIdle();
+}
+
+void MasterThread::stopKeyPressWork()
+{
+    keyPressRunner->stop();
 }
 
 void MasterThread::setRootPath(const std::string& root)
@@ -74,7 +118,7 @@ void MasterThread::wait(const int& camera, const QImage&, const QImage&, const Q
         return;
     colourImages[camera] = colour;
     groundPoints[camera] = points;
-    currentActors[camera] = copied(actors);
+    currentActors[camera] = filedCopies(actors);
     calibrationVectors[camera] = calibrationVector;
     frameIndices[camera] = frameIndex;
     currentStamps[camera] = stamp;
@@ -92,7 +136,6 @@ void MasterThread::run()
         SpTPOList actors[2];
         CSynchronizer stamps[2];
         QVector<double> calibration[2];
-        int frames[2];
         {
             QMutexLocker lock(&slotMutex);
             while (!(readyFlags[0] && readyFlags[1]) && isRunning)
@@ -105,7 +148,6 @@ void MasterThread::run()
                 actors[c] = currentActors[c];
                 stamps[c] = currentStamps[c];
                 calibration[c] = calibrationVectors[c];
-                frames[c] = frameIndices[c];
                 readyFlags[c] = false;
             }
             slotCondition.wakeAll();
@@ -128,11 +170,16 @@ void MasterThread::run()
                 history.calibrationVectors[c] = calibration[c];
             }
             drawTrajectories(actors[c], homography, displayOffset, c);
+            // The trajectory's points were for the drawing only.
+            for (const auto& actor : actors[c])
+                actor->setTrajectory({});
             QMutexLocker lock(&historyMutex);
             if (!homography.empty())
                 history.homography = homography;
-            history.file(c, static_cast<unsigned int>(frames[c]), actors[c], stamps[c],
-                         static_cast<unsigned int>(frames[1]), stamps[1]);
+            // Filed under the frame numbers the stamps carry, the numbers
+            // under which the tracklets and the fusion look them up.
+            history.file(c, stamps[c].getFrameNumber(), actors[c], stamps[c],
+                         stamps[1].getFrameNumber(), stamps[1]);
         }
     }
     qDebug().noquote() << QString(133, QLatin1Char('=')) + " MasterThread ends";
@@ -158,15 +205,20 @@ FusionHistory MasterThread::historySnapshot()
 
 void MasterThread::computeGraphs()
 {
-    QMutexLocker lock(&historyMutex);
-    OfflineMatching::computeGraphs(history);
+    keyPressRunner->requestGraphs();
 }
 
 void MasterThread::performOfflineMatching()
 {
-    // The matching works on a copy, so the master goes on filing meanwhile.
+    // The work copies the history when it starts, so the master goes on
+    // filing meanwhile.
+    keyPressRunner->requestMatching();
+}
+
+SpTPOList MasterThread::performOnlineMatching(int, BipartiteMatching& matching, SpTPOList fused)
+{
     FusionHistory copy = historySnapshot();
-    OfflineMatching::performOfflineMatching(copy);
+    return OfflineMatching::performOnlineMatching(copy, matching, std::move(fused));
 }
 
 void MasterThread::gnuPlot() {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FusionHistory.h"
+#include "MatchingRunner.h"
 #include "TrajFusionTypes.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"
 
@@ -17,7 +18,10 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <vector>
+
+class BipartiteMatching;
 
 Q_DECLARE_METATYPE(cv::Point2d)
 Q_DECLARE_METATYPE(std::vector<cv::Point2d>)
@@ -26,12 +30,14 @@ Q_DECLARE_METATYPE(SpTPOList)
 // Meeting point of the two camera workers: once per frame both hand over
 // their camera's frame, the master draws both on the display (through
 // queued signals) and files each camera's actors and stamps under its
-// frame index. The key-press operations read that history.
+// frame number. The key-press operations read that history on a thread
+// of their own (keyPressWork), so that the window stays live.
 class MasterThread : public QObject
 {
     Q_OBJECT
 public:
     explicit MasterThread(int count, QObject* parent = nullptr);
+    ~MasterThread() override;
 
     // Called by each worker on its own thread once per frame. Returns when
     // the frame was handed over, or at once when the master has stopped.
@@ -57,6 +63,18 @@ public:
     FusionHistory historySnapshot();
     void setRootPath(const std::string& root);
 
+    // The matching over the history filed so far on a matching object the
+    // caller keeps, without a report; `fused` is the caller's list of fused
+    // actors, of which the latest are kept. Runs on the caller's thread.
+    SpTPOList performOnlineMatching(int, BipartiteMatching& matching, SpTPOList fused);
+
+    // Where the key-press operations run; its progress is for the window.
+    MatchingRunner& keyPressWork() { return *keyPressRunner; }
+    // Waits for the key-press work asked for so far to end.
+    void waitForKeyPressWork();
+    // Stops the key-press work at its next step and waits for its thread.
+    void stopKeyPressWork();
+
 signals:
     void started();
     void finished();
@@ -69,16 +87,20 @@ signals:
 public slots:
     void run();
     void killMaster();
+    // The key-press operations: the graphs and the matching are started on
+    // the key-press work's thread and these return at once.
     void computeGraphs();
     void performOfflineMatching();
     void gnuPlot();
 
 private:
     // The history the key-press operations read, filed under historyMutex.
-    // Depth images and calibrations are not filed: the matching does not
-    // read them, and a depth image per frame would grow without bound.
+    // Of each actor only what they read is filed; depth images and
+    // calibrations are not filed at all: the matching does not read them,
+    // and per frame they would grow without bound.
     FusionHistory history;
     QMutex historyMutex;
+    std::unique_ptr<MatchingRunner> keyPressRunner;
 
     std::atomic<bool> isRunning{true};
     int barrierCount = 2;

@@ -5,6 +5,7 @@
 
 #include "HeadClassifier.h"
 #include "HeadShoulderDescriptor.h"
+#include "HeadTemplateFile.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/ml.hpp>
@@ -29,19 +30,6 @@ inline cv::Ptr<cv::ml::SVM> constantSvm(bool accept)
     svm->setKernel(cv::ml::SVM::LINEAR);
     svm->train(samples, cv::ml::ROW_SAMPLE, labels);
     return svm;
-}
-
-// 28 head template offsets in millimetres: 10 inner, 8 outer, 10 shoulder.
-inline HeadFeaturePos fixtureTemplate()
-{
-    HeadFeaturePos t;
-    for (int i = 0; i < 10; ++i)
-        t.inner.emplace_back(-40 + 8 * i, 0);
-    for (int i = 0; i < 8; ++i)
-        t.outer.emplace_back(-120 + 30 * i, -60);
-    for (int i = 0; i < 10; ++i)
-        t.shoulder.emplace_back(-100 + 20 * i, 120);
-    return t;
 }
 
 // A head classifier with the fixture template and no model: it answers 0.5

@@ -206,9 +206,18 @@ TEST(WorkerSynchronisation, FindsTheFrameTakenWithTheReferenceFrame)
         {"gap, approached from after", gap, 1.0, 8, 4},
         // Camera 0 started 2 s after the reference: its first frame.
         {"camera 0 starts late", {2000, 2100, 2200, 2300, 2400, 2500}, 1.0, 2, 0},
-        // Camera 0 ends before the reference frame: exhausted.
+        // Camera 0 ends before the reference frame: exhausted (the list's
+        // size), wherever the estimate points.
         {"camera 0 exhausted", {0, 100, 200, 300, 400, 500}, 0.4, 11, 6},
-        {"estimate past the list", {0, 100, 200, 300, 400, 500}, 2.0, 9, 18},
+        {"estimate past the list", {0, 100, 200, 300, 400, 500}, 2.0, 9, 6},
+        // Camera 0 at half the rate with its folders numbered in steps of
+        // 2: the numbers give it the reference's rate (delta 1), while its
+        // list holds half as many frames. The stamps pair it all the same,
+        // within one of its frames.
+        {"half rate numbered by 2, estimate past the list", {0, 200, 400, 600, 800, 1000}, 1.0, 9, 5},
+        {"half rate numbered by 2, estimate too late", {0, 200, 400, 600, 800, 1000}, 1.0, 7, 4},
+        {"half rate numbered by 2, estimate far too late", {0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 2000},
+         1.0, 2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

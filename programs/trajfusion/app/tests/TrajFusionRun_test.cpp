@@ -9,6 +9,7 @@
 #include "Thread.h"
 #include "TrajFusionStartUp.h"
 #include "TwoCameraRun.h"
+#include "MatchingRunner.h"
 
 #include "ConsoleOutput.h"
 #include "PluginFolder.h"
@@ -21,10 +22,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -58,6 +62,19 @@ const QString& scene()
 QString frames(int camera)
 {
     return scene() + "/cam" + QString::number(camera) + "/frames";
+}
+
+// A copy of one camera's recording under `name`, holding the frames
+// `keep` accepts.
+QString copyOfRecording(int camera, const QString& name, const std::function<bool(int)>& keep)
+{
+    const QString copy = work() + "/" + name;
+    QDir(copy).removeRecursively();
+    std::filesystem::copy(frames(camera).toStdString(), copy.toStdString(), std::filesystem::copy_options::recursive);
+    for (int f = 0; f < sceneFrames; ++f)
+        if (!keep(f))
+            QDir(copy + QStringLiteral("/view%1").arg(f, 8, 10, QLatin1Char('0'))).removeRecursively();
+    return copy;
 }
 
 // A run's folders: the root with each camera's context and tracker
@@ -188,9 +205,22 @@ TEST(FusionRun, TracksBothCamerasAndFusesTheirTrajectoriesOnAKeyPress)
     }
 
     // A key press in the window: graphs of both cameras, the association
-    // report and the plots, by the real dot and gnuplot.
-    const auto matched = vyrTest::ConsoleOutput::of(
-        [&] { QTest::keyClick(&program.window()->graphicsView(), Qt::Key_Space); });
+    // report and the plots, by the real dot and gnuplot, on the key-press
+    // work's thread while the window's thread goes on; the window's title
+    // tells how far the work is.
+    QThread* worker = nullptr;
+    QObject::connect(&program.master()->keyPressWork(), &MatchingRunner::progress,
+                     &program.master()->keyPressWork(), [&](QString) { worker = QThread::currentThread(); },
+                     Qt::DirectConnection);
+    const auto matched = vyrTest::ConsoleOutput::of([&] {
+        QTest::keyClick(&program.window()->graphicsView(), Qt::Key_Space);
+        program.master()->waitForKeyPressWork();
+    });
+    EXPECT_NE(worker, nullptr);
+    EXPECT_NE(worker, QThread::currentThread());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(program.window()->graphicsView().windowTitle(), "Trajectory fusion - matching: done");
+    EXPECT_EQ(matched.err.find("ERROR"), std::string::npos);
     EXPECT_EQ(filesIn(run.root + "results", "results_").size(), 1u) << matched.out;
     EXPECT_TRUE(QFile::exists(QString::fromStdString(run.root + "initVideo1/graph1.dot")));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(run.root + "initVideo2/graph2.dot")));
@@ -219,21 +249,57 @@ TEST(FusionRun, TracksBothCamerasAndFusesTheirTrajectoriesOnAKeyPress)
     EXPECT_EQ(followed.size(), 2u);
 }
 
+// Camera 0 at half the reference's rate, its frame folders numbered in
+// steps of 2 (so that the numbers give both cameras the same rate): each
+// reference frame is paired with camera 0's first frame not earlier than
+// it, within one frame of camera 0, and the fused trajectories still
+// follow the people.
+TEST(FusionRun, PairsACameraAtHalfTheRateByItsStamps)
+{
+    testApplication();
+    LoadedPlugins plugins(chainPlugins());
+    const QString halfRate = copyOfRecording(0, "half-rate-camera0", [](int f) { return f % 2 == 0; });
+    const RunFolders run = makeRun("half-rate");
+    TrajFusionStartUp program;
+    bool ended = false;
+    vyrTest::ConsoleOutput::of([&] { ended = runToTheEnd(program, argumentsOf(run, halfRate, frames(1))); });
+    ASSERT_TRUE(ended);
+
+    FusionHistory history = program.master()->historySnapshot();
+    // Camera 0's last two frames are never processed: reference frames up
+    // to 56 meet frames of camera 0.
+    ASSERT_GE(history.syncByReferenceFrame[0].size(), size_t(sceneFrames - 6));
+    const qint64 cameraFrame = (1000 + 14) / 15; // ms, rounded up
+    for (const auto& pair : history.syncByReferenceFrame[0]) {
+        const qint64 late = history.syncByReferenceFrame[1].at(pair.first).msecsTo(pair.second);
+        EXPECT_GE(late, 0) << "reference frame " << pair.first;
+        EXPECT_LT(late, cameraFrame) << "reference frame " << pair.first;
+        EXPECT_EQ(pair.second.getFrameNumber() % 2, 0u);
+    }
+
+    std::vector<std::vector<QSharedPointer<vyrDataActor>>> trajectories;
+    vyrTest::ConsoleOutput::of([&] { OfflineMatching::performOfflineMatching(history, nullptr, &trajectories); });
+    QString error;
+    const auto truth = twoCameraRun::truthOf(scene(), work() + "/truth-half-rate/", error);
+    ASSERT_EQ(trajectories.size(), 2u);
+    std::set<unsigned int> followed;
+    for (const auto& trajectory : trajectories) {
+        const twoCameraRun::Followed f = twoCameraRun::follow(trajectory, truth);
+        followed.insert(f.person);
+        EXPECT_EQ(f.unmatched, 0u);
+        EXPECT_LT(f.worst, 20.0) << "person " << f.person;
+    }
+    EXPECT_EQ(followed.size(), 2u);
+}
+
 TEST(FusionRun, EndsWhenARecordingRunsOutAFrameCannotBeReadOrTheWindowCloses)
 {
     testApplication();
     LoadedPlugins plugins(chainPlugins());
     // Camera 0 holding only its first 20 frames; the reference with an
     // unreadable frame folder.
-    const QString shortCamera = work() + "/short-camera0";
-    const QString brokenReference = work() + "/broken-reference";
-    for (const QString& copy : {shortCamera, brokenReference})
-        QDir(copy).removeRecursively();
-    std::filesystem::copy(frames(0).toStdString(), shortCamera.toStdString(), std::filesystem::copy_options::recursive);
-    std::filesystem::copy(frames(1).toStdString(), brokenReference.toStdString(),
-                          std::filesystem::copy_options::recursive);
-    for (int f = 20; f < sceneFrames; ++f)
-        QDir(shortCamera + QStringLiteral("/view%1").arg(f, 8, 10, QLatin1Char('0'))).removeRecursively();
+    const QString shortCamera = copyOfRecording(0, "short-camera0", [](int f) { return f < 20; });
+    const QString brokenReference = copyOfRecording(1, "broken-reference", [](int) { return true; });
     QFile::remove(brokenReference + "/view00000010/raw/depth.raw");
 
     struct Case
@@ -268,11 +334,7 @@ TEST(FusionStartUp, RefusesAStartFrameOutsideTheRecordings)
 {
     testApplication();
     LoadedPlugins plugins(chainPlugins());
-    const QString shortCamera = work() + "/ten-frames";
-    QDir(shortCamera).removeRecursively();
-    std::filesystem::copy(frames(0).toStdString(), shortCamera.toStdString(), std::filesystem::copy_options::recursive);
-    for (int f = 10; f < sceneFrames; ++f)
-        QDir(shortCamera + QStringLiteral("/view%1").arg(f, 8, 10, QLatin1Char('0'))).removeRecursively();
+    const QString shortCamera = copyOfRecording(0, "ten-frames", [](int f) { return f < 10; });
     struct Case
     {
         const char* name;
@@ -295,6 +357,25 @@ TEST(FusionStartUp, RefusesAStartFrameOutsideTheRecordings)
         EXPECT_FALSE(built);
         EXPECT_NE(printed.err.find(c.said), std::string::npos) << printed.err;
     }
+}
+
+TEST(FusionStartUp, RefusesTrackerParametersItCannotUse)
+{
+    testApplication();
+    LoadedPlugins plugins(chainPlugins());
+    const RunFolders run = makeRun("refused-tracker");
+    const std::string parameters = run.root + "initVideo1/paramTracking.txt";
+    {
+        std::ofstream broken(parameters, std::ios::trunc);
+        broken << "not a tracker parameter file\n";
+    }
+    TrajFusionStartUp program;
+    bool built = true;
+    const auto printed =
+        vyrTest::ConsoleOutput::of([&] { built = program.build(argumentsOf(run, frames(0), frames(1))); });
+    EXPECT_FALSE(built);
+    EXPECT_NE(printed.err.find("Refused:"), std::string::npos) << printed.err;
+    EXPECT_NE(printed.err.find(parameters), std::string::npos) << printed.err;
 }
 
 TEST(FusionProgram, RunsFromItsCommandLine)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -93,23 +94,24 @@ TEST_F(BipartiteMatchingTest, EdgesScoresAndCosts)
         int firstB;
         std::vector<Point> b;
         size_t segments;
-        double timeScore; // merged duration (last - first frame) over the span
-        double cost;      // cost cell (1, 2); 0 when none is entered
-        double costAbove; // ... or, when a warped cost, the bound it exceeds
+        double timeScore;  // merged duration (last - first frame) over the span
+        double spaceScore; // 0 when not checked (a warped score)
     };
     const Point none(0, 0);
     const std::vector<Case> cases = {
-        {"identical", line(8, 100, 200, 10, 0), 1, line(8, 100, 200, 10, 0), 2, 600.0 / 7, 100.0, 0},
-        {"disjoint", line(4, 100, 200, 10, 0), 20, line(4, 100, 200, 10, 0), 2, 0.0, 0.0, 0},
+        {"identical", line(8, 100, 200, 10, 0), 1, line(8, 100, 200, 10, 0), 2, 600.0 / 7, 100.0},
+        {"disjoint", line(4, 100, 200, 10, 0), 20, line(4, 100, 200, 10, 0), 2, 0.0, 0.0},
+        // Too short to be warped: scored by its one pixel of distance.
         {"two frames in common",
          {{100, 200}, {110, 200}, none, none, none, none, {150, 200}, {160, 200}},
          1,
          {{101, 200}, {111, 200}, {120, 200}, {130, 200}, {140, 200}, none, none, none},
          4,
          100.0 / 7,
-         100.0,
-         0},
-        {"offset by 80", line(9, 100, 200, 10, 0), 1, line(9, 180, 200, 10, 0), 2, 87.5, 0, 90.0},
+         100.0 - 1.0 / 8},
+        // 80 pixels apart point by point would score 90; the warping finds
+        // a closer alignment.
+        {"offset by 80", line(9, 100, 200, 10, 0), 1, line(9, 180, 200, 10, 0), 2, 87.5, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,16 +124,80 @@ TEST_F(BipartiteMatchingTest, EdgesScoresAndCosts)
         EXPECT_EQ(fusion.camB, 2);
         EXPECT_EQ(fusion.segments.size(), c.segments);
         EXPECT_NEAR(fusion.timeScore, c.timeScore, 1e-9);
-        // 80 pixels apart point by point would score 90; the warping
-        // finds a closer alignment.
-        if (c.costAbove > 0) {
-            EXPECT_GT(matching.costMatrix[1][2], c.costAbove);
-            EXPECT_LT(matching.costMatrix[1][2], 100.0);
-        } else {
-            EXPECT_NEAR(matching.costMatrix[1][2], c.cost, 1e-9);
+        if (c.spaceScore > 0) {
+            EXPECT_NEAR(fusion.spaceScore, c.spaceScore, 1e-9);
+        } else if (c.timeScore > 0) {
+            EXPECT_GT(fusion.spaceScore, 90.0);
         }
-        EXPECT_EQ(largest, c.cost > 0 || c.costAbove > 0 ? 2 : 0);
+        // A pair counts for its space score over the share of time both
+        // cameras see it; pairs that never meet get no cost.
+        EXPECT_NEAR(matching.cost(1, 2), c.timeScore > 0 ? fusion.spaceScore * c.timeScore / 100 : 0.0, 1e-9);
+        EXPECT_EQ(matching.costMatrix.size(), c.timeScore > 0 ? 1u : 0u);
+        EXPECT_EQ(largest, c.timeScore > 0 ? 2 : 0);
     }
+}
+
+// Camera 0 sees person 1 (trajectory 1) for 95 frames and person 2
+// (trajectory 2) afterwards; the reference camera's trajectory 1 follows
+// person 1 for 130 frames and overlaps trajectory 2 for two frames only,
+// 300 pixels away (or 5 pixels, where person 2 passes person 1's end
+// point). The short overlap must never take person 1's trajectory away
+// from its long, consistent partner.
+TEST_F(BipartiteMatchingTest, AShortOverlapNeverOutranksALongConsistentOne)
+{
+    struct Case
+    {
+        const char* name;
+        double longOffset;  // person 1 in camera 0 against the reference
+        double shortOffset; // person 2 in camera 0 against person 1 in the reference
+    };
+    for (const Case& c : {Case{"far apart", 3, 300}, Case{"closer than the long pair", 20, 5}}) {
+        SCOPED_TRACE(c.name);
+        for (int f = 0; f < 200; ++f)
+            for (int k = 0; k < 2; ++k) {
+                CSynchronizer s;
+                s.setFrameNumber(static_cast<unsigned int>(f));
+                reference[k][f] = own[k][f] = s;
+            }
+        std::vector<Point> person2 = line(13, 100 + c.shortOffset, 100 + 0.5 * 128, 2, 0);
+        BipartiteMatching matching(root);
+        build(matching,
+              {track(1, 1, 20, line(95, 100 + c.longOffset, 100 + 0.5 * 20, 0, 0.5)), track(1, 2, 128, person2)},
+              {track(2, 1, 0, line(130, 100, 100, 0, 0.5))});
+        HungarianAlgorithm h;
+        matching.assign(h);
+        EXPECT_EQ(h.assignment, (std::vector<std::pair<int, int>>{{1, 1}}));
+        EXPECT_GT(matching.cost(1, 1), matching.cost(2, 1));
+    }
+}
+
+// Identifiers index the cost table whatever their values: three people
+// seen under identifiers from 0 to 1,000.
+TEST_F(BipartiteMatchingTest, IdentifiersOfAnySizeAreMatched)
+{
+    BipartiteMatching matching(root);
+    const int largest = build(matching,
+                              {track(1, 1000, 1, line(20, 100, 100, 5, 0)), track(1, 0, 1, line(20, 100, 300, 5, 0)),
+                               track(1, 25, 1, line(20, 500, 200, 0, 5))},
+                              {track(2, 3, 1, line(20, 502, 201, 0, 5)), track(2, 999, 1, line(20, 101, 302, 5, 0)),
+                               track(2, 500, 1, line(20, 99, 101, 5, 0))});
+    EXPECT_EQ(largest, 1000);
+    HungarianAlgorithm h;
+    matching.assign(h);
+    EXPECT_EQ(h.assignment, (std::vector<std::pair<int, int>>{{0, 999}, {25, 3}, {1000, 500}}));
+
+    // The report's matrix reaches the largest identifier.
+    const std::string report = root + "large-report.txt";
+    ASSERT_TRUE(matching.writeAssociationResults(report, h, static_cast<int>(h.assignment.size())));
+    const std::string text = readAll(report);
+    const size_t matrix = text.find("COST MATRIX \n");
+    ASSERT_NE(matrix, std::string::npos);
+    std::istringstream rows(text.substr(matrix));
+    std::string row;
+    std::getline(rows, row);
+    std::getline(rows, row);
+    EXPECT_EQ(std::count(row.begin(), row.end(), ' '), 1001);
+    EXPECT_NE(text.find("(1000 -> 500) cost " + std::to_string(int(matching.cost(1000, 500)))), std::string::npos);
 }
 
 TEST_F(BipartiteMatchingTest, ShortMergedRunsAreNotWarped)
@@ -155,21 +221,17 @@ TEST_F(BipartiteMatchingTest, ShortMergedRunsAreNotWarped)
     EXPECT_EQ(readAll(root + "dtw_ideal0.dat"), "5 5 \n6 6 \n7 7 \n");
 }
 
-TEST_F(BipartiteMatchingTest, NoiseAndIdentifiersOutsideTheMatrix)
+TEST_F(BipartiteMatchingTest, ATrajectoryOfOneFrameIsNoise)
 {
     BipartiteMatching matching(root);
     const int largest = build(matching,
                               {track(1, 1, 1, line(1, 100, 200, 0, 0)),
                                track(1, 25, 1, line(5, 100, 200, 10, 0))},
                               {track(2, 3, 1, line(5, 100, 200, 10, 0))});
-    // The one-frame trajectory gets no edge; identifier 25 gets its edge
-    // but no cost cell.
     EXPECT_EQ(matching.fusions.size(), 1u);
     EXPECT_EQ(matching.fusions.count({25, 3}), 1u);
-    EXPECT_EQ(largest, 0);
-    for (const auto& row : matching.costMatrix)
-        for (const double value : row)
-            EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(largest, 25);
+    EXPECT_EQ(matching.costMatrix.size(), 1u);
 }
 
 TEST_F(BipartiteMatchingTest, SecondMeetingUpdatesTheFusion)
@@ -196,7 +258,7 @@ TEST_F(BipartiteMatchingTest, AssociationReportAndRemainingTrajectories)
                          track(2, 4, 30, line(6, 600, 300, -5, 0))});
     EXPECT_EQ(n, 2);
     HungarianAlgorithm h;
-    h.hungarian(matching.costs(n + 1));
+    matching.assign(h);
     EXPECT_EQ(h.assignment, (std::vector<std::pair<int, int>>{{1, 2}, {2, 1}}));
 
     const std::string report = root + "report.txt";
@@ -209,7 +271,7 @@ TEST_F(BipartiteMatchingTest, AssociationReportAndRemainingTrajectories)
     for (const auto& pair : h.assignment)
         if (matching.fusions.count(pair))
             fused.push_back(matching.fusions.at(pair).merge(h, calibrations, homography, reference,
-                                                            own, false));
+                                                            own, root, false));
     matching.remainingNodes(setA, 1, n, reference, own, h, fused, homography, calibrations);
     matching.remainingNodes(setB, 2, n, reference, own, h, fused, homography, calibrations);
     // Trajectory 4 of the reference camera is fused alone.
@@ -223,7 +285,7 @@ TEST_F(BipartiteMatchingTest, ReportNamedByTimeAndNeverClaimedWhenUnwritten)
 {
     BipartiteMatching matching(root);
     HungarianAlgorithm h;
-    h.hungarian(matching.costs(1));
+    matching.assign(h);
     const auto saved = vyrTest::ConsoleOutput::of([&] { EXPECT_TRUE(matching.saveAssociationResults(h, 0)); });
     EXPECT_NE(saved.out.find("Results saved: " + root + "results/results_"), std::string::npos);
     const QStringList reports = QDir(QString::fromStdString(root + "results")).entryList({"results_*M.txt"});

@@ -98,16 +98,18 @@ TEST_F(GraphVizTest, GraphsAreRenderedByDot)
         {{1, {actor(1, 1)}}, {2, {actor(1, 2)}}},
         {{1, {actor(4, 7)}}}};
 
-    // First camera alone: graph 2 does not exist yet, so its rendering
-    // fails and nothing claims the graphs were saved.
+    // First camera alone: graph 2 does not exist yet and is left for
+    // later; graph 1 is rendered.
     std::ofstream first(root + "initVideo1/graph1.dot");
     GraphViz::graphvizInit(first);
     GraphViz::graphvizColorDisplayAll2(history[0], first, 0);
-    bool rendered = true;
+    bool rendered = false;
     auto printed = vyrTest::ConsoleOutput::of([&] { rendered = GraphViz::graphvizClose(first, root); });
-    EXPECT_FALSE(rendered);
-    EXPECT_EQ(printed.out.find("Graph saved"), std::string::npos);
-    EXPECT_NE(printed.err.find("ERROR: cannot render graph"), std::string::npos);
+    EXPECT_TRUE(rendered);
+    EXPECT_EQ(printed.err.find("ERROR"), std::string::npos) << printed.err;
+    const QDir results(QString::fromStdString(root + "results"));
+    EXPECT_EQ(results.entryList({"graph1_*M.ps"}).size(), 1);
+    EXPECT_EQ(results.entryList({"graph2_*M.ps"}).size(), 0);
     const std::string text = readAll(root + "initVideo1/graph1.dot");
     EXPECT_EQ(text.rfind(" digraph G{\n  graph [rankdir = \"LR\"]\nf0_2", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - 2), "}\n");
@@ -118,11 +120,19 @@ TEST_F(GraphVizTest, GraphsAreRenderedByDot)
     printed = vyrTest::ConsoleOutput::of([&] { rendered = GraphViz::graphvizClose(second, root); });
     EXPECT_TRUE(rendered);
     EXPECT_EQ(printed.out.rfind(std::string(104, '+') + "Graph saved: ", 0), 0u);
-    const QStringList pictures =
-        QDir(QString::fromStdString(root + "results")).entryList({"graph*_*M.ps"});
+    const QStringList pictures = results.entryList({"graph*_*M.ps"});
     ASSERT_GE(pictures.size(), 2);
     for (const QString& picture : pictures)
         EXPECT_EQ(readAll(root + "results/" + picture.toStdString()).rfind("%!PS", 0), 0u);
+
+    // A graph dot cannot read is reported, and nothing claims the graphs
+    // were saved.
+    std::ofstream(root + "initVideo2/graph2.dot") << "not a graph {";
+    printed = vyrTest::ConsoleOutput::of([&] { rendered = GraphViz::renderGraphs(root); });
+    EXPECT_FALSE(rendered);
+    EXPECT_NE(printed.err.find("ERROR: cannot render graph " + root + "/initVideo2/graph2.dot"), std::string::npos)
+        << printed.err;
+    EXPECT_EQ(printed.out.find("Graph saved"), std::string::npos);
 }
 
 TEST_F(GraphVizTest, EmptyHistory)

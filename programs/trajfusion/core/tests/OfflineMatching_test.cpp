@@ -1,4 +1,6 @@
+#include "BipartiteMatching.h"
 #include "Geometry.h"
+#include "MatchingRunner.h"
 #include "OfflineMatching.h"
 #include "SavedHistory.h"
 #include "TwoCameraRun.h"
@@ -11,8 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <future>
+#include <mutex>
 #include <fstream>
 #include <map>
 #include <set>
@@ -96,6 +104,124 @@ TEST_F(TwoCameraScene, FusedTrajectoriesFollowTheTruePeople)
     EXPECT_GE(results.entryList({"Trajectory*.ps"}).size(), 4);
     EXPECT_GE(results.entryList({"graph1_*.ps"}).size(), 1);
     EXPECT_GE(results.entryList({"graph2_*.ps"}).size(), 1);
+}
+
+// The key-press work over the scene's saved history, with the steps it
+// tells, the threads it tells them from, and a hook on each step.
+struct KeyPressWork
+{
+    explicit KeyPressWork(const std::string& root)
+    {
+        loaded = SavedHistory::load(root, history, error);
+        QObject::connect(&runner, &MatchingRunner::progress, &runner, [this](QString step) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                steps.push_back(step);
+                threads.insert(QThread::currentThread());
+            }
+            if (onStep)
+                onStep(step);
+        }, Qt::DirectConnection);
+    }
+
+    FusionHistory history;
+    QString error;
+    bool loaded = false;
+    std::function<void(const QString&)> onStep;
+    std::mutex lock;
+    std::vector<QString> steps;
+    std::set<QThread*> threads;
+    // Last, so that it stops before what its steps are told to goes.
+    MatchingRunner runner{[this] { return history; }};
+};
+
+// The key-press work on a thread of its own, telling its progress; the
+// graphs rendered once each, with no complaint about a graph not yet
+// written.
+TEST_F(TwoCameraScene, KeyPressWorkRunsOnItsOwnThreadAndTellsItsProgress)
+{
+    const std::string root = makeRoot("key-press", true);
+    KeyPressWork work(root);
+    ASSERT_TRUE(work.loaded) << work.error.toStdString();
+    const auto printed = vyrTest::ConsoleOutput::of([&] {
+        work.runner.requestGraphs();
+        work.runner.requestMatching();
+        work.runner.waitUntilIdle();
+    });
+    EXPECT_EQ(work.threads.size(), 1u);
+    EXPECT_EQ(work.threads.count(QThread::currentThread()), 0u);
+    const std::vector<QString>& steps = work.steps;
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), "graph of camera 0");
+    EXPECT_EQ(steps.back(), "done");
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "comparing trajectories 4 of 4"), steps.end());
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "fusing pair 2 of 2"), steps.end());
+    EXPECT_EQ(printed.err.find("ERROR"), std::string::npos);
+    const QDir results(QString::fromStdString(root + "results"));
+    EXPECT_EQ(results.entryList({"results_*.txt"}).size(), 1);
+    EXPECT_GE(results.entryList({"graph1_*.ps"}).size(), 1);
+    EXPECT_GE(results.entryList({"graph2_*.ps"}).size(), 1);
+}
+
+TEST_F(TwoCameraScene, StoppedKeyPressWorkWritesNoReport)
+{
+    const std::string root = makeRoot("key-press-stopped", true);
+    KeyPressWork work(root);
+    ASSERT_TRUE(work.loaded) << work.error.toStdString();
+    std::promise<void> comparing;
+    std::atomic<bool> told{false};
+    work.onStep = [&](const QString& step) {
+        if (step.startsWith("comparing") && !told.exchange(true))
+            comparing.set_value();
+    };
+    vyrTest::ConsoleOutput::of([&] {
+        work.runner.requestMatching();
+        comparing.get_future().wait();
+        work.runner.stop();
+        work.runner.requestMatching(); // ignored once stopped
+        work.runner.waitUntilIdle();
+    });
+    ASSERT_FALSE(work.steps.empty());
+    EXPECT_EQ(work.steps.back(), "stopped");
+    EXPECT_TRUE(QDir(QString::fromStdString(root + "results")).entryList({"results_*.txt"}).isEmpty());
+}
+
+// The matching on a matching object kept from one call to the next: no
+// report, the caller's list of fused actors kept to its latest ten as each
+// assigned pair is fused, and the second call updating the first's edges.
+TEST_F(TwoCameraScene, OnlineMatching)
+{
+    const std::string root = makeRoot("online", true);
+    FusionHistory history;
+    QString error;
+    ASSERT_TRUE(SavedHistory::load(root, history, error)) << error.toStdString();
+    SpTPOList earlier;
+    for (unsigned int id = 101; id <= 110; ++id) {
+        QSharedPointer<vyrDataActor> a(new vyrDataActor());
+        a->setIdent(id);
+        earlier.push_back(a);
+    }
+    BipartiteMatching matching(root);
+    SpTPOList fused;
+    auto printed = vyrTest::ConsoleOutput::of(
+        [&] { fused = OfflineMatching::performOnlineMatching(history, matching, earlier); });
+    // Both people are seen by both cameras: two pairs, nothing left alone.
+    // Their fusions are the first and the fourth of the four edges.
+    std::vector<unsigned int> identifiers;
+    for (const auto& actor : fused)
+        identifiers.push_back(actor->getIdent());
+    EXPECT_EQ(identifiers, (std::vector<unsigned int>{103, 104, 105, 106, 107, 108, 109, 110, 1, 4}));
+    EXPECT_EQ(earlier.size(), 10u);
+    EXPECT_EQ(matching.fusionCount, 4);
+    const size_t listing = printed.err.find("MasterThread: 2D position of merged trajectory");
+    ASSERT_NE(listing, std::string::npos);
+    EXPECT_EQ(std::count(printed.err.begin() + long(listing), printed.err.end(), '\n'), 11);
+    EXPECT_TRUE(QDir(QString::fromStdString(root + "results")).entryList({"results_*.txt"}).isEmpty());
+
+    printed = vyrTest::ConsoleOutput::of([&] { OfflineMatching::performOnlineMatching(history, matching, fused); });
+    EXPECT_NE(printed.err.find("Updating old fusion (edge): "), std::string::npos);
+    EXPECT_EQ(printed.err.find("Creating new fusion (edge): "), std::string::npos);
+    EXPECT_EQ(matching.fusionCount, 4);
 }
 
 TEST_F(TwoCameraScene, OfflineProgramRunsHeadless)
