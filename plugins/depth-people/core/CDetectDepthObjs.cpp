@@ -15,7 +15,6 @@
 #include <opencv2/ml.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <utility>
@@ -210,8 +209,7 @@ void CDetectDepthObjs::followUncoveredBackground(const TOMatrix<int>& depth)
                 uncoveredFrames[k] = 0;
                 continue;
             }
-            // Steady: within half the margin of the depth it began at.
-            if (uncoveredFrames[k] > 0 && 2 * std::abs(d - uncoveredDepth[k]) <= ghosts::behindMargin(d)) {
+            if (uncoveredFrames[k] > 0 && ghosts::isSteadyBehind(uncoveredDepth[k], d)) {
                 if (uncoveredFrames[k] < 255)
                     ++uncoveredFrames[k];
             } else {

@@ -23,6 +23,11 @@ bool isBehindBackground(int depth, int backgroundDepth)
     return depth > 0 && backgroundDepth > 0 && depth > backgroundDepth + behindMargin(backgroundDepth);
 }
 
+bool isSteadyBehind(int firstDepth, int depth)
+{
+    return firstDepth > 0 && depth > 0 && std::abs(depth - firstDepth) <= behindMargin(depth);
+}
+
 namespace {
 
 // 1200 mm (or `mm`) in pixels at the object's mean depth; 0 without a depth.

@@ -28,6 +28,12 @@ int bgDepthAt(const DepthBackground& bg, int col, int row);
 // seen instead. The margin: 50 mm and 3 % of the background depth.
 int behindMargin(int backgroundDepth);
 bool isBehindBackground(int depth, int backgroundDepth);
+// A pixel seen behind its background keeps still while its depth stays
+// within the margin of the depth it first showed: the margin is wider than
+// the sensor's depth step out to its range (about 150 mm at 7 m), so a far
+// wall flickering between two steps keeps still, while something moving
+// away leaves the margin within a few frames.
+bool isSteadyBehind(int firstDepth, int depth);
 
 // Pair test of a contour point p and its neighbour n; false when it decides
 // nothing (n outside the map, in p's region or without depth).

@@ -106,6 +106,26 @@ TEST(ObjectCleaning, BehindTheBackgroundBeyondTheSensorNoise)
         EXPECT_EQ(ghosts::isBehindBackground(c.depth, c.background), c.behind) << c.depth << " " << c.background;
 }
 
+TEST(ObjectCleaning, SteadyBehindTheBackgroundThroughTheSensorsDepthSteps)
+{
+    // A structured-light sensor measures 6.5 m in steps of about 134 mm.
+    struct Case
+    {
+        int first, depth;
+        bool steady;
+    } cases[] = {
+        {6500, 6634, true},  // the next step
+        {6634, 6500, true},
+        {6500, 6770, false}, // two steps on: margin 245 mm
+        {3000, 3135, true},  // margin 50 + 90 mm
+        {3000, 3300, false}, // a person walking away, after 10 frames
+        {0, 3000, false},    // no depth to start from
+        {3000, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ghosts::isSteadyBehind(c.first, c.depth), c.steady) << c.first << " " << c.depth;
+}
+
 TEST(ObjectCleaning, ForegroundNoiseByLabelShare)
 {
     TOMatrix<int> depth, labels, fg;
