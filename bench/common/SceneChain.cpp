@@ -40,15 +40,19 @@ bool SceneChain::start(QString& error)
         error = QStringLiteral("the people detection or the tracker plug-in is not loaded");
         return false;
     }
-    bool read = false;
+    bool read = false, detection = false, tracker = false;
     quietly([&] {
         read = m_room.load(cfg, nullptr, true, false);
         // As patientMonitorFlow: the plane from a context of two elements or more.
-        m_chain.setUpDetection(cfg, &m_room.calibration, &m_room.context, 2);
-        m_chain.setUpTracker(cfg);
+        detection = m_chain.setUpDetection(cfg, &m_room.calibration, &m_room.context, 2);
+        tracker = m_chain.setUpTracker(cfg);
     });
     if (!read) {
         error = QStringLiteral("cannot read the scene's context");
+        return false;
+    }
+    if (!detection || !tracker) {
+        error = QStringLiteral("the configuration does not set up the people detection or the tracker");
         return false;
     }
     m_hasPlane = !m_room.groundPlane.empty();

@@ -180,6 +180,7 @@ void CDetectDepthObjs::update(const std::list<DepthObj>& objs, const std::list<D
     updateMatrix.init(detectionResults.width, detectionResults.height, 0);
     DetectUpdate::createUpdateMatrix(objs, ghosts, updateMatrix);
     DetectUpdate::setNotUpdatePeopleRegions(objs, regionBoxes, updateMatrix);
+    DetectUpdate::holdFollowedPieces(objs, uncoveredFrames, heldOut, updateMatrix);
     std::vector<int> people;
     for (const DepthObj& o : objs)
         if (o.isPerson)
@@ -235,6 +236,7 @@ void CDetectDepthObjs::reset()
     bgSub->reset();
     frameCount = 0;
     prevObjs.clear();
+    heldOut.clear();
     prevForegroundRatio = 0;
 }
 
@@ -368,6 +370,35 @@ void setNotUpdatePeopleRegions(const std::list<DepthObj>& objs, const std::vecto
                 continue;
             setUpdateFlagBox(r, 1, m);
         }
+    }
+}
+
+void holdFollowedPieces(const std::list<DepthObj>& objs, const std::vector<std::uint8_t>& behind,
+                        std::vector<std::uint8_t>& held, TOMatrix<int>& m)
+{
+    const std::size_t n = m.data.size();
+    if (held.size() != n)
+        held.assign(n, 0);
+    auto index = [&m](const DepthPix& p) { return std::size_t(p.x) + std::size_t(p.y) * std::size_t(m.width); };
+    auto isBehind = [&behind](std::size_t k) { return k < behind.size() && behind[k] > 0; };
+    std::vector<const DepthObj*> kept;
+    for (const DepthObj& obj : objs) {
+        std::size_t inside = 0, shared = 0;
+        for (const DepthPix& p : obj.pixels)
+            if (m.contains(p.x, p.y)) {
+                ++inside;
+                shared += held[index(p)] && !isBehind(index(p));
+            }
+        if (obj.isPerson || (inside > 0 && 2 * shared >= inside))
+            kept.push_back(&obj);
+    }
+    std::fill(held.begin(), held.end(), std::uint8_t(0));
+    for (const DepthObj* obj : kept) {
+        if (!obj->isPerson)
+            setUpdateFlagRect(*obj, 1, m);
+        for (const DepthPix& p : obj->pixels)
+            if (m.contains(p.x, p.y) && !isBehind(index(p)))
+                held[index(p)] = 1;
     }
 }
 

@@ -141,6 +141,9 @@ private:
     // and for how many frames since.
     std::vector<int> uncoveredDepth;
     std::vector<std::uint8_t> uncoveredFrames;
+    // Per pixel: held out of learning with a person or a piece of one in
+    // the previous frame (see DetectUpdate::holdFollowedPieces).
+    std::vector<std::uint8_t> heldOut;
     // The image boxes of the frame's regions before the pixels near the
     // background were taken away from them.
     std::vector<Rect> regionBoxes;
@@ -174,6 +177,18 @@ void setNotUpdatePeople(const std::list<DepthObj>& objs, TOMatrix<int>& m);
 // person's image box is left out of learning (1) with it, widened as the
 // person's box is.
 void setNotUpdatePeopleRegions(const std::list<DepthObj>& objs, const std::vector<Rect>& regions, TOMatrix<int>& m);
+// A piece that splits off a person (a lying body cut in two by the floor's
+// depth, a seated person's legs apart from the trunk) is followed by the
+// detection without being accepted as a person on its own: an object at
+// least half of whose pixels were held out of learning in the previous
+// frame (`held`, one flag per pixel of `m`) is held out too (its box 1, as
+// a person's), as long as it stays. People are always held. `held` is then
+// set to the pixels of this frame's held objects. Pixels seen behind their
+// background (`behind` non-zero, one count per pixel as setUncoveredUpdate
+// takes) are what a person uncovered, never a piece of them: they are
+// neither counted nor held, so a ghost is never held.
+void holdFollowedPieces(const std::list<DepthObj>& objs, const std::vector<std::uint8_t>& behind,
+                        std::vector<std::uint8_t>& held, TOMatrix<int>& m);
 // The object's image box widened by 5 pixels, clipped to the 640 x 480 frame
 // (and to the matrix).
 void setUpdateFlagRect(const DepthObj& obj, int value, TOMatrix<int>& m);

@@ -290,9 +290,10 @@ TEST_F(MustHold, PersonPresentAtTheStartIsFoundAndLeavesNoGhost)
         }
         // A second after they left the place they stood at.
         afterLeaving = (box & start).area() > 0 ? 0 : afterLeaving + 1;
-        if (afterLeaving > 30)
+        if (afterLeaving > 30) {
             for (const vyrDataPhysicalObject& o : objects)
                 EXPECT_EQ((o.getBoundingBox2D() & start).area(), 0) << "frame " << f << ": a ghost";
+        }
     }
     EXPECT_GT(judged, 60);
     EXPECT_GE(4 * found, 3 * judged);

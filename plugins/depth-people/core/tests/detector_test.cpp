@@ -174,6 +174,56 @@ TEST(DepthDetector, UncoveredBackgroundIsLearntAgainWhatMovesBehindItIsNot)
     }
 }
 
+TEST(DepthDetector, PiecesOfAPersonStayOutOfLearningWhileTheyStay)
+{
+    auto box = [](int x0, int y0, int x1, int y1, bool person) {
+        DepthObj o;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                o.pixels.push_back(DepthPix(x, y, 3000));
+        o.bbox = Rect(x0, y0, x1, y1);
+        o.isPerson = person;
+        return o;
+    };
+    // Frame by frame: the objects, and the update code marked at (x, y).
+    struct Frame
+    {
+        std::list<DepthObj> objs;
+        int x, y, expected;
+    } frames[] = {
+        // A lying person, one object (people's boxes are the update
+        // matrix's own: nothing is marked here).
+        {{box(100, 300, 299, 339, true)}, 200, 320, 0},
+        // Cut in two: the feet keep the person, the trunk is held with it.
+        {{box(250, 300, 299, 339, true), box(100, 300, 239, 339, false)}, 150, 320, 1},
+        // The trunk alone on, still held; an object elsewhere is not.
+        {{box(100, 300, 239, 339, false), box(400, 100, 449, 199, false)}, 150, 320, 1},
+        {{box(100, 300, 239, 339, false), box(400, 100, 449, 199, false)}, 420, 150, 0},
+        // Something mostly outside what was held is not held.
+        {{box(200, 300, 399, 339, false)}, 350, 320, 0},
+        // And what it leaves behind is held no more.
+        {{box(100, 300, 239, 339, false)}, 150, 320, 0},
+        // A person walks away from where they stood: what they uncover,
+        // seen behind its background (columns from 500 on here), is no
+        // piece of them.
+        {{box(480, 100, 539, 299, true)}, 0, 0, 0},
+        {{box(540, 100, 579, 299, true), box(480, 100, 539, 299, false)}, 500, 200, 0},
+        {{box(540, 100, 579, 299, true), box(480, 100, 539, 299, false)}, 490, 200, 0},
+    };
+    std::vector<std::uint8_t> behind(640 * 480, 0), held;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 500; x < 540; ++x)
+            behind[std::size_t(x + 640 * y)] = 5;
+    int i = 0;
+    for (Frame& f : frames) {
+        TOMatrix<int> m;
+        m.init(640, 480, 0);
+        DetectUpdate::holdFollowedPieces(f.objs, behind, held, m);
+        EXPECT_EQ(m.get(f.x, f.y), f.expected) << "frame " << i;
+        ++i;
+    }
+}
+
 TEST(DepthDetector, RegionsHoldingHalfAPersonStayOutOfLearning)
 {
     TOMatrix<int> m;
@@ -225,8 +275,9 @@ TEST(DepthDetector, GhostOfWhatStoodThereWhileTheRoomWasLearntIsCleared)
         framesWithGhost += ghost;
         EXPECT_TRUE(block) << "frame " << i;
         // The old place shows the room again once it has been steady a moment.
-        if (i >= CDetectDepthObjs::kUncoveredFrames)
+        if (i >= CDetectDepthObjs::kUncoveredFrames) {
             EXPECT_FALSE(ghost) << "frame " << i;
+        }
     }
     EXPECT_GT(framesWithGhost, 0); // not a ghost by its outline: the wall's texture breaks it
 }
