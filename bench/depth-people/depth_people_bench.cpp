@@ -1,17 +1,25 @@
 // Accuracy and cost of the depth people detection with the committed models.
 //
-// Accuracy (held-out generated scenes, see TrainingScenes.h): a detected
-// object matches the person whose ground-truth image box it overlaps best
-// (box IoU at least 0.3; each person matched once per frame). People count
-// from the frame on which at least half of them is visible in the image.
-// Reported per posture (standing, walking, sitting) and per distance band of
-// the person (1-2 m ... 4-5 m): recall, precision (unmatched objects count
-// in the band of their own centroid; per posture only over all postures),
-// mean head error in mm (the detected head point, which lies on the head's
-// surface, against the true head centre, when a head was found) and in
-// pixels (image positions), mean box IoU of the
-// matches, and mean frames from a person's first visible frame to the first
-// detection.
+// Accuracy, on the real chain: the monitoring programs' detection and
+// tracker with the sample configuration (programs/monitoring/config-example)
+// over held-out care-room scenes (CareRoomScenes.h; numbers from 1000 on,
+// never trained on), each situation apart: people walking about, a person
+// seated still for 150 s, seated at 5 m, two people side by side 0.5 m apart,
+// a person in view from the first frame, a person lying on the floor, a
+// person standing still. The scorer (PeopleScore.h) matches the detected
+// people to the generator's ground truth (box IoU at least 0.3 with the
+// visible box, people under 30 % visible left out) and reports recall,
+// precision, recall while people keep still, the head error (3-D and from
+// the viewing ray, mean and median, millimetres) and the height error
+// (relative, by posture; height of the highest point above the floor), and
+// the tracker's MOTA, IDF1, identity switches per 1,000 frames and the most
+// identifiers a person kept still under (the same as f2f_tracker_bench's
+// ChainAccuracy).
+// VYR_SITUATION_SCENES sets the scenes per situation (default 3, two for the
+// 150 s one); VYR_SCENE_FILE adds a benchmark "SceneFile" scoring that scene
+// file the same way; VYR_SITUATION_TRACE writes every frame's people,
+// detections and tracks to standard error; VYR_CHAIN_CONFIG names another
+// configuration folder to run the chain with.
 //
 // Cost: one frame of 640 x 480 with 0, 1 and 3 people walking, the detector
 // pinned to one or two cores (beside the goal for the detection and the
@@ -19,15 +27,19 @@
 // resident memory before and after a run of 10,000 frames.
 
 #include "CHarbor2VyrInterface.h"
+#include "CareRoomScenes.h"
 #include "CorePinning.h"
 #include "ResidentMemory.h"
+#include "SceneChain.h"
 #include "SceneGenerator.h"
 #include "TrainingScenes.h"
+#include "ProcessPlugins.h"
 #include "vyrDataPhysicalObject.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
+#include <QFile>
 
 #include <cmath>
 #include <cstdio>
@@ -66,176 +78,70 @@ void run(Harbor2Vyr::CHarbor2VyrInterface& bridge, const Harbor2Vyr::Frame& fram
     std::cout.rdbuf(out);
 }
 
-double iou(const cv::Rect& a, const cv::Rect& b)
+int situationScenes(trainingScenes::Situation s)
 {
-    const double i = (a & b).area();
-    const double u = a.area() + b.area() - i;
-    return u > 0 ? i / u : 0;
+    return SceneChain::sceneCount(s == trainingScenes::Situation::SeatedLong ? 2 : 3);
 }
 
-struct Tally
+void report(benchmark::State& state, const PeopleScore& score)
 {
-    int truths = 0, matched = 0, objects = 0, correct = 0;
-    double headError = 0, headErrorPx = 0;
-    int heads = 0;
-    double iouSum = 0;
-    double framesToFirst = 0;
-    int firsts = 0;
-};
-
-const char* postureOf(const PersonTruth& p)
-{
-    if (p.posture == "sitting")
-        return "sitting";
-    if (p.posture == "lying")
-        return "lying";
-    return p.action == "walk" ? "walking" : "standing";
+    const PeopleScore::Figures f = score.figures();
+    state.counters["recall"] = f.recall;
+    state.counters["precision"] = f.precision;
+    state.counters["stillRecall"] = f.stillRecall;
+    state.counters["people"] = double(f.people);
+    state.counters["falseAlarms"] = double(f.falseAlarms);
+    state.counters["head3dMeanMm"] = f.head3dMean;
+    state.counters["head3dMedianMm"] = f.head3dMedian;
+    state.counters["headRayMeanMm"] = f.headRayMean;
+    state.counters["headRayMedianMm"] = f.headRayMedian;
+    for (const auto& [posture, e] : f.heightError) {
+        state.counters["heightErr_" + posture] = e.first;
+        state.counters["heightWithin5pc_" + posture] = e.second;
+    }
+    // The tracker's figures of the same runs (f2f_tracker_bench's ChainAccuracy).
+    state.counters["MOTA"] = f.mota;
+    state.counters["IDF1"] = f.idf1;
+    state.counters["idswPer1kFrames"] = f.switchesPer1000Frames;
+    state.counters["mostIdsWhileStill"] = double(f.mostStillIdentifiers);
 }
 
-// Runs `count` held-out scenes; fills the tallies by posture and by band.
-void evaluate(int count, std::map<std::string, Tally>& byPosture, std::map<std::string, Tally>& byBand)
+void BM_Situation(benchmark::State& state, trainingScenes::Situation situation)
 {
-    for (int s = 0; s < count; ++s) {
-        SceneDescription scene;
+    if (!vyrTest::loadPluginFolder()) {
+        state.SkipWithError("no plug-in could be loaded");
+        return;
+    }
+    PeopleScore score;
+    for (auto _ : state)
+        for (int k = 0; k < situationScenes(situation); ++k) {
+            QString error;
+            if (!SceneChain::score(careRoomJson(situation, kHeldOutFirst + k), SceneChain::configuration(VYR_MONITORING_CONFIG), score, error)) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+        }
+    report(state, score);
+}
+
+// A scene file given by VYR_SCENE_FILE, scored the same way.
+void BM_SceneFile(benchmark::State& state, const QString& path)
+{
+    if (!vyrTest::loadPluginFolder()) {
+        state.SkipWithError("no plug-in could be loaded");
+        return;
+    }
+    PeopleScore score;
+    for (auto _ : state) {
+        QFile file(path);
         QString error;
-        if (!SceneDescription::fromJson(sceneJson(kHeldOutFirst + s), scene, &error))
-            continue;
-        SceneGenerator generator(scene);
-        Harbor2Vyr::CHarbor2VyrInterface bridge;
-        if (!setUp(bridge, scene))
+        if (!file.open(QIODevice::ReadOnly) ||
+            !SceneChain::score(file.readAll(), SceneChain::configuration(VYR_MONITORING_CONFIG), score, error)) {
+            state.SkipWithError(("cannot score " + path + ": " + error).toStdString().c_str());
             return;
-        std::map<int, int> firstVisible, firstFound;
-        for (int f = 0; f < scene.frameCount(); ++f) {
-            SceneRenderer::Frame image;
-            std::vector<PersonTruth> truth;
-            generator.renderFrame(f, 0, image, truth);
-            CSynchronizer stamp;
-            stamp.setDateTime(scene.frameTime(f));
-            PhysicalObjs objects;
-            run(bridge, Harbor2Vyr::Frame(image.colour, image.depth, stamp), objects);
-
-            std::vector<const PersonTruth*> people;
-            for (const PersonTruth& p : truth)
-                if (p.visibleFraction >= 0.5 && p.boxW > 0) {
-                    people.push_back(&p);
-                    firstVisible.emplace(p.id, f);
-                }
-            std::vector<bool> used(people.size(), false);
-            for (const vyrDataPhysicalObject& o : objects) {
-                const cv::Rect box = o.getBoundingBox2D();
-                int best = -1;
-                double bestIou = 0.3;
-                for (size_t i = 0; i < people.size(); ++i) {
-                    const PersonTruth& p = *people[i];
-                    const double v = iou(box, cv::Rect(p.boxX, p.boxY, p.boxW, p.boxH));
-                    if (!used[i] && v >= bestIou) {
-                        bestIou = v;
-                        best = int(i);
-                    }
-                }
-                const cv::Point3f c = o.getCentroidPosition();
-                const std::string band = distanceBandName(distanceBand(cv::Point3d(c.x, c.y, c.z)));
-                byBand[band].objects++;
-                byPosture["all"].objects++;
-                if (best < 0)
-                    continue;
-                byPosture["all"].correct++;
-                used[size_t(best)] = true;
-                const PersonTruth& p = *people[size_t(best)];
-                byBand[band].correct++;
-                const std::string pb = distanceBandName(
-                    distanceBand(cv::Point3d(p.positionCamera.x, p.positionCamera.y, p.positionCamera.z)));
-                for (Tally* t : {&byPosture[postureOf(p)], &byBand[pb], &byPosture["all"]}) {
-                    t->matched++;
-                    t->iouSum += bestIou;
-                }
-                firstFound.emplace(p.id, f);
-                const cv::Point head = o.getSkeleton().head.pos2d;
-                if (head.x >= 0) {
-                    const cv::Point3f h = o.getSkeleton().head.pos3d;
-                    const double e = std::sqrt((h.x - p.headCamera.x) * (h.x - p.headCamera.x) +
-                                               (h.y - p.headCamera.y) * (h.y - p.headCamera.y) +
-                                               (h.z - p.headCamera.z) * (h.z - p.headCamera.z));
-                    const double px = std::hypot(head.x - p.headU, head.y - p.headV);
-                    for (Tally* t : {&byPosture[postureOf(p)], &byBand[pb], &byPosture["all"]}) {
-                        t->headError += e;
-                        t->headErrorPx += px;
-                        t->heads++;
-                    }
-                }
-            }
-            for (const PersonTruth* p : people) {
-                byPosture[postureOf(*p)].truths++;
-                byPosture["all"].truths++;
-                byBand[distanceBandName(distanceBand(
-                           cv::Point3d(p->positionCamera.x, p->positionCamera.y, p->positionCamera.z)))]
-                    .truths++;
-            }
-        }
-        for (const auto& v : firstVisible) {
-            auto found = firstFound.find(v.first);
-            if (found != firstFound.end()) {
-                byPosture["all"].framesToFirst += found->second - v.second;
-                byPosture["all"].firsts++;
-            }
         }
     }
-}
-
-// Precision only where unmatched objects can be told (bands and overall).
-void report(benchmark::State& state, const Tally& t, bool precision = true)
-{
-    state.counters["recall"] = t.truths ? double(t.matched) / t.truths : 0;
-    if (precision)
-        state.counters["precision"] = t.objects ? double(t.correct) / t.objects : 0;
-    state.counters["headErrorMm"] = t.heads ? t.headError / t.heads : -1;
-    state.counters["headErrorPx"] = t.heads ? t.headErrorPx / t.heads : -1;
-    state.counters["headsFound"] = t.matched ? double(t.heads) / t.matched : 0;
-    state.counters["boxIoU"] = t.matched ? t.iouSum / t.matched : 0;
-    state.counters["people"] = t.truths;
-}
-
-std::map<std::string, Tally>& postures()
-{
-    static std::map<std::string, Tally> m;
-    return m;
-}
-std::map<std::string, Tally>& bands()
-{
-    static std::map<std::string, Tally> m;
-    return m;
-}
-
-void evaluateOnce()
-{
-    static bool done = false;
-    if (!done) {
-        done = true;
-        evaluate(8, postures(), bands());
-    }
-}
-
-void BM_AccuracyByPosture(benchmark::State& state, const std::string& posture)
-{
-    for (auto _ : state)
-        evaluateOnce();
-    report(state, postures()[posture], posture == "all");
-}
-
-void BM_AccuracyByBand(benchmark::State& state, const std::string& band)
-{
-    for (auto _ : state)
-        evaluateOnce();
-    report(state, bands()[band]);
-}
-
-void BM_FramesToFirstDetection(benchmark::State& state)
-{
-    for (auto _ : state)
-        evaluateOnce();
-    const Tally& t = postures()["all"];
-    state.counters["frames"] = t.firsts ? t.framesToFirst / t.firsts : -1;
-    state.counters["people"] = t.firsts;
+    report(state, score);
 }
 
 // Frames of a scene with `people` people, rendered once: warm-up frames of
@@ -333,19 +239,18 @@ void BM_LongRunMemory(benchmark::State& state)
 
 int registerAll()
 {
-    for (const char* p : {"all", "standing", "walking", "sitting"})
-        benchmark::RegisterBenchmark((std::string("Accuracy/posture/") + p).c_str(),
-                                     [p](benchmark::State& s) { BM_AccuracyByPosture(s, p); })
-            ->Iterations(1)
-            ->Unit(benchmark::kSecond);
-    for (int b = 0; b < 4; ++b) {
-        const std::string band = distanceBandName(b);
-        benchmark::RegisterBenchmark(("Accuracy/distance/" + band).c_str(),
-                                     [band](benchmark::State& s) { BM_AccuracyByBand(s, band); })
+    for (int i = 0; i < int(Situation::Count); ++i) {
+        const Situation situation = Situation(i);
+        benchmark::RegisterBenchmark((std::string("Situation/") + situationName(situation)).c_str(),
+                                     [situation](benchmark::State& s) { BM_Situation(s, situation); })
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
     }
-    benchmark::RegisterBenchmark("Accuracy/framesToFirstDetection", BM_FramesToFirstDetection)->Iterations(1);
+    const QString file = qEnvironmentVariable("VYR_SCENE_FILE");
+    if (!file.isEmpty())
+        benchmark::RegisterBenchmark("SceneFile", [file](benchmark::State& s) { BM_SceneFile(s, file); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("Frame", BM_Frame)
         ->ArgNames({"people", "cores"})
         ->ArgsProduct({{0, 1, 3}, {1, 2}})

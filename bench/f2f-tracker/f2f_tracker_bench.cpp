@@ -27,10 +27,13 @@
 #include "vyrDataLinkedPhysicalObject.h"
 #include "vyrDataPhysicalObject.h"
 
+#include "CareRoomScenes.h"
 #include "ProcessPlugins.h"
 #include "Quietly.h"
 #include "ResidentMemory.h"
 #include "SampleChain.h"
+#include "SceneChain.h"
+#include "TrainingScenes.h"
 #include "SceneDescription.h"
 #include "SceneGenerator.h"
 
@@ -388,7 +391,8 @@ void BM_StandInTrackerLongRun(benchmark::State& state)
 }
 BENCHMARK(BM_StandInTrackerLongRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Tracking accuracy on generated scenes: detections are the ground-truth
+// Tracking accuracy with a stand-in detection (not the chain's figure; see
+// ChainAccuracy below for the real one): detections are the ground-truth
 // boxes of the visible people with box noise (+-4 px per edge), 3-D noise
 // (+-40 mm per axis) and 5 % of the detections dropped. Reports MOTA, IDF1,
 // identity switches per 1,000 frames and fragmentations.
@@ -523,6 +527,57 @@ BENCHMARK_CAPTURE(BM_TrackerAccuracy, three_people_occlusion, "three-people-occl
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TrackerAccuracy, leave_and_return, "leave-and-return.json")
     ->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Tracking accuracy of the real chain: the monitoring programs' people
+// detection (committed models) and this tracker, both with the sample
+// configuration, over the held-out care-room scenes of each situation (the
+// scenes of depth_people_bench; VYR_SITUATION_SCENES scenes each, default 3,
+// two for the 150 s seated one). The tracked people are matched to the
+// ground truth as the detection's are (PeopleScore.h). Reports MOTA, IDF1,
+// identity switches per 1,000 frames, and the most identifiers one person
+// was tracked under while keeping still (1 is the goal: a person seated,
+// lying or standing still keeps one identifier).
+void BM_ChainAccuracy(benchmark::State& state, trainingScenes::Situation situation)
+{
+    if (!vyrTest::loadPluginFolder()) {
+        state.SkipWithError("no plug-in could be loaded");
+        return;
+    }
+    const int scenes = SceneChain::sceneCount(situation == trainingScenes::Situation::SeatedLong ? 2 : 3);
+    PeopleScore score;
+    for (auto _ : state)
+        for (int k = 0; k < scenes; ++k) {
+            QString error;
+            if (!SceneChain::score(trainingScenes::careRoomJson(situation, trainingScenes::kHeldOutFirst + k),
+                                   SceneChain::configuration(VYR_MONITORING_CONFIG), score, error)) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+        }
+    const PeopleScore::Figures f = score.figures();
+    state.counters["MOTA"] = f.mota;
+    state.counters["IDF1"] = f.idf1;
+    state.counters["idsw_per_1k_frames"] = f.switchesPer1000Frames;
+    state.counters["misses"] = double(f.misses);
+    state.counters["falseAlarms"] = double(f.trackFalseAlarms);
+    state.counters["switches"] = double(f.switches);
+    state.counters["mostIdsWhileStill"] = double(f.mostStillIdentifiers);
+    state.counters["people_frames"] = double(f.trackedPeople);
+    state.counters["frames"] = double(f.frames);
+}
+
+int registerChainAccuracy()
+{
+    for (int i = 0; i < int(trainingScenes::Situation::Count); ++i) {
+        const auto situation = trainingScenes::Situation(i);
+        benchmark::RegisterBenchmark((std::string("ChainAccuracy/") + trainingScenes::situationName(situation)).c_str(),
+                                     [situation](benchmark::State& s) { BM_ChainAccuracy(s, situation); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    }
+    return 0;
+}
+const int chainAccuracyRegistered = registerChainAccuracy();
 
 } // namespace
 

@@ -195,6 +195,7 @@ void convertObj(const DepthFrame& depthFrame, const CDetectDepthObjs& detector, 
     if (!obj.headCenters.empty()) {
         SkeletonStructure s;
         setPosition(obj.skeleton.head, s.head);
+        s.head.pos3d = headCentreBehind(s.head.pos3d);
         setPosition(obj.skeleton.leftShoulder, s.leftShoulder);
         setPosition(obj.skeleton.rightShoulder, s.rightShoulder);
         setBodyPlane(obj.skeleton, s);
@@ -397,6 +398,14 @@ void setBodyPlane(const skeleton::Skeleton& s, SkeletonStructure& out)
         out.bodyPlane[2] = s.bodyPlane.c;
         out.bodyPlane[3] = s.bodyPlane.d;
     }
+}
+
+cv::Point3f headCentreBehind(const cv::Point3f& surface)
+{
+    const float n = std::sqrt(surface.dot(surface));
+    if (!(surface.z > 0) || !(n > 0))
+        return surface;
+    return surface * ((n + float(kHeadRadius)) / n);
 }
 
 void convertHarbor2Vyr(const Geometry::Pos3D& from, cv::Point3f& to)

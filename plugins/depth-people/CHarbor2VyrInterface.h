@@ -47,6 +47,9 @@ struct Frame
 
 // Smallest world-box area of a person, mm^2; smaller thresholds are raised to it.
 const int kMinAreaThreshold = 50000;
+// A head's mean radius, millimetres: half the mean of an adult head's length
+// (about 195 mm) and breadth (about 155 mm).
+const int kHeadRadius = 88;
 
 class CHarbor2VyrInterface
 {
@@ -122,6 +125,9 @@ void get3dPosition(const DepthFrame& depthFrame, const CDetectDepthObjs& detecto
                    cv::Point3f& point);
 void setPosition(const skeleton::Position& from, Position2d3d& to);
 void setBodyPlane(const skeleton::Skeleton& s, SkeletonStructure& out);
+// The head's centre from the point of its surface the camera sees: one head
+// radius farther along the viewing ray. A point without depth stays.
+cv::Point3f headCentreBehind(const cv::Point3f& surface);
 void convertHarbor2Vyr(const Geometry::Pos3D& from, cv::Point3f& to);
 
 } // namespace Harbor2Vyr

@@ -3,7 +3,9 @@
 #include "vyrAbstractDataCalibrationWithDepth.h"
 #include "vyrDataPhysicalObject.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -17,7 +19,71 @@ cv::Point3d toDouble(const cv::Point3f& p)
     return cv::Point3d(p.x, p.y, p.z);
 }
 
+// The value at share q (0 ... 1) of the sorted values; `v` is reordered.
+double quantile(std::vector<double>& v, double q)
+{
+    const auto k = std::ptrdiff_t(std::floor(q * double(v.size() - 1)));
+    std::nth_element(v.begin(), v.begin() + k, v.end());
+    return v[size_t(k)];
+}
+
+// The share of a body's points its highest point and its extents leave out:
+// single stray measurements at the outline.
+const double kStray = 0.002;
+const double kExtentStray = 0.02;
+
 } // namespace
+
+double heightAbovePlane(const std::vector<double>& plane, const cv::Point3f& p)
+{
+    if (plane.size() < 4)
+        return 0;
+    const double n = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+    if (!(n > 0))
+        return 0;
+    // The camera, at the origin, is above the floor.
+    const double up = plane[3] < 0 ? -1.0 : 1.0;
+    return up * (plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3]) / n;
+}
+
+bool measureOnPlane(const std::vector<double>& plane, const std::list<cv::Point3f>& points, BodyMeasure& out)
+{
+    if (plane.size() < 4 || points.empty())
+        return false;
+    const double n = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+    if (!(n > 0))
+        return false;
+    const cv::Point3d normal(plane[0] / n, plane[1] / n, plane[2] / n);
+    // Floor directions: the optical axis laid on the floor, and across it.
+    cv::Point3d along = cv::Point3d(0, 0, 1) - normal * normal.z;
+    const double length = std::sqrt(along.dot(along));
+    if (!(length > 1e-6))
+        along = cv::Point3d(0, 1, 0) - normal * normal.y; // a camera looking straight down
+    along *= 1.0 / std::sqrt(along.dot(along));
+    const cv::Point3d across = normal.cross(along);
+
+    std::vector<double> heights, a, b;
+    heights.reserve(points.size());
+    a.reserve(points.size());
+    b.reserve(points.size());
+    for (const cv::Point3f& p : points) {
+        heights.push_back(heightAbovePlane(plane, p));
+        a.push_back(toDouble(p).dot(across));
+        b.push_back(toDouble(p).dot(along));
+    }
+    // The highest point: the one at the top of the heights, stray ones aside.
+    std::vector<double> sorted = heights;
+    out.height = quantile(sorted, 1.0 - kStray);
+    size_t i = 0;
+    for (const cv::Point3f& p : points)
+        if (heights[i++] == out.height) {
+            out.highest = p;
+            break;
+        }
+    out.width = quantile(a, 1.0 - kExtentStray) - quantile(a, kExtentStray);
+    out.depth = quantile(b, 1.0 - kExtentStray) - quantile(b, kExtentStray);
+    return true;
+}
 
 void adjustSingleHeight(vyrAbstractDataCalibrationWithDepth* calibration, const std::vector<double>& plane,
                         vyrDataPhysicalObject& object)
@@ -26,6 +92,30 @@ void adjustSingleHeight(vyrAbstractDataCalibrationWithDepth* calibration, const 
     const cv::Point3f p = toFloat(calibration->pointProjectionOntoPlane(toDouble(object.getCentroidPosition()), plane));
     object.setPosition(p);
     info.setPosition(p);
+
+    std::list<cv::Point3f> voxels;
+    object.getVoxels(voxels);
+    BodyMeasure body;
+    if (measureOnPlane(plane, voxels, body)) {
+        // The person's own measures on the floor: the height of the highest
+        // point, the horizontal extents across and along the view, and the
+        // box standing on the floor at the position.
+        object.setHighestPosition(body.highest);
+        info.setHighestPosition(body.highest);
+        info.setHeight(float(std::max(0.0, body.height)));
+        info.setWidth(float(body.width));
+        info.setDepth(float(body.depth));
+        BoundingBox3D box;
+        box.x1 = p.x;
+        box.y1 = p.y;
+        box.z1 = p.z;
+        box.x2 = p.x + info.getWidth();
+        box.y2 = p.y + info.getDepth();
+        box.z2 = p.z + info.getHeight();
+        object.setBoundingBox3D(box);
+        object.setInformation3D(info);
+        return;
+    }
     const cv::Point3d q = calibration->pointProjectionOntoPlane(toDouble(object.getHighestPosition()), plane);
     const cv::Point3f h = info.getHighestPosition();
     const double dx = q.x - h.x, dy = q.y - h.y, dz = q.z - h.z;

@@ -1,9 +1,18 @@
-// vyr-depth-people-train <model folder> [--scenes N] [--heldout M] [--step K]
+// vyr-depth-people-train <model folder> [--scenes N] [--heldout M] [--step K] [--still S]
+//                        [--jobs J] [--detector <model folder>]
+// vyr-depth-people-train --scene <situation> <number>
+// vyr-depth-people-train --trace <model folder> <situation> <number> [first [last]]
 //
-// Makes the models of the depth people detection from generated scenes with
-// fixed seeds (see TrainingScenes.h): every scene is run through the
-// detector's own stages, the head candidates of every object are searched
-// as the person classification does, and each candidate is labelled against
+// Makes the models of the depth people detection from generated care-room
+// scenes with fixed seeds (see CareRoomScenes.h): N rooms of every
+// situation (people seated, lying or standing still for S seconds, present
+// from the first frame, side by side, far away, walking about), M held-out
+// rooms each. Every scene is run through the whole detector with the models
+// of the detector folder (by default the model folder's own models, when it
+// holds them), so that the objects are those the running detection sees
+// (people it accepts are kept out of background learning); the head
+// candidates of every object are searched as the person classification
+// does, and each candidate is labelled against
 // the generator's ground truth (a true head when it lies within 200 mm of
 // the person's head centre, false when it is over 350 mm away or on no
 // person). The head-shoulder machine (OpenCV, linear, 896 values) and the
@@ -13,14 +22,17 @@
 // tests: they load the committed result.
 
 #include "CDetectDepthObjs.h"
+#include "CHarbor2VyrInterface.h"
 #include "DepthMatrix.h"
 #include "DepthSegmentation.h"
 #include "DetectionModelFolder.h"
+#include "GhostRemoval.h"
 #include "HeadFeaturePos.h"
 #include "HeadProbabilityModel.h"
 #include "HeadSearch.h"
 #include "HeadShoulderDescriptor.h"
 #include "HeadShoulderDetection.h"
+#include "CareRoomScenes.h"
 #include "SceneGenerator.h"
 #include "TrainingScenes.h"
 
@@ -28,6 +40,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <cmath>
 #include <cstdio>
@@ -36,6 +49,9 @@
 #include <numeric>
 #include <random>
 #include <sstream>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 using namespace trainingScenes;
@@ -81,28 +97,46 @@ double dist(const Vec3& a, const Vec3& b)
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-// Runs one scene through the detector's stages and collects its candidates.
-void collectScene(int number, int step, const HeadFeaturePos& t, Collected& out)
+// Frame `f` of a scene: the rendered images, the truth, and the detector's
+// frame.
+void renderDepthFrame(SceneGenerator& generator, const SceneDescription& scene, int f, SceneRenderer::Frame& image,
+                      std::vector<PersonTruth>& truth, DepthFrame& frame)
+{
+    truth.clear();
+    generator.renderFrame(f, 0, image, truth);
+    toDepthMatrix(image.depth, frame.depthImg);
+    frame.colourImg.initImg(image.depth.cols, image.depth.rows);
+    frame.timestamp = std::uint64_t(scene.frameTime(f).toMSecsSinceEpoch());
+}
+
+// Runs one scene through the detector and collects its candidates. The
+// detector runs whole, with the models of `detectorModels` (the per-object
+// analysis bound in: people it accepts stay out of background learning, as
+// in the running detection), or without models when that is empty.
+void collectScene(const QByteArray& json, const std::string& detectorModels, int step, const HeadFeaturePos& t,
+                  Collected& out)
 {
     SceneDescription scene;
     QString error;
-    if (!SceneDescription::fromJson(sceneJson(number), scene, &error)) {
-        std::cerr << "scene " << number << ": " << error.toStdString() << "\n";
+    if (!SceneDescription::fromJson(json, scene, &error)) {
+        std::cerr << "scene: " << error.toStdString() << "\n";
         return;
     }
     SceneGenerator generator(scene);
     const SceneDescription::Camera& cam = scene.cameras.at(0);
     CalibrationParameter cal{float(cam.fx), float(cam.fy), float(cam.cx), float(cam.cy)};
-    CDetectDepthObjs detector;
+    Harbor2Vyr::CHarbor2VyrInterface bridge;
+    std::string failure;
+    if (!detectorModels.empty() && !bridge.setParameterFile("paramsNew.txt", detectorModels + "/", failure))
+        std::cerr << "detector models: " << failure << "\n";
+    CDetectDepthObjs& detector = bridge.getDetector();
     detector.setCalibrationParams(cal.cx, cal.cy, cal.fx, cal.fy);
     const int frames = scene.frameCount();
     for (int f = 0; f < frames; ++f) {
         SceneRenderer::Frame image;
         std::vector<PersonTruth> truth;
-        generator.renderFrame(f, 0, image, truth);
         DepthFrame frame;
-        toDepthMatrix(image.depth, frame.depthImg);
-        frame.colourImg.initImg(image.depth.cols, image.depth.rows);
+        renderDepthFrame(generator, scene, f, image, truth, frame);
         std::list<DepthObj> objs;
         detector.detectObjs(frame, objs);
         if (objs.empty() || f % step != 0)
@@ -156,6 +190,37 @@ void collectScene(int number, int step, const HeadFeaturePos& t, Collected& out)
     }
 }
 
+// The scenes of a run, collected on `jobs` threads; the result is the same
+// whatever the number of threads (scenes are merged in their order).
+void collectScenes(const std::vector<QByteArray>& scenes, const std::string& detectorModels, int step,
+                   const HeadFeaturePos& t, int jobs, Collected& out, FILE* report)
+{
+    std::vector<Collected> parts(scenes.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex lock;
+    auto work = [&]() {
+        for (std::size_t i = next++; i < scenes.size(); i = next++) {
+            collectScene(scenes[i], detectorModels, step, t, parts[i]);
+            const std::lock_guard<std::mutex> guard(lock);
+            std::fprintf(report, "scene %zu of %zu: %zu candidates\n", i + 1, scenes.size(), parts[i].samples.size());
+            std::fflush(report);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int j = 1; j < jobs; ++j)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (Collected& c : parts) {
+        for (Sample& s : c.samples)
+            out.samples.push_back(std::move(s));
+        out.headShoulder.insert(out.headShoulder.end(), c.headShoulder.begin(), c.headShoulder.end());
+        out.shoulderShoulder.insert(out.shoulderShoulder.end(), c.shoulderShoulder.begin(), c.shoulderShoulder.end());
+        out.headNeck.insert(out.headNeck.end(), c.headNeck.begin(), c.headNeck.end());
+    }
+}
+
 struct Rates
 {
     int tp = 0, fp = 0, tn = 0, fn = 0;
@@ -206,6 +271,9 @@ cv::Ptr<cv::ml::SVM> trainSvm(const std::vector<Sample>& train, double c)
 
 using HeadSample = HeadFeatures::Sample;
 
+// Candidates the head classifier is trained on (half of them true heads).
+const std::size_t kClassifierSamples = 3000;
+
 void dlibData(const std::vector<Sample>& samples, std::size_t limit, std::uint32_t seed, std::vector<HeadSample>& x,
               std::vector<double>& y)
 {
@@ -227,9 +295,79 @@ void dlibData(const std::vector<Sample>& samples, std::size_t limit, std::uint32
         }
 }
 
+// The detector's objects of every frame of a scene, stage by stage, beside
+// the scene's people: for finding out why a person is missed or an object
+// is kept. The detection's own lines go to standard error.
+int trace(const std::string& models, const QByteArray& json, int first, int last)
+{
+    SceneDescription scene;
+    QString error;
+    if (!SceneDescription::fromJson(json, scene, &error)) {
+        std::cerr << error.toStdString() << "\n";
+        return 1;
+    }
+    const int out = dup(STDOUT_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    FILE* report = fdopen(out, "w");
+    Harbor2Vyr::CHarbor2VyrInterface bridge;
+    std::string failure;
+    if (!bridge.setParameterFile("paramsNew.txt", models + "/", failure)) {
+        std::cerr << failure << "\n";
+        return 1;
+    }
+    const SceneDescription::Camera& cam = scene.cameras.at(0);
+    CDetectDepthObjs& detector = bridge.getDetector();
+    detector.setCalibrationParams(float(cam.cx), float(cam.cy), float(cam.fx), float(cam.fy));
+    SceneGenerator generator(scene);
+    auto print = [report](const char* what, const DepthObj& o) {
+        std::fprintf(report, " %s %d/%d n %d box %d %d %d %d z %.0f%s%s head %.2f/%zu distinct %d;", what, o.objId,
+                     o.curObjId, o.count, o.bbox.xTop, o.bbox.yTop, o.bbox.xBottom, o.bbox.yBottom, o.pos3D.z,
+                     o.isPerson ? " person" : "", o.isMatched ? " matched" : "", o.headCenter.score,
+                     o.headCenters.size(), o.distinctCount);
+    };
+    for (int f = 0; f < std::min(scene.frameCount(), last + 1); ++f) {
+        SceneRenderer::Frame image;
+        std::vector<PersonTruth> truth;
+        DepthFrame frame;
+        renderDepthFrame(generator, scene, f, image, truth, frame);
+        std::list<DepthObj> objs, ghosts;
+        detector.depthProcess(frame.depthImg, frame.timestamp, objs, ghosts);
+        const std::list<DepthObj> segmented = objs;
+        const TOMatrix<int> segmentedLabels = detector.getLabelImg();
+        detector.depthColorProcess(frame.depthImg, frame.colourImg, objs);
+        detector.update(objs, ghosts);
+        if (f < first)
+            continue;
+        std::fprintf(report, "%d:", f);
+        for (const PersonTruth& p : truth)
+            std::fprintf(report, " truth %d %s/%s vis %.2f box %d %d %d %d;", p.id, p.posture.toUtf8().constData(),
+                         p.action.toUtf8().constData(), p.visibleFraction, p.boxX, p.boxY, p.boxX + p.boxW - 1,
+                         p.boxY + p.boxH - 1);
+        for (const DepthObj& o : segmented) {
+            print("seg", o);
+            std::fprintf(report, " [distinct centre %d border %d, bg at centre %d]",
+                         int(ghosts::isDistinctObjCenter(300, detector.getBackground(), frame.depthImg,
+                                                         segmentedLabels, o)),
+                         int(ghosts::isDistinctObjBorder(detector.getCalibrationParams(), 300, 300,
+                                                         detector.getBackground(), frame.depthImg, o)),
+                         ghosts::bgDepthAt(detector.getBackground(), int(o.meanX), int(o.meanY)));
+        }
+        for (const DepthObj& o : ghosts)
+            print("ghost", o);
+        for (const DepthObj& o : objs)
+            print("obj", o);
+        std::fprintf(report, "\n");
+    }
+    std::fflush(report);
+    return 0;
+}
+
 int usage()
 {
-    std::cerr << "usage: vyr-depth-people-train <model folder> [--scenes N] [--heldout M] [--step K]\n";
+    std::cerr << "usage: vyr-depth-people-train <model folder> [--scenes N] [--heldout M] [--step K] [--still S]\n"
+                 "                              [--jobs J] [--detector <model folder>]\n"
+                 "       vyr-depth-people-train --scene <situation> <number>\n"
+                 "       vyr-depth-people-train --trace <model folder> <situation> <number> [first [last]]\n";
     return 2;
 }
 
@@ -240,33 +378,70 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return usage();
+    // One care-room scene's text, for the scene generator.
+    if (std::strcmp(argv[1], "--scene") == 0) {
+        const Situation situation = argc == 4 ? situationOf(argv[2]) : Situation::Count;
+        if (situation == Situation::Count)
+            return usage();
+        const QByteArray json = careRoomJson(situation, std::atoi(argv[3]));
+        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+        std::fputc('\n', stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--trace") == 0) {
+        const Situation situation = argc >= 5 ? situationOf(argv[3]) : Situation::Count;
+        if (situation == Situation::Count)
+            return usage();
+        return trace(argv[2], careRoomJson(situation, std::atoi(argv[4])), argc > 5 ? std::atoi(argv[5]) : 0,
+                     argc > 6 ? std::atoi(argv[6]) : 1 << 30);
+    }
     const std::string folder = argv[1];
-    int scenes = 40, heldOut = 10, step = 3;
+    int scenes = 12, heldOut = 2, step = 3, jobs = 1;
+    double still = 8;
+    std::string detectorModels = folder;
     for (int i = 2; i < argc; ++i) {
         if (i + 1 < argc && std::strcmp(argv[i], "--scenes") == 0)
-            scenes = std::atoi(argv[++i]);
+            scenes = std::max(2, std::atoi(argv[++i]));
         else if (i + 1 < argc && std::strcmp(argv[i], "--heldout") == 0)
             heldOut = std::atoi(argv[++i]);
         else if (i + 1 < argc && std::strcmp(argv[i], "--step") == 0)
             step = std::max(1, std::atoi(argv[++i]));
+        else if (i + 1 < argc && std::strcmp(argv[i], "--still") == 0)
+            still = std::max(0.0, std::atof(argv[++i]));
+        else if (i + 1 < argc && std::strcmp(argv[i], "--jobs") == 0)
+            jobs = std::max(1, std::atoi(argv[++i]));
+        else if (i + 1 < argc && std::strcmp(argv[i], "--detector") == 0)
+            detectorModels = argv[++i];
         else
             return usage();
     }
+    if (!QFile::exists(QString::fromStdString(detectorModels + "/paramsNew.txt")))
+        detectorModels.clear();
     // The detection's own progress lines go to standard error.
     const int out = dup(STDOUT_FILENO);
     dup2(STDERR_FILENO, STDOUT_FILENO);
     FILE* report = fdopen(out, "w");
 
+    // Every situation of the care room, `scenes` rooms each; the last fifth
+    // of the rooms choose the machine's cost. Held-out rooms are numbered
+    // from kHeldOutFirst.
     const HeadFeaturePos t = headTemplate();
-    Collected train, validation, test;
+    CareRoomOptions options;
+    options.stillSeconds = still;
+    std::vector<QByteArray> trainScenes, validationScenes, testScenes;
     const int validationFrom = scenes - std::max(1, scenes / 5);
-    for (int s = 0; s < scenes; ++s) {
-        collectScene(s, step, t, s < validationFrom ? train : validation);
-        std::fprintf(report, "scene %d: %zu + %zu candidates\n", s, train.samples.size(), validation.samples.size());
-        std::fflush(report);
-    }
-    for (int s = 0; s < heldOut; ++s)
-        collectScene(kHeldOutFirst + s, step, t, test);
+    for (int n = 0; n < scenes; ++n)
+        for (int k = 0; k < int(Situation::Count); ++k)
+            (n < validationFrom ? trainScenes : validationScenes).push_back(careRoomJson(Situation(k), n, options));
+    for (int n = 0; n < heldOut; ++n)
+        for (int k = 0; k < int(Situation::Count); ++k)
+            testScenes.push_back(careRoomJson(Situation(k), kHeldOutFirst + n, options));
+    std::fprintf(report, "detector while collecting: %s\n",
+                 detectorModels.empty() ? "without models" : detectorModels.c_str());
+    Collected train, validation, test;
+    collectScenes(trainScenes, detectorModels, step, t, jobs, train, report);
+    collectScenes(validationScenes, detectorModels, step, t, jobs, validation, report);
+    collectScenes(testScenes, detectorModels, step, t, jobs, test, report);
 
     // The head-shoulder machine: the cost that gives the best F1 on the
     // validation scenes, then trained again on all training scenes.
@@ -291,7 +466,7 @@ int main(int argc, char** argv)
     // The head classifier.
     std::vector<HeadSample> x;
     std::vector<double> y;
-    dlibData(all, 1500, 5, x, y);
+    dlibData(all, kClassifierSamples, 5, x, y);
     HeadFeatures::ProbabilityModel classifier;
     classifier.normalizer.train(x);
     for (HeadSample& v : x)

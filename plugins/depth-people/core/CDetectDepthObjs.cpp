@@ -4,6 +4,7 @@
 #include "DepthSegmentation.h"
 #include "GhostRemoval.h"
 #include "HeadClassifier.h"
+#include "HeadResegmentation.h"
 #include "HeadShoulderDescriptor.h"
 #include "LabelReader.h"
 #include "MultiThreadDepthBgSub.h"
@@ -122,6 +123,7 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
     if (!classifyFrame(depth))
         return false;
     std::cout << "\n" << std::flush;
+    followUncoveredBackground(depth);
     if (frameCount < kWarmUpFrames)
         return true;
     float ratio = 0;
@@ -146,10 +148,15 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
         obj.timestamp = timestamp;
         segmentation::update3dPosCentroid(calibParams, obj);
     }
+    regionBoxes.clear();
+    for (const DepthObj& obj : objs)
+        regionBoxes.push_back(obj.bbox);
     resegmentation::turnOffUnreliablePoints(calibParams, 350, *bgSub, objs, labelImg);
     ghosts.clear();
     ghosts::extractGhostObjs(calibParams, *bgSub, depth, labelImg, objs, ghosts);
     merging::mergeCloseObjs(calibParams, labelImg, objs);
+    if (svm && svm->isTrained())
+        headResegmentation::splitObjsByHeads(calibParams, *svm, depth, labelImg, prevObjs, objs);
     return true;
 }
 
@@ -172,7 +179,45 @@ void CDetectDepthObjs::update(const std::list<DepthObj>& objs, const std::list<D
     }
     updateMatrix.init(detectionResults.width, detectionResults.height, 0);
     DetectUpdate::createUpdateMatrix(objs, ghosts, updateMatrix);
+    DetectUpdate::setNotUpdatePeopleRegions(objs, regionBoxes, updateMatrix);
+    DetectUpdate::holdFollowedPieces(objs, uncoveredFrames, heldOut, updateMatrix);
+    std::vector<int> people;
+    for (const DepthObj& o : objs)
+        if (o.isPerson)
+            people.push_back(o.curObjId);
+    DetectUpdate::setUncoveredUpdate(uncoveredFrames, kUncoveredFrames, kUncoveredPersonFrames, labelImg, people,
+                                     updateMatrix);
     bgSub->update(updateMatrix);
+}
+
+void CDetectDepthObjs::followUncoveredBackground(const TOMatrix<int>& depth)
+{
+    const std::size_t n = depth.data.size();
+    if (uncoveredDepth.size() != n || detectionResults.data.size() != n || frameCount < kWarmUpFrames) {
+        uncoveredDepth.assign(n, 0);
+        uncoveredFrames.assign(n, 0);
+        return;
+    }
+    for (int y = 0; y < depth.height; ++y)
+        for (int x = 0; x < depth.width; ++x) {
+            const std::size_t k = std::size_t(x) + std::size_t(y) * std::size_t(depth.width);
+            const int d = depth.data[k];
+            float background = 0;
+            if (detectionResults.data[k] == 1 && d > 0)
+                bgSub->getBgDepth(x, y, background);
+            const int g = int(background);
+            if (!ghosts::isBehindBackground(d, g)) {
+                uncoveredFrames[k] = 0;
+                continue;
+            }
+            if (uncoveredFrames[k] > 0 && ghosts::isSteadyBehind(uncoveredDepth[k], d)) {
+                if (uncoveredFrames[k] < 255)
+                    ++uncoveredFrames[k];
+            } else {
+                uncoveredDepth[k] = d;
+                uncoveredFrames[k] = 1;
+            }
+        }
 }
 
 void CDetectDepthObjs::getBgMap(TOMatrix<int>& map) const
@@ -191,6 +236,7 @@ void CDetectDepthObjs::reset()
     bgSub->reset();
     frameCount = 0;
     prevObjs.clear();
+    heldOut.clear();
     prevForegroundRatio = 0;
 }
 
@@ -286,6 +332,23 @@ void createUpdateMatrix(const std::list<DepthObj>& objs, const std::list<DepthOb
     setIntegrateGhost(ghosts, m);
 }
 
+void setUncoveredUpdate(const std::vector<std::uint8_t>& frames, int minFrames, int personFrames,
+                        const TOMatrix<int>& labels, const std::vector<int>& people, TOMatrix<int>& m)
+{
+    const bool labelled = labels.data.size() == m.data.size();
+    const std::size_t n = std::min(frames.size(), m.data.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        if (frames[k] == 0)
+            continue;
+        const bool person =
+            labelled && std::find(people.begin(), people.end(), labels.data[k]) != people.end();
+        if (frames[k] >= (person ? personFrames : minFrames))
+            m.data[k] = 2;
+        else if (m.data[k] == 0)
+            m.data[k] = 1;
+    }
+}
+
 void setNotUpdatePeople(const std::list<DepthObj>& objs, TOMatrix<int>& m)
 {
     for (const DepthObj& obj : objs)
@@ -293,12 +356,63 @@ void setNotUpdatePeople(const std::list<DepthObj>& objs, TOMatrix<int>& m)
             setUpdateFlagRect(obj, 1, m);
 }
 
+void setNotUpdatePeopleRegions(const std::list<DepthObj>& objs, const std::vector<Rect>& regions, TOMatrix<int>& m)
+{
+    for (const DepthObj& obj : objs) {
+        if (!obj.isPerson)
+            continue;
+        const Rect& b = obj.bbox;
+        const long long area = (long long)(b.xBottom - b.xTop + 1) * (b.yBottom - b.yTop + 1);
+        for (const Rect& r : regions) {
+            const int w = std::min(b.xBottom, r.xBottom) - std::max(b.xTop, r.xTop) + 1;
+            const int h = std::min(b.yBottom, r.yBottom) - std::max(b.yTop, r.yTop) + 1;
+            if (w <= 0 || h <= 0 || 2 * (long long)w * h < area)
+                continue;
+            setUpdateFlagBox(r, 1, m);
+        }
+    }
+}
+
+void holdFollowedPieces(const std::list<DepthObj>& objs, const std::vector<std::uint8_t>& behind,
+                        std::vector<std::uint8_t>& held, TOMatrix<int>& m)
+{
+    const std::size_t n = m.data.size();
+    if (held.size() != n)
+        held.assign(n, 0);
+    auto index = [&m](const DepthPix& p) { return std::size_t(p.x) + std::size_t(p.y) * std::size_t(m.width); };
+    auto isBehind = [&behind](std::size_t k) { return k < behind.size() && behind[k] > 0; };
+    std::vector<const DepthObj*> kept;
+    for (const DepthObj& obj : objs) {
+        std::size_t inside = 0, shared = 0;
+        for (const DepthPix& p : obj.pixels)
+            if (m.contains(p.x, p.y)) {
+                ++inside;
+                shared += held[index(p)] && !isBehind(index(p));
+            }
+        if (obj.isPerson || (inside > 0 && 2 * shared >= inside))
+            kept.push_back(&obj);
+    }
+    std::fill(held.begin(), held.end(), std::uint8_t(0));
+    for (const DepthObj* obj : kept) {
+        if (!obj->isPerson)
+            setUpdateFlagRect(*obj, 1, m);
+        for (const DepthPix& p : obj->pixels)
+            if (m.contains(p.x, p.y) && !isBehind(index(p)))
+                held[index(p)] = 1;
+    }
+}
+
 void setUpdateFlagRect(const DepthObj& obj, int value, TOMatrix<int>& m)
 {
-    const int x0 = std::max(obj.bbox.xTop - 5, 0);
-    const int x1 = std::min({obj.bbox.xBottom + 5, kFrameWidth - 1, m.width - 1});
-    const int y0 = std::max(obj.bbox.yTop - 5, 0);
-    const int y1 = std::min({obj.bbox.yBottom + 5, kFrameHeight - 1, m.height - 1});
+    setUpdateFlagBox(obj.bbox, value, m);
+}
+
+void setUpdateFlagBox(const Rect& box, int value, TOMatrix<int>& m)
+{
+    const int x0 = std::max(box.xTop - 5, 0);
+    const int x1 = std::min({box.xBottom + 5, kFrameWidth - 1, m.width - 1});
+    const int y0 = std::max(box.yTop - 5, 0);
+    const int y1 = std::min({box.yBottom + 5, kFrameHeight - 1, m.height - 1});
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             m.set(x, y, value);

@@ -34,6 +34,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace cv { namespace ml { class SVM; } }
 class HeadClassifier;
@@ -45,6 +46,10 @@ public:
 
     // Frames of start-up learning that yield no objects.
     static constexpr std::uint64_t kWarmUpFrames = 10;
+    // Frames a pixel must show a steady depth behind its background before
+    // the background there restarts from it; a pixel of a person, longer.
+    static constexpr int kUncoveredFrames = 30;
+    static constexpr int kUncoveredPersonFrames = 90;
 
     CDetectDepthObjs();
     virtual ~CDetectDepthObjs();
@@ -107,6 +112,9 @@ public:
     void update(const std::list<DepthObj>& objs, const std::list<DepthObj>& ghosts);
 
 private:
+    // Counts, per pixel, the frames it has shown the room behind what the
+    // background learnt there (see ghosts::isBehindBackground).
+    void followUncoveredBackground(const TOMatrix<int>& depth);
     // The background model's labels of the frame, or false when the frame is
     // refused (see the size rule above).
     bool classifyFrame(const TOMatrix<int>& depth);
@@ -129,6 +137,16 @@ private:
     TOMatrix<int> detectionResults;
     TOMatrix<int> labelImg;
     TOMatrix<int> updateMatrix;
+    // Per pixel: the depth at which it began to show behind its background,
+    // and for how many frames since.
+    std::vector<int> uncoveredDepth;
+    std::vector<std::uint8_t> uncoveredFrames;
+    // Per pixel: held out of learning with a person or a piece of one in
+    // the previous frame (see DetectUpdate::holdFollowedPieces).
+    std::vector<std::uint8_t> heldOut;
+    // The image boxes of the frame's regions before the pixels near the
+    // background were taken away from them.
+    std::vector<Rect> regionBoxes;
     float prevForegroundRatio = 0;
     bool bgLoaded = false;
     std::string bgFile; // the stored background's file, while it is in use
@@ -141,10 +159,40 @@ namespace DetectUpdate {
 
 // Zero-fills `m`, marks the people's boxes 1 and the ghosts' pixels 2.
 void createUpdateMatrix(const std::list<DepthObj>& objs, const std::list<DepthObj>& ghosts, TOMatrix<int>& m);
+
+// The room a ghost uncovers, learnt again at once: every pixel that has
+// shown a steady depth behind its background (ghosts::isBehindBackground) for
+// `minFrames` frames or more (`frames`, one count per pixel) gets 2 (the
+// model restarts from the current depth); a pixel of a person (its label in
+// `labels` is one of `people`) only after `personFrames` frames. A pixel
+// behind its background that has not been steady so long gets 1 where it
+// would learn: what moves behind the learnt background (a person walking
+// away from where the room learnt them) is not learnt.
+void setUncoveredUpdate(const std::vector<std::uint8_t>& frames, int minFrames, int personFrames,
+                        const TOMatrix<int>& labels, const std::vector<int>& people, TOMatrix<int>& m);
 void setNotUpdatePeople(const std::list<DepthObj>& objs, TOMatrix<int>& m);
+// A person's parts that lie close to the background (legs on a chair, a body
+// lying on the floor) may be taken from its object: the box of every region
+// of the frame (`regions`, before that step) that holds at least half of a
+// person's image box is left out of learning (1) with it, widened as the
+// person's box is.
+void setNotUpdatePeopleRegions(const std::list<DepthObj>& objs, const std::vector<Rect>& regions, TOMatrix<int>& m);
+// A piece that splits off a person (a lying body cut in two by the floor's
+// depth, a seated person's legs apart from the trunk) is followed by the
+// detection without being accepted as a person on its own: an object at
+// least half of whose pixels were held out of learning in the previous
+// frame (`held`, one flag per pixel of `m`) is held out too (its box 1, as
+// a person's), as long as it stays. People are always held. `held` is then
+// set to the pixels of this frame's held objects. Pixels seen behind their
+// background (`behind` non-zero, one count per pixel as setUncoveredUpdate
+// takes) are what a person uncovered, never a piece of them: they are
+// neither counted nor held, so a ghost is never held.
+void holdFollowedPieces(const std::list<DepthObj>& objs, const std::vector<std::uint8_t>& behind,
+                        std::vector<std::uint8_t>& held, TOMatrix<int>& m);
 // The object's image box widened by 5 pixels, clipped to the 640 x 480 frame
 // (and to the matrix).
 void setUpdateFlagRect(const DepthObj& obj, int value, TOMatrix<int>& m);
+void setUpdateFlagBox(const Rect& box, int value, TOMatrix<int>& m);
 void setIntegrateGhost(const std::list<DepthObj>& ghosts, TOMatrix<int>& m);
 // Every pixel of the object's pixel list that lies inside the matrix.
 void setUpdateFlag(const DepthObj& obj, int value, TOMatrix<int>& m);

@@ -18,6 +18,7 @@ void updateCorrespondence(const CalibrationParameter& calibration, const TOMatri
     createDistanceMatrix(calibration, depthMap, prevObjs, curObjs, scores);
     std::list<Correspondance> matches;
     findCorrespondances(scores, matches);
+    findPersonContinuations(prevObjs, curObjs, matches);
     updateCorrespondenceWithDistanceMatrix(calibration, appearance, matches, prevObjs, strategy, curObjs);
 }
 
@@ -112,6 +113,56 @@ void findCorrespondances(TOMatrix<float>& scores, std::list<Correspondance>& out
         c.curIndex = row;
         c.score = max;
         out.push_back(c);
+    }
+}
+
+void findPersonContinuations(const std::list<DepthObj>& prevObjs, const std::list<DepthObj>& curObjs,
+                             std::list<Correspondance>& matches)
+{
+    std::vector<bool> prevTaken(prevObjs.size(), false), curTaken(curObjs.size(), false);
+    for (const Correspondance& m : matches) {
+        prevTaken.at(std::size_t(m.prevIndex)) = true;
+        curTaken.at(std::size_t(m.curIndex)) = true;
+    }
+    int i = 0;
+    for (const DepthObj& prev : prevObjs) {
+        const int prevIndex = i++;
+        if (!prev.isPerson || prevTaken[std::size_t(prevIndex)] || prev.pixels.empty())
+            continue;
+        // The previous person's pixels, over its image box.
+        const Rect& b = prev.bbox;
+        const int w = b.xBottom - b.xTop + 1, h = b.yBottom - b.yTop + 1;
+        if (w <= 0 || h <= 0)
+            continue;
+        std::vector<bool> mask(std::size_t(w) * std::size_t(h), false);
+        for (const DepthPix& p : prev.pixels)
+            if (p.x >= b.xTop && p.x <= b.xBottom && p.y >= b.yTop && p.y <= b.yBottom)
+                mask[std::size_t(p.x - b.xTop) + std::size_t(p.y - b.yTop) * std::size_t(w)] = true;
+        int best = -1;
+        long bestShared = 0;
+        int j = 0;
+        for (const DepthObj& cur : curObjs) {
+            const int curIndex = j++;
+            if (curTaken[std::size_t(curIndex)] || !(std::fabs(cur.pos3D.z - prev.pos3D.z) < 500))
+                continue;
+            long shared = 0;
+            for (const DepthPix& p : cur.pixels)
+                shared += p.x >= b.xTop && p.x <= b.xBottom && p.y >= b.yTop && p.y <= b.yBottom &&
+                          mask[std::size_t(p.x - b.xTop) + std::size_t(p.y - b.yTop) * std::size_t(w)];
+            const long smaller = long(std::min(prev.pixels.size(), cur.pixels.size()));
+            if (2 * shared >= smaller && shared > bestShared) {
+                bestShared = shared;
+                best = curIndex;
+            }
+        }
+        if (best < 0)
+            continue;
+        curTaken[std::size_t(best)] = true;
+        Correspondance c;
+        c.prevIndex = prevIndex;
+        c.curIndex = best;
+        c.score = 0;
+        matches.push_back(c);
     }
 }
 

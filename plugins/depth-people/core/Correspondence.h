@@ -48,6 +48,15 @@ void computeNormalisedAreaDiffMin(float depthA, float countA, float depthB, floa
 // scores under 0.01 are not matches.
 void findCorrespondances(TOMatrix<float>& scores, std::list<Correspondance>& out);
 void findMaximum(const TOMatrix<float>& scores, int& col, int& row, float& max);
+// People of the previous frame that the size-and-nearness match left without
+// a successor: each is continued by the current object without predecessor
+// that shares the most image positions with it, at least half of the smaller
+// of the two, at a mean depth within 500 mm. A person whose outline
+// changes much from one frame to the next (sitting down, lying down, parts
+// near the furniture taken away) so keeps identity and person evidence.
+// The pairs are appended to `matches`.
+void findPersonContinuations(const std::list<DepthObj>& prevObjs, const std::list<DepthObj>& curObjs,
+                             std::list<Correspondance>& matches);
 void clearMatrix(int col, int row, TOMatrix<float>& scores);
 
 void updateCorrespondenceWithDistanceMatrix(const CalibrationParameter& calibration,

@@ -13,6 +13,21 @@ int bgDepthAt(const DepthBackground& bg, int col, int row)
     return int(g);
 }
 
+int behindMargin(int backgroundDepth)
+{
+    return 50 + (3 * backgroundDepth) / 100;
+}
+
+bool isBehindBackground(int depth, int backgroundDepth)
+{
+    return depth > 0 && backgroundDepth > 0 && depth > backgroundDepth + behindMargin(backgroundDepth);
+}
+
+bool isSteadyBehind(int firstDepth, int depth)
+{
+    return firstDepth > 0 && depth > 0 && std::abs(depth - firstDepth) <= behindMargin(depth);
+}
+
 namespace {
 
 // 1200 mm (or `mm`) in pixels at the object's mean depth; 0 without a depth.
@@ -119,10 +134,10 @@ bool isDistinctObjCenter(int t, const DepthBackground& bg, const TOMatrix<int>& 
             if (labelMap.get(c, r) != obj.curObjId)
                 continue;
             ++n;
-            const int g = bgDepthAt(bg, c, r);
+            const int g = bgDepthAt(bg, c, r), d = depthMap.get(c, r);
             if (g == 0)
                 ++noBg;
-            else if (std::abs(g - depthMap.get(c, r)) > t)
+            else if (std::abs(g - d) > t || isBehindBackground(d, g))
                 ++distinct;
         }
     const int valid = n - noBg;
@@ -141,7 +156,7 @@ bool isDistinctObjBorder(const CalibrationParameter& cal, int tFar, int tNear, c
         const int d = depthMap.get(p.x, p.y), g = bgDepthAt(bg, p.x, p.y);
         if (g == 0)
             ++noBg;
-        else if (g - d > tFar || d - g > tNear)
+        else if (g - d > tFar || d - g > tNear || isBehindBackground(d, g))
             ++distinct;
     }
     const int total = distinct + noBg;

@@ -21,6 +21,20 @@ enum GhostBorderType { ContinuousBorder, NotGhostBorder, OccludedBorder, Undecid
 // Integer background depth at (col, row); 0 means no usable background.
 int bgDepthAt(const DepthBackground& bg, int col, int row);
 
+// A depth camera cannot see through what it measured: a depth farther than
+// the background by more than the sensor's noise shows that what the
+// background learnt there has gone (a person present while the room was
+// learnt, a chair moved away) and that the room, or what moved there, is
+// seen instead. The margin: 50 mm and 3 % of the background depth.
+int behindMargin(int backgroundDepth);
+bool isBehindBackground(int depth, int backgroundDepth);
+// A pixel seen behind its background keeps still while its depth stays
+// within the margin of the depth it first showed: the margin is wider than
+// the sensor's depth step out to its range (about 150 mm at 7 m), so a far
+// wall flickering between two steps keeps still, while something moving
+// away leaves the margin within a few frames.
+bool isSteadyBehind(int firstDepth, int depth);
+
 // Pair test of a contour point p and its neighbour n; false when it decides
 // nothing (n outside the map, in p's region or without depth).
 bool checkGhostBorderPoint(Pos n, Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
@@ -34,6 +48,8 @@ bool isGhostObj(const CalibrationParameter& cal, const DepthBackground& bg, cons
 void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
                       const TOMatrix<int>& labelMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts);
 
+// Distinct from the background: more than the threshold off it, or behind
+// it (isBehindBackground), which flat noise of the background never is.
 bool isDistinctObjCenter(int threshold, const DepthBackground& bg, const TOMatrix<int>& depthMap,
                          const TOMatrix<int>& labelMap, const DepthObj& obj);
 bool isDistinctObjBorder(const CalibrationParameter& cal, int farThreshold, int nearThreshold,

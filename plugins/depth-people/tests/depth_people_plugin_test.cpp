@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -296,6 +297,13 @@ TEST(DepthPeopleBridge, ObjectsBecomePeopleUnlessTooSmall)
     // Without head candidates: the default skeleton, after an object with one too.
     EXPECT_EQ(p.getSkeleton().head.pos2d, cv::Point(-1, -1));
     EXPECT_EQ(people.back().getSkeleton().head.pos2d.x, 120);
+    // The head joint is the head's centre, a head radius behind the surface seen.
+    const cv::Point3f head = people.back().getSkeleton().head.pos3d;
+    const double seen = std::sqrt(55.0 * 55 + 700.0 * 700 + 1900.0 * 1900);
+    EXPECT_NEAR(std::sqrt(double(head.dot(head))), seen + kHeadRadius, 0.5);
+    EXPECT_NEAR(head.x / head.z, 55.0 / 1900, 1e-6);
+    EXPECT_NEAR(head.y / head.z, -700.0 / 1900, 1e-6);
+    EXPECT_EQ(headCentreBehind(cv::Point3f(0, 0, 0)), cv::Point3f(0, 0, 0));
     EXPECT_EQ(people.back().getSkeleton().bodyPlane[0], 1.0);
     EXPECT_EQ(people.back().getSkeleton().bodyPlane[3], -55.0);
     const Information3D info = p.getInformation3D();
@@ -366,6 +374,58 @@ TEST(DepthPeopleProcess, GroundPlaneCorrection)
     adjustBoundingBox3dFunc(&calibration, floor, moved);
     EXPECT_EQ(moved.getPosition(), cv::Point3f(100, 1000, 3000));
     EXPECT_FLOAT_EQ(moved.getInformation3D().getHeight(), 123);
+}
+
+// A person's measures on the floor from its 3-D points: a slab 400 mm wide
+// (across the view), 200 mm deep and 1700 mm tall standing on the floor,
+// seen by a level camera and by one looking 30 degrees down, with one stray
+// point far above it.
+TEST(DepthPeopleProcess, MeasuresOnTheGroundPlane)
+{
+    for (double tilt : {0.0, 30.0}) {
+        SCOPED_TRACE(tilt);
+        const double a = tilt * M_PI / 180;
+        // Room point (x right, z forward, height up) in camera millimetres.
+        auto camera = [a](double x, double forward, double up) {
+            const double y = 1000 - up; // the camera 1 m above the floor, y down
+            return cv::Point3f(float(x), float(y * std::cos(a) - forward * std::sin(a)),
+                               float(y * std::sin(a) + forward * std::cos(a)));
+        };
+        std::list<cv::Point3f> points;
+        for (int x = -200; x <= 200; x += 20)
+            for (int f = 3000; f <= 3200; f += 50)
+                for (int h = 0; h <= 1700; h += 25)
+                    points.push_back(camera(x, f, h));
+        points.push_back(camera(0, 3100, 2600));
+        const cv::Point3f floorPoint = camera(0, 0, 0), up = camera(0, 0, 1000) - floorPoint;
+        const double n = std::sqrt(up.dot(up));
+        const std::vector<double> plane = {up.x / n, up.y / n, up.z / n, -up.dot(floorPoint) / n};
+        EXPECT_NEAR(heightAbovePlane(plane, camera(5, 3000, 1234)), 1234, 1);
+        BodyMeasure body;
+        ASSERT_TRUE(measureOnPlane(plane, points, body));
+        EXPECT_NEAR(body.height, 1700, 1);
+        EXPECT_NEAR(heightAbovePlane(plane, body.highest), 1700, 1);
+        EXPECT_NEAR(body.width, 400, 25);
+        EXPECT_NEAR(body.depth, 200, 25);
+        EXPECT_FALSE(measureOnPlane({}, points, body));
+        EXPECT_FALSE(measureOnPlane(plane, {}, body));
+
+        // Through the correction: the box stands on the floor at the position.
+        vyrAbstractDataCalibrationWithDepth calibration;
+        vyrDataPhysicalObject object;
+        object.setCentroidPosition(camera(0, 3100, 850));
+        object.setVoxels(points);
+        adjustSingleHeight(&calibration, plane, object);
+        const Information3D info = object.getInformation3D();
+        EXPECT_NEAR(info.getHeight(), 1700, 1);
+        const cv::Point3f p = object.getPosition();
+        EXPECT_NEAR(heightAbovePlane(plane, p), 0, 1);
+        const BoundingBox3D box = object.getBoundingBox3D();
+        EXPECT_FLOAT_EQ(box.x1, p.x);
+        EXPECT_FLOAT_EQ(box.z2 - box.z1, info.getHeight());
+        EXPECT_FLOAT_EQ(box.x2 - box.x1, info.getWidth());
+        EXPECT_FLOAT_EQ(box.y2 - box.y1, info.getDepth());
+    }
 }
 
 // Frames through the process loaded from the plug-in: nothing without a

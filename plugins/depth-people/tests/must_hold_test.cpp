@@ -1,19 +1,39 @@
 // The detection with the committed models on generated scenes: nothing while
 // the empty room is learnt, then the person who walks in as one "PERSON" at
 // the true place; a small box is never a person; a person who stands still
-// stays detected.
+// stays detected, at their height over the floor; a person seated still
+// stays one object under one identifier; a person in view while the room is
+// learnt is found once they move and leaves no ghost; two people side by
+// side are two objects; a person lying on the floor is tracked with the
+// sample configuration.
 
 #include "CHarbor2VyrInterface.h"
+#include "CareRoomScenes.h"
+#include "GroundPlaneCorrection.h"
+#include "ProcessPlugins.h"
 #include "SceneGenerator.h"
+#include "SceneWriter.h"
+#include "TrainingScenes.h"
+#include "vyrAbstractDataCalibrationWithDepth.h"
+#include "vyrAbstractProcessFrameToFrameTracker.h"
+#include "vyrDataActor.h"
+#include "vyrDataContext.h"
+#include "vyrDataImage.h"
+#include "vyrDataLinkedPhysicalObject.h"
 #include "vyrDataPhysicalObject.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <set>
 
 using namespace Harbor2Vyr;
 
@@ -24,6 +44,7 @@ const char* kRoom = R"({
   "room": { "size": [6.0, 5.0, 2.8] },
   "furniture": %3,
   "cameras": [ %4 ],
+  "zones": [ { "name": "floor", "points": [[0.1, 0.1], [5.9, 0.1], [5.9, 4.9], [0.1, 4.9]] } ],
   "people": %1 })";
 
 struct Scene
@@ -33,14 +54,37 @@ struct Scene
 
     // The usual camera high in a corner, or one at 0.3 m looking along the floor.
     Scene(const char* people, double duration, const char* furniture = "[]", bool low = false)
+        : Scene(people, duration, furniture,
+                low ? R"({ "name": "cam0", "position": [0.3, 0.3, 0.3], "lookAt": [2.2, 2.0, 0.12] })"
+                    : R"({ "name": "cam0", "position": [0.25, 0.25, 2.4], "lookAt": [3.0, 3.2, 0.6] })")
+    {
+    }
+    Scene(const char* people, double duration, const char* furniture, const char* camera)
+        : Scene(QString(kRoom).arg(people).arg(duration).arg(furniture).arg(camera).toUtf8())
+    {
+    }
+    explicit Scene(const QByteArray& json)
     {
         QString error;
-        const char* camera = low ? R"({ "name": "cam0", "position": [0.3, 0.3, 0.3], "lookAt": [2.2, 2.0, 0.12] })"
-                                 : R"({ "name": "cam0", "position": [0.25, 0.25, 2.4], "lookAt": [3.0, 3.2, 0.6] })";
-        const QString json = QString(kRoom).arg(people).arg(duration).arg(furniture).arg(camera);
-        if (!SceneDescription::fromJson(json.toUtf8(), description, &error))
+        if (!SceneDescription::fromJson(json, description, &error))
             ADD_FAILURE() << error.toStdString();
         generator = std::make_unique<SceneGenerator>(description);
+    }
+
+    // The room's calibration and ground plane from the context the scene
+    // writes, as the programs read them.
+    bool groundPlane(vyrAbstractDataCalibrationWithDepth& calibration, std::vector<double>& plane)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vyr_context.xml");
+        vyrDataContext context;
+        if (!SceneWriter::writeContext(path, description, generator->renderer(0)) || !context.read(path) ||
+            !calibration.read(path))
+            return false;
+        std::streambuf* out = std::cout.rdbuf(nullptr); // the fit names its elements
+        plane = calibration.computePlaneEquationFromContextualObjects(&context);
+        std::cout.rdbuf(out);
+        return plane.size() == 4;
     }
 };
 
@@ -148,13 +192,16 @@ TEST_F(MustHold, SmallBoxIsNeverAPerson)
 const char* kStandStill = R"([{ "id": 1, "height": 1.70, "enter": 0.8, "start": [4.6, 4.2], "heading": 210,
   "actions": [ { "do": "walk", "to": [[3.0, 2.6]], "speed": 1.0 }, { "do": "wait", "duration": 60 } ] }])";
 
-TEST_F(MustHold, PersonStandingStillIsNotAbsorbed)
+TEST_F(MustHold, PersonStandingStillIsNotAbsorbedAndStandsAtTheirHeight)
 {
     Scene scene(kStandStill, 14.0);
+    vyrAbstractDataCalibrationWithDepth calibration;
+    std::vector<double> plane;
+    ASSERT_TRUE(scene.groundPlane(calibration, plane));
     int still = 0;
     for (int f = 0; f < scene.description.frameCount(); ++f) {
         std::vector<PersonTruth> truth;
-        const PhysicalObjs objects = run(scene, f, &truth);
+        PhysicalObjs objects = run(scene, f, &truth);
         if (truth.empty() || truth[0].action != "wait")
             continue;
         ++still;
@@ -162,8 +209,173 @@ TEST_F(MustHold, PersonStandingStillIsNotAbsorbed)
         EXPECT_GT(iou(objects.front().getBoundingBox2D(),
                       cv::Rect(truth[0].boxX, truth[0].boxY, truth[0].boxW, truth[0].boxH)),
                   0.5);
+        // The height over the floor, as the process gives it with the room's plane.
+        adjustHeightFunc(&calibration, plane, objects);
+        EXPECT_NEAR(objects.front().getInformation3D().getHeight(), truth[0].height3D, 0.05 * truth[0].height3D)
+            << "frame " << f;
     }
     EXPECT_GT(still, 200);
+}
+
+// The detection over a care-room scene, frame by frame while `more` holds.
+struct CareRoom : Scene
+{
+    CareRoom(trainingScenes::Situation situation, double still)
+        : Scene(sceneOf(situation, still))
+    {
+    }
+    static QByteArray sceneOf(trainingScenes::Situation situation, double still)
+    {
+        trainingScenes::CareRoomOptions options;
+        options.stillSeconds = still;
+        return trainingScenes::careRoomJson(situation, trainingScenes::kHeldOutFirst, options);
+    }
+};
+
+bool overlaps(const vyrDataPhysicalObject& o, const PersonTruth& p, double least = 0.3)
+{
+    return iou(o.getBoundingBox2D(), cv::Rect(p.boxX, p.boxY, p.boxW, p.boxH)) >= least;
+}
+
+// A person walks to a chair, sits down and keeps still there for 6 s, long
+// after what keeps still becomes background (about two seconds). Their
+// outline changes much while they sit down, and their legs lie close to the
+// chair.
+TEST_F(MustHold, PersonSeatedStillStaysOneObjectUnderOneIdentifier)
+{
+    CareRoom scene(trainingScenes::Situation::SeatedLong, 6.0);
+    std::set<int> identifiers;
+    int still = 0;
+    for (int f = 0; f < scene.description.frameCount(); ++f) {
+        std::vector<PersonTruth> truth;
+        const PhysicalObjs objects = run(scene, f, &truth);
+        if (truth.empty() || truth[0].posture != "sitting" || truth[0].action != "wait") {
+            if (still > 0)
+                break; // standing up again
+            continue;
+        }
+        ++still;
+        ASSERT_EQ(objects.size(), 1u) << "frame " << f << ", seated still for " << still << " frames";
+        EXPECT_TRUE(overlaps(objects.front(), truth[0])) << "frame " << f;
+        identifiers.insert(objects.front().getId());
+    }
+    EXPECT_GT(still, 150);
+    EXPECT_EQ(identifiers.size(), 1u);
+}
+
+// A person standing in view while the room is learnt walks away, mostly
+// away from the camera (so that for a while they stand where the room learnt
+// them): found in most frames soon after they move, and the place they stood
+// at shows the room again.
+TEST_F(MustHold, PersonPresentAtTheStartIsFoundAndLeavesNoGhost)
+{
+    CareRoom scene(trainingScenes::Situation::PresentAtStart, -1);
+    cv::Rect start;
+    int walking = 0, judged = 0, found = 0, afterLeaving = 0;
+    for (int f = 0; f < scene.description.frameCount(); ++f) {
+        std::vector<PersonTruth> truth;
+        const PhysicalObjs objects = run(scene, f, &truth);
+        if (truth.empty())
+            break;
+        const PersonTruth& p = truth[0];
+        const cv::Rect box(p.boxX, p.boxY, p.boxW, p.boxH);
+        if (f == 0)
+            start = box;
+        walking += p.action == "walk";
+        // A second after they began to move, while they are well in view.
+        if (walking > 30 && p.visibleFraction > 0.5) {
+            ++judged;
+            found += std::count_if(objects.begin(), objects.end(),
+                                   [&p](const vyrDataPhysicalObject& o) { return overlaps(o, p); }) == 1;
+        }
+        // A second after they left the place they stood at.
+        afterLeaving = (box & start).area() > 0 ? 0 : afterLeaving + 1;
+        if (afterLeaving > 30) {
+            for (const vyrDataPhysicalObject& o : objects)
+                EXPECT_EQ((o.getBoundingBox2D() & start).area(), 0) << "frame " << f << ": a ghost";
+        }
+    }
+    EXPECT_GT(judged, 60);
+    EXPECT_GE(4 * found, 3 * judged);
+}
+
+// Two people walk in side by side, 0.5 m apart, and stop together.
+TEST_F(MustHold, TwoPeopleSideBySideAreTwoObjects)
+{
+    CareRoom scene(trainingScenes::Situation::SideBySide, -1);
+    int checked = 0, both = 0;
+    for (int f = 0; f < scene.description.frameCount(); ++f) {
+        std::vector<PersonTruth> truth;
+        const PhysicalObjs objects = run(scene, f, &truth);
+        if (truth.size() != 2 || truth[0].action != "wait" || truth[1].action != "wait") {
+            if (checked > 0)
+                break; // walking on
+            continue;
+        }
+        ++checked;
+        int matched = 0;
+        for (const PersonTruth& p : truth)
+            matched += std::count_if(objects.begin(), objects.end(),
+                                     [&p](const vyrDataPhysicalObject& o) { return overlaps(o, p, 0.5); }) == 1;
+        both += matched == 2;
+    }
+    EXPECT_GT(checked, 60);
+    EXPECT_EQ(both, checked);
+}
+
+// A person walks in, lies down on the floor and stays there: the tracker,
+// with the sample configuration, follows them under one identifier.
+const char* kLieDown = R"([{ "id": 1, "height": 1.74, "enter": 0.8, "start": [3.8, 3.6], "heading": 210,
+  "actions": [ { "do": "walk", "to": [[3.0, 2.9]], "speed": 1.0 },
+               { "do": "lie", "at": [2.6, 2.6], "heading": 160, "duration": 2.5 }, { "do": "wait", "duration": 30 } ] }])";
+
+TEST_F(MustHold, PersonLyingOnTheFloorIsTrackedWithTheSampleConfiguration)
+{
+    QString error;
+    ASSERT_NE(vyrTest::loadPlugin(QStringLiteral(VYR_TRACKER_PLUGIN_FILE), &error), nullptr)
+        << error.toStdString();
+    auto tracker = vyrTest::createProcess<vyrAbstractProcessFrameToFrameTracker>(
+        QStringLiteral("FrameToFrameTrackerProcessFrameToFrameTracker"));
+    ASSERT_NE(tracker, nullptr);
+    std::streambuf* out = std::cout.rdbuf(nullptr);
+    tracker->setParameterFile("/paramTracking.txt", VYR_SAMPLE_CONFIG "/f2fTracking/");
+    std::cout.rdbuf(out);
+    Scene scene(kLieDown, 9.0);
+    vyrAbstractDataCalibrationWithDepth calibration;
+    std::vector<double> plane;
+    ASSERT_TRUE(scene.groundPlane(calibration, plane));
+    std::set<unsigned> identifiers;
+    int lying = 0, tracked = 0;
+    for (int f = 0; f < scene.description.frameCount(); ++f) {
+        std::vector<PersonTruth> truth;
+        PhysicalObjs objects = run(scene, f, &truth);
+        adjustHeightFunc(&calibration, plane, objects);
+        CSynchronizer stamp;
+        stamp.setDateTime(scene.description.frameTime(f));
+        stamp.setFrameNumber(unsigned(f));
+        vyrDataImage colour;
+        colour.setImage(cv::Mat(480, 640, CV_8UC3, cv::Scalar(90, 90, 90)));
+        std::list<QSharedPointer<vyrDataLinkedPhysicalObject>> nodes;
+        std::list<QSharedPointer<vyrDataActor>> actors;
+        std::streambuf* trace = std::cout.rdbuf(nullptr);
+        tracker->setSynchronizer(stamp);
+        tracker->apply(colour, objects, nodes);
+        tracker->applyLTT(nodes, actors);
+        std::cout.rdbuf(trace);
+        if (truth.empty() || truth[0].posture != "lying" || truth[0].action != "wait")
+            continue;
+        ++lying;
+        const cv::Rect box(truth[0].boxX, truth[0].boxY, truth[0].boxW, truth[0].boxH);
+        for (const auto& a : actors)
+            if (iou(a->getBoundingBox2D(), box) > 0.5) {
+                ++tracked;
+                identifiers.insert(a->getIdent());
+                break;
+            }
+    }
+    EXPECT_GT(lying, 60);
+    EXPECT_EQ(tracked, lying);
+    EXPECT_EQ(identifiers.size(), 1u);
 }
 
 } // namespace

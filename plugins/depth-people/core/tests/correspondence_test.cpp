@@ -131,6 +131,57 @@ TEST(Correspondence, IdentifiersAndEvidenceCarryOver)
     EXPECT_EQ(first.back().objId, 2);
 }
 
+// A filled box of pixels at a depth.
+DepthObj pixelBox(int x0, int y0, int x1, int y1, int depth, bool person = false)
+{
+    DepthObj o;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            o.pixels.push_back(DepthPix(x, y, depth));
+    o.count = int(o.pixels.size());
+    o.bbox = Rect(x0, y0, x1, y1);
+    o.pos3D = Geometry::Pos3D(0, 0, float(depth));
+    o.isPerson = person;
+    return o;
+}
+
+TEST(Correspondence, PersonWhoseOutlineChangesMuchIsContinued)
+{
+    struct Case
+    {
+        const char* name;
+        bool person;
+        std::vector<DepthObj> current;
+        int continuedBy; // index in current, -1: none
+    };
+    const DepthObj before = pixelBox(100, 100, 139, 199, 3000, true); // 4000 pixels
+    Case cases[] = {
+        // Sits down: twice as many pixels, beyond the size match.
+        {"grown", true, {pixelBox(95, 120, 174, 219, 3100)}, 0},
+        {"notAPerson", false, {pixelBox(95, 120, 174, 219, 3100)}, -1},
+        {"fartherThan500mm", true, {pixelBox(95, 120, 174, 219, 3600)}, -1},
+        // Splits into a small piece inside the old outline and the moved
+        // person sharing more of it: the person continues.
+        {"split", true, {pixelBox(100, 180, 119, 199, 3200), pixelBox(110, 95, 189, 204, 3000)}, 1},
+        {"elsewhere", true, {pixelBox(300, 100, 399, 199, 3000)}, -1},
+    };
+    for (Case& c : cases) {
+        DepthObj prev = before;
+        prev.isPerson = c.person;
+        prev.objId = 7;
+        prev.distinctCount = 5;
+        std::list<DepthObj> cur(c.current.begin(), c.current.end());
+        updateCorrespondence(calibration, noMap, nullptr, {prev}, false, cur);
+        int i = 0;
+        for (const DepthObj& o : cur) {
+            const bool continued = i++ == c.continuedBy;
+            EXPECT_EQ(o.objId == 7, continued) << c.name;
+            EXPECT_EQ(o.isPerson, continued) << c.name;
+            EXPECT_EQ(o.distinctCount, continued ? 5 : 0) << c.name;
+        }
+    }
+}
+
 TEST(Correspondence, BoxCloseness)
 {
     struct Case

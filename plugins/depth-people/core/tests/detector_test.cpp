@@ -146,6 +146,142 @@ TEST(DepthDetector, GhostPixelsIntegrateInsideTheMatrixOnly)
         EXPECT_EQ(v, 0);
 }
 
+TEST(DepthDetector, UncoveredBackgroundIsLearntAgainWhatMovesBehindItIsNot)
+{
+    // Labels: 101 an object, 102 a person, 2 background.
+    struct Case
+    {
+        const char* name;
+        int frames, label, code, expected;
+    } cases[] = {
+        {"steadyLongEnough", 30, 101, 0, 2},
+        {"steadyOutsideObjects", 30, 2, 0, 2},
+        {"steadyOverAPersonsBox", 30, 2, 1, 2},
+        {"notYetSteady", 29, 101, 0, 1},
+        {"notYetSteadyOutsideObjects", 29, 2, 0, 1},
+        {"notYetSteadyOverAGhost", 29, 101, 2, 2},
+        {"personNotLongEnough", 89, 102, 1, 1},
+        {"personLongEnough", 90, 102, 1, 2},
+        {"notBehind", 0, 101, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TOMatrix<int> labels, m;
+        labels.init(4, 1, c.label);
+        m.init(4, 1, c.code);
+        const std::vector<std::uint8_t> frames(4, std::uint8_t(c.frames));
+        DetectUpdate::setUncoveredUpdate(frames, 30, 90, labels, {102}, m);
+        EXPECT_EQ(m.get(0, 0), c.expected) << c.name;
+    }
+}
+
+TEST(DepthDetector, PiecesOfAPersonStayOutOfLearningWhileTheyStay)
+{
+    auto box = [](int x0, int y0, int x1, int y1, bool person) {
+        DepthObj o;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                o.pixels.push_back(DepthPix(x, y, 3000));
+        o.bbox = Rect(x0, y0, x1, y1);
+        o.isPerson = person;
+        return o;
+    };
+    // Frame by frame: the objects, and the update code marked at (x, y).
+    struct Frame
+    {
+        std::list<DepthObj> objs;
+        int x, y, expected;
+    } frames[] = {
+        // A lying person, one object (people's boxes are the update
+        // matrix's own: nothing is marked here).
+        {{box(100, 300, 299, 339, true)}, 200, 320, 0},
+        // Cut in two: the feet keep the person, the trunk is held with it.
+        {{box(250, 300, 299, 339, true), box(100, 300, 239, 339, false)}, 150, 320, 1},
+        // The trunk alone on, still held; an object elsewhere is not.
+        {{box(100, 300, 239, 339, false), box(400, 100, 449, 199, false)}, 150, 320, 1},
+        {{box(100, 300, 239, 339, false), box(400, 100, 449, 199, false)}, 420, 150, 0},
+        // Something mostly outside what was held is not held.
+        {{box(200, 300, 399, 339, false)}, 350, 320, 0},
+        // And what it leaves behind is held no more.
+        {{box(100, 300, 239, 339, false)}, 150, 320, 0},
+        // A person walks away from where they stood: what they uncover,
+        // seen behind its background (columns from 500 on here), is no
+        // piece of them.
+        {{box(480, 100, 539, 299, true)}, 0, 0, 0},
+        {{box(540, 100, 579, 299, true), box(480, 100, 539, 299, false)}, 500, 200, 0},
+        {{box(540, 100, 579, 299, true), box(480, 100, 539, 299, false)}, 490, 200, 0},
+    };
+    std::vector<std::uint8_t> behind(640 * 480, 0), held;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 500; x < 540; ++x)
+            behind[std::size_t(x + 640 * y)] = 5;
+    int i = 0;
+    for (Frame& f : frames) {
+        TOMatrix<int> m;
+        m.init(640, 480, 0);
+        DetectUpdate::holdFollowedPieces(f.objs, behind, held, m);
+        EXPECT_EQ(m.get(f.x, f.y), f.expected) << "frame " << i;
+        ++i;
+    }
+}
+
+TEST(DepthDetector, RegionsHoldingHalfAPersonStayOutOfLearning)
+{
+    TOMatrix<int> m;
+    m.init(640, 480, 0);
+    DepthObj person;
+    person.isPerson = true;
+    person.bbox = {100, 100, 139, 199};
+    DepthObj other = person;
+    other.isPerson = false;
+    other.bbox = {400, 100, 439, 199};
+    // The person's whole region (legs taken away since) and a region beside
+    // it holding less than half of the person's box.
+    DetectUpdate::setNotUpdatePeopleRegions({person, other},
+                                            {{90, 100, 150, 300}, {135, 50, 300, 120}, {400, 100, 500, 300}}, m);
+    EXPECT_EQ(m.get(120, 290), 1);
+    EXPECT_EQ(m.get(85, 305), 1); // widened by 5 pixels
+    EXPECT_EQ(m.get(250, 60), 0);
+    EXPECT_EQ(m.get(450, 250), 0);
+}
+
+// A wall with a fine depth texture (+-15 mm), as a sensor measures it: its
+// outline is never continuous to the millimetre.
+DepthFrame texturedFrameWith(std::initializer_list<Block> blocks)
+{
+    DepthFrame f = frameWith(blocks);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (f.depthImg.get(x, y) == 3500)
+                f.depthImg.set(x, y, 3500 + ((x + y) % 2 ? 15 : -15));
+    return f;
+}
+
+TEST(DepthDetector, GhostOfWhatStoodThereWhileTheRoomWasLearntIsCleared)
+{
+    CDetectDepthObjs d;
+    std::list<DepthObj> objs;
+    // The block stands there while the room is learnt, then moves aside.
+    const Block moved{450, 60, 569, 460, 2500};
+    for (int i = 0; i < 120; ++i)
+        d.detectObjs(texturedFrameWith({kTall}), objs);
+    int framesWithGhost = 0;
+    for (int i = 0; i < CDetectDepthObjs::kUncoveredFrames + 10; ++i) {
+        d.detectObjs(texturedFrameWith({moved}), objs);
+        bool ghost = false, block = false;
+        for (const DepthObj& o : objs) {
+            ghost = ghost || (o.bbox.xBottom < 420 && o.bbox.xTop > 250);
+            block = block || std::abs(o.bbox.xTop - moved.x0) < 5;
+        }
+        framesWithGhost += ghost;
+        EXPECT_TRUE(block) << "frame " << i;
+        // The old place shows the room again once it has been steady a moment.
+        if (i >= CDetectDepthObjs::kUncoveredFrames) {
+            EXPECT_FALSE(ghost) << "frame " << i;
+        }
+    }
+    EXPECT_GT(framesWithGhost, 0); // not a ghost by its outline: the wall's texture breaks it
+}
+
 TEST(DepthDetector, ImageToCameraPointInIntegers)
 {
     CDetectDepthObjs d;

@@ -3,6 +3,7 @@
 
 #include "DepthSegmentation.h"
 #include "GhostRemoval.h"
+#include "HeadResegmentation.h"
 #include "ObjectMerging.h"
 #include "Resegmentation.h"
 
@@ -62,6 +63,9 @@ TEST(ObjectCleaning, FlatNoiseGoesUnlessDistinctOrWithADistinctHistory)
         {"onTheWallWithHistory", 3000, 2, true, true, 2, false},
         {"onTheWallWithShortHistory", 3000, 1, true, false, 0, false},
         {"inFront", 2000, 0, false, true, 0, true},
+        // 200 mm behind the learnt wall: not the wall's noise but what it hid.
+        {"behind", 3200, 0, false, true, 0, true},
+        {"withinTheNoiseBehind", 3130, 0, false, false, 0, false},
         {"inFrontAgain", 2000, 0, true, true, 1, true},
     };
     for (const Case& k : cases) {
@@ -81,6 +85,45 @@ TEST(ObjectCleaning, FlatNoiseGoesUnlessDistinctOrWithADistinctHistory)
             EXPECT_EQ(objs.front().wasDistinct, k.wasDistinctAfter) << k.name;
         }
     }
+}
+
+TEST(ObjectCleaning, BehindTheBackgroundBeyondTheSensorNoise)
+{
+    struct Case
+    {
+        int depth, background;
+        bool behind;
+    } cases[] = {
+        {3141, 3000, true},  // margin 50 + 90 mm
+        {3140, 3000, false},
+        {1000, 500, true},
+        {564, 500, false},   // margin 65 mm
+        {2000, 0, false},    // no background there
+        {0, 2000, false},    // no measurement
+        {1500, 2000, false}, // in front
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ghosts::isBehindBackground(c.depth, c.background), c.behind) << c.depth << " " << c.background;
+}
+
+TEST(ObjectCleaning, SteadyBehindTheBackgroundThroughTheSensorsDepthSteps)
+{
+    // A structured-light sensor measures 6.5 m in steps of about 134 mm.
+    struct Case
+    {
+        int first, depth;
+        bool steady;
+    } cases[] = {
+        {6500, 6634, true},  // the next step
+        {6634, 6500, true},
+        {6500, 6770, false}, // two steps on: margin 245 mm
+        {3000, 3135, true},  // margin 50 + 90 mm
+        {3000, 3300, false}, // a person walking away, after 10 frames
+        {0, 3000, false},    // no depth to start from
+        {3000, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ghosts::isSteadyBehind(c.first, c.depth), c.steady) << c.first << " " << c.depth;
 }
 
 TEST(ObjectCleaning, ForegroundNoiseByLabelShare)
@@ -232,5 +275,36 @@ TEST(ObjectCleaning, ResegmentationThresholds)
         } else {
             EXPECT_TRUE(pieces.empty());
         }
+    }
+}
+
+TEST(ObjectSplitting, PixelsGoToTheNearestHead)
+{
+    // Two people side by side at 3 m, touching: one region of 100 x 300 pixels.
+    TOMatrix<int> depth, labels;
+    depth.init(640, 480, 0);
+    labels.init(640, 480, 2);
+    DepthObj both = square(101, 200, 100, 100, 3000, depth, labels);
+    for (int r = 200; r < 400; ++r)
+        for (int c = 200; c < 300; ++c)
+            segmentation::addPixel(DepthPix(c, r, 3000), both);
+    auto headAt = [](int col, int row) {
+        HeadCenter h;
+        h.pos = Pos(col, row);
+        h.pos3D = Geometry::Pos3D(float((col - 320) * 3000 / 525), float((row - 240) * 3000 / 525), 3000);
+        h.score = 1;
+        return h;
+    };
+    std::list<DepthObj> pieces;
+    EXPECT_FALSE(headResegmentation::splitByHeads(kCal, {headAt(225, 110)}, both, pieces));
+    EXPECT_TRUE(pieces.empty());
+    ASSERT_TRUE(headResegmentation::splitByHeads(kCal, {headAt(224, 110), headAt(275, 110)}, both, pieces));
+    ASSERT_EQ(pieces.size(), 2u);
+    for (const DepthObj& p : pieces) {
+        const bool left = p.bbox.xTop == 200;
+        EXPECT_EQ(p.bbox.xBottom, left ? 249 : 299);
+        EXPECT_EQ(p.bbox.yTop, 100);
+        EXPECT_EQ(p.bbox.yBottom, 399);
+        EXPECT_EQ(p.count, 50 * 300);
     }
 }

@@ -1,0 +1,146 @@
+#include "SceneChain.h"
+
+#include "Quietly.h"
+#include "SceneWriter.h"
+#include "vyrDataImage.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+
+SceneChain::SceneChain(const SceneDescription& scene, const QString& configuration)
+    : m_scene(scene), m_configuration(configuration), m_generator(m_scene)
+{
+}
+
+bool SceneChain::start(QString& error)
+{
+    // A configuration folder of the run: the sample's detection and tracker
+    // folders as they are (their model paths are relative to them), and the
+    // scene's context where the programs read it.
+    const QDir work(m_work.path());
+    const QString sample = QDir(m_configuration).absolutePath();
+    for (const char* folder : {"depthSegmentation", "f2fTracking"})
+        if (!QFile::link(sample + "/" + folder, work.filePath(folder))) {
+            error = QStringLiteral("cannot link ") + folder;
+            return false;
+        }
+    work.mkpath(QStringLiteral("DescriptionBasedEventRecognition"));
+    const std::string cfg = m_work.path().toStdString();
+    if (!SceneWriter::writeContext(QString::fromStdString(MonitoringScene::contextPath(cfg)), m_scene,
+                                   m_generator.renderer(0))) {
+        error = QStringLiteral("cannot write the scene's context");
+        return false;
+    }
+    m_chain.createDetection();
+    m_chain.createTracker();
+    if (!m_chain.detection || !m_chain.tracker) {
+        error = QStringLiteral("the people detection or the tracker plug-in is not loaded");
+        return false;
+    }
+    bool read = false, detection = false, tracker = false;
+    quietly([&] {
+        read = m_room.load(cfg, nullptr, true, false);
+        // As patientMonitorFlow: the plane from a context of two elements or more.
+        detection = m_chain.setUpDetection(cfg, &m_room.calibration, &m_room.context, 2);
+        tracker = m_chain.setUpTracker(cfg);
+    });
+    if (!read) {
+        error = QStringLiteral("cannot read the scene's context");
+        return false;
+    }
+    if (!detection || !tracker) {
+        error = QStringLiteral("the configuration does not set up the people detection or the tracker");
+        return false;
+    }
+    m_hasPlane = !m_room.groundPlane.empty();
+    return true;
+}
+
+void SceneChain::step(int frame, std::vector<PersonTruth>& truth, std::vector<PeopleScore::Report>& detected,
+                      std::vector<PeopleScore::Report>& tracked)
+{
+    SceneRenderer::Frame image;
+    truth.clear();
+    m_generator.renderFrame(frame, 0, image, truth);
+    vyrDataImage colour, depth;
+    colour.setImage(image.colour);
+    depth.setImage(image.depth);
+    CSynchronizer stamp;
+    stamp.setDateTime(m_scene.frameTime(frame));
+    stamp.setFrameNumber(unsigned(frame));
+    m_chain.clearFrame();
+    quietly([&] {
+        m_chain.detect(stamp, colour, depth);
+        m_chain.track(colour);
+    });
+
+    detected.clear();
+    for (const vyrDataPhysicalObject& o : m_chain.objects) {
+        PeopleScore::Report r;
+        r.box = o.getBoundingBox2D();
+        r.id = unsigned(o.getId());
+        const Position2d3d& head = o.getSkeleton().head;
+        r.hasHead = head.pos2d.x >= 0;
+        r.head = head.pos3d;
+        r.height = o.getInformation3D().getHeight();
+        detected.push_back(r);
+    }
+    tracked.clear();
+    for (const auto& a : m_chain.actors) {
+        PeopleScore::Report r;
+        r.box = a->getBoundingBox2D();
+        r.id = a->getIdent();
+        r.height = a->getInformation3D().getHeight();
+        tracked.push_back(r);
+    }
+}
+
+int SceneChain::sceneCount(int usual)
+{
+    const QByteArray given = qgetenv("VYR_SITUATION_SCENES");
+    return given.isEmpty() ? usual : std::max(1, given.toInt());
+}
+
+QString SceneChain::configuration(const char* sample)
+{
+    const QString given = qEnvironmentVariable("VYR_CHAIN_CONFIG");
+    return given.isEmpty() ? QString::fromLocal8Bit(sample) : given;
+}
+
+bool SceneChain::score(const QByteArray& sceneJson, const QString& configuration, PeopleScore& score, QString& error)
+{
+    SceneDescription scene;
+    if (!SceneDescription::fromJson(sceneJson, scene, &error))
+        return false;
+    SceneChain run(scene, configuration);
+    if (!run.start(error))
+        return false;
+    score.beginScene();
+    // VYR_SITUATION_TRACE set: every frame's people, detections and tracks on
+    // standard error.
+    const bool trace = !qEnvironmentVariableIsEmpty("VYR_SITUATION_TRACE");
+    std::vector<PersonTruth> truth;
+    std::vector<PeopleScore::Report> detected, tracked;
+    for (int f = 0; f < scene.frameCount(); ++f) {
+        run.step(f, truth, detected, tracked);
+        score.addDetections(truth, detected);
+        score.addTracks(truth, tracked);
+        if (!trace)
+            continue;
+        std::fprintf(stderr, "%s %d:", scene.name.toUtf8().constData(), f);
+        for (const PersonTruth& p : truth)
+            std::fprintf(stderr, " truth %d %s/%s vis %.2f box %d %d %d %d h %.0f;", p.id,
+                         p.posture.toUtf8().constData(), p.action.toUtf8().constData(), p.visibleFraction, p.boxX,
+                         p.boxY, p.boxW, p.boxH, p.height3D);
+        for (const PeopleScore::Report& r : detected)
+            std::fprintf(stderr, " det %u box %d %d %d %d h %.0f head %.0f %.0f %.0f;", r.id, r.box.x, r.box.y,
+                         r.box.width, r.box.height, r.height, r.head.x, r.head.y, r.head.z);
+        for (const PeopleScore::Report& r : tracked)
+            std::fprintf(stderr, " track %u box %d %d %d %d;", r.id, r.box.x, r.box.y, r.box.width, r.box.height);
+        std::fprintf(stderr, "\n");
+    }
+    return true;
+}

@@ -1,0 +1,132 @@
+#include "HeadResegmentation.h"
+
+#include "DepthSegmentation.h"
+#include "HeadSearch.h"
+#include "HeadShoulderDescriptor.h"
+#include "HeadShoulderDetection.h"
+#include "Resegmentation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace headResegmentation {
+
+namespace {
+
+// k millimetres in pixels at the object's depth.
+int mmInPixels(const CalibrationParameter& cal, const DepthObj& obj, int mm)
+{
+    const float zi = float(int(obj.pos3D.z));
+    return zi > 0 ? int(float(mm) * cal.fy / zi) : 0;
+}
+
+double floorDistance(const Geometry::Pos3D& a, const Geometry::Pos3D& b)
+{
+    return std::hypot(double(a.x - b.x), double(a.z - b.z));
+}
+
+} // namespace
+
+void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
+               const TOMatrix<int>& labelMap, const DepthObj& obj, const std::list<DepthObj>& previous,
+               std::vector<HeadCenter>& heads)
+{
+    heads.clear();
+    std::vector<HeadCenter> accepted;
+    auto keep = [&heads](const HeadCenter& c) {
+        if (std::all_of(heads.begin(), heads.end(), [&c](const HeadCenter& h) {
+                return floorDistance(h.pos3D, c.pos3D) >= kMinHeadDistance;
+            }))
+            heads.push_back(c);
+    };
+    std::list<Pos> seeds;
+    if (headShoulderDetection::getInitialSeeds(cal, depthMap, labelMap, obj, seeds)) {
+        DepthObj search = obj;
+        headSearch::getHeadCenterPatternSearch(seeds, mmInPixels(cal, obj, 150), mmInPixels(cal, obj, 60),
+                                               depthMap, obj.curObjId, labelMap, 0.35f, search);
+        segmentation::update3dPosHeadCenters(cal, depthMap, search);
+        for (const HeadCenter& c : search.headCenters)
+            if (c.pos3D.z > 0 && headShoulderDetection::isReliableHeadCandidate(c, search) &&
+                HeadShoulder::isValidHeadShoulder(svm, depthMap, labelMap, search, c))
+                accepted.push_back(c);
+    }
+    std::stable_sort(accepted.begin(), accepted.end(),
+                     [](const HeadCenter& a, const HeadCenter& b) { return a.score > b.score; });
+    for (const HeadCenter& c : accepted)
+        keep(c);
+    // A previous person without a head of its own stands for its centre.
+    const Rect& b = obj.bbox;
+    for (const DepthObj& p : previous) {
+        if (!p.isPerson && !(p.headCenter.score >= 0.5f))
+            continue;
+        HeadCenter h = p.headCenter;
+        if (!(h.score > 0 && h.pos3D.z > 0)) {
+            h.pos = Pos(int(p.meanX), int(p.meanY));
+            h.pos3D = p.pos3D;
+        }
+        if (h.pos3D.z > 0 && h.pos.x >= b.xTop && h.pos.x <= b.xBottom && h.pos.y >= b.yTop && h.pos.y <= b.yBottom)
+            keep(h);
+    }
+}
+
+bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>& heads, const DepthObj& obj,
+                  std::list<DepthObj>& pieces)
+{
+    pieces.clear();
+    if (heads.size() < 2)
+        return false;
+    std::vector<std::list<DepthPix>> groups(heads.size());
+    const int cx = int(cal.cx), ifx = int(cal.fx);
+    for (const DepthPix& p : obj.pixels) {
+        const double x = ifx ? double((p.x - cx) * p.depth / ifx) : 0.0;
+        std::size_t nearest = 0;
+        double best = 0;
+        for (std::size_t h = 0; h < heads.size(); ++h) {
+            const double d = std::hypot(x - heads[h].pos3D.x, double(p.depth) - heads[h].pos3D.z);
+            if (h == 0 || d < best) {
+                best = d;
+                nearest = h;
+            }
+        }
+        groups[nearest].push_back(p);
+    }
+    for (const std::list<DepthPix>& group : groups) {
+        std::list<DepthObj> parts;
+        resegmentation::extractObjs(cal, group, parts);
+        for (DepthObj& part : parts)
+            part.timestamp = obj.timestamp;
+        pieces.splice(pieces.end(), parts);
+    }
+    if (pieces.size() < 2) {
+        pieces.clear();
+        return false;
+    }
+    return true;
+}
+
+void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
+                      TOMatrix<int>& labelMap, const std::list<DepthObj>& previous, std::list<DepthObj>& objs)
+{
+    std::list<DepthObj> pending;
+    for (auto o = objs.begin(); o != objs.end();) {
+        std::vector<HeadCenter> heads;
+        std::list<DepthObj> pieces;
+        if (o->worldBbox.xBottom - o->worldBbox.xTop < kMinWidth) {
+            ++o;
+            continue;
+        }
+        findHeads(cal, svm, depthMap, labelMap, *o, previous, heads);
+        if (!splitByHeads(cal, heads, *o, pieces)) {
+            ++o;
+            continue;
+        }
+        segmentation::constructBorder(pieces);
+        pending.splice(pending.end(), pieces);
+        segmentation::setObjResults(o->pixels, 2, labelMap);
+        o = objs.erase(o);
+    }
+    if (!pending.empty())
+        resegmentation::insertNewObjs(pending, objs, labelMap);
+}
+
+} // namespace headResegmentation

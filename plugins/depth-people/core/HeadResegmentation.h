@@ -1,0 +1,47 @@
+#pragma once
+
+// Objects that hold several people: people close together (side by side,
+// one arm on the other's shoulder) make one region of the segmentation. The
+// head search of the person analysis finds their heads; the heads the
+// head-and-shoulder machine accepts, and the heads of the previous frame's
+// people inside the object (so that people once told apart stay apart while
+// a head is not accepted), are the object's people when two or more lie far
+// enough apart: the object's pixels go to the head nearest to them on the
+// floor and are segmented again, one object per person.
+
+#include "CalibrationParameter.h"
+#include "DepthObj.h"
+#include "HeadCenter.h"
+#include "TOMatrix.h"
+
+#include <list>
+#include <vector>
+
+namespace cv { namespace ml { class SVM; } }
+
+namespace headResegmentation {
+
+// Narrower objects (world box, millimetres) hold one person.
+const int kMinWidth = 650;
+// Heads nearer to each other than this on the floor (camera x and z,
+// millimetres) are one person's.
+const int kMinHeadDistance = 350;
+
+// The accepted heads of an object, best first, then the heads of the
+// previous people (`previous`: objects with the person flag or a head scored
+// 0.5 or more; the centre of one without a head) that lie in
+// the object's image box, each at least kMinHeadDistance from the ones
+// before.
+void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
+               const TOMatrix<int>& labelMap, const DepthObj& obj, const std::list<DepthObj>& previous,
+               std::vector<HeadCenter>& heads);
+// The object's pixels to their nearest head on the floor, each group
+// segmented again; false (no pieces) when fewer than two pieces come out.
+bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>& heads, const DepthObj& obj,
+                  std::list<DepthObj>& pieces);
+// Every wide object with two heads or more is replaced by its pieces (new
+// labels above every label of the frame, contours built).
+void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
+                      TOMatrix<int>& labelMap, const std::list<DepthObj>& previous, std::list<DepthObj>& objs);
+
+} // namespace headResegmentation

@@ -1,0 +1,447 @@
+#include "CareRoomScenes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace trainingScenes {
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+double radians(double d) { return d * kPi / 180.0; }
+
+const char* const kNames[] = {"walking",        "seated-long",    "seated-far",   "side-by-side",
+                              "present-at-start", "lying-floor", "standing-still"};
+
+class Draw
+{
+public:
+    explicit Draw(std::uint32_t seed) : rng(seed) {}
+    double uni(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
+    int below(int n) { return int(rng() % std::uint32_t(n)); }
+    std::mt19937 rng;
+};
+
+QJsonArray arr(std::initializer_list<double> v)
+{
+    QJsonArray a;
+    for (double x : v)
+        a.append(x);
+    return a;
+}
+
+QJsonArray colour(Draw& d)
+{
+    return arr({double(int(d.uni(20, 230))), double(int(d.uni(20, 230))), double(int(d.uni(20, 230)))});
+}
+
+struct Point
+{
+    double x = 0, y = 0;
+};
+
+// The room and its camera in a corner, looking across the room.
+struct Room
+{
+    double width = 7, depth = 7;
+    double camX = 0.25, camY = 0.25, camHeight = 2.5, yaw = 45, tilt = 25;
+
+    bool inside(const Point& p, double margin) const
+    {
+        return p.x > margin && p.y > margin && p.x < width - margin && p.y < depth - margin;
+    }
+    Point at(double distance, double bearing) const
+    {
+        const double a = radians(yaw + bearing);
+        return Point{camX + distance * std::cos(a), camY + distance * std::sin(a)};
+    }
+    double distanceTo(const Point& p) const { return std::hypot(p.x - camX, p.y - camY); }
+
+    // Horizontal distances at which a person whose top is `top` metres above
+    // the floor is seen from the floor up to the top (with a margin inside
+    // the image's vertical field of view of about 49 degrees).
+    void visibleRange(double top, double& nearest, double& farthest) const
+    {
+        const double half = 21.0;
+        nearest = camHeight / std::tan(radians(std::min(tilt + half, 85.0)));
+        farthest = 1e9;
+        const double upper = tilt - half; // direction of the image's top edge, degrees down
+        if (upper > 0) {
+            farthest = camHeight > top ? (camHeight - top) / std::tan(radians(upper)) : 0;
+        } else if (top > camHeight) {
+            nearest = std::max(nearest, (top - camHeight) / std::tan(radians(-upper)));
+        }
+    }
+};
+
+// A floor place at 1 to 6 m, seen whole (top `top` metres), inside the room
+// with `margin`, at a distance drawn from [lo, hi] where the camera allows;
+// false when the room and camera leave no such place.
+bool place(const Room& room, Draw& d, double top, double lo, double hi, double margin, Point& out,
+           double* distance = nullptr)
+{
+    double nearest = 0, farthest = 0;
+    room.visibleRange(top, nearest, farthest);
+    lo = std::max({lo, nearest, 1.0});
+    hi = std::min({hi, farthest, 6.0});
+    if (lo > hi)
+        return false;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        const double r = d.uni(lo, hi);
+        const Point p = room.at(r, d.uni(-18.0, 18.0));
+        if (room.inside(p, margin)) {
+            out = p;
+            if (distance)
+                *distance = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A room, camera and a place for the situation's main person; the camera is
+// drawn again until the place can be seen (the scene's number fixes all).
+Room drawRoom(Draw& d, double top, double lo, double hi, double margin, Point& main)
+{
+    Room room;
+    for (int attempt = 0;; ++attempt) {
+        room.width = d.uni(6.0, 8.0);
+        room.depth = d.uni(6.0, 8.0);
+        room.camHeight = d.uni(1.4, 2.8);
+        room.tilt = d.uni(5.0, 45.0);
+        room.yaw = d.uni(35.0, 55.0);
+        if (place(room, d, top, lo, hi, margin, main) || attempt > 200)
+            return room;
+    }
+}
+
+QJsonObject person(Draw& d, int id, double height)
+{
+    QJsonObject p;
+    p["id"] = id;
+    p["height"] = height;
+    p["build"] = d.uni(0.85, 1.2);
+    p["shirt"] = colour(d);
+    p["trousers"] = colour(d);
+    return p;
+}
+
+QJsonObject walk(const std::vector<Point>& to, double speed)
+{
+    QJsonArray path;
+    for (const Point& p : to)
+        path.append(arr({p.x, p.y}));
+    QJsonObject w;
+    w["do"] = "walk";
+    w["to"] = path;
+    w["speed"] = speed;
+    return w;
+}
+
+QJsonObject timed(const char* what, double duration)
+{
+    QJsonObject a;
+    a["do"] = what;
+    a["duration"] = duration;
+    return a;
+}
+
+double pathLength(Point from, const std::vector<Point>& to)
+{
+    double s = 0;
+    for (const Point& p : to) {
+        s += std::hypot(p.x - from.x, p.y - from.y);
+        from = p;
+    }
+    return s;
+}
+
+// Where people come in and go out: a point on the far side of the room, at
+// 4.5 to 6 m from the camera (within its range), in view.
+Point doorway(const Room& room, Draw& d)
+{
+    Point p;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        p = room.at(d.uni(4.5, 6.0), d.uni(-25.0, 25.0));
+        if (room.inside(p, 0.4))
+            return p;
+    }
+    return room.at(4.5, 0);
+}
+
+// A person who comes in at a doorway at `enter` seconds and will go out at
+// another one (`out`).
+QJsonObject visitor(const Room& room, Draw& d, double height, double enter, Point& from, Point& out)
+{
+    QJsonObject p = person(d, 1, height);
+    from = doorway(room, d);
+    out = doorway(room, d);
+    p["enter"] = enter;
+    p["start"] = arr({from.x, from.y});
+    p["heading"] = d.uni(0.0, 360.0);
+    return p;
+}
+
+void addFurniture(const Room& room, Draw& d, QJsonArray& furniture, bool withChair)
+{
+    if (withChair) {
+        Point c;
+        if (place(room, d, 1.0, 1.5, 5.0, 0.8, c)) {
+            QJsonObject chair;
+            chair["name"] = "chair";
+            chair["type"] = "chair";
+            chair["centre"] = arr({c.x, c.y});
+            chair["size"] = arr({0.45, 0.45, d.uni(0.85, 1.05)});
+            chair["yaw"] = d.uni(0.0, 360.0);
+            chair["colour"] = colour(d);
+            furniture.append(chair);
+        }
+    }
+    QJsonObject table;
+    table["name"] = "table";
+    table["type"] = "table";
+    table["centre"] = arr({d.uni(1.5, room.width - 1.0), room.depth - 0.45});
+    table["size"] = arr({1.2, 0.7, 0.75});
+    table["colour"] = colour(d);
+    furniture.append(table);
+    QJsonObject bed;
+    bed["name"] = "bed";
+    bed["type"] = "bed";
+    bed["centre"] = arr({room.width - 0.75, d.uni(1.6, room.depth - 1.6)});
+    bed["size"] = arr({2.0, 1.0, 0.5});
+    bed["yaw"] = d.below(2) ? 90.0 : 270.0;
+    bed["colour"] = colour(d);
+    furniture.append(bed);
+    // A narrow column with a round top: a head-like distractor.
+    QJsonObject column;
+    column["name"] = "column";
+    column["type"] = "cylinder";
+    column["centre"] = arr({d.uni(0.6, room.width - 0.6), d.uni(room.depth * 0.6, room.depth - 0.4)});
+    column["radius"] = d.uni(0.09, 0.14);
+    column["size"] = arr({0.25, 0.25, d.uni(1.3, 1.8)});
+    column["colour"] = colour(d);
+    furniture.append(column);
+}
+
+QJsonObject chairAt(const Point& c, double yaw, Draw& d)
+{
+    QJsonObject chair;
+    chair["name"] = "seat";
+    chair["type"] = "chair";
+    chair["centre"] = arr({c.x, c.y});
+    chair["size"] = arr({0.45, 0.45, d.uni(0.85, 1.05)});
+    chair["yaw"] = yaw;
+    chair["seatHeight"] = d.uni(0.42, 0.5);
+    chair["colour"] = colour(d);
+    return chair;
+}
+
+} // namespace
+
+const char* situationName(Situation s)
+{
+    const int i = int(s);
+    return i >= 0 && i < int(Situation::Count) ? kNames[i] : "unknown";
+}
+
+Situation situationOf(const std::string& name)
+{
+    for (int i = 0; i < int(Situation::Count); ++i)
+        if (name == kNames[i])
+            return Situation(i);
+    return Situation::Count;
+}
+
+QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& options)
+{
+    Draw d(std::uint32_t(2654435761u * std::uint32_t(number) + 7919u * std::uint32_t(int(situation)) + 101u));
+    const double height = d.uni(1.40, 2.00);
+    const double speed = d.uni(0.6, 1.2);
+
+    // The main place: where the situation happens, seen whole.
+    double top = height, lo = 1.5, hi = 6.0, margin = 0.8;
+    switch (situation) {
+    case Situation::SeatedLong: top = 0.78 * height; lo = 1.5; hi = 4.5; break;
+    case Situation::SeatedFar: top = 0.78 * height; lo = 4.6; hi = 5.4; break;
+    case Situation::LyingFloor: top = 0.5; lo = 1.5; hi = 5.0; margin = 1.3; break;
+    case Situation::PresentAtStart: lo = 1.5; hi = 5.0; break;
+    default: break;
+    }
+    Point main;
+    const Room room = drawRoom(d, top, lo, hi, margin, main);
+
+    QJsonObject scene;
+    scene["name"] = QString("%1-%2").arg(situationName(situation)).arg(number);
+    scene["start"] = "2014-03-12T10:00:00.000";
+    scene["fps"] = 30;
+    scene["seed"] = number + 1;
+    QJsonObject roomJson;
+    roomJson["size"] = arr({room.width, room.depth, 2.8});
+    scene["room"] = roomJson;
+    QJsonObject cam;
+    cam["name"] = "cam0";
+    cam["position"] = arr({room.camX, room.camY, room.camHeight});
+    cam["yaw"] = room.yaw;
+    cam["tilt"] = room.tilt;
+    scene["cameras"] = QJsonArray{cam};
+    QJsonObject floor;
+    floor["name"] = "floor";
+    floor["points"] = QJsonArray{arr({0.1, 0.1}), arr({room.width - 0.1, 0.1}),
+                                 arr({room.width - 0.1, room.depth - 0.1}), arr({0.1, room.depth - 0.1})};
+    scene["zones"] = QJsonArray{floor};
+
+    QJsonArray furniture, people;
+    const double enter = 1.0;
+    double end = 0; // seconds the scene needs
+    auto still = [&options](double own) { return options.stillSeconds >= 0 ? options.stillSeconds : own; };
+
+    switch (situation) {
+    case Situation::Walking: {
+        addFurniture(room, d, furniture, true);
+        const int count = 1 + d.below(3);
+        for (int i = 0; i < count; ++i) {
+            const double h = i == 0 ? height : d.uni(1.40, 2.00);
+            QJsonObject p = person(d, i + 1, h);
+            const Point from = doorway(room, d);
+            p["enter"] = enter + 0.8 * i;
+            p["start"] = arr({from.x, from.y});
+            p["heading"] = d.uni(0.0, 360.0);
+            std::vector<Point> to;
+            for (int k = 0; k < 3; ++k) {
+                Point q;
+                if (place(room, d, h, 1.0, 6.0, 0.5, q))
+                    to.push_back(q);
+            }
+            if (to.empty())
+                to.push_back(main);
+            const double v = d.uni(0.6, 1.2);
+            QJsonArray actions{walk(to, v)};
+            QJsonObject turn;
+            turn["do"] = "turn";
+            turn["heading"] = d.uni(0.0, 360.0);
+            turn["duration"] = 1.0;
+            actions.append(turn);
+            actions.append(timed("wait", 4.0));
+            p["actions"] = actions;
+            people.append(p);
+            end = std::max(end, enter + 0.8 * i + pathLength(from, to) / v + 6.0);
+        }
+        break;
+    }
+    case Situation::SeatedLong:
+    case Situation::SeatedFar: {
+        addFurniture(room, d, furniture, false);
+        // The seated person faces somewhere between the camera's side and across.
+        const double towardsCamera = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi;
+        const double yaw = towardsCamera + d.uni(-100.0, 100.0);
+        furniture.append(chairAt(main, yaw, d));
+        const Point front{main.x + 0.45 * std::cos(radians(yaw)), main.y + 0.45 * std::sin(radians(yaw))};
+        Point from, out;
+        QJsonObject p = visitor(room, d, height, enter, from, out);
+        QJsonObject sit;
+        sit["do"] = "sit";
+        sit["chair"] = "seat";
+        sit["duration"] = 1.8;
+        const double seconds = still(situation == Situation::SeatedLong ? 150.0 : 30.0);
+        p["actions"] = QJsonArray{walk({front}, speed), sit, timed("wait", seconds), timed("standup", 1.6),
+                                  walk({out}, speed), QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = enter + (pathLength(from, {front}) + pathLength(front, {out})) / speed + 1.8 + seconds + 1.6 + 3.0;
+        break;
+    }
+    case Situation::SideBySide: {
+        addFurniture(room, d, furniture, true);
+        // Two parallel paths 0.5 m apart through the main place.
+        Point a, b;
+        if (!place(room, d, height, 1.5, 6.0, 1.0, a))
+            a = main;
+        b = main;
+        for (int k = 0; k < 20 && std::hypot(b.x - a.x, b.y - a.y) < 2.0; ++k)
+            place(room, d, height, 1.5, 6.0, 1.0, b);
+        const double len = std::max(std::hypot(b.x - a.x, b.y - a.y), 1e-6);
+        const Point side{-(b.y - a.y) / len * 0.25, (b.x - a.x) / len * 0.25};
+        const double second = d.uni(1.40, 2.00);
+        const Point out = doorway(room, d);
+        const double stop = d.uni(3.0, 6.0);
+        for (int i = 0; i < 2; ++i) {
+            const double s = i == 0 ? 1.0 : -1.0;
+            auto shift = [&](const Point& p) { return Point{p.x + s * side.x, p.y + s * side.y}; };
+            QJsonObject p = person(d, i + 1, i == 0 ? height : second);
+            const Point from = shift(a);
+            p["enter"] = enter;
+            p["start"] = arr({from.x, from.y});
+            p["heading"] = std::atan2(b.y - a.y, b.x - a.x) * 180.0 / kPi;
+            p["actions"] = QJsonArray{walk({shift(b)}, speed), timed("wait", stop), walk({shift(out)}, speed),
+                                      QJsonObject{{"do", "leave"}}};
+            people.append(p);
+        }
+        end = enter + (len + pathLength(b, {out})) / speed + stop + 3.0;
+        break;
+    }
+    case Situation::PresentAtStart: {
+        addFurniture(room, d, furniture, true);
+        QJsonObject p = person(d, 1, height);
+        p["enter"] = 0.0;
+        p["start"] = arr({main.x, main.y});
+        p["heading"] = d.uni(0.0, 360.0);
+        std::vector<Point> to;
+        for (int k = 0; k < 2; ++k) {
+            Point q;
+            if (place(room, d, height, 1.0, 6.0, 0.5, q))
+                to.push_back(q);
+        }
+        const Point out = doorway(room, d);
+        to.push_back(out);
+        const double wait = d.uni(2.0, 5.0);
+        p["actions"] = QJsonArray{timed("wait", wait), walk(to, speed), QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = wait + pathLength(main, to) / speed + 4.0;
+        break;
+    }
+    case Situation::LyingFloor: {
+        addFurniture(room, d, furniture, true);
+        Point from, out;
+        QJsonObject p = visitor(room, d, height, enter, from, out);
+        QJsonObject lie;
+        lie["do"] = "lie";
+        lie["at"] = arr({main.x, main.y});
+        lie["heading"] = d.uni(0.0, 360.0);
+        lie["duration"] = 2.5;
+        const double seconds = still(60.0);
+        p["actions"] = QJsonArray{walk({main}, speed), lie, timed("wait", seconds), timed("standup", 2.0),
+                                  walk({out}, speed), QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = enter + (pathLength(from, {main}) + pathLength(main, {out})) / speed + 2.5 + seconds + 2.0 + 3.0;
+        break;
+    }
+    case Situation::StandingStill: {
+        addFurniture(room, d, furniture, true);
+        Point from, out;
+        QJsonObject p = visitor(room, d, height, enter, from, out);
+        QJsonObject turn;
+        turn["do"] = "turn";
+        turn["heading"] = d.uni(0.0, 360.0);
+        turn["duration"] = 1.0;
+        const double seconds = still(60.0);
+        p["actions"] = QJsonArray{walk({main}, speed), turn, timed("wait", seconds), walk({out}, speed),
+                                  QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = enter + (pathLength(from, {main}) + pathLength(main, {out})) / speed + 1.0 + seconds + 3.0;
+        break;
+    }
+    case Situation::Count:
+        break;
+    }
+    scene["furniture"] = furniture;
+    scene["people"] = people;
+    scene["duration"] = std::ceil(end + 1.0);
+    return QJsonDocument(scene).toJson(QJsonDocument::Compact);
+}
+
+} // namespace trainingScenes

@@ -1,0 +1,46 @@
+#pragma once
+
+// Care-room scenes for the depth people detection: what a room watched for a
+// patient holds. Each scene is one situation (a person seated or lying for
+// minutes, standing still, in view from the first frame, two people walking
+// side by side, a seated person far from the camera, people walking about)
+// in a room drawn from the scene's number: rooms of 6 to 8 m, the camera in
+// a corner 1.4 to 2.8 m high, tilted 5 to 45 degrees down, people of 1.40 to
+// 2.00 m at 1 to 6 m from it, placed where the camera sees them whole. The
+// training tool and the benchmarks share them; a scene is fully given by its
+// situation and number (fixed seeds). Numbers below trainingScenes::
+// kHeldOutFirst train, the others are held out.
+
+#include <QByteArray>
+
+#include <string>
+
+namespace trainingScenes {
+
+enum class Situation {
+    Walking,        // one to three people walk about and stand
+    SeatedLong,     // a person walks in, sits still (150 s unless told), stands up and leaves
+    SeatedFar,      // the same on a chair 4.6 to 5.4 m from the camera
+    SideBySide,     // two people walk side by side, 0.5 m apart, and stop together
+    PresentAtStart, // a person stands in view from the first frame, then walks about and leaves
+    LyingFloor,     // a person walks in, lies on the floor, stays, gets up and leaves
+    StandingStill,  // a person walks in and stands still
+    Count
+};
+
+const char* situationName(Situation s);
+// The situation of a name; Situation::Count for an unknown one.
+Situation situationOf(const std::string& name);
+
+struct CareRoomOptions
+{
+    // Seconds seated, lying or standing still; a negative value takes the
+    // situation's own (150 s seated, 60 s lying or standing, 30 s far).
+    double stillSeconds = -1;
+};
+
+// The scene's JSON text (one camera "cam0", 640 x 480, 30 frames a second,
+// a floor zone for the ground plane).
+QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& options = CareRoomOptions());
+
+} // namespace trainingScenes
