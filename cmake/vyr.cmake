@@ -17,6 +17,20 @@ function(_vyr_rpath target origin_rel)
     INSTALL_RPATH "\$ORIGIN/${origin_rel}")
 endfunction()
 
+# Test programs, the plug-ins only tests load and the tests' main compile
+# light in optimised builds: optimised just enough to run quickly, with line
+# tables for backtraces, so that the tests (about half of all translation
+# units) cost far less to build. The libraries, plug-ins and programs they
+# link keep the build type's flags, so the tests check the code that ships.
+# -DVYR_TEST_COMPILE_OPTIONS="-O0;-g" for stepping through a test.
+set(VYR_TEST_COMPILE_OPTIONS "-Og;-g1" CACHE STRING
+    "Options added after the build type's when compiling tests in optimised builds")
+
+function(vyr_test_compile_options target)
+  target_compile_options(${target} PRIVATE
+    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${VYR_TEST_COMPILE_OPTIONS}>")
+endfunction()
+
 # vyr_add_library(name SOURCES ... [LIBS ...])
 function(vyr_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
@@ -76,6 +90,7 @@ function(vyr_add_test_plugin name)
   set_target_properties(${name} PROPERTIES PREFIX "lib"
     LIBRARY_OUTPUT_DIRECTORY ${VYR_TEST_OUTPUT_DIRECTORY}/plugins)
   _vyr_rpath(${name} "../../lib")
+  vyr_test_compile_options(${name})
 endfunction()
 
 # vyr_add_test(name SOURCES ... [LIBS ...] [ENV VAR=value ...] [LABELS ...])
@@ -101,6 +116,7 @@ function(vyr_add_test name)
     VYR_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/testdata")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VYR_TEST_OUTPUT_DIRECTORY})
   _vyr_rpath(${name} "../lib")
+  vyr_test_compile_options(${name})
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
@@ -127,16 +143,23 @@ function(vyr_add_benchmark name)
   _vyr_rpath(${name} "../lib")
 endfunction()
 
-# Qt's moc only where there is something to process. AUTOMOC is on for every
-# target (CMAKE_AUTOMOC), so a new target with Qt meta-objects needs nothing
-# more; once all targets exist, vyr_automoc_where_needed() turns it off on
-# the targets none of whose sources, nor the headers beside them that moc
-# would read (name.h, name.hpp, ..., name_p.h), carry a meta-object macro or
-# include moc output. Those targets then skip the scan step, compile no empty
-# moc file, and their sources need not wait for the libraries they link to
-# be built. A source that does not exist yet (generated while building)
-# keeps moc on.
-set(_VYR_MOC_PATTERN "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|#[ \t]*include[ \t]*[\"<](moc_[^\">]*|[^\">]*\\.moc)[\">]")
+# Settings that depend on what every target holds and links, made once the
+# last target exists (the top CMakeLists.txt calls vyr_finish_targets()):
+#
+# - Qt's moc only where there is something to process. AUTOMOC is on for
+#   every target (CMAKE_AUTOMOC), so a new target with Qt meta-objects needs
+#   nothing more; it is turned off on the targets none of whose sources, nor
+#   the headers beside them that moc would read (name.h, name.hpp, ...,
+#   name_p.h), carry a meta-object macro or include moc output. Those targets
+#   skip the scan step and the empty moc file, and their sources need not
+#   wait for the libraries they link to be built. A source that does not
+#   exist yet (generated while building) keeps moc on.
+function(vyr_finish_targets)
+  _vyr_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    _vyr_automoc_where_needed(${target})
+  endforeach()
+endfunction()
 
 function(_vyr_targets_below dir out)
   get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -146,6 +169,23 @@ function(_vyr_targets_below dir out)
     list(APPEND found ${below})
   endforeach()
   set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+set(_VYR_MOC_PATTERN "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|#[ \t]*include[ \t]*[\"<](moc_[^\">]*|[^\">]*\\.moc)[\">]")
+
+function(_vyr_automoc_where_needed target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+    return()
+  endif()
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  _vyr_needs_moc(${target} needed)
+  if(NOT needed)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  endif()
 endfunction()
 
 function(_vyr_needs_moc target out)
@@ -182,22 +222,4 @@ function(_vyr_needs_moc target out)
     endforeach()
   endforeach()
   set(${out} FALSE PARENT_SCOPE)
-endfunction()
-
-function(vyr_automoc_where_needed)
-  _vyr_targets_below(${CMAKE_SOURCE_DIR} targets)
-  foreach(target ${targets})
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
-      continue()
-    endif()
-    get_target_property(automoc ${target} AUTOMOC)
-    if(NOT automoc)
-      continue()
-    endif()
-    _vyr_needs_moc(${target} needed)
-    if(NOT needed)
-      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
-    endif()
-  endforeach()
 endfunction()
