@@ -143,6 +143,25 @@ function(vyr_add_benchmark name)
   _vyr_rpath(${name} "../lib")
 endfunction()
 
+# vyr_add_fuzzer(name SOURCES ... [LIBS ...]): a libFuzzer target, built only
+# with VYR_FUZZ (clang), into build/fuzz. The whole tree is then compiled with
+# the fuzzer's coverage and AddressSanitizer and UndefinedBehaviorSanitizer;
+# tools/fuzz/build.sh builds and runs the targets. Targets include the helpers
+# of core/data/fuzz (fuzz_common.h, on OpenCV's core).
+function(vyr_add_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT VYR_FUZZ)
+    return()
+  endif()
+  find_package(OpenCV 4 REQUIRED COMPONENTS core)
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} opencv_core)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/core/data/fuzz)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  _vyr_rpath(${name} "../lib")
+endfunction()
+
 # Settings that depend on what every target holds and links, made once the
 # last target exists (the top CMakeLists.txt calls vyr_finish_targets()):
 #

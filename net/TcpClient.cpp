@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <iostream>
@@ -32,6 +33,8 @@ struct TcpClient::Impl
     tcp::resolver::iterator endpoints;
     std::shared_ptr<boost::asio::deadline_timer> timer;
     std::string message;
+    int stallTimeoutMs = StallTimeoutMs;
+    std::size_t acknowledged = 0;
 
     void temp_sendxml(const std::shared_ptr<boost::asio::deadline_timer>& /*timer*/)
     {
@@ -40,11 +43,15 @@ struct TcpClient::Impl
     }
 
     void sendxml(const std::string& msg);
-    // Writes every byte of msg before the deadline.
-    boost::system::error_code writeAll(const std::string& msg, std::chrono::steady_clock::time_point deadline);
-    // Ends the sending direction and waits until the receiver has closed its
-    // side having taken every byte; a reset or the deadline is an error.
-    boost::system::error_code awaitReceiverEnd(std::chrono::steady_clock::time_point deadline);
+    // Writes msg; `sent` counts the bytes handed to the system. Fails when
+    // the socket takes nothing for stallTimeoutMs.
+    boost::system::error_code writeAll(const std::string& msg, std::size_t& sent);
+    // Waits until the receiver has acknowledged every byte written; fails on
+    // a reset, or when the acknowledged count stops growing for
+    // stallTimeoutMs.
+    boost::system::error_code awaitAcknowledgement();
+    // Leading bytes of the `sent` ones that the receiver acknowledged.
+    std::size_t acknowledgedOf(std::size_t sent) const;
     // One connection attempt to `endpoint`, limited to ConnectTimeoutMs.
     void connectWithTimeout(const tcp::endpoint& endpoint, boost::system::error_code& ec);
 };
@@ -96,62 +103,20 @@ void TcpClient::Impl::connectWithTimeout(const tcp::endpoint& endpoint, boost::s
     socket->native_non_blocking(false, ec);
 }
 
-void TcpClient::Impl::sendxml(const std::string& msg)
-{
-    std::cout << "connecting " << std::endl;
-
-    // The endpoints in the order the resolver gave them; the first that
-    // accepts wins, the last failure is the one reported.
-    boost::system::error_code ec = boost::asio::error::not_found;
-    for (tcp::resolver::iterator it = endpoints; it != tcp::resolver::iterator(); ++it) {
-        connectWithTimeout(it->endpoint(), ec);
-        if (!ec)
-            break;
-    }
-    if (ec) {
-        boost::system::error_code ignored;
-        socket->close(ignored);
-        throw boost::system::system_error(ec, "connect");
-    }
-
-    std::cout << "sending message" << std::endl;
-
-    // The write and the receiver's confirmation share one deadline, so a
-    // receiver that stops reading holds the caller for DeliveryTimeoutMs at
-    // most.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DeliveryTimeoutMs);
-    const boost::system::error_code writeError = writeAll(msg, deadline);
-    if (writeError)
-        std::cout << "error: " << writeError.category().name() << ":" << writeError.value() << std::endl;
-    boost::system::error_code deliveryError;
-    if (!writeError)
-        deliveryError = awaitReceiverEnd(deadline);
-
-    boost::system::error_code ignored;
-    socket->shutdown(tcp::socket::shutdown_both, ignored);
-    socket->close(ec);
-    if (ec)
-        throw boost::system::system_error(ec, "close");
-    // The caller learns that the message did not arrive whole.
-    if (writeError)
-        throw boost::system::system_error(writeError, "write");
-    if (deliveryError)
-        throw boost::system::system_error(deliveryError, "delivery");
-}
-
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Milliseconds left until the deadline, at least 0.
-int millisecondsLeft(std::chrono::steady_clock::time_point deadline)
+int millisecondsLeft(Clock::time_point deadline)
 {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // Waits for `events` on the socket until the deadline: 1 when ready, 0 at the
 // deadline, -1 on an error (errno set).
-int waitFor(int fd, short events, std::chrono::steady_clock::time_point deadline)
+int waitFor(int fd, short events, Clock::time_point deadline)
 {
     for (;;) {
         const int left = millisecondsLeft(deadline);
@@ -174,25 +139,100 @@ boost::system::error_code systemError(int value)
     return boost::system::error_code(value, boost::system::system_category());
 }
 
+// Bytes written but not yet acknowledged by the receiver, or -1.
+int unacknowledgedBytes(int fd)
+{
+    int queued = 0;
+    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : -1;
+}
+
+// Ends the connection with a reset: what the receiver has not acknowledged
+// is discarded, never delivered later.
+void abortConnection(int fd)
+{
+    const linger hard{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+}
+
+// Reads what the receiver sent, without waiting: the receiver is not
+// expected to answer, and unread bytes would make the close a reset.
+void discardReceived(int fd)
+{
+    char discard[4096];
+    for (int reads = 0; reads < 64; ++reads)
+        if (::recv(fd, discard, sizeof discard, MSG_DONTWAIT) <= 0)
+            return;
+}
+
 } // namespace
 
-boost::system::error_code TcpClient::Impl::writeAll(const std::string& msg,
-                                                    std::chrono::steady_clock::time_point deadline)
+void TcpClient::Impl::sendxml(const std::string& msg)
+{
+    acknowledged = 0;
+    std::cout << "connecting " << std::endl;
+
+    // The endpoints in the order the resolver gave them; the first that
+    // accepts wins, the last failure is the one reported.
+    boost::system::error_code ec = boost::asio::error::not_found;
+    for (tcp::resolver::iterator it = endpoints; it != tcp::resolver::iterator(); ++it) {
+        connectWithTimeout(it->endpoint(), ec);
+        if (!ec)
+            break;
+    }
+    if (ec) {
+        boost::system::error_code ignored;
+        socket->close(ignored);
+        throw boost::system::system_error(ec, "connect");
+    }
+
+    std::cout << "sending message" << std::endl;
+
+    std::size_t sent = 0;
+    const boost::system::error_code writeError = writeAll(msg, sent);
+    if (writeError)
+        std::cout << "error: " << writeError.category().name() << ":" << writeError.value() << std::endl;
+    boost::system::error_code deliveryError;
+    if (!writeError)
+        deliveryError = awaitAcknowledgement();
+    acknowledged = acknowledgedOf(sent);
+
+    const int fd = socket->native_handle();
+    boost::system::error_code ignored;
+    if (writeError || deliveryError) {
+        abortConnection(fd);
+    } else {
+        socket->shutdown(tcp::socket::shutdown_send, ignored);
+        discardReceived(fd);
+        socket->shutdown(tcp::socket::shutdown_both, ignored);
+    }
+    socket->close(ec);
+    if (ec)
+        throw boost::system::system_error(ec, "close");
+    // The caller learns that the message did not arrive whole.
+    if (writeError)
+        throw boost::system::system_error(writeError, "write");
+    if (deliveryError)
+        throw boost::system::system_error(deliveryError, "delivery");
+}
+
+boost::system::error_code TcpClient::Impl::writeAll(const std::string& msg, std::size_t& sent)
 {
     const int fd = socket->native_handle();
-    size_t sent = 0;
+    auto deadline = Clock::now() + std::chrono::milliseconds(stallTimeoutMs);
     while (sent < msg.size()) {
         // MSG_NOSIGNAL: a receiver that has gone away gives an error here
         // rather than SIGPIPE.
         const ssize_t n = ::send(fd, msg.data() + sent, msg.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            sent += static_cast<size_t>(n);
+            sent += static_cast<std::size_t>(n);
+            deadline = Clock::now() + std::chrono::milliseconds(stallTimeoutMs);
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return systemError(errno);
+        // Room in the socket comes only as the receiver acknowledges.
         const int ready = waitFor(fd, POLLOUT, deadline);
         if (ready == 0)
             return boost::asio::error::timed_out;
@@ -202,48 +242,47 @@ boost::system::error_code TcpClient::Impl::writeAll(const std::string& msg,
     return boost::system::error_code();
 }
 
-boost::system::error_code TcpClient::Impl::awaitReceiverEnd(std::chrono::steady_clock::time_point deadline)
+boost::system::error_code TcpClient::Impl::awaitAcknowledgement()
 {
     const int fd = socket->native_handle();
-    // End of the message: the receiver reads to the end of the stream and
-    // then closes its side.
-    if (::shutdown(fd, SHUT_WR) != 0)
-        return systemError(errno);
-    char discard[4096];
-    for (;;) {
-        const ssize_t n = ::recv(fd, discard, sizeof discard, MSG_DONTWAIT);
-        if (n == 0)
-            break;
-        if (n > 0)
-            continue; // the receiver is not expected to answer; its bytes are ignored
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return systemError(errno);
-        const int ready = waitFor(fd, POLLIN, deadline);
-        if (ready == 0)
-            return boost::asio::error::timed_out;
-        if (ready < 0)
-            return systemError(errno);
-    }
-    // The receiver closed: every byte must have been acknowledged, and no
-    // reset have come (a receiver closing on unread bytes resets).
+    auto deadline = Clock::now() + std::chrono::milliseconds(stallTimeoutMs);
+    int lastQueued = -1;
+    int pauseMs = 1;
     for (;;) {
         int error = 0;
         socklen_t length = sizeof error;
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
             return systemError(errno);
         if (error != 0)
-            return systemError(error);
-        int unacknowledged = 0;
-        if (::ioctl(fd, SIOCOUTQ, &unacknowledged) != 0)
+            return systemError(error); // reset by the receiver
+        const int queued = unacknowledgedBytes(fd);
+        if (queued < 0)
             return systemError(errno);
-        if (unacknowledged == 0)
+        if (queued == 0)
             return boost::system::error_code();
-        if (millisecondsLeft(deadline) == 0)
+        if (lastQueued < 0 || queued < lastQueued) {
+            lastQueued = queued;
+            deadline = Clock::now() + std::chrono::milliseconds(stallTimeoutMs);
+            pauseMs = 1;
+        }
+        const int left = millisecondsLeft(deadline);
+        if (left == 0)
             return boost::asio::error::timed_out;
-        ::poll(nullptr, 0, 1);
+        // Acknowledgements raise no event of their own: look again shortly.
+        // An error or a hang-up ends the pause at once.
+        pollfd pfd{fd, 0, 0};
+        if (::poll(&pfd, 1, std::min(pauseMs, left)) > 0)
+            ::poll(nullptr, 0, 1);
+        pauseMs = std::min(pauseMs * 2, 20);
     }
+}
+
+std::size_t TcpClient::Impl::acknowledgedOf(std::size_t sent) const
+{
+    const int queued = unacknowledgedBytes(socket->native_handle());
+    if (queued < 0)
+        return 0;
+    return sent > static_cast<std::size_t>(queued) ? sent - static_cast<std::size_t>(queued) : 0;
 }
 
 TcpClient::TcpClient(std::string host, std::string port) : d(new Impl(std::move(host), std::move(port))) {}
@@ -272,6 +311,16 @@ void TcpClient::init()
 void TcpClient::setMessage(std::string message)
 {
     d->message = std::move(message);
+}
+
+void TcpClient::setStallTimeout(int milliseconds)
+{
+    d->stallTimeoutMs = milliseconds;
+}
+
+std::size_t TcpClient::acknowledgedBytes() const
+{
+    return d->acknowledged;
 }
 
 void TcpClient::runClient()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -8,28 +9,31 @@
 // Calling order: construct with host and port, init(), setMessage(text),
 // runClient(), destroy. Everything runs and blocks on the calling thread:
 // init() resolves the receiver; runClient() waits 0.1 s, connects, writes
-// the message's bytes unchanged (no header, no terminator), ends its sending
-// direction, waits for the receiver to close its side, and closes the
-// connection. runClient() returns normally only when the message was
-// delivered: every byte written and acknowledged, and the receiver closed
-// its side without a reset, that is, after reading to the end.
+// the message's bytes unchanged (no header, no terminator), waits until the
+// receiver has acknowledged every byte, ends the connection and closes it.
+// It never waits for the receiver to close its side: a receiver that reads
+// and keeps its end open has the message. runClient() returns normally only
+// when every byte was acknowledged.
 //
 // Failures are thrown as std::exception (boost::system::system_error): the
 // resolution from init() ("resolve: ..."), the connection, the write, the
-// receiver's confirmation and the close from runClient() ("connect: ...",
+// acknowledgement and the close from runClient() ("connect: ...",
 // "write: ...", "delivery: ...", "close: ..."). Each connection attempt is
-// given ConnectTimeoutMs, and the write and the confirmation together
-// DeliveryTimeoutMs, so a receiver that does not answer or stops reading
-// holds the caller for seconds, not for ever. A receiver that has gone away
-// makes the write fail; it never ends the process by a signal.
+// given ConnectTimeoutMs; the write and the acknowledgement fail when the
+// receiver takes nothing more for StallTimeoutMs, so a slow receiver that
+// keeps taking bytes gets the whole message while one that stops holds the
+// caller for seconds, not for ever. A failed transfer resets the connection,
+// so the receiver can never get more of that message than
+// acknowledgedBytes() says. A receiver that has gone away makes the write
+// fail; it never ends the process by a signal.
 class TcpClient
 {
 public:
     // Time given to each connection attempt, in milliseconds.
     static constexpr int ConnectTimeoutMs = 2000;
-    // Time given to writing the message and to the receiver's confirmation
-    // together, in milliseconds.
-    static constexpr int DeliveryTimeoutMs = 3000;
+    // Time the receiver may take without acknowledging any more of the
+    // message, in milliseconds.
+    static constexpr int StallTimeoutMs = 3000;
     // Wait between the resolution and the connection, in microseconds.
     static constexpr long SendDelayUs = 100000;
 
@@ -46,9 +50,15 @@ public:
     void init();
     // Replaces the text to send.
     void setMessage(std::string message);
+    // Replaces StallTimeoutMs for this client.
+    void setStallTimeout(int milliseconds);
     // Sends the message; prints "connecting " before the connection and
     // "sending message" before the write on standard output.
     void runClient();
+    // How many leading bytes of the message the receiver acknowledged in the
+    // last runClient(): the whole message when it returned normally, 0 when
+    // it never connected.
+    std::size_t acknowledgedBytes() const;
 
 private:
     struct Impl;

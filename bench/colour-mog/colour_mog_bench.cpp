@@ -4,12 +4,18 @@
 //   person      a person walks across a room lit by two lights (cast
 //               shadows on the tiled floor), entering at frame 66;
 //   light-step  the same with a third lamp switched on at frame 96.
-// Each benchmark times one frame (detection and learning) on one thread and
-// with OpenCV's default threads (the driver itself runs on its caller's
-// thread). Counters, from one untimed pass over the whole sequence:
+// Each benchmark runs a fresh model over the whole sequence three times, one
+// frame (detection and learning) per iteration, every frame timed: the first
+// (which makes the models) and those that store backgrounds included; on one
+// thread and with OpenCV's default threads (the driver itself runs on its
+// caller's thread). A frame counts with its fastest pass. Counters:
+//   ms/frame       median time per frame;
+//   worst/median   the slowest frame over the median, and which it is;
+//   MB             resident memory the model added (its mapped storage
+//                  included);
+// and from one untimed pass over the sequence:
 //   allocs/frame   allocations (malloc, calloc, realloc, aligned) per frame
 //                  after frame 60;
-//   peakMB         peak of the memory allocated by the model over the pass;
 //   precision, recall, F1   pixels of the people's silhouettes, frames 75 on;
 //   shadowSupp     share of the people's cast-shadow pixels left out;
 //   recoverFrames  (light-step) frames after the step until, for 10 frames
@@ -18,9 +24,12 @@
 // MOG2 and KNN mark shadows 127: only 255 counts as foreground.
 
 #include "AllocationCounter.h"
+#include "BesideMog2.h"
 #include "ColourSequence.h"
+#include "FrameTimes.h"
 #include "MaskScore.h"
 #include "MoGSegmentation.h"
+#include "ResidentMemory.h"
 #include "vyrDataImage.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +49,9 @@
 
 namespace {
 
-const int kWarmUp = 60;     // frames before allocations are counted and timing starts
+const int kWarmUp = 60;     // frames before allocations are counted
+const int kSequenceFrames[] = {180, 180}; // frames of the two sequences (6 s at 30 fps)
+const int kPasses = 3;
 const int kScoredFrom = 75; // the person is in full view
 const int kStepFrame = 96;  // light-step: the third lamp goes on
 
@@ -116,7 +127,6 @@ std::unique_ptr<Subtractor> make(Algorithm a)
 struct Quality
 {
     double allocsPerFrame = 0;
-    double peakMB = 0;
     MaskScore score;
     int recoverFrames = -1;
 };
@@ -132,9 +142,6 @@ const Quality& quality(Algorithm a, Scene scene)
     Quality q;
     std::ostringstream silenced; // the driver's traces
     std::streambuf* previous = std::cout.rdbuf(silenced.rdbuf());
-    // Every heap allocation of the process is counted and sized.
-    const long long baseline = AllocationCounter::liveBytes();
-    AllocationCounter::restartPeak(baseline);
     {
         std::unique_ptr<Subtractor> s = make(a);
         cv::Mat mask;
@@ -157,13 +164,12 @@ const Quality& quality(Algorithm a, Scene scene)
             }
         }
         q.allocsPerFrame = double(allocations.count()) / double(int(seq.size()) - kWarmUp);
-        q.peakMB = double(AllocationCounter::peakBytes() - baseline) / (1024.0 * 1024.0);
     }
     std::cout.rdbuf(previous);
     return cache.emplace(std::make_pair(int(a), int(scene)), q).first->second;
 }
 
-void run(benchmark::State& state, Algorithm a, int threads)
+void run(benchmark::State& state, Algorithm a, int threads, BesideMog2::Who who)
 {
     const Scene scene = Scene(state.range(0));
     const std::vector<ColourFrame>& seq = frames(scene);
@@ -172,51 +178,71 @@ void run(benchmark::State& state, Algorithm a, int threads)
     cv::setNumThreads(threads);
     std::ostringstream silenced;
     std::streambuf* previous = std::cout.rdbuf(silenced.rdbuf());
+    FrameTimes times(seq.size());
+    double megabytes = 0;
     {
-        std::unique_ptr<Subtractor> s = make(a);
+        const double before = residentMegabytes(true);
+        std::unique_ptr<Subtractor> s;
         cv::Mat mask;
-        for (int f = 0; f < kWarmUp; ++f)
-            s->apply(seq[f].colour, mask);
-        int f = kWarmUp;
+        std::size_t f = 0;
         for (auto _ : state) {
-            s->apply(seq[f].colour, mask);
-            benchmark::DoNotOptimize(mask.data);
-            if (++f == int(seq.size()))
-                f = kWarmUp;
-            if (silenced.tellp() > (1 << 20)) {
+            if (f % seq.size() == 0) {
                 state.PauseTiming();
-                silenced.str(std::string());
+                if (s)
+                    megabytes = std::max(megabytes, residentMegabytes() - before);
+                s = make(a); // a fresh model for each pass
                 state.ResumeTiming();
             }
+            const auto start = FrameTimes::Clock::now();
+            s->apply(seq[f++ % seq.size()].colour, mask);
+            times.add(FrameTimes::Clock::now() - start);
+            benchmark::DoNotOptimize(mask.data);
         }
+        megabytes = std::max(megabytes, residentMegabytes() - before);
     }
     std::cout.rdbuf(previous);
     cv::setNumThreads(previousThreads);
+    state.counters["ms/frame"] = times.median();
+    state.counters["worst/median"] = times.worstOverMedian();
+    state.counters["worstFrame"] = times.worstFrame() - 1;
+    state.counters["MB"] = megabytes;
     state.counters["allocs/frame"] = q.allocsPerFrame;
-    state.counters["peakMB"] = q.peakMB;
     state.counters["precision"] = q.score.precision();
     state.counters["recall"] = q.score.recall();
     state.counters["F1"] = q.score.f1();
     state.counters["shadowSupp"] = q.score.shadowSuppression();
     if (scene == LightStep)
         state.counters["recoverFrames"] = q.recoverFrames;
+    if (a != kKnn)
+        BesideMog2::results().record(scene == Person ? "person" : "light-step", who, times.median(),
+                                     times.worstOverMedian(), megabytes);
 }
 
-void Colour_MoG_1thread(benchmark::State& s) { run(s, kOurs, 1); }
-void Colour_MoG_defaultThreads(benchmark::State& s) { run(s, kOurs, -1); }
-void MOG2_1thread(benchmark::State& s) { run(s, kMog2, 1); }
-void MOG2_defaultThreads(benchmark::State& s) { run(s, kMog2, -1); }
-void KNN_1thread(benchmark::State& s) { run(s, kKnn, 1); }
-void KNN_defaultThreads(benchmark::State& s) { run(s, kKnn, -1); }
+void Colour_MoG_1thread(benchmark::State& s) { run(s, kOurs, 1, BesideMog2::OursOneThread); }
+void Colour_MoG_defaultThreads(benchmark::State& s) { run(s, kOurs, -1, BesideMog2::OursThreads); }
+void MOG2_1thread(benchmark::State& s) { run(s, kMog2, 1, BesideMog2::Mog2OneThread); }
+void MOG2_defaultThreads(benchmark::State& s) { run(s, kMog2, -1, BesideMog2::Mog2Threads); }
+void KNN_1thread(benchmark::State& s) { run(s, kKnn, 1, BesideMog2::OursOneThread); }
+void KNN_defaultThreads(benchmark::State& s) { run(s, kKnn, -1, BesideMog2::OursThreads); }
 
 } // namespace
 
-// Argument: 0 person, 1 light-step.
-BENCHMARK(Colour_MoG_1thread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Colour_MoG_defaultThreads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MOG2_1thread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MOG2_defaultThreads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(KNN_1thread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(KNN_defaultThreads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: 0 person, 1 light-step. One iteration a frame, the whole sequence
+// kPasses times.
+#define VYR_SEQUENCE(scene) \
+    Arg(scene)->Iterations(kPasses * kSequenceFrames[scene])->Unit(benchmark::kMillisecond)->UseRealTime()
+#define VYR_SCENES VYR_SEQUENCE(0)->VYR_SEQUENCE(1)
+BENCHMARK(Colour_MoG_1thread)->VYR_SCENES;
+BENCHMARK(MOG2_1thread)->VYR_SCENES;
+BENCHMARK(Colour_MoG_defaultThreads)->VYR_SCENES;
+BENCHMARK(MOG2_defaultThreads)->VYR_SCENES;
+BENCHMARK(KNN_1thread)->VYR_SCENES;
+BENCHMARK(KNN_defaultThreads)->VYR_SCENES;
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return BesideMog2::main(argc, argv,
+                            "Colour background subtraction beside MOG2 on the same 640 x 480 sequences (median "
+                            "time per frame over the whole sequence)",
+                            "ours OpenCV thr", 1.5, 3);
+}

@@ -1,10 +1,21 @@
 // Time per frame of the per-pixel depth background model (classification of
 // every pixel, then learning of every pixel) on rendered 640 x 480 depth
 // frames: an empty room, one person walking, three people walking. The
-// model runs on one thread and split over two; OpenCV's MOG2 runs on the
-// same frames (as 8-bit images, its fastest input) with OpenCV's own
-// threads and on one thread. Counters: allocations per frame after the
-// warm-up, and the share of pixels labelled foreground.
+// model runs on one thread and split over two (the detector's default);
+// OpenCV's MOG2 runs on the same frames (as 8-bit images, its fastest input)
+// on one thread and with OpenCV's own threads. Every pixel learns every
+// frame, as an empty room does in the detector (which keeps the people it
+// finds out of the update; here nobody is kept out, so people's pixels
+// gather components: more work than in the detector). Run it on two cores
+// (taskset -c 2,3 ...) so that both threaded runs get two.
+//
+// Counters: median time per frame and the worst frame over it (the model's
+// clean-up of old components runs on every hundredth update of a pixel),
+// resident memory the model added, allocations per frame after the warm-up,
+// the share of pixels labelled foreground (fg%) and of those that have a
+// depth (fgDepth%: the detector takes pixels without a depth as
+// background). At the end a table sets the figures beside MOG2's and the
+// goal.
 
 #include "DepthMatrix.h"
 #include "MultiThreadDepthBgSub.h"
@@ -13,6 +24,9 @@
 // Every heap allocation of the process is counted (MOG2's image buffers
 // included), so that the timed loops can report how many happen per frame.
 #include "AllocationCounter.h"
+#include "BesideMog2.h"
+#include "FrameTimes.h"
+#include "ResidentMemory.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -29,7 +43,10 @@
 
 namespace {
 
-const int kFrames = 45; // 1.5 s at 30 frames per second
+const int kFrames = 45; // 1.5 s at 30 frames per second, played again and again
+const int kTimedFrames = 300;
+
+const char* kSceneNames[] = {"empty room", "1 person", "", "3 people"};
 
 // People walking through the empty room of the sample scenes.
 const char* kPeople[] = {
@@ -85,10 +102,44 @@ const SceneFrames& frames(int people)
     return out;
 }
 
+// Foreground shares of a run.
+struct Foreground
+{
+    long long foreground = 0, withDepth = 0, pixels = 0, pixelsWithDepth = 0;
+
+    void add(const std::vector<int>& labels, const std::vector<int>& depth, int foregroundLabel)
+    {
+        for (std::size_t k = 0; k < labels.size(); ++k) {
+            const bool fg = labels[k] == foregroundLabel;
+            foreground += fg;
+            withDepth += fg && depth[k] != 0;
+            pixelsWithDepth += depth[k] != 0;
+        }
+        pixels += static_cast<long long>(labels.size());
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["fg%"] = pixels ? 100.0 * double(foreground) / double(pixels) : 0.0;
+        state.counters["fgDepth%"] = pixelsWithDepth ? 100.0 * double(withDepth) / double(pixelsWithDepth) : 0.0;
+    }
+};
+
+void report(benchmark::State& state, BesideMog2::Who who, const FrameTimes& times, double megabytes,
+            const AllocationCounter& allocations)
+{
+    state.counters["ms/frame"] = times.median();
+    state.counters["worst/median"] = times.worstOverMedian();
+    state.counters["MB"] = megabytes;
+    state.counters["allocs/frame"] = double(allocations.count()) / double(state.iterations());
+    BesideMog2::results().record(kSceneNames[state.range(0)], who, times.median(), times.worstOverMedian(),
+                                 megabytes);
+}
+
 template <class Model>
-void runModel(benchmark::State& state)
+void runModel(benchmark::State& state, BesideMog2::Who who)
 {
     const SceneFrames& scene = frames(int(state.range(0)));
+    const double before = residentMegabytes(true);
     auto model = std::make_unique<Model>();
     TOMatrix<int> labels, codes;
     codes.init(scene.depth[0].width, scene.depth[0].height, 0); // learn every pixel
@@ -98,60 +149,76 @@ void runModel(benchmark::State& state)
         model->update(codes);
     }
     std::size_t i = 0;
-    long long foreground = 0, pixels = 0;
+    Foreground fg;
+    FrameTimes times;
     const AllocationCounter allocations;
     for (auto _ : state) {
         const TOMatrix<int>& d = scene.depth[i++ % scene.depth.size()];
+        const auto start = FrameTimes::Clock::now();
         if (!model->detectAll(d, labels) || !model->update(codes))
             state.SkipWithError(model->lastError().c_str());
+        times.add(FrameTimes::Clock::now() - start);
         benchmark::DoNotOptimize(labels.data.data());
         state.PauseTiming();
-        for (int v : labels.data)
-            foreground += v == DepthBgSub::LabelForeground;
-        pixels += static_cast<long long>(labels.data.size());
+        fg.add(labels.data, d.data, DepthBgSub::LabelForeground);
         state.ResumeTiming();
     }
-    const double iterations = double(state.iterations());
-    state.counters["allocs/frame"] = double(allocations.count()) / iterations;
-    state.counters["fg%"] = pixels ? 100.0 * double(foreground) / double(pixels) : 0.0;
+    report(state, who, times, residentMegabytes() - before, allocations);
+    fg.report(state);
 }
 
-void runMog2(benchmark::State& state, int threads)
+void runMog2(benchmark::State& state, int threads, BesideMog2::Who who)
 {
     const SceneFrames& scene = frames(int(state.range(0)));
     const int previous = cv::getNumThreads();
     cv::setNumThreads(threads);
+    const double before = residentMegabytes(true);
     cv::Ptr<cv::BackgroundSubtractorMOG2> mog = cv::createBackgroundSubtractorMOG2();
     cv::Mat mask;
     for (const cv::Mat& f : scene.depth8)
         mog->apply(f, mask);
     std::size_t i = 0;
-    long long foreground = 0, pixels = 0;
+    Foreground fg;
+    FrameTimes times;
+    std::vector<int> labels;
     const AllocationCounter allocations;
     for (auto _ : state) {
-        mog->apply(scene.depth8[i++ % scene.depth8.size()], mask);
+        const std::size_t k = i++ % scene.depth8.size();
+        const auto start = FrameTimes::Clock::now();
+        mog->apply(scene.depth8[k], mask);
+        times.add(FrameTimes::Clock::now() - start);
         benchmark::DoNotOptimize(mask.data);
         state.PauseTiming();
-        foreground += cv::countNonZero(mask == 255);
-        pixels += static_cast<long long>(mask.total());
+        labels.assign(mask.datastart, mask.dataend);
+        fg.add(labels, scene.depth[k].data, 255);
         state.ResumeTiming();
     }
-    state.counters["allocs/frame"] = double(allocations.count()) / double(state.iterations());
-    state.counters["fg%"] = pixels ? 100.0 * double(foreground) / double(pixels) : 0.0;
+    report(state, who, times, residentMegabytes() - before, allocations);
+    fg.report(state);
     cv::setNumThreads(previous);
 }
 
-void DepthModel_1thread(benchmark::State& s) { runModel<DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>>(s); }
-void DepthModel_2threads(benchmark::State& s) { runModel<DepthBgSub::MultiThreadDepthBgSub>(s); }
-void MOG2_opencvThreads(benchmark::State& s) { runMog2(s, -1); }
-void MOG2_1thread(benchmark::State& s) { runMog2(s, 1); }
+void DepthModel_1thread(benchmark::State& s)
+{
+    runModel<DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>>(s, BesideMog2::OursOneThread);
+}
+void DepthModel_2threads(benchmark::State& s) { runModel<DepthBgSub::MultiThreadDepthBgSub>(s, BesideMog2::OursThreads); }
+void MOG2_opencvThreads(benchmark::State& s) { runMog2(s, -1, BesideMog2::Mog2Threads); }
+void MOG2_1thread(benchmark::State& s) { runMog2(s, 1, BesideMog2::Mog2OneThread); }
 
 } // namespace
 
 // Argument: number of people in the room.
-BENCHMARK(DepthModel_1thread)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DepthModel_2threads)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MOG2_opencvThreads)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MOG2_1thread)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+#define VYR_SCENES Arg(0)->Arg(1)->Arg(3)->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(DepthModel_1thread)->VYR_SCENES;
+BENCHMARK(MOG2_1thread)->VYR_SCENES;
+BENCHMARK(DepthModel_2threads)->VYR_SCENES;
+BENCHMARK(MOG2_opencvThreads)->VYR_SCENES;
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return BesideMog2::main(argc, argv,
+                            "Depth background model beside MOG2 on the same 640 x 480 frames (median time per "
+                            "frame; every pixel learns every frame)",
+                            "model 2 thr", 1.5, 0);
+}

@@ -1,98 +1,305 @@
-// Walking-test measures on generated walks, against the scene generator's
-// ground truth.
+// The walking test through the whole chain, against the scene generator's
+// truth.
 //
-// Each case is a walking-test protocol (single task then dual task, each a
-// first and a second straight attempt of 4 m, there and back) walked at one
-// speed and step length. The actors are the ground-truth ones: per frame the
-// centroid is the floor point under the pelvis and the feet are the two
-// ankle joints of the generator's body model (the detection and tracking of
-// the system are not in this chain). The attempt events span the frames
-// nearest to each labelled walk's start and end. The counters give, per
-// task, the relative errors (percent) of distance, duration while walking,
-// speed and mean stride, and the step-count error (measured minus true),
-// from the feet measures; the time per iteration is that of the two
-// measures. A table of the same figures, with the centroid speed, follows
-// the benchmarks.
+// Each chain case renders the walking-test protocol (a single-task walk, then
+// a dual-task walk, each 4 m there and back between walk_start and walk_end)
+// at one walking speed (0.6, 0.8 and 1.1 m/s, steps of 0.45, 0.55 and 0.65 m),
+// seen by the camera at the side of the walkway (testdata/scenes/walking-test.json)
+// or at its end, 1.3 m behind the walk's start (walking-test-end.json); the
+// recording ends about 1.5 s after the last arrival. The compressed recording
+// is replayed by patientMonitorFlowGait with the sample configuration of the
+// monitoring programs (tools/demo/sample-config.sh: the committed detection
+// models, the scene's context): people detection, tracking, feet detection,
+// the walking-test scenario models, the filing of the attempts and the
+// measures. The run's table and its event log are then compared with the
+// truth of the scene over the same attempts (WalkingTruth: from the last frame
+// in the zone left to the first frame in the zone reached).
+//
+// Counters, per task (ST, DT): errors in percent of the truth of the feet
+// distance and speed, the centroid distance and speed, the duration while
+// walking and the mean stride; the step count minus the true one; the
+// attempts recognised (of 4) and the largest begin or end error of an
+// attempt (ms). The time is that of the program's run; ms_per_frame divides
+// it by the recording's frames.
+//
+// The stand-in cases (labelled so) run the same measures on the scene's exact
+// feet (the ankle joints) and centroid (the floor point under the pelvis)
+// over the true attempts: no detection, no tracking, no models. They show
+// what the measures themselves give.
+//
+// The scenes and runs go to the folder VYR_GAIT_WORK when it is set (scenes
+// already rendered there are kept), else to a temporary folder. After the
+// benchmarks come, per case, every attempt and measure beside its truth, and
+// a table of the errors.
 
 #include <BodyModel.h>
+#include <DemoEventList.h>
+#include <Quietly.h>
 #include <SceneDescription.h>
-
+#include <SceneGenerator.h>
+#include <WalkingComparison.h>
 #include <WalkingMeasures.h>
 #include <WalkingRecords.h>
+#include <WalkingRunTable.h>
+#include <WalkingTruth.h>
 
-#include <QDateTime>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <iostream>
 #include <map>
-#include <sstream>
+#include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
 
-struct Case
+struct Pace
 {
     double speed; // m/s
     double step;  // m
 };
+const Pace kPaces[] = {{0.6, 0.45}, {0.8, 0.55}, {1.1, 0.65}};
 
-const Case kCases[] = {
-    {0.6, 0.45}, {0.8, 0.55}, {1.0, 0.60}, {1.1, 0.65}, {1.3, 0.70}, {1.5, 0.80},
-};
-
-std::string sceneJson(const Case& c)
+struct Camera
 {
-    std::ostringstream j;
-    const std::string walk = ", \"speed\": " + std::to_string(c.speed) + ", \"step\": " + std::to_string(c.step);
-    j << R"({"name": "gait", "start": "2014-03-12T16:00:00.000", "fps": 30, "duration": 40, "seed": 3,
-      "room": {"size": [7.0, 5.0, 2.8]},
-      "cameras": [{"name": "cam0", "position": [0.3, 4.7, 2.3], "lookAt": [3.5, 2.0, 0.5]}],
-      "people": [{"id": 1, "height": 1.70, "enter": 0.3, "start": [1.5, 2.0], "heading": 0, "actions": [)"
-      << R"({"do": "walk", "to": [[5.5, 2.0]])" << walk << R"(, "label": "st1"},)"
-      << R"({"do": "turn", "towards": [1.5, 2.0], "duration": 1.2},)"
-      << R"({"do": "walk", "to": [[1.5, 2.0]])" << walk << R"(, "label": "st2"},)"
-      << R"({"do": "turn", "towards": [5.5, 2.0], "duration": 1.2}, {"do": "wait", "duration": 1.5},)"
-      << R"({"do": "walk", "to": [[5.5, 2.0]])" << walk << R"(, "label": "dt1"},)"
-      << R"({"do": "turn", "towards": [1.5, 2.0], "duration": 1.2},)"
-      << R"({"do": "walk", "to": [[1.5, 2.0]])" << walk << R"(, "label": "dt2"},)"
-      << R"({"do": "wait", "duration": 0.5}]}]})";
-    return j.str();
+    const char* name;
+    const char* scene; // in testdata/scenes
+};
+const Camera kCameras[] = {{"side", "walking-test"}, {"end", "walking-test-end"}};
+
+QString workFolder()
+{
+    static std::unique_ptr<QTemporaryDir> temporary;
+    const QByteArray given = qgetenv("VYR_GAIT_WORK");
+    if (!given.isEmpty())
+        return QString::fromLocal8Bit(given);
+    if (!temporary)
+        temporary = std::make_unique<QTemporaryDir>();
+    return temporary->path();
 }
 
-struct Truth
+// The walking-test scene of a camera with every walk at the pace, and the
+// recording cut half a second after the protocol's last action.
+QByteArray sceneAtPace(const Camera& camera, const Pace& pace)
 {
-    double distance = 0, duration = 0, stride = 0;
-    int steps = 0;
-};
+    QFile file(QStringLiteral(VYR_SOURCE_DIR "/testdata/scenes/%1.json").arg(QLatin1String(camera.scene)));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QJsonObject scene = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonArray people = scene[QStringLiteral("people")].toArray();
+    QJsonObject person = people.at(0).toObject();
+    QJsonArray actions = person[QStringLiteral("actions")].toArray();
+    const QJsonArray start = person[QStringLiteral("start")].toArray();
+    double x = start.at(0).toDouble(), y = start.at(1).toDouble();
+    double seconds = person[QStringLiteral("enter")].toDouble();
+    for (int i = 0; i < actions.size(); ++i) {
+        QJsonObject action = actions.at(i).toObject();
+        if (action[QStringLiteral("do")].toString() == QLatin1String("walk")) {
+            action[QStringLiteral("speed")] = pace.speed;
+            action[QStringLiteral("step")] = pace.step;
+            for (const QJsonValue& point : action[QStringLiteral("to")].toArray()) {
+                const double px = point.toArray().at(0).toDouble(), py = point.toArray().at(1).toDouble();
+                seconds += std::hypot(px - x, py - y) / pace.speed;
+                x = px;
+                y = py;
+            }
+        } else {
+            seconds += action[QStringLiteral("duration")].toDouble();
+        }
+        actions[i] = action;
+    }
+    person[QStringLiteral("actions")] = actions;
+    people[0] = person;
+    scene[QStringLiteral("people")] = people;
+    scene[QStringLiteral("duration")] = std::ceil((seconds + 0.5) * 10) / 10;
+    return QJsonDocument(scene).toJson();
+}
 
-// Fills the record maps and the filed attempt events from the generated
-// walk; returns the truth of the two tasks.
-bool prepare(const Case& c, Truth truth[2])
+bool parse(const QByteArray& json, SceneDescription& scene)
 {
+    QString error;
+    if (SceneDescription::fromJson(json, scene, &error))
+        return true;
+    std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+    return false;
+}
+
+// Renders the scene's compressed recording and context into folder/scene,
+// unless they are there for the same scene text; returns the camera folder.
+QString render(const QByteArray& json, const SceneDescription& scene, const QString& folder, QString* error)
+{
+    const QString out = folder + QStringLiteral("/scene");
+    const QString marker = out + QStringLiteral("/scene.json");
+    QFile done(marker);
+    if (done.open(QIODevice::ReadOnly) && done.readAll() == json)
+        return out + QStringLiteral("/cam0");
+    done.close();
+    QDir(out).removeRecursively();
+    SceneGenerator generator(scene);
+    SceneGenerator::Options options;
+    options.outDir = out;
+    options.frames = false;
+    options.compressed = true;
+    options.context = true;
+    options.truth = false;
+    options.mobiles = false;
+    options.labels = false;
+    options.verbose = false;
+    bool ok = false;
+    quietly([&] { ok = generator.run(options, error); });
+    if (!ok)
+        return QString();
+    QFile write(marker);
+    if (!write.open(QIODevice::WriteOnly) || write.write(json) != json.size())
+        return QString();
+    return out + QStringLiteral("/cam0");
+}
+
+bool runProgram(const QString& program, const QStringList& arguments, const QString& folder, const QString& log)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(log);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    return process.waitForFinished(3600 * 1000) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+// One line of the table printed after the benchmarks.
+struct Row
+{
+    std::string label;
+    bool standIn = false;
+    int recognised = 0, attempts = 0;
+    double worstSpanMs = 0;
+    std::vector<WalkingComparison::Task> tasks;
+    std::string described; // every attempt and measure with its truth
+};
+std::map<std::string, Row> g_rows; // by label: a case may run more than once
+
+void report(benchmark::State& state, const std::string& label, bool standIn, const WalkingComparison& comparison)
+{
+    Row row;
+    row.label = label;
+    row.standIn = standIn;
+    row.tasks = comparison.tasks;
+    row.described = comparison.describe();
+    row.attempts = int(comparison.attempts.size());
+    for (const WalkingComparison::Attempt& a : comparison.attempts) {
+        if (!a.recognised)
+            continue;
+        ++row.recognised;
+        row.worstSpanMs = std::max({row.worstSpanMs, 1000 * std::fabs(a.beginError), 1000 * std::fabs(a.endError)});
+    }
+    state.counters["attempts"] = row.recognised;
+    state.counters["span_ms"] = row.worstSpanMs;
+    const struct
+    {
+        const char* measure;
+        const char* counter;
+    } counters[] = {
+        {WalkingComparison::kDistanceFeet, "_dist%"},      {WalkingComparison::kDistanceCentroid, "_distC%"},
+        {WalkingComparison::kDuration, "_dur%"},           {WalkingComparison::kSpeedFeet, "_speed%"},
+        {WalkingComparison::kSpeedCentroid, "_speedC%"},   {WalkingComparison::kStride, "_stride%"},
+        {WalkingComparison::kSteps, "_stepsErr"},
+    };
+    for (std::size_t k = 0; k < comparison.tasks.size(); ++k)
+        for (const auto& c : counters)
+            if (const WalkingComparison::Measure* m = comparison.tasks[k].find(c.measure))
+                state.counters[std::string(k ? "DT" : "ST") + c.counter] = m->error();
+    state.SetLabel(label);
+    g_rows[label] = row;
+}
+
+void BM_WalkingTestChain(benchmark::State& state)
+{
+    const Camera& camera = kCameras[state.range(0)];
+    const Pace& pace = kPaces[state.range(1)];
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%.1f", camera.name, pace.speed);
+    const QString folder = workFolder() + QLatin1Char('/') + QLatin1String(name);
+    const QByteArray json = sceneAtPace(camera, pace);
+    SceneDescription scene;
+    if (json.isEmpty() || !parse(json, scene)) {
+        state.SkipWithError("no scene");
+        return;
+    }
+    QString error;
+    const QString cameraFolder = render(json, scene, folder, &error);
+    if (cameraFolder.isEmpty()) {
+        state.SkipWithError(("rendering failed: " + error).toStdString().c_str());
+        return;
+    }
+    const QString run = folder + QStringLiteral("/run");
+    QDir(run).removeRecursively();
+    QDir().mkpath(run);
+    if (!runProgram(QStringLiteral("bash"),
+                    {QStringLiteral(VYR_SOURCE_DIR "/tools/demo/sample-config.sh"), QStringLiteral(VYR_BUILD_DIR),
+                     cameraFolder, run},
+                    run, run + QStringLiteral("/config.log"))) {
+        state.SkipWithError("no configuration");
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool ran = runProgram(QStringLiteral(VYR_BUILD_DIR "/bin/patientMonitorFlowGait"),
+                                    {run + QStringLiteral("/config"), cameraFolder + QStringLiteral("/recording")},
+                                    run, run + QStringLiteral("/gait.log"));
+        seconds = timer.nsecsElapsed() * 1e-9;
+        state.SetIterationTime(seconds);
+        if (!ran) {
+            state.SkipWithError("patientMonitorFlowGait failed (see its gait.log)");
+            return;
+        }
+    }
+    WalkingRunTable table;
+    if (!table.read(WalkingRunTable::latest(run + QStringLiteral("/config/DescriptionBasedEventRecognition")))) {
+        state.SkipWithError("no walking table");
+        return;
+    }
+    const DemoEventList::Log log = DemoEventList::readLog(run + QStringLiteral("/events.xml"));
+    state.counters["ms_per_frame"] = 1000 * seconds / scene.frameCount();
+    char label[96];
+    std::snprintf(label, sizeof label, "%s camera, %.1f m/s", camera.name, pace.speed);
+    report(state, label, false, WalkingComparison(scene, table, log.events));
+}
+
+// The scene's exact feet and centroid over the true attempts through the
+// measures alone.
+void BM_WalkingTestStandIn(benchmark::State& state)
+{
+    const Pace& pace = kPaces[state.range(0)];
+    SceneDescription scene;
+    if (!parse(sceneAtPace(kCameras[0], pace), scene)) {
+        state.SkipWithError("no scene");
+        return;
+    }
     mapWalkInfoC.clear();
     mapWalkInfoFD.clear();
     mapWalkInfoE.clear();
-    SceneDescription scene;
-    QString error;
-    if (!SceneDescription::fromJson(QByteArray::fromStdString(sceneJson(c)), scene, &error))
-    {
-        std::cerr << error.toStdString() << std::endl;
-        return false;
-    }
     const BodyModel body(scene, scene.people[0], 0);
-    const int frames = scene.frameCount();
     const int actor = 1;
     Vec3 previous;
-    for (int n = 0; n < frames; ++n)
-    {
-        const double t = n / scene.fps;
-        const BodyModel::Pose pose = body.poseAt(t);
+    for (int n = 0; n < scene.frameCount(); ++n) {
+        const BodyModel::Pose pose = body.poseAt(n / scene.fps);
         if (!pose.present)
             continue;
         const long long ms = scene.frameTime(n).toMSecsSinceEpoch();
@@ -103,7 +310,6 @@ bool prepare(const Case& c, Truth truth[2])
         centroid.time = ms;
         centroid.x = floor.x * 1000;
         centroid.y = floor.y * 1000;
-        centroid.z = 0;
         centroid.speed = n ? (floor - previous).norm() * 1000 * scene.fps : 0;
         previous = floor;
         mapWalkInfoC[actor][ms] = centroid;
@@ -118,129 +324,100 @@ bool prepare(const Case& c, Truth truth[2])
         feet.z2 = joints.ankle[1].z * 1000;
         mapWalkInfoFD[actor][ms] = feet;
     }
-    const std::vector<BodyModel::Walk> walks = body.walks();
-    if (walks.size() != 4)
-        return false;
-    for (int i = 0; i < 4; ++i)
-    {
-        const BodyModel::Walk& w = walks[i];
+    for (const WalkingTruth::Attempt& a :
+         WalkingTruth::attempts(scene, 0, QStringLiteral("walk_start"), QStringLiteral("walk_end"))) {
         WalkingInfoEvent e;
-        e.name = i % 2 ? kSecondAttemptEvent : kFirstAttemptEvent;
-        e.begin = scene.frameTime(static_cast<int>(std::lround(w.start * scene.fps))).toMSecsSinceEpoch();
-        e.end = scene.frameTime(static_cast<int>(std::lround(w.end * scene.fps))).toMSecsSinceEpoch();
+        e.name = a.first ? kFirstAttemptEvent : kSecondAttemptEvent;
+        e.begin = scene.frameTime(a.exitFrame).toMSecsSinceEpoch();
+        e.end = scene.frameTime(a.entryFrame).toMSecsSinceEpoch();
         mapWalkInfoE[actor][e.begin] = e;
-        Truth& task = truth[i / 2];
-        task.distance += w.distance;
-        task.duration += w.end - w.start;
-        task.steps += w.steps;
-        task.stride = 2 * w.stepLength;
     }
-    return true;
-}
 
-// Runs the two measures with their console output set aside; returns it.
-std::string measure()
-{
-    std::fflush(stdout);
-    std::streambuf* saved = std::cout.rdbuf();
-    std::ostringstream sink;
-    std::cout.rdbuf(sink.rdbuf());
-    feetDetectionMeasuring(walkingInfoFeetDetection(mapWalkInfoFD, mapWalkInfoE));
-    centroidMeasuring(walkingInfoCentroid(mapWalkInfoC, mapWalkInfoE));
-    std::cout.rdbuf(saved);
-    return sink.str();
-}
-
-// The centroid speed of a task, read from the measures' console output.
-double centroidSpeedOf(const std::string& printed, int task)
-{
-    const std::size_t block = printed.find("Information from Centroid");
-    const std::string label = task ? "Double_Task Speed (Distance / Duration): " : "Single_Task Speed (Distance / Duration): ";
-    const std::size_t at = block == std::string::npos ? block : printed.find(label, block);
-    return at == std::string::npos ? std::nan("") : std::atof(printed.c_str() + at + label.size());
-}
-
-// One line of the summary printed after the benchmarks.
-struct Row
-{
-    Case c;
-    double dist[2], dur[2], speed[2], stride[2], centroidSpeed[2];
-    int steps[2], stepsTrue[2];
-};
-// Keyed by case: the library may run a case more than once.
-std::map<int64_t, Row> g_rows;
-
-double percent(double measured, double truth)
-{
-    return 100.0 * (measured - truth) / truth;
-}
-
-void BM_GaitAccuracy(benchmark::State& state)
-{
-    const Case& c = kCases[state.range(0)];
-    Truth truth[2];
-    if (!prepare(c, truth))
-    {
-        state.SkipWithError("scene not generated");
-        return;
+    QTemporaryDir tables;
+    QDir(tables.path()).mkpath(QStringLiteral("DescriptionBasedEventRecognition"));
+    for (auto _ : state) {
+        quietly([&] {
+            openWalkingTables(tables.path().toStdString() + "/", "standin",
+                              tables.filePath(QStringLiteral("total.csv")).toStdString());
+            feetDetectionMeasuring(walkingInfoFeetDetection(mapWalkInfoFD, mapWalkInfoE), mapWalkInfoC);
+            centroidMeasuring(walkingInfoCentroid(mapWalkInfoC, mapWalkInfoE));
+            walkinfo.close();
+            walkinfoTotal.close();
+        });
     }
-    std::string printed;
-    for (auto _ : state)
-        printed = measure();
-
-    const double distance[2] = {globalDistanceST, globalDistanceDT};
-    const double speed[2] = {globalSpeedST, globalSpeedDT};
-    const int steps[2] = {globalNumberOfStepsST, globalNumberOfStepsDT};
-    const double stride[2] = {globalAvgStrideST, globalAvgStrideDT};
-    const char* task[2] = {"ST", "DT"};
-    Row row{c, {}, {}, {}, {}, {}, {}, {}};
-    for (int k = 0; k < 2; ++k)
-    {
-        const std::string p = task[k];
-        const double duration = distance[k] / speed[k];
-        state.counters[p + "_dist%"] = percent(distance[k], truth[k].distance);
-        state.counters[p + "_dur%"] = percent(duration, truth[k].duration);
-        state.counters[p + "_speed%"] = percent(speed[k], truth[k].distance / truth[k].duration);
-        state.counters[p + "_steps"] = steps[k];
-        state.counters[p + "_stepsErr"] = steps[k] - truth[k].steps;
-        state.counters[p + "_stride%"] = percent(stride[k], truth[k].stride);
-        row.dist[k] = percent(distance[k], truth[k].distance);
-        row.dur[k] = percent(duration, truth[k].duration);
-        row.speed[k] = percent(speed[k], truth[k].distance / truth[k].duration);
-        row.stride[k] = percent(stride[k], truth[k].stride);
-        row.steps[k] = steps[k];
-        row.stepsTrue[k] = truth[k].steps;
+    WalkingRunTable table;
+    table.read(WalkingRunTable::latest(tables.filePath(QStringLiteral("DescriptionBasedEventRecognition"))));
+    // The true attempts as the recognised ones.
+    std::list<QSharedPointer<vyrDataEvent>> events;
+    for (const auto& filed : mapWalkInfoE[actor]) {
+        QSharedPointer<vyrDataEvent> e(new vyrDataEvent);
+        e->setKIVName(filed.second.name);
+        CSynchronizer begin, end;
+        begin.setDateTime(QDateTime::fromMSecsSinceEpoch(filed.second.begin));
+        end.setDateTime(QDateTime::fromMSecsSinceEpoch(filed.second.end));
+        e->setKIVBegin(begin);
+        e->setKIVEnd(end);
+        events.push_back(e);
     }
-    row.centroidSpeed[0] = percent(centroidSpeedOf(printed, 0), truth[0].distance / truth[0].duration);
-    row.centroidSpeed[1] = percent(centroidSpeedOf(printed, 1), truth[1].distance / truth[1].duration);
-    g_rows[state.range(0)] = row;
-    state.SetLabel("speed " + std::to_string(c.speed).substr(0, 3) + " m/s, step " +
-                   std::to_string(c.step).substr(0, 4) + " m");
+    char label[96];
+    std::snprintf(label, sizeof label, "stand-in: exact feet, true attempts, %.1f m/s", pace.speed);
+    report(state, label, true, WalkingComparison(scene, table, events));
 }
 
-BENCHMARK(BM_GaitAccuracy)->DenseRange(0, static_cast<int>(std::size(kCases)) - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkingTestChain)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_WalkingTestStandIn)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void printTable()
+{
+    std::printf("\nWalking test against the scene's truth over the same attempts; errors in percent of the truth, "
+                "steps as measured - true.\n"
+                "Chain: recording -> people detection -> tracking -> feet detection -> scenario models -> measures "
+                "(patientMonitorFlowGait, sample configuration).\n"
+                "Stand-in (labelled): the scene's exact feet and centroid over the true attempts, the measures "
+                "alone.\n\n");
+    for (bool standIn : {false, true})
+        for (const auto& entry : g_rows)
+            if (entry.second.standIn == standIn)
+                std::printf("%s:\n%s\n", entry.first.c_str(), entry.second.described.c_str());
+    std::printf("In short, the errors:\n");
+    std::printf("%-46s %-4s %-8s %7s %7s %7s %7s %7s %7s %7s %7s\n", "case", "task", "attempts", "span ms",
+                "dist", "distC", "dur", "speed", "speedC", "stride", "steps");
+    const char* measures[] = {WalkingComparison::kDistanceFeet,  WalkingComparison::kDistanceCentroid,
+                              WalkingComparison::kDuration,      WalkingComparison::kSpeedFeet,
+                              WalkingComparison::kSpeedCentroid, WalkingComparison::kStride};
+    for (bool standIn : {false, true})
+        for (const auto& entry : g_rows) {
+            const Row& r = entry.second;
+            if (r.standIn != standIn)
+                continue;
+            for (std::size_t k = 0; k < r.tasks.size(); ++k) {
+                char attempts[16];
+                std::snprintf(attempts, sizeof attempts, "%d/%d", r.recognised, r.attempts);
+                std::printf("%-46s %-4s %-8s %7.0f", r.label.c_str(), k ? "DT" : "ST", attempts, r.worstSpanMs);
+                for (const char* m : measures) {
+                    const WalkingComparison::Measure* value = r.tasks[k].find(m);
+                    std::printf(" %+7.1f", value ? value->error() : std::nan(""));
+                }
+                const WalkingComparison::Measure* steps = r.tasks[k].find(WalkingComparison::kSteps);
+                std::printf("   %3.0f/%-3.0f\n", steps->measured, steps->truth);
+            }
+        }
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nErrors against ground truth, per task (ST, DT); percent unless a count:\n");
-    std::printf("%-22s %-15s %-15s %-15s %-15s %-15s %-13s\n", "walk", "distance", "duration", "speed (feet)",
-                "speed (centr.)", "stride", "steps/true");
-    for (const auto& entry : g_rows)
-    {
-        const Row& r = entry.second;
-        char label[32];
-        std::snprintf(label, sizeof label, "%.1f m/s, %.2f m", r.c.speed, r.c.step);
-        std::printf("%-22s %+6.2f %+6.2f  %+6.2f %+6.2f  %+6.2f %+6.2f  %+6.2f %+6.2f  %+6.2f %+6.2f  %2d/%2d %2d/%2d\n",
-                    label, r.dist[0], r.dist[1], r.dur[0], r.dur[1], r.speed[0], r.speed[1], r.centroidSpeed[0],
-                    r.centroidSpeed[1], r.stride[0], r.stride[1], r.steps[0], r.stepsTrue[0], r.steps[1],
-                    r.stepsTrue[1]);
-    }
+    printTable();
     return 0;
 }

@@ -107,12 +107,14 @@ struct Replay
         chain.createProcesses();
         if (!reader || !chain.detection || !chain.tracker || !chain.recognition || !chain.xml)
             return false;
+        bool configured = false;
         quietly([&] {
             scene.load(cfg, nullptr, false, false);
-            chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1);
-            chain.setUpTracker(cfg);
-            chain.setUpRecognition(cfg);
+            configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) &&
+                         chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
         });
+        if (!configured)
+            return false;
         reader->setDir(QDir(sample().camera).filePath(QStringLiteral("recording")));
         chain.xml->setOutputXML(xmlFile);
         xmlLog = std::make_unique<MobileXmlLog>(chain.xml.get());

@@ -35,3 +35,13 @@ bool vyrAbstractProcess::setSpecificParameters(const QVariantMap& parameters)
     d_func()->specificParameters = parameters;
     return true;
 }
+
+const std::string& vyrAbstractProcess::configurationError() const
+{
+    return d_func()->configurationError;
+}
+
+void vyrAbstractProcess::setConfigurationError(const std::string& error)
+{
+    d_func()->configurationError = error;
+}

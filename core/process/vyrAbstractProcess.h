@@ -5,6 +5,8 @@
 
 #include <QVariantMap>
 
+#include <string>
+
 // Private part of every process: the stamp of the frame being processed and
 // the free parameters. Each family derives its own private part from it, and
 // each plug-in derives its private part from its family's.
@@ -18,6 +20,7 @@ public:
 
     CSynchronizer synchronizer;
     QVariantMap specificParameters;
+    std::string configurationError;
 };
 
 // Base of the process families. A family adds its own virtual operations after
@@ -39,7 +42,17 @@ public:
     // Replaces the whole parameter map and returns true.
     virtual bool setSpecificParameters(const QVariantMap& parameters);
 
+    // Why the process refused its configuration (a parameter file, the
+    // models it names, its initialisation), naming the file; empty while the
+    // configuration is accepted. The family operations that configure a
+    // process return nothing: a program reads this after each of them and
+    // does not start while it is set.
+    const std::string& configurationError() const;
+
 protected:
+    // For the implementations: records the refusal, or clears it with "".
+    void setConfigurationError(const std::string& error);
+
     // For derived classes: hands over their own, more derived private part.
     explicit vyrAbstractProcess(vyrAbstractProcessPrivate* dd, QObject* parent = nullptr)
         : mroAbstractProcess(dd, parent)

@@ -119,7 +119,7 @@ bool vyrAbstractProcessDataFlowReader::getDataFlow(QList<vyrAbstractData*>& list
     const QByteArray bytes = d->file.readAll();
     d->file.close();
     if (vyrNestingDepth::xml(bytes) > vyrNestingDepth::maxDepth) {
-        qDebug().noquote() << vyrNestingDepth::tooDeepMessage(d->file.fileName());
+        qDebug().noquote() << QString::fromStdString(vyrNestingDepth::tooDeepMessage(d->file.fileName().toStdString()));
         return false;
     }
     QDomDocument document;

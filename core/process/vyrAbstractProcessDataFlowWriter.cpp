@@ -162,7 +162,7 @@ bool vyrAbstractProcessDataFlowWriter::writeDataFlow()
             const QByteArray bytes = d->file.readAll();
             d->file.close();
             if (vyrNestingDepth::xml(bytes) > vyrNestingDepth::maxDepth) {
-                qDebug().noquote() << vyrNestingDepth::tooDeepMessage(path);
+                qDebug().noquote() << QString::fromStdString(vyrNestingDepth::tooDeepMessage(path.toStdString()));
                 return false;
             }
             parsed = d->document.setContent(bytes, &errorText, &errorLine, &errorColumn);

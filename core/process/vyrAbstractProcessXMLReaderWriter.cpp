@@ -1,6 +1,7 @@
 #include "vyrAbstractProcessXMLReaderWriter.h"
 
 #include "vyrLog.h"
+#include "vyrNestingDepth.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -67,6 +68,11 @@ void vyrAbstractProcessXMLReaderWriter::setInputXML(std::string path)
     file.close();
     if (text.trimmed().isEmpty()) {
         report(QStringLiteral("is empty: no actor can be read"));
+        d_func()->inputDocument = document;
+        return;
+    }
+    if (vyrNestingDepth::xml(text) > vyrNestingDepth::maxDepth) {
+        report(QStringLiteral("is nested deeper than %1 levels; not read").arg(vyrNestingDepth::maxDepth));
         d_func()->inputDocument = document;
         return;
     }

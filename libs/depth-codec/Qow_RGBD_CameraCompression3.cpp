@@ -174,7 +174,9 @@ bool Qow_RGBD_CameraCompression3::Construct(Qow_RGBD_CameraCompression3_paramete
     walkStarted = false;
     readingEnded = false;
     lastReadSkipped = false;
-    currentFolderSeconds = -1.0;
+    currentFolderSeconds = -HUGE_VAL;
+    visitKeys.clear();
+    lastOfferedInstant = -HUGE_VAL;
     currentTimestamp.clear();
     constructed = true;
     return true;
@@ -238,9 +240,15 @@ bool Qow_RGBD_CameraCompression3::_apply(bool recordWish, int frame, int year, i
     if (!depth_io_StampSeconds(stamp, t))
         return false;
     // The rate gate compares instants: the stamps are local wall-clock times,
-    // which jump at clock changes.
-    const double instant =
-        depth_io_LocalStampInstant(stamp, lastRecordedStamp[0] < 0 ? -HUGE_VAL : lastRecordedSeconds);
+    // which jump at clock changes. Frames come in time order, so a time of
+    // the repeated hour is the first of its two instants that does not lie
+    // before the previous frame; the second pass of that hour is marked in
+    // the key (the history ring keeps the marked key too).
+    bool laterReading = false;
+    const double instant = depth_io_LocalStampInstant(stamp, lastOfferedInstant, &laterReading);
+    lastOfferedInstant = instant;
+    if (laterReading)
+        depth_io_MarkLaterReading(stampText.arr);
     if (lastRecordedStamp[0] < 0) {
         std::memcpy(lastRecordedStamp, stamp, sizeof stamp);
         lastRecordedSeconds = instant;

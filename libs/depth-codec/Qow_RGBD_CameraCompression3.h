@@ -13,7 +13,9 @@
 #include "depth_io_ClassBufferUC1D.h"
 #include "struct_read_write_depth.h"
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 // Version-3 recorder and reader of compressed RGB-D frames (640 x 480).
 //
@@ -104,6 +106,7 @@ public:
     int notRecordedCount = 0;
     int lastRecordedStamp[7] = {-1, -1, -1, -1, -1, -1, -1};
     double lastRecordedSeconds = -1.0; // instant of the last recorded frame, seconds since the epoch
+    double lastOfferedInstant = -HUGE_VAL; // instant of the last frame offered, seconds since the epoch
     bool recordedThisFrame = false;
     bool initialised = false;
     bool REACHED_WANTED_START_TIME = false;
@@ -163,7 +166,9 @@ private:
     bool walkStarted = false;
     bool readingEnded = false;
     bool lastReadSkipped = false;
-    double currentFolderSeconds = -1.0;
+    double currentFolderSeconds = -HUGE_VAL; // instant at which the minute folder being read begins
+    double startInstant = 0.0, stopInstant = 0.0; // the reading window in seconds since the epoch
+    std::vector<std::string> visitKeys; // frames of the minute folder being read, in time order
 };
 
 #endif

@@ -8,6 +8,8 @@
 #include "depth_io_tools.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -40,7 +42,8 @@ struct NamedTime {
     int fields[3];
 };
 
-// Sub-folders of `folder` whose names parse with `parse`, in time order.
+// Sub-folders of `folder` whose names parse with `parse`, in the order of
+// their names' times.
 template <typename Parse>
 std::vector<NamedTime> listFolders(const std::string& folder, Parse parse)
 {
@@ -58,11 +61,40 @@ std::vector<NamedTime> listFolders(const std::string& folder, Parse parse)
     return out;
 }
 
+// The instants at which a wall-clock minute begins in the process's time
+// zone, ascending: two for a minute of the hour repeated when clocks go
+// back, else one.
+int minuteInstants(int year, int month, int day, int hour, int minute, double instants[2])
+{
+    const int stamp[7] = {year, month, day, hour, minute, 0, 0};
+    const int count = depth_io_LocalStampReadings(stamp, instants);
+    if (count > 0)
+        return count;
+    instants[0] = depth_io_LocalStampInstant(stamp, -HUGE_VAL);
+    return 1;
+}
+
+// The span of instants, [from, to), of the wall-clock minutes `first` to
+// `last` of one day and hour pair (hour -1: the whole day).
+void wallClockSpan(int year, int month, int day, int hour, double& from, double& to)
+{
+    double first[2], last[2];
+    minuteInstants(year, month, day, hour < 0 ? 0 : hour, 0, first);
+    const int n = minuteInstants(year, month, day, hour < 0 ? 23 : hour, 59, last);
+    from = first[0];
+    to = last[n - 1] + 60.0;
+}
+
 } // namespace
 
 bool Qow_RGBD_CameraCompression3::findNextMinuteFolder(double lowerBound, int* folder, double& folderSeconds)
 {
-    const double stop = parameters.stopSeconds;
+    // The folders are named by wall-clock time, so the minute folders of
+    // the hour repeated when clocks go back are visited twice: once for each
+    // pass. The visit wanted is the one that begins first at or after the
+    // lower bound.
+    const double stop = stopInstant;
+    double best = HUGE_VAL;
     const std::vector<NamedTime> days = listFolders(parameters.directory, [](const char* name, NamedTime& item) {
         int y, mo, d;
         if (std::strlen(name) != 10 || name[4] != '-' || name[7] != '-' || !digitsAt(name, 0, 4, y) ||
@@ -74,9 +106,11 @@ bool Qow_RGBD_CameraCompression3::findNextMinuteFolder(double lowerBound, int* f
         return ConvertTimeStampToUnixTime(item.seconds, y, mo, d, 0, 0, 0, 0, 0) == 1;
     });
     for (const NamedTime& day : days) {
-        if (day.seconds > stop)
+        double dayFrom = 0.0, dayTo = 0.0;
+        wallClockSpan(day.fields[0], day.fields[1], day.fields[2], -1, dayFrom, dayTo);
+        if (dayFrom > stop || dayFrom >= best)
             break;
-        if (day.seconds + 86400.0 <= lowerBound)
+        if (dayTo <= lowerBound)
             continue;
         const std::string dayPath =
             depth_io_DayFolder(parameters.directory, day.fields[0], day.fields[1], day.fields[2]);
@@ -87,9 +121,11 @@ bool Qow_RGBD_CameraCompression3::findNextMinuteFolder(double lowerBound, int* f
             return true;
         });
         for (const NamedTime& hour : hours) {
-            if (hour.seconds > stop)
+            double hourFrom = 0.0, hourTo = 0.0;
+            wallClockSpan(day.fields[0], day.fields[1], day.fields[2], hour.fields[0], hourFrom, hourTo);
+            if (hourFrom > stop || hourFrom >= best)
                 break;
-            if (hour.seconds + 3600.0 <= lowerBound)
+            if (hourTo <= lowerBound)
                 continue;
             const std::string hourPath = depth_io_HourFolder(dayPath, hour.fields[0]);
             const std::vector<NamedTime> minutes = listFolders(hourPath, [&hour](const char* name, NamedTime& item) {
@@ -99,21 +135,27 @@ bool Qow_RGBD_CameraCompression3::findNextMinuteFolder(double lowerBound, int* f
                 return true;
             });
             for (const NamedTime& minute : minutes) {
-                if (minute.seconds > stop)
-                    break;
-                if (minute.seconds < lowerBound)
-                    continue;
-                folder[0] = day.fields[0];
-                folder[1] = day.fields[1];
-                folder[2] = day.fields[2];
-                folder[3] = hour.fields[0];
-                folder[4] = minute.fields[0];
-                folderSeconds = minute.seconds;
-                return true;
+                double instants[2];
+                const int count =
+                    minuteInstants(day.fields[0], day.fields[1], day.fields[2], hour.fields[0], minute.fields[0],
+                                   instants);
+                for (int i = 0; i < count; ++i) {
+                    if (instants[i] < lowerBound || instants[i] > stop || instants[i] >= best)
+                        continue;
+                    best = instants[i];
+                    folder[0] = day.fields[0];
+                    folder[1] = day.fields[1];
+                    folder[2] = day.fields[2];
+                    folder[3] = hour.fields[0];
+                    folder[4] = minute.fields[0];
+                }
             }
         }
     }
-    return false;
+    if (best == HUGE_VAL)
+        return false;
+    folderSeconds = best;
+    return true;
 }
 
 bool Qow_RGBD_CameraCompression3::endOfWindow()
@@ -139,14 +181,21 @@ bool Qow_RGBD_CameraCompression3::Read_FindNextFolder_and_update_CurrentTime(int
         std::printf("ERROR - reading - start and stop times not set\n");
         return false;
     }
+    // The window in instants: a start or stop of the repeated hour taken
+    // at its earlier or later instant, so that the window holds both passes.
+    const int start[7] = {p.startYear, p.startMonth, p.startDay, p.startHour, p.startMinute, p.startSecond,
+                          p.startMillisecond};
+    const int stop[7] = {p.stopYear, p.stopMonth, p.stopDay, p.stopHour, p.stopMinute, p.stopSecond,
+                         p.stopMillisecond};
+    startInstant = depth_io_LocalStampInstant(start, -HUGE_VAL);
+    stopInstant = depth_io_LocalStampInstant(stop, HUGE_VAL);
     // The first search starts at the start minute itself, later ones after
     // the minute folder just read.
     double lowerBound;
-    if (currentFolderSeconds < 0.0) {
-        double startMinute = 0.0;
-        ConvertTimeStampToUnixTime(startMinute, p.startYear, p.startMonth, p.startDay, p.startHour, p.startMinute, 0, 0,
-                                   0);
-        lowerBound = startMinute;
+    if (currentFolderSeconds == -HUGE_VAL) {
+        double instants[2];
+        minuteInstants(p.startYear, p.startMonth, p.startDay, p.startHour, p.startMinute, instants);
+        lowerBound = instants[0];
     } else {
         lowerBound = currentFolderSeconds + 60.0;
     }
@@ -176,10 +225,25 @@ bool Qow_RGBD_CameraCompression3::Read_FindNextFolder_and_update_CurrentTime(int
         depth_io_SetText(minuteFolder, minutePath.c_str());
         const int count = ListEntriesInSubDir(minuteFolder, listedKeys, listingWork, listingTimes, listingOrder);
         std::printf("searching for '%s'\n", minuteFolder);
+        // The frames of this visit, in the order they were taken: in the
+        // repeated hour a folder holds the frames of both passes.
+        std::vector<std::pair<double, std::string>> frames;
+        for (int i = 0; i < count; ++i) {
+            const std::string key = listedKeys.arr[i].arr;
+            double t = folderSeconds;
+            if (depth_io_KeyInstant(key, t) && (t < folderSeconds || t >= folderSeconds + 60.0))
+                continue; // the other pass
+            frames.emplace_back(t, key);
+        }
+        std::stable_sort(frames.begin(), frames.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        visitKeys.clear();
+        for (const auto& frame : frames)
+            visitKeys.push_back(frame.second);
         nextIndex = 0;
         LAST_STAMP_INDEX = 0;
-        if (count > 0) {
-            LAST_STAMP_INDEX = count - 1;
+        if (!visitKeys.empty()) {
+            LAST_STAMP_INDEX = static_cast<int>(visitKeys.size()) - 1;
             return true;
         }
         lowerBound = folderSeconds + 60.0;
@@ -230,7 +294,7 @@ bool Qow_RGBD_CameraCompression3::Read(bool withColour, int debug)
         if (!Read_FindNextFolder_and_update_CurrentTime(0))
             return false;
     }
-    const std::string key = listedKeys.arr[nextIndex].arr;
+    const std::string key = visitKeys[static_cast<size_t>(nextIndex)];
     ++nextIndex;
     if (debug == 1)
         std::printf("DEBUG - read - current stamp (next index %d)\n", nextIndex);
@@ -248,12 +312,12 @@ bool Qow_RGBD_CameraCompression3::Read(bool withColour, int debug)
     int s[7] = {0, 0, 0, 0, 0, 0, 0};
     double t = 0.0;
     GetTimeStampFromString(key.c_str(), s[0], s[1], s[2], s[3], s[4], s[5], s[6], 0);
-    const bool timed = ConvertTimeStampToUnixTime(t, s[0], s[1], s[2], s[3], s[4], s[5], s[6], 0) == 1;
+    const bool timed = depth_io_KeyInstant(key, t);
     // Never a frame after the stop time.
-    if (timed && t > parameters.stopSeconds)
+    if (timed && t > stopInstant)
         return endOfWindow();
     if (!REACHED_WANTED_START_TIME) {
-        if (timed && t >= parameters.startSeconds)
+        if (timed && t >= startInstant)
             REACHED_WANTED_START_TIME = true;
         if (debug == 1) {
             std::printf("DEBUG - read - check if we reach wanted start time '%s''%s' : %d %d %d, %d %d %d.%d "
@@ -337,23 +401,7 @@ bool Qow_RGBD_CameraCompression3::read_for_calib_tool(const char* stemPath, cons
 
 bool Qow_RGBD_CameraCompression3::StampFromKey(const std::string& key, int* stamp)
 {
-    if (key.size() < 23 || !stamp)
-        return false;
-    for (size_t i : {4u, 7u, 13u, 16u})
-        if (key[i] != '-')
-            return false;
-    if (key[10] != 'T' || key[19] != '.')
-        return false;
-    int fields[7];
-    for (int f = 0; f < 7; ++f)
-        if (!digitsAt(key.c_str(), depth_io_StampFields[f][0], depth_io_StampFields[f][1], fields[f]))
-            return false;
-    double seconds = 0.0;
-    if (!ConvertTimeStampToUnixTime(seconds, fields[0], fields[1], fields[2], fields[3], fields[4], fields[5],
-                                    fields[6], 0))
-        return false;
-    std::memcpy(stamp, fields, sizeof fields);
-    return true;
+    return stamp && depth_io_KeyFields(key, stamp);
 }
 
 Qow_RGBD_CameraCompression3::FrameStatus Qow_RGBD_CameraCompression3::ReadNextFrame(bool withColour,

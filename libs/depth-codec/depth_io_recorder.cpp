@@ -6,6 +6,7 @@
 #include "depth_io_tools.h"
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -60,40 +61,108 @@ bool depth_io_StampSeconds(const int stamp[7], double& seconds)
     return false;
 }
 
-double depth_io_LocalStampInstant(const int stamp[7], double notBefore)
+namespace {
+
+// The fields of a stamp as a calendar record with the given daylight-saving
+// flag (1, 0, or -1: let the time zone decide).
+std::tm stampRecord(const int stamp[7], int dst)
 {
-    const double fraction = static_cast<double>(static_cast<float>(stamp[6]) / 1000.0f);
-    const auto fields = [stamp](int dst) {
-        std::tm record = {};
-        record.tm_year = stamp[0] - 1900;
-        record.tm_mon = stamp[1] - 1;
-        record.tm_mday = stamp[2];
-        record.tm_hour = stamp[3];
-        record.tm_min = stamp[4];
-        record.tm_sec = stamp[5];
-        record.tm_isdst = dst;
-        return record;
-    };
+    std::tm record = {};
+    record.tm_year = stamp[0] - 1900;
+    record.tm_mon = stamp[1] - 1;
+    record.tm_mday = stamp[2];
+    record.tm_hour = stamp[3];
+    record.tm_min = stamp[4];
+    record.tm_sec = stamp[5];
+    record.tm_isdst = dst;
+    return record;
+}
+
+double millisecondFraction(const int stamp[7])
+{
+    return static_cast<double>(static_cast<float>(stamp[6]) / 1000.0f);
+}
+
+} // namespace
+
+int depth_io_LocalStampReadings(const int stamp[7], double readings[2])
+{
     // Both readings of the fields, standard and daylight-saving time; a
     // reading is real when mktime keeps its flag and the fields.
-    double readings[2];
     int count = 0;
     for (int dst = 0; dst <= 1; ++dst) {
-        std::tm record = fields(dst);
+        std::tm record = stampRecord(stamp, dst);
         const std::time_t t = std::mktime(&record);
         if (t != static_cast<std::time_t>(-1) && record.tm_isdst == dst && record.tm_mday == stamp[2] &&
             record.tm_hour == stamp[3] && record.tm_min == stamp[4] && record.tm_sec == stamp[5])
-            readings[count++] = static_cast<double>(t) + fraction;
-    }
-    if (count == 0) { // a time skipped when clocks go forward
-        std::tm record = fields(-1);
-        return static_cast<double>(std::mktime(&record)) + fraction;
+            readings[count++] = static_cast<double>(t) + millisecondFraction(stamp);
     }
     if (count == 2 && readings[1] < readings[0])
         std::swap(readings[0], readings[1]);
-    if (count == 2 && readings[0] < notBefore)
+    if (count == 2 && readings[0] == readings[1])
+        count = 1;
+    return count;
+}
+
+double depth_io_LocalStampInstant(const int stamp[7], double notBefore, bool* later)
+{
+    if (later)
+        *later = false;
+    double readings[2];
+    const int count = depth_io_LocalStampReadings(stamp, readings);
+    if (count == 0) { // a time skipped when clocks go forward
+        std::tm record = stampRecord(stamp, -1);
+        return static_cast<double>(std::mktime(&record)) + millisecondFraction(stamp);
+    }
+    if (count == 2 && readings[0] < notBefore) {
+        if (later)
+            *later = true;
         return readings[1];
+    }
     return readings[0];
+}
+
+void depth_io_MarkLaterReading(char* stampText)
+{
+    std::memcpy(stampText + 23, depth_io_LaterReadingMark, 3);
+}
+
+bool depth_io_KeyFields(const std::string& key, int stamp[7])
+{
+    if (key.size() < 23)
+        return false;
+    for (size_t i : {4u, 7u, 13u, 16u})
+        if (key[i] != '-')
+            return false;
+    if (key[10] != 'T' || key[19] != '.')
+        return false;
+    int fields[7];
+    for (int f = 0; f < 7; ++f) {
+        fields[f] = 0;
+        for (int i = depth_io_StampFields[f][0]; i < depth_io_StampFields[f][0] + depth_io_StampFields[f][1]; ++i) {
+            if (key[i] < '0' || key[i] > '9')
+                return false;
+            fields[f] = fields[f] * 10 + (key[i] - '0');
+        }
+    }
+    double seconds = 0.0;
+    if (!ConvertTimeStampToUnixTime(seconds, fields[0], fields[1], fields[2], fields[3], fields[4], fields[5],
+                                    fields[6], 0))
+        return false;
+    std::memcpy(stamp, fields, sizeof fields);
+    return true;
+}
+
+bool depth_io_KeyInstant(const std::string& key, double& seconds)
+{
+    int stamp[7];
+    if (!depth_io_KeyFields(key, stamp))
+        return false;
+    double readings[2];
+    const int count = depth_io_LocalStampReadings(stamp, readings);
+    const bool later = key.size() >= 26 && key.compare(23, 3, depth_io_LaterReadingMark) == 0;
+    seconds = count == 2 && later ? readings[1] : depth_io_LocalStampInstant(stamp, -HUGE_VAL);
+    return true;
 }
 
 bool depth_io_RateGatePasses(bool firstFrame, bool limited, float maxFPS, double elapsedSeconds)

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // ------------------------------------------------------------------ texts
 
@@ -127,11 +128,32 @@ bool depth_io_PeriodicDue(int frames, int period);
 // Seconds of a frame's stamp (year ... millisecond); false after the error
 // line when it is no valid date.
 bool depth_io_StampSeconds(const int stamp[7], double& seconds);
+// The instants, in seconds since the epoch, at which the process's time zone
+// shows the wall-clock time of a valid stamp, ascending: two for a time of
+// the hour repeated when clocks go back, none for a time skipped when they
+// go forward, else one. Returns their number.
+int depth_io_LocalStampReadings(const int stamp[7], double readings[2]);
 // The instant, in seconds since the epoch, of a valid stamp read as local
 // time of the process's time zone with the daylight-saving rule in force.
 // A wall-clock time of the hour repeated when clocks go back reads as the
-// earlier of its two instants that is not before `notBefore`.
-double depth_io_LocalStampInstant(const int stamp[7], double notBefore);
+// earlier of its two instants that is not before `notBefore`; `later`, when
+// given, tells whether that is the later one.
+double depth_io_LocalStampInstant(const int stamp[7], double notBefore, bool* later = nullptr);
+// Frame keys of the repeated hour. A stamp text ends in three zeros; a frame
+// taken at the later of the two instants of a repeated wall-clock time ends
+// in this mark instead, so that the two passes of that hour keep distinct
+// names and are read back in the order they were taken. Readers that look
+// only at the first 23 characters see the same wall-clock time.
+constexpr const char* depth_io_LaterReadingMark = "001";
+// The stamp fields (year ... millisecond) of a frame key, from its first 23
+// characters; false when they are no valid stamp.
+bool depth_io_KeyFields(const std::string& key, int stamp[7]);
+// Puts the mark into a 26-character stamp text.
+void depth_io_MarkLaterReading(char* stampText);
+// The instant of a frame key: its wall-clock time, at the later instant when
+// the key carries the mark, else at the earlier; false when the key is no
+// valid stamp.
+bool depth_io_KeyInstant(const std::string& key, double& seconds);
 // The rate gate: a frame may be recorded when it is the first one, when no
 // rate limit applies (`limited` false, or a negative rate), or when more than
 // 1 / maxFPS seconds (formed in single precision) have passed.

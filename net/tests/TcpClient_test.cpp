@@ -139,12 +139,13 @@ TEST(TcpClient, ReceiverThatDropsTheConnectionMakesTheWriteFail)
     EXPECT_TRUE(startsWith(printed, "connecting \nsending message\nerror: system:")) << printed;
 }
 
-TEST(TcpClient, DeliveredOnlyWhenTheReceiverTookTheWholeMessage)
+TEST(TcpClient, DeliveredWhenTheReceiverAcknowledgedEveryByte)
 {
-    // runClient() returns normally only when the receiver read the message to
-    // its end and closed; a receiver that stops early, resets or stops
-    // reading makes it throw, after DeliveryTimeoutMs at most.
+    // runClient() returns normally once the receiver has acknowledged the
+    // whole message, whether or not it closes its side; it throws when the
+    // receiver resets, or takes nothing more for the stall time.
     using Mode = TestReceiver::Mode;
+    const size_t large = 32 * 1024 * 1024; // more than the socket buffers hold
     const struct
     {
         const char* what;
@@ -153,13 +154,15 @@ TEST(TcpClient, DeliveredOnlyWhenTheReceiverTookTheWholeMessage)
         std::vector<std::string> steps; // empty: delivered; else the step that may fail
         bool timedOut;
     } cases[] = {
-        {"reads everything", Mode::ReadAll, 20000, {}, false},
+        {"reads everything and closes", Mode::ReadAll, 20000, {}, false},
+        {"reads everything and keeps its end open", Mode::ReadKeepOpen, 20000, {}, false},
+        {"takes a megabyte slowly, never pausing for the stall time", Mode::ReadSlowly, 1024 * 1024, {}, false},
         {"closes after 1,000 bytes of a shorter message", Mode::CloseAfterFirstBytes, 600, {}, false},
-        {"closes after 1,000 of 20,000 bytes", Mode::CloseAfterFirstBytes, 20000, {"write", "delivery"}, false},
-        {"resets after reading a short message", Mode::ResetAfterFirstBytes, 100, {"write", "delivery"}, false},
-        {"never reads a short message", Mode::NeverRead, 100, {"delivery"}, true},
-        // The socket buffers may or may not take all of it.
-        {"never reads 4 MB", Mode::NeverRead, 4 * 1024 * 1024, {"write", "delivery"}, true},
+        {"accepts a short message into its buffers and never reads", Mode::NeverRead, 100, {}, false},
+        {"closes after 1,000 bytes of a large message", Mode::CloseAfterFirstBytes, large, {"write", "delivery"}, false},
+        {"resets after the first bytes of a large message", Mode::ResetAfterFirstBytes, large, {"write", "delivery"},
+         false},
+        {"never reads a large message", Mode::NeverRead, large, {"write", "delivery"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,14 +170,24 @@ TEST(TcpClient, DeliveredOnlyWhenTheReceiverTookTheWholeMessage)
         const std::string message(c.size, 'm');
         std::string failure;
         boost::system::error_code code;
+        testing::internal::CaptureStdout();
+        TcpClient client("127.0.0.1", receiver.port());
         try {
-            EXPECT_EQ(send(receiver.port(), &message), "connecting \nsending message\n");
+            client.init();
+            client.setMessage(message);
+            client.setStallTimeout(500);
+            client.runClient();
         } catch (const boost::system::system_error& e) {
             failure = e.what();
             code = e.code();
         }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(startsWith(printed, "connecting \nsending message\n")) << printed;
         if (c.steps.empty()) {
             EXPECT_EQ(failure, "");
+            EXPECT_EQ(client.acknowledgedBytes(), message.size());
+            if (c.mode == Mode::NeverRead)
+                continue;
             const std::vector<std::string> received = receiver.messages();
             ASSERT_EQ(received.size(), 1u);
             EXPECT_TRUE(received[0] == message) << received[0].size() << " bytes received";
@@ -184,8 +197,36 @@ TEST(TcpClient, DeliveredOnlyWhenTheReceiverTookTheWholeMessage)
         for (const std::string& step : c.steps)
             expected = expected || startsWith(failure, step + ":");
         EXPECT_TRUE(expected) << "thrown: '" << failure << "'";
+        EXPECT_LT(client.acknowledgedBytes(), message.size());
         if (c.timedOut) {
             EXPECT_EQ(code, boost::asio::error::timed_out) << failure;
         }
     }
+}
+
+TEST(TcpClient, FailedTransferGivesTheReceiverOnlyTheAcknowledgedBytes)
+{
+    // A receiver that stops reading: the client gives up after the stall
+    // time and resets the connection, so what the receiver reads later is
+    // exactly the part the client counts as acknowledged, never more.
+    TestReceiver receiver(1, TestReceiver::Mode::Gated);
+    std::string message(4 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < message.size(); ++i)
+        message[i] = static_cast<char>(i * 7 % 253);
+    testing::internal::CaptureStdout();
+    TcpClient client("127.0.0.1", receiver.port());
+    client.init();
+    client.setMessage(message);
+    client.setStallTimeout(300);
+    EXPECT_THROW(client.runClient(), boost::system::system_error);
+    testing::internal::GetCapturedStdout();
+    const size_t acknowledged = client.acknowledgedBytes();
+    EXPECT_GT(acknowledged, 0u);
+    EXPECT_LT(acknowledged, message.size());
+
+    receiver.release();
+    const std::vector<std::string> received = receiver.messages();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].size(), acknowledged);
+    EXPECT_TRUE(received[0] == message.substr(0, acknowledged));
 }

@@ -8,14 +8,18 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
-int listenOnLoopback(int backlog, int* port)
+int listenOnLoopback(int backlog, int* port, int receiveBuffer = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         throw std::runtime_error("socket");
+    // Set before listening, so that accepted connections inherit it.
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -34,7 +38,7 @@ int listenOnLoopback(int backlog, int* port)
 
 TestReceiver::TestReceiver(int connections, Mode mode) : m_connections(connections), m_mode(mode)
 {
-    m_listen = listenOnLoopback(16, &m_port);
+    m_listen = listenOnLoopback(16, &m_port, mode == Mode::Gated ? 16 * 1024 : 0);
     m_thread = std::thread([this] { serve(); });
 }
 
@@ -47,6 +51,36 @@ TestReceiver::~TestReceiver()
         ::close(fd);
     ::close(m_listen);
 }
+
+void TestReceiver::release()
+{
+    m_released = true;
+}
+
+std::size_t TestReceiver::served()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messages.size();
+}
+
+namespace {
+
+// Every byte until the peer ends its side or resets the connection.
+std::string readToEnd(int fd, size_t chunk = 65536, int pauseMs = 0)
+{
+    std::string bytes;
+    std::vector<char> buffer(chunk);
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (n <= 0)
+            return bytes;
+        bytes.append(buffer.data(), static_cast<size_t>(n));
+        if (pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+}
+
+} // namespace
 
 void TestReceiver::serve()
 {
@@ -83,14 +117,21 @@ void TestReceiver::serve()
                 bytes.assign(buffer, static_cast<size_t>(n));
             linger lin{1, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &lin, sizeof(lin));
+        } else if (m_mode == Mode::ReadKeepOpen) {
+            bytes = readToEnd(fd);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_held.push_back(fd);
+            m_messages.push_back(bytes);
+            ++served;
+            continue;
+        } else if (m_mode == Mode::ReadSlowly) {
+            bytes = readToEnd(fd, 16 * 1024, 30);
+        } else if (m_mode == Mode::Gated) {
+            while (!m_released && !m_stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            bytes = readToEnd(fd);
         } else {
-            char buffer[65536];
-            for (;;) {
-                const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-                if (n <= 0)
-                    break;
-                bytes.append(buffer, static_cast<size_t>(n));
-            }
+            bytes = readToEnd(fd);
         }
         ::close(fd);
         std::lock_guard<std::mutex> lock(m_mutex);

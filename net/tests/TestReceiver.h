@@ -21,6 +21,12 @@ public:
         ResetAfterFirstBytes, // read the first bytes, then close with a reset
         CloseAfterFirstBytes, // read the first 1,000 bytes at most, then close
         NeverRead,    // accept, then neither read nor close until destroyed
+        ReadKeepOpen, // read every byte until the peer ends its side, but
+                      // keep this side open until destroyed
+        ReadSlowly,   // read every byte, 16 KB at a time with a pause of
+                      // 30 ms between reads
+        Gated,        // with a small receive buffer, read nothing until
+                      // release(), then every byte the connection gives
     };
 
     explicit TestReceiver(int connections = 1, Mode mode = Mode::ReadAll);
@@ -30,6 +36,10 @@ public:
     TestReceiver& operator=(const TestReceiver&) = delete;
 
     std::string port() const { return std::to_string(m_port); }
+    // Lets a Gated receiver read.
+    void release();
+    // The connections served so far, without waiting.
+    std::size_t served();
     // Waits (at most some seconds) until the expected connections have been
     // served and returns what each carried, in order of arrival.
     std::vector<std::string> messages();
@@ -42,9 +52,10 @@ private:
     int m_connections;
     Mode m_mode;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_released{false};
     std::mutex m_mutex;
     std::vector<std::string> m_messages;
-    std::vector<int> m_held; // connections of NeverRead, closed at destruction
+    std::vector<int> m_held; // connections of NeverRead and ReadKeepOpen, closed at destruction
     std::thread m_thread;
 };
 

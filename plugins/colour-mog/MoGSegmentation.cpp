@@ -213,7 +213,8 @@ void MoGSegmentation::convertResult(TOMatrix<int>& mask, cv::Mat& result, int wi
     if (m_outImg.rows != height || m_outImg.cols != width || m_outImg.type() != CV_8UC1 ||
         (m_outImg.u && m_outImg.u->refcount > 1))
         m_outImg = cv::Mat(height, width, CV_8UC1);
-    m_outImg.setTo(0);
+    for (int r = 0; r < m_outImg.rows; ++r)
+        std::memset(m_outImg.ptr(r), 0, static_cast<std::size_t>(m_outImg.cols));
     const int cellsX = std::min(width / 2, mask.width), cellsY = std::min(height / 2, mask.height);
     for (int cy = 0; cy < cellsY; ++cy) {
         const int* cells = mask.data.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(mask.width);
@@ -234,8 +235,7 @@ void MoGSegmentation::updatePhysicalObjects()
         return;
     m_learnPending = false;
     if (m_nFrames <= 49) {
-        for (CMoGPix& m : m_segmentation.m_pixModels)
-            m.update();
+        m_segmentation.m_pixModels.update(nullptr, m_segmentation.m_pixModels.size());
         return;
     }
     m_update.getUpdateMatrix(m_fgMask, m_noBlobs, m_updateMatrix, m_img);

@@ -1,5 +1,6 @@
 #include "DepthCompressorProcessDataFlowReader.h"
 
+#include "depth_io_recorder.h"
 #include "mroAbstractProcessFactory.h"
 #include "vyrLog.h"
 
@@ -57,14 +58,18 @@ void __output(const float* metres, cv::Mat& depth, const unsigned char* rgb, cv:
 
 QDateTime dateTimeOfFrameKey(const QString& key)
 {
-    static const QRegularExpression keyForm(QStringLiteral("^(.*\\.[0-9]{3})000$"));
+    static const QRegularExpression keyForm(QStringLiteral("^(.*\\.[0-9]{3})(000|001)$"));
     const QRegularExpressionMatch match = keyForm.match(key);
-    QString text = key;
-    if (match.hasMatch())
-        text = match.captured(1);
-    else
+    if (!match.hasMatch()) {
         qDebug() << "String does not match the RegExp:" << key << "\n";
-    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddThh-mm-ss.zzz"));
+        return QDateTime::fromString(key, QStringLiteral("yyyy-MM-ddThh-mm-ss.zzz"));
+    }
+    const QDateTime wallClock = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-ddThh-mm-ss.zzz"));
+    // The key tells which pass of a repeated hour the frame belongs to.
+    double seconds = 0.0;
+    if (wallClock.isValid() && depth_io_KeyInstant(key.toStdString(), seconds))
+        return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0));
+    return wallClock;
 }
 
 DepthCompressorProcessDataFlowReader::DepthCompressorProcessDataFlowReader()

@@ -110,7 +110,9 @@ mroAbstractProcess* createDepthCompressorProcessDataFlowReader();
 void __output(const float* metres, cv::Mat& depth, const unsigned char* rgb, cv::Mat& colour);
 
 // The recorded date and time of a frame key such as
-// "2013-06-01T10-05-07.042000" (local time); invalid when the key does not
-// end in three zeros after the milliseconds, which is logged on Qt's debug
-// output.
+// "2013-06-01T10-05-07.042000" (local time). A key of the hour repeated when
+// clocks go back is the earlier of its two instants, or the later one when it
+// ends in "001" instead of three zeros (the recorder's mark for the second
+// pass of that hour). Invalid when the key ends otherwise, which is logged on
+// Qt's debug output.
 QDateTime dateTimeOfFrameKey(const QString& key);

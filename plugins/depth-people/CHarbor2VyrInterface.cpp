@@ -90,15 +90,17 @@ bool CHarbor2VyrInterface::initObjDetection(const std::string& svmFile, const st
     return detector.loadSvm(svmFile, error) && detector.loadHeadModels(headModelsFile, error);
 }
 
-void CHarbor2VyrInterface::apply(const Frame& frame, PhysicalObjs& objects)
+bool CHarbor2VyrInterface::apply(const Frame& frame, PhysicalObjs& objects)
 {
     objects.clear();
     lastObjs.clear();
     if (!configured)
-        return;
+        return true;
     convertFrame(frame, depthFrame);
-    detector.detectObjs(depthFrame, lastObjs);
+    if (!detector.detectObjs(depthFrame, lastObjs))
+        return false;
     createVyrObj(depthFrame, detector, areaThreshold, lastObjs, objects);
+    return true;
 }
 
 void CHarbor2VyrInterface::getBackgroundDepthMap(cv::Mat& map)

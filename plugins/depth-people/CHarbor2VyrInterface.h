@@ -67,8 +67,9 @@ public:
                           std::string& error);
 
     // One frame; `objects` is emptied first. An unconfigured bridge yields
-    // no objects and runs nothing.
-    void apply(const Frame& frame, PhysicalObjs& objects);
+    // no objects and runs nothing. False when the detector refused the frame
+    // (getDetector().lastMessage() says why).
+    bool apply(const Frame& frame, PhysicalObjs& objects);
 
     void getBackgroundDepthMap(cv::Mat& map);
     bool saveBackground(const std::string& path, std::string& error);

@@ -59,6 +59,10 @@ void depthProcessSegmentation::setParameterFile(const std::string& fileName, std
         std::cerr << "depthProcessSegmentation: the parameter file " << directory << fileName
                   << " was refused, no people will be detected: " << error << std::endl;
         VYR_LOG(17) << "depthProcessSegmentation: parameter file refused:" << QString::fromStdString(error);
+        setConfigurationError("the people detection's parameter file " + directory + fileName + " was refused: " +
+                              error);
+    } else {
+        setConfigurationError(std::string());
     }
 }
 
@@ -83,7 +87,14 @@ void depthProcessSegmentation::getPhysicalObjs(PhysicalObjs& objects)
     const CSynchronizer stamp = getSynchronizer();
     const Harbor2Vyr::Frame frame(d->colorImage.getImage(), d->depthImage.getImage(), stamp);
     objects.clear();
-    d->bridge.apply(frame, objects);
+    const bool read = d->bridge.apply(frame, objects);
+    // A frame the detector refused (or one that restarted its background
+    // model) is named by its number and time.
+    const std::string& message = d->bridge.getDetector().lastMessage();
+    if (!message.empty())
+        std::cerr << "depthProcessSegmentation: frame " << stamp.getFrameNumber() << " ("
+                  << stamp.getDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toStdString() << ")"
+                  << (read ? ": " : " skipped: ") << message << std::endl;
     if (d->calibration && !d->groundPlane.empty())
         adjustHeightFunc(d->calibration, d->groundPlane, objects);
 }

@@ -1,5 +1,7 @@
 #include "DescriptionBasedProcessEventRecognition.h"
 
+#include "vyrStorageNodes.h"
+
 #include "CS3DDPoint.h"
 #include "CS3DDPoints.h"
 #include "CSAgent.h"
@@ -9,6 +11,7 @@
 #include "mroAbstractProcessFactory.h"
 #include "vyrDataContext.h"
 #include "vyrLog.h"
+#include "vyrNestingDepth.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,10 +23,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -252,10 +258,18 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
         reason = "it is a folder";
     } else if (status.st_size == 0) {
         reason = "the file is empty";
+    } else if (vyrNestingDepth::storage(std::string(std::istreambuf_iterator<char>(probe), {})) >
+               vyrNestingDepth::maxDepth) {
+        // The storage reader recurses once per level: a deep file would
+        // overflow its stack.
+        reason = "nested deeper than " + std::to_string(vyrNestingDepth::maxDepth) + " levels";
     } else {
         probe.close();
         try {
-            storage.open(path, cv::FileStorage::READ, std::string());
+            // Through the shared opener: OpenCV's own parser crashes on some
+            // malformed XML files, which it refuses first.
+            if (vyrStorageNodes::open(storage, QString::fromStdString(path)) == vyrStorageNodes::OpenResult::Malformed)
+                reason = "not a well-formed storage file";
         } catch (const cv::Exception& e) {
             reason = storageError(e, path);
             storage.release();
@@ -264,22 +278,29 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
             storage.release();
         }
     }
+    m_parameterFileProblem.clear();
     if (!storage.isOpened()) {
         if (!exists) {
-            std::puts("\nConfiguration file is not found. Assuming Default Values");
+            std::cout << "\nConfiguration file " << path << " is not found. Assuming Default Values" << std::endl;
+            m_parameterFileProblem = "is not found";
         } else {
             if (reason.empty())
                 reason = "not an XML or YAML storage file";
             std::cerr << "Configuration file " << path << " cannot be read: " << reason
                       << ". Assuming Default Values" << std::endl;
+            m_parameterFileProblem = "cannot be read: " + reason;
         }
         return;
     }
 
+    // A file whose top level is no map of keys holds none of them.
+    const cv::FileNode root = storage.root();
+    auto keyed = [&root](const char* key) { return root.isMap() ? root[key] : cv::FileNode(); };
+
     // Switches: the exact text "true" sets them, any other text clears them.
-    auto readSwitch = [&storage](const char* key, bool current, void (DescriptionBasedProcessEventRecognition::*set)(bool),
+    auto readSwitch = [&keyed](const char* key, bool current, void (DescriptionBasedProcessEventRecognition::*set)(bool),
                                  DescriptionBasedProcessEventRecognition* self) {
-        const std::string text = readString(storage[key]);
+        const std::string text = readString(keyed(key));
         if (text.empty()) {
             missing(key);
             std::cerr << boolText(current) << std::endl;
@@ -287,10 +308,10 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
         }
         (self->*set)(text == "true");
     };
-    auto readText = [&storage](const char* key, const std::string& current,
+    auto readText = [&keyed](const char* key, const std::string& current,
                                void (DescriptionBasedProcessEventRecognition::*set)(std::string),
                                DescriptionBasedProcessEventRecognition* self) {
-        const std::string text = readString(storage[key]);
+        const std::string text = readString(keyed(key));
         if (text.empty()) {
             missing(key);
             std::cerr << current << std::endl;
@@ -298,9 +319,9 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
         }
         (self->*set)(text);
     };
-    auto readInt = [&storage](const char* key, int current, void (DescriptionBasedProcessEventRecognition::*set)(int),
-                              DescriptionBasedProcessEventRecognition* self) {
-        const int value = readInteger(storage[key]);
+    auto readInt = [&keyed](const char* key, int current, void (DescriptionBasedProcessEventRecognition::*set)(int),
+                            DescriptionBasedProcessEventRecognition* self) {
+        const int value = readInteger(keyed(key));
         if (value == 0) {
             missing(key);
             std::cerr << current << std::endl;
@@ -329,7 +350,7 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
     readText("XML1FileName", m_xml1FileName, &P::setParamXML1FileName, this);
 
     // The sitting height: a positive number.
-    const cv::FileNode height = storage["PersonSittingMaxHeight"];
+    const cv::FileNode height = keyed("PersonSittingMaxHeight");
     if (!height.empty() && (height.isInt() || height.isReal()) && static_cast<double>(height) > 0.0) {
         setParamPersonSittingMax3dHeight(static_cast<double>(height));
     } else {
@@ -337,13 +358,13 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
         std::cerr << m_personSittingMaxHeight << std::endl;
     }
 
-    const std::string context = readString(storage["VYRContext"]);
+    const std::string context = readString(keyed("VYRContext"));
     if (context.empty())
         std::cerr << "The parameter, VYRContext, is missing, default value is used" << std::endl;
     else
         setVyrContextFilename(context);
 
-    const std::string notify = readString(storage["EventsToNotify"]);
+    const std::string notify = readString(keyed("EventsToNotify"));
     if (notify.empty())
         std::cerr << "The parameter, EventsToNotify, is missing, default value is used" << std::endl;
     else
@@ -413,7 +434,8 @@ void DescriptionBasedProcessEventRecognition::init()
 
     readContextualInformationFile(commonFile(m_vyrContextFilename));
     makeContextAgents();
-    startEventLog();
+    checkConfiguration(models);
+    prepareEventLog();
 
     if (m_debug) {
         std::cout << "Agents" << std::endl;
@@ -423,8 +445,20 @@ void DescriptionBasedProcessEventRecognition::init()
     }
 }
 
-void DescriptionBasedProcessEventRecognition::startEventLog()
+void DescriptionBasedProcessEventRecognition::checkConfiguration(const std::string& models)
 {
+    if (!m_parameterFileProblem.empty())
+        setConfigurationError("the event-recognition parameter file " + d_func()->parameterFile + " " +
+                              m_parameterFileProblem);
+    else if (!engine->m_allScenarios || engine->m_allScenarios->m_scenariosByType.empty())
+        setConfigurationError("the scenario model list " + models + " gives no scenario model to recognise");
+    else
+        setConfigurationError(std::string());
+}
+
+void DescriptionBasedProcessEventRecognition::prepareEventLog()
+{
+    m_eventLogReady = false;
     if (!m_saveXML3File)
         return;
     // A configuration that recognises nothing leaves the last run's log as
@@ -434,18 +468,18 @@ void DescriptionBasedProcessEventRecognition::startEventLog()
                   << " is left as it was: this configuration has no scenario model to recognise." << std::endl;
         return;
     }
+    // Writable without touching it: the file itself, or its folder when the
+    // file is not there yet.
+    const std::string folder = std::filesystem::path(m_xml3FileName).parent_path().string();
     errno = 0;
-    eventLog.open(m_xml3FileName.c_str(), std::ios::out | std::ios::trunc);
-    if (eventLog.is_open()) {
-        eventLog << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-        eventLog << "<Drasmund version=\"3.00\">\n";
-        eventLog.close();
-        m_eventLogStarted = true;
-    } else {
+    const bool writable = ::access(m_xml3FileName.c_str(), F_OK) == 0
+                              ? ::access(m_xml3FileName.c_str(), W_OK) == 0
+                              : ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+    if (writable)
+        m_eventLogReady = true;
+    else
         std::cerr << "The event log " << m_xml3FileName << " cannot be written"
                   << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << std::endl;
-    }
-    eventLog.clear();
 }
 
 void DescriptionBasedProcessEventRecognition::readContextualInformationFile(std::string fileName)

@@ -149,10 +149,16 @@ private:
     // The description or scene-context file name in the common folder.
     std::string commonFile(const std::string& name) const;
     void makeContextAgents();
-    // Empties the event log and writes its head, once the configuration has
-    // been read and the engine has models to recognise; reports a log that
-    // cannot be written.
-    void startEventLog();
+    // Refuses a configuration that cannot recognise anything (see
+    // configurationError()): a parameter file that could not be read, or no
+    // scenario model.
+    void checkConfiguration(const std::string& models);
+    // Makes the event log ready once the configuration has been read and the
+    // engine has models to recognise, and reports a log that cannot be
+    // written. The log is emptied, and its head written, only with the first
+    // frame: a run that ends before (a missing or empty input) leaves the
+    // last run's log as it was.
+    void prepareEventLog();
     // Lines 3 to 19 of the event log for the engine's current state.
     std::string frameBlock() const;
     // True when the instance ends at the engine's current time.
@@ -175,7 +181,11 @@ private:
     int m_constTimeSearch = 0;
     int m_historySize = 0;
     bool m_saveXML3File = false;
-    // init() wrote the head of the event log.
+    // Why the parameter file was not read; empty when it was.
+    std::string m_parameterFileProblem;
+    // init() found the event log writable: the first frame starts it.
+    bool m_eventLogReady = false;
+    // The head of the event log was written.
     bool m_eventLogStarted = false;
     bool m_saveXML1File = false;
     std::string m_xml3AlarmLevel;

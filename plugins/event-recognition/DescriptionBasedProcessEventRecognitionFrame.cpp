@@ -17,8 +17,10 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -337,10 +339,25 @@ std::string DescriptionBasedProcessEventRecognition::frameBlock() const
 
 void DescriptionBasedProcessEventRecognition::storeEventList()
 {
-    // Frames go only to a log whose head this process wrote.
-    if (!m_saveXML3File || !m_eventLogStarted)
+    // Frames go only to a log that this process starts with its first frame.
+    if (!m_saveXML3File || !m_eventLogReady)
         return;
-    eventLog.open(m_xml3FileName.c_str(), std::ios::out | std::ios::app);
+    if (!m_eventLogStarted) {
+        errno = 0;
+        eventLog.open(m_xml3FileName.c_str(), std::ios::out | std::ios::trunc);
+        if (!eventLog.is_open()) {
+            std::cerr << "The event log " << m_xml3FileName << " cannot be written"
+                      << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << std::endl;
+            eventLog.clear();
+            m_eventLogReady = false;
+            return;
+        }
+        eventLog << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        eventLog << "<Drasmund version=\"3.00\">\n";
+        m_eventLogStarted = true;
+    } else {
+        eventLog.open(m_xml3FileName.c_str(), std::ios::out | std::ios::app);
+    }
     if (eventLog.is_open()) {
         eventLog << frameBlock();
         eventLog.close();

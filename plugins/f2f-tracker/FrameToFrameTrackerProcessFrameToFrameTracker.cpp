@@ -63,8 +63,10 @@ void FrameToFrameTrackerProcessFrameToFrameTracker::setParameterFile(const std::
     if (!read.setVals(folder + fileName)) {
         VYR_LOG(17) << "Tracker parameter file" << (folder + fileName).c_str()
                     << "could not be read; the previous parameters stay";
+        setConfigurationError("the tracker parameter file " + folder + fileName + " was refused");
         return;
     }
+    setConfigurationError(std::string());
     read.forceSomeSpecificFeatureWeights();
     m_parameters = read;
     m_driver.setParameters(m_parameters);

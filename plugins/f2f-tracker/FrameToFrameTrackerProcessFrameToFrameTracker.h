@@ -41,8 +41,9 @@ public:
     QString identifier() const override;
 
     // Reads the parameter file at `folder` + `fileName` (joined as they are)
-    // and hands it to every stage. A file that cannot be read is logged and
-    // the tracker keeps its previous parameters.
+    // and hands it to every stage. A file that cannot be read is logged,
+    // configurationError() names it, and the tracker keeps its previous
+    // parameters.
     void setParameterFile(const std::string& fileName, std::string folder) override;
     // Frame-to-frame linking; before a parameter file was read it returns no
     // node and logs why.

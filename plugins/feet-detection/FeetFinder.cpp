@@ -160,10 +160,22 @@ cv::Vec3d ankleOf(const std::vector<cv::Vec3d>& points, const Floor& floor, cons
     return floor.e1 * xy[0] + floor.e2 * xy[1] + floor.n * (s.ankleHeight - floor.d);
 }
 
+// Whether the band points are those of one leg: at least oneLegShare of them
+// lie within legRadius of one axis. Two legs apart leave the points of each
+// about half their distance from an axis between them.
+bool isOneLeg(const std::vector<cv::Vec3d>& band, const Floor& floor, const FeetSettings& s)
+{
+    const LegLine line = fitLeg(band, floor, s);
+    std::size_t near = 0;
+    for (const cv::Vec3d& p : band)
+        near += cv::norm(floor.onFloor(p) - line.at(floor.height(p))) <= s.legRadius;
+    return double(near) >= s.oneLegShare * double(band.size());
+}
+
 } // namespace
 
 FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<double>& plane,
-                    const FeetSettings& s, FeetTrack& track)
+                    const FeetSettings& s, FeetTrack& track, double seconds)
 {
     FeetResult result;
     Floor floor;
@@ -236,16 +248,50 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
         if (seen[k])
             ankle[k] = ankleOf(leg[k], floor, s);
     }
+    if (seen[0] && seen[1] && isOneLeg(band, floor, s)) {
+        // The two parts are the halves of one leg: the other is hidden behind
+        // it or missing from the points. The leg seen is the one whose foot
+        // was nearer.
+        const cv::Vec3d one = ankleOf(band, floor, s);
+        const int k = track.valid && cv::norm(one - toVec(track.feet[1])) < cv::norm(one - toVec(track.feet[0])) ? 1 : 0;
+        ankle[k] = one;
+        seen[1 - k] = false;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (!seen[k])
+            continue;
+        // A leg mostly hidden behind the other (the swinging leg passing in
+        // front of the planted one) keeps a few points of its own and takes
+        // points of the other leg, which draw its foot towards the other
+        // foot. No foot moves faster than maxFootSpeed: a foot that would has
+        // followed the other leg's points, and its leg counts as hidden.
+        if (track.valid && seconds > 0
+            && cv::norm(ankle[k] - toVec(track.feet[k])) > s.maxFootSpeed * (track.unseenSeconds[k] + seconds))
+            seen[k] = false;
+    }
+    bool have[2] = {seen[0], seen[1]};
     for (int k = 0; k < 2; ++k) {
         if (seen[k]) {
             track.missing[k] = 0;
+            track.unseenSeconds[k] = 0;
             continue;
         }
         // A hidden leg: its last foot while it is recent, else the other one.
-        if (track.valid && ++track.missing[k] <= s.maxMissing)
+        track.unseenSeconds[k] += std::max(seconds, 0.0);
+        if (track.valid && ++track.missing[k] <= s.maxMissing) {
             ankle[k] = toVec(track.feet[k]);
-        else
+            have[k] = true;
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+        if (!have[k] && have[1 - k]) {
             ankle[k] = ankle[1 - k];
+            have[k] = true;
+        }
+    if (!have[0]) {
+        // Neither leg seen nor remembered.
+        track = FeetTrack();
+        return result;
     }
 
     // Planted feet stay where they are: average their positions over frames.

@@ -20,8 +20,12 @@
 // surfaceOffset along the camera's rays, since a camera sees only the near
 // half of a leg, then fitted again to the points within legRadius of that
 // line. A foot that moves less than stillDistance since the previous frame is
-// planted and is smoothed over the frames; a leg hidden behind the other
-// keeps its previous foot for up to maxMissing frames.
+// planted and is smoothed over the frames. A leg hidden behind the other, or
+// missing from the points, keeps its previous foot for up to maxMissing
+// frames: a leg with too few points, one whose foot would have moved faster
+// than maxFootSpeed since it was last seen, and the leg whose foot was
+// farther when the points are one leg's (at least oneLegShare of them within
+// legRadius of one axis).
 struct FeetSettings
 {
     double ankleHeight = 70.0;   // mm above the floor
@@ -36,6 +40,8 @@ struct FeetSettings
     double stillDistance = 40.0; // mm between frames
     double smoothing = 0.35;     // weight of a planted foot's new position
     int maxMissing = 15;         // frames
+    double maxFootSpeed = 5000.0; // mm/s: a swinging foot's top speed
+    double oneLegShare = 0.8;     // of the band points within legRadius of one axis: one leg
 };
 
 // The feet and legs of one person in one frame.
@@ -52,9 +58,11 @@ struct FeetTrack
     bool valid = false;
     cv::Point3f feet[2];
     int missing[2] = {0, 0};
+    double unseenSeconds[2] = {0, 0}; // since each leg was last seen
 };
 
 // plane: a, b, c, d of a x + b y + c z + d = 0, of any scale and sign; the
-// side of the floor on which the person stands is taken as up.
+// side of the floor on which the person stands is taken as up. seconds: the
+// time since the track's last frame (0 when unknown).
 FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<double>& plane,
-                    const FeetSettings& settings, FeetTrack& track);
+                    const FeetSettings& settings, FeetTrack& track, double seconds = 0);

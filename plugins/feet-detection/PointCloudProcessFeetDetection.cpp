@@ -74,6 +74,8 @@ void PointCloudProcessFeetDetection::setParameterFile(std::string path)
     parameters.add("stillDistance", s.stillDistance, 0.0, 500.0);
     parameters.add("smoothing", s.smoothing, 0.01, 1.0);
     parameters.add("maxMissing", s.maxMissing, 0, 10000);
+    parameters.add("maxFootSpeed", s.maxFootSpeed, 1.0, 100000.0);
+    parameters.add("oneLegShare", s.oneLegShare, 0.0, 1.0);
     parameters.read(path);
 }
 
@@ -103,7 +105,8 @@ void PointCloudProcessFeetDetection::computeFeetPositions(std::vector<double> gr
         std::list<cv::Point3f> voxels;
         actor->getVoxels(voxels);
         const std::vector<cv::Point3f> points(voxels.begin(), voxels.end());
-        FeetResult found = findFeet(points, groundPlane, d->settings, state.track);
+        const double seconds = state.hasMiddle ? 0.001 * double(state.stamp.msecsTo(d->synchronizer)) : 0.0;
+        FeetResult found = findFeet(points, groundPlane, d->settings, state.track, seconds);
         if (!found.found) {
             continue; // the actor starts afresh when its feet are seen again
         }

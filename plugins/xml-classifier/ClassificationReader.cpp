@@ -1,15 +1,21 @@
 #include "ClassificationReader.h"
 
+#include "vyrNestingDepth.h"
+
 #include <QFileInfo>
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include <xsd/cxx/xml/string.hxx>
+
+#include <fstream>
+#include <iterator>
 
 using namespace xercesc;
 
@@ -23,8 +29,8 @@ struct XmlLibrary
     ~XmlLibrary() { XMLPlatformUtils::Terminate(); }
 };
 
-// Records every warning and error, so that all of them can be reported at
-// once; parsing goes on after recoverable errors.
+// Records the warnings and the first error; parsing stops at that error, so
+// that a file of error after error costs no more than its first one.
 class DiagnosticsCollector : public DOMErrorHandler
 {
 public:
@@ -40,7 +46,7 @@ public:
             failed = true;
         diagnostics.push_back(xml_schema::error(severity, uri, loc ? loc->getLineNumber() : 0,
                                                 loc ? loc->getColumnNumber() : 0, message));
-        return true;
+        return severity == xsd::cxx::tree::severity::warning;
     }
 
     xml_schema::diagnostics diagnostics;
@@ -59,6 +65,17 @@ public:
         return nullptr;
     }
 };
+
+// True when the file can be read and nests deeper than any description:
+// Xerces' DOM builder and the binding recurse once per level.
+bool nestedTooDeeply(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return vyrNestingDepth::xml(text) > vyrNestingDepth::maxDepth;
+}
 
 } // namespace
 
@@ -90,6 +107,9 @@ std::unique_ptr<classification> ClassificationReader::read(const std::string& de
         conf->setParameter(XMLUni::fgXercesSchemaFullChecking, false);
         conf->setParameter(XMLUni::fgXercesUserAdoptsDOMDocument, true);
         conf->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
+        // The format has no use for a document type; its entities could
+        // multiply the text without end.
+        conf->setParameter(XMLUni::fgDOMDisallowDoctype, true);
         conf->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
         conf->setParameter(XMLUni::fgXercesSecurityManager, &security);
         // Only the schema loaded below validates; locations in the document
@@ -103,12 +123,22 @@ std::unique_ptr<classification> ClassificationReader::read(const std::string& de
             if (d)
                 d->release();
         });
-        auto fail = [&collector](const std::string& where, const XMLCh* message) {
-            collector.diagnostics.push_back(xml_schema::error(xsd::cxx::tree::severity::error, where, 0, 0,
-                                                              xsd::cxx::xml::transcode<char>(message)));
+        auto failText = [&collector](const std::string& where, const std::string& message) {
+            collector.diagnostics.push_back(xml_schema::error(xsd::cxx::tree::severity::error, where, 0, 0, message));
             collector.failed = true;
         };
+        auto fail = [&failText](const std::string& where, const XMLCh* message) {
+            failText(where, xsd::cxx::xml::transcode<char>(message));
+        };
+        // Every exception of the parser is a refusal of the file: nothing of
+        // it reaches the program that uses the classifier.
         try {
+            if (nestedTooDeeply(descriptionPath)) {
+                collector.diagnostics.push_back(
+                    xml_schema::error(xsd::cxx::tree::severity::error, descriptionPath, 0, 0,
+                                      vyrNestingDepth::tooDeepMessage(descriptionPath)));
+                collector.failed = true;
+            }
             const xsd::cxx::xml::string schemaFile(QFileInfo(QString::fromStdString(schemaPath))
                                                        .absoluteFilePath()
                                                        .toStdString());
@@ -127,11 +157,23 @@ std::unique_ptr<classification> ClassificationReader::read(const std::string& de
             fail(descriptionPath, e.getMessage());
         } catch (const DOMException& e) {
             fail(descriptionPath, e.getMessage());
+        } catch (const OutOfMemoryException&) {
+            failText(descriptionPath, "the parser ran out of memory");
+        } catch (const std::exception& e) {
+            failText(descriptionPath, e.what());
         }
         parser->release();
         if (collector.failed || !document)
             throw xml_schema::parsing(collector.diagnostics);
-        result = classification_(*document, xml_schema::flags::dont_initialize, properties);
+        try {
+            result = classification_(*document, xml_schema::flags::dont_initialize, properties);
+        } catch (const OutOfMemoryException&) {
+            failText(descriptionPath, "the parser ran out of memory");
+        } catch (const std::bad_alloc&) {
+            failText(descriptionPath, "the parser ran out of memory");
+        }
+        if (collector.failed)
+            throw xml_schema::parsing(collector.diagnostics);
     }
     return result;
 }

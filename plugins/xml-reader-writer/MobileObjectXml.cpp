@@ -1,4 +1,5 @@
 #include "MobileObjectXml.h"
+#include "vyrNestingDepth.h"
 #include "vyrXmlEscape.h"
 
 #include <QByteArray>
@@ -246,6 +247,12 @@ std::vector<ReadMobile> FrameIndex::read(unsigned int frameNumber) const
 
 bool parse(const QByteArray& text, QDomDocument& document, QString* error)
 {
+    if (vyrNestingDepth::xml(text) > vyrNestingDepth::maxDepth) {
+        document.clear();
+        if (error)
+            *error = QStringLiteral("nested deeper than %1 levels").arg(vyrNestingDepth::maxDepth);
+        return false;
+    }
     QString message;
     int line = 0, column = 0;
     const bool ok = document.setContent(text, &message, &line, &column);

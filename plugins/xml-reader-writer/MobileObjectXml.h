@@ -95,7 +95,9 @@ private:
 // Parses `text` into `document`. A file cut short (a run that ended without
 // writing the root end line) keeps what was read up to the cut, so its
 // frames can still be read; the result is then false and `error` (when
-// given) says where the parse stopped.
+// given) says where the parse stopped. A text nested deeper than any
+// mobile-object file (vyrNestingDepth::maxDepth) is refused unparsed: false,
+// an empty document.
 bool parse(const QByteArray& text, QDomDocument& document, QString* error = nullptr);
 
 } // namespace MobileObjectXml

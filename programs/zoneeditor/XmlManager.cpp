@@ -1,5 +1,7 @@
 #include "XmlManager.h"
 
+#include "vyrNestingDepth.h"
+
 #include <QDomDocument>
 #include <QFile>
 #include <QMessageBox>
@@ -138,6 +140,14 @@ XmlManager::XmlManager(QWidget* parent) : QWidget(parent) {}
 bool XmlManager::readCameraParameters(QString folder)
 {
     const QString path = folder + "calibration.yml";
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (vyrNestingDepth::storage(file.readAll()) > vyrNestingDepth::maxDepth) {
+        std::cout << vyrNestingDepth::tooDeepMessage(path.toStdString()) << std::endl;
+        return false;
+    }
+    file.close();
     cv::Mat intrinsics;
     try {
         cv::FileStorage calibration(QFile::encodeName(path).toStdString(), cv::FileStorage::READ);
@@ -258,9 +268,16 @@ QList<Zone> XmlManager::loadContextFile(QString fileName, bool* ok)
                              "The context file could not be open. \n", QMessageBox::Ok);
         return {};
     }
-    QDomDocument document;
-    const bool parsed = document.setContent(&file);
+    const QByteArray text = file.readAll();
     file.close();
+    if (vyrNestingDepth::xml(text) > vyrNestingDepth::maxDepth) {
+        QMessageBox::warning(this, "Error occured while opening file",
+                             QString::fromStdString(vyrNestingDepth::tooDeepMessage(fileName.toStdString())),
+                             QMessageBox::Ok);
+        return {};
+    }
+    QDomDocument document;
+    const bool parsed = document.setContent(text);
     if (!parsed) {
         QMessageBox::warning(this, "Error occured while opening file",
                              "XML document could not be loaded", QMessageBox::Ok);

@@ -1,5 +1,7 @@
 #include "DemoEventList.h"
 
+#include "vyrNestingDepth.h"
+
 #include <QDateTime>
 #include <QDomDocument>
 #include <QFile>
@@ -24,8 +26,11 @@ DemoEventList::Log DemoEventList::readLog(const QString& path)
 {
     Log read;
     QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return read;
+    const QByteArray text = file.readAll();
     QDomDocument log;
-    if (!file.open(QIODevice::ReadOnly) || !log.setContent(&file))
+    if (vyrNestingDepth::xml(text) > vyrNestingDepth::maxDepth || !log.setContent(text))
         return read;
     std::map<unsigned, QSharedPointer<vyrDataEvent>> byId;
     const QDomNodeList activities = log.elementsByTagName(QStringLiteral("Activity"));

@@ -3,8 +3,11 @@
 # recording with patientMonitorFlow through the whole chain: people detection
 # (with the committed models), frame-to-frame tracking and event recognition,
 # headless. It then shows what the run gave: the people found, the events
-# recognised, the run summary pages, and pictures of the RGB-D view with the
-# tracked people and the zones.
+# recognised beside what the scene did (postures and zone visits, with the
+# same from the scene's ground-truth actors for reference), the run summary
+# pages, and pictures of the RGB-D view with the tracked people and the
+# zones. Last, the walking-test scene through patientMonitorFlowGait: its
+# attempts and measures beside the scene's.
 #
 #   tools/demo/demo.sh <build-dir>
 set -euo pipefail
@@ -18,30 +21,9 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 "$ROOT/tools/scenegen/render-sample.sh" "$BUILD" "$SCENE" -- --compressed --context --truth --mobiles
 
-# A configuration for one scene: the sample configuration of the monitoring
-# programs with the committed detection models, the scene's own context, the
-# built operator plug-ins, and every output in the given folder. The displays
-# are off; the ground plane of the scene corrects the people's positions and
-# heights.
+# A configuration for one scene, with every output in the given folder.
 #   make_config <sample camera folder> <output folder>
-make_config() {
-  local sample="$1" out="$2"
-  local config="$out/config" recognition="$out/config/DescriptionBasedEventRecognition"
-  mkdir -p "$out/summaries"
-  cp -rL "$ROOT/programs/monitoring/config-example" "$config"
-  rm -rf "$config/depthSegmentation"
-  mkdir "$config/depthSegmentation"
-  cp "$ROOT"/plugins/depth-people/models/* "$config/depthSegmentation/"
-  cp "$sample/vyr_context.xml" "$recognition/"
-  sed -i -e "s|<OperatorPluginPath>.*</OperatorPluginPath>|<OperatorPluginPath>\"$BUILD/plugins/operators\"</OperatorPluginPath>|" \
-         -e "s|<XML3FileName>.*</XML3FileName>|<XML3FileName>\"$out/events.xml\"</XML3FileName>|" \
-         -e "s|<XML3AlarmLevel>.*</XML3AlarmLevel>|<XML3AlarmLevel>\"NOTURGENT\"</XML3AlarmLevel>|" \
-         "$recognition/EventRecognitionParameters.xml"
-  sed -i -e 's|^ShowGUI: .*|ShowGUI: 0|' \
-         -e 's|^EnableAdjustOfPhysicalObjectsByPlanEquation: .*|EnableAdjustOfPhysicalObjectsByPlanEquation: 1|' \
-         -e "s|^PathToStoreEventSummary: .*|PathToStoreEventSummary: \"$out/summaries/\"|" \
-         "$config/appParameters.txt"
-}
+make_config() { "$ROOT/tools/demo/sample-config.sh" "$BUILD" "$1" "$2"; }
 rm -rf "$OUT"
 make_config "$SAMPLE" "$OUT"
 RECOGNITION="$CONFIG/DescriptionBasedEventRecognition"
@@ -72,6 +54,24 @@ echo "      (the scene shows one in $TRUE_FRAMES), under $PEOPLE tracker identif
 }
 echo "demo: the events the run recognised, every level, in time order:"
 sed -n '/^Events recognised/,$p' "$OUT/chain.log"
+echo "demo: what the chain recognised beside what the scene did: the person's postures and zone visits"
+echo "      (seconds from the scene's start), and in how many of the frames showing the person the events agree:"
+"$BUILD/bin/vyr-demo-truth" activities "$ROOT/testdata/scenes/$SCENE.json" "$OUT/events.xml" "$SAMPLE/groundtruth.csv"
+# The same models on the scene's ground-truth actors (exact positions and
+# heights) in place of the detection and the tracking: a stand-in, shown for
+# reference beside the chain's figures.
+STAND_IN="$OUT/ground-truth-actors"
+make_config "$SAMPLE" "$STAND_IN"
+"$BUILD/bin/vyr-demo-chain" "$STAND_IN/config" "$SAMPLE" "$STAND_IN" < /dev/null > "$STAND_IN/chain.log" 2>&1 || {
+  tail -20 "$STAND_IN/chain.log"
+  exit 1
+}
+echo "demo: for reference, a stand-in: the same event recognition on the scene's ground-truth actors in place of"
+echo "      the detection and tracking:"
+"$BUILD/bin/vyr-demo-truth" activities "$ROOT/testdata/scenes/$SCENE.json" "$STAND_IN/events.xml" \
+  "$SAMPLE/groundtruth.csv" |
+  awk '/^  postures/ { what = "postures" } /^  zone visits/ { what = "zones" }
+       /agreement:/ { sub(/^ +/, ""); print "    " what ", " $0 }'
 echo "demo: run summary pages in $OUT/summaries:"
 ls "$OUT/summaries" | sed 's/^/  /'
 echo "demo: event log $OUT/events.xml, tracked people $OUT/xml1.xml, program trace $OUT/flow.log,"
@@ -83,7 +83,7 @@ echo "      heights) on the colour image (frame*_rgbd.png) and on the depth imag
 # with feet detection and the walking-test scenario models.
 WALK_SAMPLE="$BUILD/sample/walking-test/cam0"
 WALK_OUT="$OUT/walking-test"
-"$ROOT/tools/scenegen/render-sample.sh" "$BUILD" walking-test -- --compressed --context --truth --mobiles
+"$ROOT/tools/scenegen/render-sample.sh" "$BUILD" walking-test -- --compressed --context
 make_config "$WALK_SAMPLE" "$WALK_OUT"
 echo "demo: replaying walking-test with patientMonitorFlowGait (the scene: two 4 m walks at 1.1 m/s, then two"
 echo "      at 0.8 m/s with a second task)"
@@ -92,9 +92,10 @@ echo "      at 0.8 m/s with a second task)"
   tail -20 "$WALK_OUT/gait.log"
   exit 1
 }
-echo "demo: the walking-test figures the run measured (from the feet):"
-# The first block of measures the program prints at the end of the run.
-awk '/^(Single|Double)_Task [^:]*: / { print "  " $0; shown = 1; next } shown && /^$/ { next } shown { exit }' \
-  "$WALK_OUT/gait.log"
+echo "demo: the walking test, what the run recognised and measured beside what the scene did (the attempts from"
+echo "      the last frame in the zone left to the first frame in the zone reached; per task each measure of the"
+echo "      run table, from the feet and from the centroid, against the scene's walk over the same attempts):"
+"$BUILD/bin/vyr-demo-truth" walking "$ROOT/testdata/scenes/walking-test.json" "$WALK_OUT/events.xml" \
+  "$WALK_OUT/config/DescriptionBasedEventRecognition"
 echo "demo: walking tables in $WALK_OUT/config/DescriptionBasedEventRecognition/walkingInfo_*.csv and"
 echo "      $WALK_OUT/TotalWalkingInfo_DataFlow.csv, program trace $WALK_OUT/gait.log"

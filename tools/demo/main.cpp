@@ -121,6 +121,10 @@ int main(int argc, char** argv)
         events->setParameterFile(recognition.filePath(QStringLiteral("EventRecognitionParameters.xml")).toStdString());
         events->setCommonFilePath(QDir::cleanPath(recognition.path()).toStdString() + "/");
         events->init();
+        if (!events->configurationError().empty()) {
+            std::cout << "Refused: " << events->configurationError() << std::endl;
+            return 1;
+        }
     }
 
     const QString actorsFile = argc > 4 ? QString::fromLocal8Bit(argv[4]) : sample.filePath(QStringLiteral("mobiles.xml"));

@@ -34,13 +34,13 @@ CXX=${CXX:-clang++}
 MOC=$(pkg-config --variable=host_bins Qt5Core)/moc
 SAN="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
 CXXFLAGS="-std=c++17 -O1 -g -fPIC -Wall -Wextra -Wno-overloaded-virtual $SAN \
-  -I$DATA -I$TOOLKIT $(pkg-config --cflags Qt5Core Qt5Xml opencv4)"
+  -I$DATA -I$TOOLKIT -I$REPO/libs/nesting-depth $(pkg-config --cflags Qt5Core Qt5Xml opencv4)"
 LIBS="$(pkg-config --libs Qt5Core Qt5Xml opencv4)"
 
 # The library part: what the readers need of core/data and the toolkit.
 LIB_SOURCES=(
     "$TOOLKIT/mroAbstractObject.cpp" "$TOOLKIT/mroAbstractData.cpp" "$TOOLKIT/mroLogger.cpp"
-    "$DATA/vyrAbstractData.cpp" "$DATA/ContextElement.cpp" "$DATA/vyrStorageNodes.cpp" "$DATA/vyrNestingDepth.cpp"
+    "$DATA/vyrAbstractData.cpp" "$DATA/ContextElement.cpp" "$DATA/vyrStorageNodes.cpp" "$REPO/libs/nesting-depth/vyrNestingDepth.cpp"
     "$DATA/vyrDataContext.cpp" "$DATA/vyrAbstractDataCalibration.cpp"
     "$DATA/vyrAbstractDataCalibrationWithDepth.cpp" "$DATA/OpenCVUtils.cpp")
 MOC_HEADERS=(

@@ -197,6 +197,8 @@ TEST(CalibrationRead, RefusedFilesChangeNothing)
         {"file cut inside an attribute",
          "<?xml version=\"1.0\"?>\n<opencv_storage>\n<extrinsicMatrix type_id=",
          "Error Parsing the file."},
+        // OpenCV's YAML parser loops for ever on it.
+        {"document that starts indented", "%YAML:1.0\n -a\n-x -\n", "Error Parsing the file."},
         {"no extrinsic matrix", storageFile(name + goodK),
          "Invalid calibration matrix \"extrinsicMatrix\"."},
         {"3 x 3 extrinsic matrix",

@@ -9,7 +9,11 @@
 
 #include <array>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 using namespace depthtest;
 namespace fs = std::filesystem;
@@ -265,4 +269,63 @@ TEST(DepthCodecReader3Calibration, ReadsOneNamedFrame)
     EXPECT_NEAR(reader.colourBuffer[3 * 5000], 30, 3); // red first
     EXPECT_FALSE(reader.read_for_calib_tool((stem + "none").c_str()));
     EXPECT_FALSE(reader.read_for_calib_tool((stem + "depth").c_str(), (stem + "none.jpg").c_str()));
+}
+
+TEST(DepthCodecReader3Autumn, TheRepeatedHourIsReadInTheOrderTheFramesWereTaken)
+{
+    // The night clocks go back in the tests' time zone (Europe/Paris, 26
+    // October 2014: 03:00 summer time became 02:00 winter time, at 01:00
+    // UTC): the wall-clock minutes 02:00 to 02:59 come twice and their
+    // frames share the minute folders. Frames are taken in time order,
+    // stamped with wall-clock time; the sixth has the same wall-clock time as
+    // the second to the millisecond.
+    const long long change = 1414285200000; // milliseconds since the epoch
+    const long long taken[] = {change - 3601000, change - 1790000 + 250, change - 1760000, change - 10000,
+                               change + 5000,    change + 1810000 + 250, change + 1820000, change + 3630000};
+    const std::vector<std::string> keys = {
+        "2014-10-26T01-59-59.000000", "2014-10-26T02-30-10.250000", "2014-10-26T02-30-40.000000",
+        "2014-10-26T02-59-50.000000", "2014-10-26T02-00-05.000001", "2014-10-26T02-30-10.250001",
+        "2014-10-26T02-30-20.000001", "2014-10-26T03-00-30.000000"};
+    TempDir dir;
+    {
+        Qow_RGBD_CameraCompression3_parameters p;
+        p.SetWriteMode();
+        p.SetCameraType(1);
+        p.SetDirectory(dir.path().c_str());
+        p.SetDepthStem("depth");
+        p.SetMaxFPS(-1.0f);
+        Qow_RGBD_CameraCompression3 recorder(p);
+        testing::internal::CaptureStdout();
+        for (size_t f = 0; f < std::size(taken); ++f) {
+            const std::time_t seconds = static_cast<std::time_t>(taken[f] / 1000);
+            std::tm local;
+            ASSERT_NE(localtime_r(&seconds, &local), nullptr);
+            const std::vector<float> depth(kPixels, depthOf(f));
+            ASSERT_TRUE(recorder.RecordFrameBGR(depth.data(), nullptr, static_cast<int>(f), local.tm_year + 1900,
+                                                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                                                local.tm_sec, static_cast<int>(taken[f] % 1000)));
+        }
+        testing::internal::GetCapturedStdout();
+    }
+
+    auto p = readParameters(dir.path(), {2014, 10, 26, 1, 0, 0, 0}, {2014, 10, 26, 4, 0, 0, 0}, false);
+    Qow_RGBD_CameraCompression3 reader(p);
+    std::vector<std::string> read;
+    std::vector<float> depths;
+    std::vector<float> depth(kPixels);
+    testing::internal::CaptureStdout();
+    for (int call = 0; call < 40; ++call) {
+        const auto status = reader.ReadNextFrame(false, depth.data(), nullptr, nullptr);
+        if (status == Qow_RGBD_CameraCompression3::NoMoreFrames)
+            break;
+        ASSERT_EQ(status, Qow_RGBD_CameraCompression3::FrameRead);
+        read.push_back(reader.getCurrentTimestamp());
+        depths.push_back(depth[kPixels / 2]);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read, keys);
+    // Each frame is its own, none written over by its twin of the other pass.
+    ASSERT_EQ(depths.size(), std::size(taken));
+    for (size_t f = 0; f < depths.size(); ++f)
+        EXPECT_NEAR(depths[f], depthOf(f), 0.02f) << "frame " << f;
 }

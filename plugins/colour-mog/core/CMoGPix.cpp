@@ -298,25 +298,109 @@ void CMoGPix::init(const MoGParams& p)
     len = 0;
 }
 
+// ---- steps of a model ----
+
+int classifyStep(MoGPixState& s, const Pix& pixel, const MoGComponent* comps, const MoGParams& p)
+{
+    int match = -1;
+    Pix bg = s.prevBgPixValue;
+    const int type = classify(pixel, comps, s.len, p, s.frame, match, bg);
+    s.lostMatchIdx = s.prevMatchIdx != match ? s.prevMatchIdx : -1;
+    s.prevMatchIdx = match;
+    s.curPix = pixel;
+    s.prevBgPixValue = bg;
+    return type;
+}
+
+void learnStep(MoGPixState& s, MoGComponent* comps, const MoGParams& p, bool othersAged)
+{
+    // Indices left over from before an init() no longer name components.
+    if (s.prevMatchIdx >= s.len)
+        s.prevMatchIdx = -1;
+    if (s.lostMatchIdx >= s.len)
+        s.lostMatchIdx = -1;
+    ++s.frame;
+    if (s.lostMatchIdx != -1)
+        ++comps[s.lostMatchIdx].nConsecutiveAccessingTimes;
+    if (s.prevMatchIdx == -1) {
+        s.prevMatchIdx = insertComponent(s.curPix, s.len, kMaxColourComponents, comps, p.structure.sigma, s.frame);
+        if (s.lostMatchIdx == s.prevMatchIdx)
+            s.lostMatchIdx = -1; // that component has just been overwritten
+    } else {
+        updateParam(s.curPix, comps[s.prevMatchIdx], p.structure, p.shadow);
+    }
+    if (othersAged)
+        comps[s.prevMatchIdx].lastAccessedTime = 0;
+    else
+        updateLastAccessTime(comps, s.len, s.prevMatchIdx);
+    sortUpdatedComp(comps, s.prevMatchIdx, s.lostMatchIdx);
+    if (s.frame % 10 == 0)
+        removeOldComponent(comps, s.len, p.structure.forget, s.prevMatchIdx, s.lostMatchIdx);
+}
+
+void integrateStep(MoGPixState& s, MoGComponent* comps, const MoGParams& p, bool othersAged)
+{
+    learnStep(s, comps, p, othersAged);
+    MoGComponent& c = comps[s.prevMatchIdx];
+    c.nSamples = std::max(c.nSamples, comps[0].nSamples / 2 + 1);
+    sort(comps, s.prevMatchIdx);
+}
+
+void quickUpdateStep(MoGPixState& s, MoGComponent* comps, const MoGParams& p, bool othersAged)
+{
+    learnStep(s, comps, p, othersAged);
+    MoGComponent& c = comps[s.prevMatchIdx];
+    ++c.nSamples;
+    ++c.nConsecutiveAccessingTimes;
+    sort(comps, s.prevMatchIdx);
+}
+
+void restartStep(MoGPixState& s, MoGComponent* comps, const MoGParams& p, const Pix& pixel, int samples)
+{
+    s.len = 0;
+    s.prevMatchIdx = -1;
+    s.lostMatchIdx = -1;
+    insertComponent(pixel, s.len, kMaxColourComponents, comps, p.structure.sigma, s.frame);
+    comps[0].nSamples = samples;
+    s.prevMatchIdx = 0;
+}
+
+// ---- CMoGPix ----
+
+MoGPixState CMoGPix::state() const
+{
+    MoGPixState s;
+    s.frame = frame;
+    s.len = len;
+    s.prevMatchIdx = m_prevMatchIdx;
+    s.lostMatchIdx = lostMatchIdx;
+    s.curPix = curPix;
+    s.prevBgPixValue = prevBgPixValue;
+    return s;
+}
+
+void CMoGPix::setState(const MoGPixState& s)
+{
+    frame = s.frame;
+    len = s.len;
+    m_prevMatchIdx = s.prevMatchIdx;
+    lostMatchIdx = s.lostMatchIdx;
+    curPix = s.curPix;
+    prevBgPixValue = s.prevBgPixValue;
+}
+
 void CMoGPix::setBg(const Pix& pixel)
 {
-    len = 0;
-    m_prevMatchIdx = -1;
-    lostMatchIdx = -1;
-    insertComponent(pixel, len, kMaxColourComponents, components.data(), params.structure.sigma, frame);
-    components[0].nSamples = 1000;
-    m_prevMatchIdx = 0;
+    MoGPixState s = state();
+    restartStep(s, components.data(), params, pixel, 1000);
+    setState(s);
 }
 
 int CMoGPix::getPixelType(const Pix& pixel)
 {
-    int match = -1;
-    Pix bg = prevBgPixValue;
-    const int type = classify(pixel, components.data(), len, params, frame, match, bg);
-    lostMatchIdx = m_prevMatchIdx != match ? m_prevMatchIdx : -1;
-    m_prevMatchIdx = match;
-    curPix = pixel;
-    prevBgPixValue = bg;
+    MoGPixState s = state();
+    const int type = classifyStep(s, pixel, components.data(), params);
+    setState(s);
     return type;
 }
 
@@ -329,72 +413,76 @@ int CMoGPix::getNeighbourPixelType(const Pix& pixel) const
 
 void CMoGPix::update()
 {
-    // Indices left over from before an init() no longer name components.
-    if (m_prevMatchIdx >= len)
-        m_prevMatchIdx = -1;
-    if (lostMatchIdx >= len)
-        lostMatchIdx = -1;
-    ++frame;
-    if (lostMatchIdx != -1)
-        ++components[lostMatchIdx].nConsecutiveAccessingTimes;
-    if (m_prevMatchIdx == -1) {
-        m_prevMatchIdx = insertComponent(curPix, len, kMaxColourComponents, components.data(),
-                                         params.structure.sigma, frame);
-        if (lostMatchIdx == m_prevMatchIdx)
-            lostMatchIdx = -1; // that component has just been overwritten
-    } else {
-        updateParam(curPix, components[m_prevMatchIdx], params.structure, params.shadow);
-    }
-    updateLastAccessTime(components.data(), len, m_prevMatchIdx);
-    sortUpdatedComp(components.data(), m_prevMatchIdx, lostMatchIdx);
-    if (frame % 10 == 0)
-        removeOldComponent(components.data(), len, params.structure.forget, m_prevMatchIdx, lostMatchIdx);
+    MoGPixState s = state();
+    learnStep(s, components.data(), params, false);
+    setState(s);
 }
 
 void CMoGPix::integrate()
 {
-    update();
-    MoGComponent& c = components[m_prevMatchIdx];
-    c.nSamples = std::max(c.nSamples, components[0].nSamples / 2 + 1);
-    sort(components.data(), m_prevMatchIdx);
+    MoGPixState s = state();
+    integrateStep(s, components.data(), params, false);
+    setState(s);
 }
 
 void CMoGPix::quickUpdate()
 {
-    update();
-    MoGComponent& c = components[m_prevMatchIdx];
-    ++c.nSamples;
-    ++c.nConsecutiveAccessingTimes;
-    sort(components.data(), m_prevMatchIdx);
+    MoGPixState s = state();
+    quickUpdateStep(s, components.data(), params, false);
+    setState(s);
 }
 
 void CMoGPix::reset()
 {
-    len = 0;
-    m_prevMatchIdx = -1;
-    lostMatchIdx = -1;
-    insertComponent(curPix, len, kMaxColourComponents, components.data(), params.structure.sigma, frame);
-    m_prevMatchIdx = 0;
+    MoGPixState s = state();
+    restartStep(s, components.data(), params, curPix, 1);
+    setState(s);
 }
 
-bool CMoGPix::setParam(const GenericParam<float>& p)
+ModelParam modelParamNamed(const std::string& name)
 {
-    if (p.name == "aR")
-        params.shadow.aR = p.value;
-    else if (p.name == "aB")
-        params.shadow.aB = p.value;
-    else if (p.name == "sigmaScale")
-        params.shadow.sigma_scale = p.value;
-    else if (p.name == "chromaticityThreshold") {
-        params.structure.sigma.r = params.structure.sigma.b = p.value;
-        components[0].sigma.r = components[0].sigma.b = p.value;
-    } else if (p.name == "durationAverage")
-        params.durationAverage = static_cast<int>(p.value);
-    else {
+    if (name == "aR")
+        return ModelParam::AR;
+    if (name == "aB")
+        return ModelParam::AB;
+    if (name == "sigmaScale")
+        return ModelParam::SigmaScale;
+    if (name == "chromaticityThreshold")
+        return ModelParam::ChromaticityThreshold;
+    if (name == "durationAverage")
+        return ModelParam::DurationAverage;
+    return ModelParam::Unknown;
+}
+
+bool setModelParam(ModelParam which, float value, MoGParams& params, Pix& firstSigma)
+{
+    switch (which) {
+    case ModelParam::AR: params.shadow.aR = value; break;
+    case ModelParam::AB: params.shadow.aB = value; break;
+    case ModelParam::SigmaScale: params.shadow.sigma_scale = value; break;
+    case ModelParam::ChromaticityThreshold:
+        params.structure.sigma.r = params.structure.sigma.b = value;
+        firstSigma.r = firstSigma.b = value;
+        break;
+    case ModelParam::DurationAverage: params.durationAverage = static_cast<int>(value); break;
+    case ModelParam::Unknown:
         unknownName();
         return false;
     }
     return true;
+}
+
+void modelParameterValues(const MoGParams& params, std::list<GenericParam<float>>& values)
+{
+    // A list of the right length is written over (no allocation).
+    values.resize(1);
+    values.front().name = "chromaticityThreshold";
+    values.front().value = params.structure.sigma.r;
+}
+
+bool CMoGPix::setParam(const GenericParam<float>& p)
+{
+    return setModelParam(modelParamNamed(p.name), p.value, params, components[0].sigma);
 }
 
 bool CMoGPix::setParam(const GenericParam<bool>& p)
@@ -417,8 +505,7 @@ void CMoGPix::getParamDefinitions(std::list<NumericParamDefinition>& defs) const
 
 void CMoGPix::getParameterValues(std::list<GenericParam<float>>& values) const
 {
-    values.clear();
-    values.emplace_back("chromaticityThreshold", params.structure.sigma.r);
+    modelParameterValues(params, values);
 }
 
 int CMoGPix::getCost(const GenericParam<bool>& p, int cost) const

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <list>
+#include <string>
 #include <vector>
 
 const int kMaxColourComponents = 20;
@@ -26,6 +27,41 @@ enum PixelType { PIXEL_SHADOW = 0, PIXEL_FOREGROUND = 1, PIXEL_BACKGROUND = 2 };
 
 // Why a component counts as background.
 enum BgType { BG_MAIN = 0, BG_STATIC = 1, BG_WAVE = 2, BG_TREE = 3, BG_GMM = 4 };
+
+// The bookkeeping of one pixel model, wherever the model is kept: matched
+// component, the one the match left, the latest colour and its background
+// colour, the update count and the number of components in use.
+struct MoGPixState
+{
+    int frame = 0;
+    int len = 0;
+    int prevMatchIdx = -1;
+    int lostMatchIdx = -1;
+    Pix curPix;
+    Pix prevBgPixValue;
+};
+
+// The steps of a pixel model over its bookkeeping and its components
+// (`comps`: the components the step reads or writes, from the first). The
+// learning steps age the components they do not match by one update, unless
+// `othersAged` says that the caller keeps their ages relative to the update
+// count (so that they age with it).
+int classifyStep(MoGPixState& s, const Pix& pixel, const MoGComponent* comps, const MoGParams& p);
+void learnStep(MoGPixState& s, MoGComponent* comps, const MoGParams& p, bool othersAged);
+void integrateStep(MoGPixState& s, MoGComponent* comps, const MoGParams& p, bool othersAged);
+void quickUpdateStep(MoGPixState& s, MoGComponent* comps, const MoGParams& p, bool othersAged);
+// The model restarts from one colour: `pixel` (the latest one for a reset);
+// `samples` the new first component's count (1, or 1000 for a background
+// seed).
+void restartStep(MoGPixState& s, MoGComponent* comps, const MoGParams& p, const Pix& pixel, int samples);
+
+// The parameters a model sets by name, and setting one (the first
+// component's spread goes to `firstSigma`): false, with a message on standard
+// output, for an unknown name. And the model's tunable parameter values.
+enum class ModelParam { AR, AB, SigmaScale, ChromaticityThreshold, DurationAverage, Unknown };
+ModelParam modelParamNamed(const std::string& name);
+bool setModelParam(ModelParam which, float value, MoGParams& params, Pix& firstSigma);
+void modelParameterValues(const MoGParams& params, std::list<GenericParam<float>>& values);
 
 class CMoGPix
 {
@@ -45,6 +81,10 @@ public:
 
     CMoGPix();
     virtual ~CMoGPix() = default;
+
+    // The bookkeeping fields as the steps of a model take them.
+    MoGPixState state() const;
+    void setState(const MoGPixState& s);
 
     void init(const MoGParams& p);
     // Restarts the model from one background colour that stays first.

@@ -51,22 +51,22 @@ void CMultiParamTuner::setParameterValue(const std::list<GenericParam<float>>& v
 
 void CMultiParamTuner::getParameterValue(std::list<GenericParam<float>>& values) const
 {
-    values.clear();
-    for (const CSingleClassifParamTuner& t : tuners) {
-        values.emplace_back();
-        t.getCurrentParamValue(values.back());
-    }
+    // A list of the right length is written over (no allocation).
+    values.resize(tuners.size());
+    auto out = values.begin();
+    for (const CSingleClassifParamTuner& t : tuners)
+        t.getCurrentParamValue(*out++);
 }
 
 void CMultiParamTuner::getOptimizedParamValue(std::list<GenericParam<float>>& values)
 {
-    values.clear();
+    values.resize(tuners.size());
+    auto out = values.begin();
     for (CSingleClassifParamTuner& t : tuners) {
-        values.emplace_back();
         if (t.isOptimizedParamValueReady())
-            t.getOptimizedParamValue(values.back());
+            t.getOptimizedParamValue(*out++);
         else
-            t.getCurrentParamValue(values.back());
+            t.getCurrentParamValue(*out++);
     }
 }
 

@@ -47,11 +47,9 @@ public:
     void updatePixModel()
     {
         const GenericParam<float> aR("aR", m_aR), aB("aB", m_aB), scale("sigmaScale", 0.0f);
-        for (auto& m : this->m_pixModels) {
-            m.setParam(aR);
-            m.setParam(aB);
-            m.setParam(scale);
-        }
+        const int last = static_cast<int>(this->m_pixModels.size()) - 1;
+        for (const GenericParam<float>& p : {aR, aB, scale})
+            this->m_pixModels.setParam(p, 0, last, 0, 0, 0);
         this->m_params.shadow.sigma_scale = 0;
     }
 
@@ -62,8 +60,7 @@ public:
             return;
         if (m_nEstimates == 1) {
             const GenericParam<float> scale("sigmaScale", 0.1f);
-            for (auto& m : this->m_pixModels)
-                m.setParam(scale);
+            this->m_pixModels.setParam(scale, 0, static_cast<int>(this->m_pixModels.size()) - 1, 0, 0, 0);
             this->m_params.shadow.sigma_scale = 0.1f;
         }
         m_shadowPixels.clear();

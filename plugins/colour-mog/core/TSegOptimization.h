@@ -56,7 +56,7 @@ public:
             resetOptimizer();
             m_regionsAssigned = true;
         }
-        std::list<GenericParam<float>> values;
+        std::list<GenericParam<float>>& values = m_values;
         for (int c = 0; c < m_tunerCols; ++c)
             for (int r = 0; r < m_tunerRows; ++r) {
                 Tuner& t = m_tuners[static_cast<std::size_t>(c + r * m_tunerCols)];
@@ -90,23 +90,24 @@ public:
         Tuner& t = m_tuners[static_cast<std::size_t>(column + row * m_tunerCols)];
         const int x = t.region.xTop, y = t.region.yTop;
         if (x >= 0 && y >= 0 && x < this->m_width && y < this->m_height) {
-            std::list<GenericParam<float>> values;
-            this->m_pixModels[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * this->m_width]
-                .getParameterValues(values);
+            std::list<GenericParam<float>>& values = m_values;
+            this->m_pixModels.getParameterValues(
+                static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * this->m_width, values);
             t.setParameterValue(values);
         }
         t.reset();
     }
 
 private:
+    // Parameter values passed between tuners and models, kept from call to
+    // call.
+    std::list<GenericParam<float>> m_values;
+
     // Regions were fixed on the grid of the first tuning step: cells beyond
     // the current grid are left out.
     void setRegionParam(const Rect& region, const GenericParam<float>& p)
     {
         const int x1 = std::min(region.xBottom, this->m_width - 1), y1 = std::min(region.yBottom, this->m_height - 1);
-        for (int x = std::max(region.xTop, 0); x <= x1; ++x)
-            for (int y = std::max(region.yTop, 0); y <= y1; ++y)
-                this->m_pixModels[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * this->m_width]
-                    .setParam(p);
+        this->m_pixModels.setParam(p, std::max(region.xTop, 0), x1, std::max(region.yTop, 0), y1, this->m_width);
     }
 };

@@ -21,9 +21,9 @@ template <class Base>
 class TSegRefImages : public Base
 {
 public:
-    using PixModel = typename decltype(Base::m_pixModels)::value_type;
+    using ModelGrid = typename Base::ModelGrid;
 
-    std::list<RefImage<PixModel>> m_refImages;
+    std::list<RefImage<ModelGrid>> m_refImages;
     int m_stepX = 0; // thumbnail sampling steps, at least 1 once set
     int m_stepY = 0;
     bool m_storeBackground = false;
@@ -41,7 +41,10 @@ public:
     void postProcessing(CIntImg& img, TOMatrix<int>& mask) override
     {
         Base::postProcessing(img, mask);
-        if (!m_storeBackground || this->m_frameCount < 100 || this->m_frameCount % 100 != 0)
+        if (!m_storeBackground)
+            return;
+        prepareReserve();
+        if (this->m_frameCount < 100 || this->m_frameCount % 100 != 0)
             return;
         setSteps();
         CIntImg thumbnail;
@@ -66,7 +69,7 @@ public:
         }
         if (best == m_refImages.end() || bestSimilarity <= 50)
             best = std::min_element(m_refImages.begin(), m_refImages.end(),
-                                    [](const RefImage<PixModel>& a, const RefImage<PixModel>& b) {
+                                    [](const RefImage<ModelGrid>& a, const RefImage<ModelGrid>& b) {
                                         return a.frame < b.frame;
                                     });
         store(*best, thumbnail);
@@ -75,6 +78,9 @@ public:
     void insertRefImage(CIntImg& thumbnail)
     {
         m_refImages.emplace_back();
+        if (m_reserve.size() == this->m_pixModels.size())
+            m_refImages.back().pixModels = std::move(m_reserve);
+        m_reserve = ModelGrid();
         store(m_refImages.back(), thumbnail);
     }
 
@@ -89,7 +95,7 @@ public:
                 setSteps();
             CIntImg thumbnail;
             imageThumbnail(img, thumbnail);
-            for (RefImage<PixModel>& r : m_refImages) {
+            for (RefImage<ModelGrid>& r : m_refImages) {
                 int similarity = 0;
                 if (isSimilar(thumbnail, r.thumbnail, 80, similarity)) {
                     this->m_width = r.width;
@@ -111,6 +117,23 @@ public:
     }
 
 private:
+    // The storage of the next snapshot is taken while the frames before it
+    // go by, a hundredth of it a detection pass, so that storing it is a
+    // copy and nothing more.
+    void prepareReserve()
+    {
+        const std::size_t n = this->m_pixModels.size();
+        if (n == 0 || m_refImages.size() >= kMostSnapshots)
+            return;
+        if (m_reserve.size() != n) {
+            m_reserve.reserve(n);
+            m_prepared = 0;
+        }
+        const std::size_t slice = (n + 99) / 100;
+        m_reserve.prepare(m_prepared, m_prepared + slice);
+        m_prepared += slice;
+    }
+
     // Grids narrower than 20 or lower than 10 cells sample every cell; the
     // positions beyond the thumbnail are left out.
     void setSteps()
@@ -132,7 +155,7 @@ private:
     {
         const int w = this->m_width;
         thumbnailOf(w, this->m_height, thumbnail, [&](int x, int y) {
-            return this->m_pixModels[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * w].components[0].mu;
+            return this->m_pixModels.firstMean(static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * w);
         });
     }
 
@@ -143,7 +166,11 @@ private:
         });
     }
 
-    void store(RefImage<PixModel>& r, CIntImg& thumbnail)
+    static const std::size_t kMostSnapshots = 4;
+    ModelGrid m_reserve;          // storage of the next snapshot
+    std::size_t m_prepared = 0;   // cells of it taken from the system
+
+    void store(RefImage<ModelGrid>& r, CIntImg& thumbnail)
     {
         r.frame = this->m_frameCount;
         r.thumbnail.copy(thumbnail);

@@ -11,6 +11,7 @@
 // behaves exactly like the layer below.
 
 #include "CIntImg.h"
+#include "CMoGPixGrid.h"
 #include "MoGParams.h"
 #include "TOMatrix.h"
 
@@ -19,12 +20,23 @@
 #include <string>
 #include <vector>
 
+// The grid of pixel models a chain keeps, one per cell, row by row.
+template <class PixModel>
+struct ModelGridOf;
+template <>
+struct ModelGridOf<CMoGPix>
+{
+    using type = CMoGPixGrid;
+};
+
 template <class PixModel>
 class TSegmentation
 {
 public:
+    using ModelGrid = typename ModelGridOf<PixModel>::type;
+
     MoGParams m_params;                  // given to every model that is (re)initialised
-    std::vector<PixModel> m_pixModels;   // one per cell, row by row
+    ModelGrid m_pixModels;               // one per cell, row by row
     int m_width = 0;
     int m_height = 0;
     // Background colour matched by each shadow cell of the current frame,
@@ -36,16 +48,7 @@ public:
 
     virtual void update(TOMatrix<int>& updateMatrix)
     {
-        const std::size_t n = std::min(m_pixModels.size(), updateMatrix.data.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            switch (updateMatrix.data[i]) {
-            case 0: m_pixModels[i].update(); break;
-            case 2: m_pixModels[i].integrate(); break;
-            case 3: m_pixModels[i].quickUpdate(); break;
-            case 4: m_pixModels[i].reset(); break;
-            default: break;
-            }
-        }
+        m_pixModels.update(updateMatrix.data.data(), updateMatrix.data.size());
     }
 
     virtual void activate(const std::string& /*name*/) {}
@@ -68,9 +71,7 @@ public:
     {
         m_width = img.width;
         m_height = img.height;
-        m_pixModels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), PixModel());
-        for (PixModel& m : m_pixModels)
-            m.init(m_params);
+        m_pixModels.init(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), m_params);
         m_bgImg.initImg(m_width, m_height);
     }
 
@@ -80,7 +81,7 @@ public:
         std::cout << std::endl << "setBgImg";
         initBackground(bg);
         for (std::size_t i = 0; i < m_pixModels.size(); ++i)
-            m_pixModels[i].setBg(bg.pixels[i]);
+            m_pixModels.setBg(i, bg.pixels[i]);
     }
 
     // `detectionArea` holds 1 where detection applies (the mask is 2
@@ -88,20 +89,12 @@ public:
     bool detect(TOMatrix<int>& mask, CIntImg& img, TOMatrix<int>& detectionArea)
     {
         preProcessing(img, mask);
-        const bool areaFits = detectionArea.sameSize(m_width, m_height);
-        const std::size_t n = m_pixModels.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!areaFits || detectionArea.data[i] != 1) {
-                mask.data[i] = 2;
-                continue;
-            }
-            const int type = m_pixModels[i].getPixelType(img.pixels[i]);
-            mask.data[i] = type;
-            // Every shadow cell keeps the background colour it matched, which
-            // the shadow fix and the shadow-colour estimation compare with.
-            if (type == 0)
-                m_pixModels[i].getPrevBgPixValue(m_bgImg.pixels[i]);
-        }
+        // Every shadow cell keeps the background colour it matched, which
+        // the shadow fix and the shadow-colour estimation compare with.
+        if (detectionArea.sameSize(m_width, m_height))
+            m_pixModels.classify(img.pixels.data(), detectionArea.data.data(), mask.data.data(), m_bgImg.pixels.data());
+        else
+            std::fill(mask.data.begin(), mask.data.end(), 2);
         postProcessing(img, mask);
         return true;
     }

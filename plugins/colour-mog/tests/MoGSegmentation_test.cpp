@@ -117,7 +117,7 @@ TEST(MoGSegmentation, FramesOfWidthZeroOrAnotherTypeLeaveEverythingAsItWas)
         EXPECT_EQ(mask.data, previous.data);
         EXPECT_EQ(mog.processedFrames(), 1);
     }
-    EXPECT_EQ(mog.chain().m_pixModels[0].frame, 1) << "skipped frames teach the models nothing";
+    EXPECT_EQ(mog.chain().m_pixModels.model(0).frame, 1) << "skipped frames teach the models nothing";
 }
 
 TEST(MoGSegmentation, AFrameOfAnotherSizeStartsAfresh)

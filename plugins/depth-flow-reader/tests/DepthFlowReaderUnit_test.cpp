@@ -39,7 +39,17 @@ TEST(DepthFlowReaderStamp, FrameKeysGiveTheirLocalDateAndTime)
               QDateTime(QDate(2013, 6, 1), QTime(10, 5, 7, 42)));
     EXPECT_EQ(dateTimeOfFrameKey(QStringLiteral("2014-12-31T23-59-59.999000")),
               QDateTime(QDate(2014, 12, 31), QTime(23, 59, 59, 999)));
-    EXPECT_FALSE(dateTimeOfFrameKey(QStringLiteral("2013-06-01T10-05-07.042001")).isValid());
+    EXPECT_FALSE(dateTimeOfFrameKey(QStringLiteral("2013-06-01T10-05-07.042002")).isValid());
+
+    // The hour repeated when clocks go back (Europe/Paris, 26 October 2014:
+    // 03:00 summer time became 02:00 winter time, at 01:00 UTC): a key is
+    // the first pass, or the second with the recorder's mark.
+    const qint64 change = 1414285200000;
+    EXPECT_EQ(dateTimeOfFrameKey(QStringLiteral("2014-10-26T02-30-10.250000")).toMSecsSinceEpoch(),
+              change - 1790000 + 250);
+    EXPECT_EQ(dateTimeOfFrameKey(QStringLiteral("2014-10-26T02-30-10.250001")).toMSecsSinceEpoch(),
+              change + 1810000 + 250);
+    EXPECT_EQ(dateTimeOfFrameKey(QStringLiteral("2014-10-26T03-00-00.000001")).toMSecsSinceEpoch(), change + 3600000);
 }
 
 namespace {

@@ -410,7 +410,7 @@ TEST(DepthFlowRoundTrip, AFrameKeyWithoutTheTrailingZerosGivesNoDateTime)
     QDir minute(dir.filePath("2014-03-10/10h/05mn"));
     for (const QString& name : minute.entryList(QDir::Files)) {
         QString renamed = name;
-        renamed.replace(QStringLiteral(".042000-"), QStringLiteral(".042001-"));
+        renamed.replace(QStringLiteral(".042000-"), QStringLiteral(".042002-"));
         ASSERT_TRUE(minute.rename(name, renamed));
     }
 
@@ -426,7 +426,7 @@ TEST(DepthFlowRoundTrip, AFrameKeyWithoutTheTrailingZerosGivesNoDateTime)
     EXPECT_EQ(depthExcess(matOf(list.first()), depthOf(0)), 0.0);
     EXPECT_FALSE(reader->getSynchronizer().getDateTime().isValid());
     EXPECT_TRUE(debugLines.contains(
-        QStringLiteral("String does not match the RegExp: \"2014-03-10T10-05-07.042001\" \n")))
+        QStringLiteral("String does not match the RegExp: \"2014-03-10T10-05-07.042002\" \n")))
         << debugLines.join('|').toStdString();
 }
 

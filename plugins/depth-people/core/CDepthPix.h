@@ -18,18 +18,19 @@ const int kMaxComps = 20;
 enum PixelLabel { LabelForeground = 1, LabelBackground = 2 };
 enum UpdateCode { CodeLearn = 0, CodeIntegrate = 2, CodeReset = 4 };
 
-// One depth component. A component's depth never moves once created, so
-// its creation depth is `mu` itself, its tolerance is the model's sigma and
-// its constant marker is 1: none of them is stored.
+// One depth component (a plain record: zeroed where it is stored). A
+// component's depth never moves once created, so its creation depth is `mu`
+// itself, its tolerance is the model's sigma and its constant marker is 1:
+// none of them is stored.
 struct DepthBgComp
 {
     // The pixel's update count when the component was last matched (or
     // created); see lastAccessedTime().
-    int lastAccessedFrame = 0;
-    int nSamples = 0;                   // updates that matched it
-    int nConsecutiveAccessingTimes = 0; // times the pixel left it for another component
-    int startingFrame = 0;              // the pixel's update count at creation
-    float mu = 0;                       // depth, millimetres; never moves
+    int lastAccessedFrame;
+    int nSamples;                   // updates that matched it
+    int nConsecutiveAccessingTimes; // times the pixel left it for another component
+    int startingFrame;              // the pixel's update count at creation
+    float mu;                       // depth, millimetres; never moves
 
     // 0 when matched by the pixel's latest update, minus the number of
     // updates since. Kept as the frame of the last match, so that an update
@@ -40,7 +41,8 @@ struct DepthBgComp
 // Why a matching component is background.
 enum BgType { BgFirst = 0, BgStaticObject = 1, BgFlickering = 2 };
 
-// The component functions; `comps` holds kMaxComps entries.
+// The component functions over a pixel's components (`comps` holds
+// kMaxComps entries).
 int classify(int depth, const DepthBgComp* comps, int nComps, const DepthModelParams& params, int frameNo,
              int& idx);
 bool checkComponent(const DepthBgComp& c, int depth, int tolerance);
@@ -64,9 +66,7 @@ void sortUpdatedComp(int& matchIdx, int& prevMatchIdx, DepthBgComp* comps);
 void removeOldComponent(int forgetThreshold, int& nComps, DepthBgComp* comps, int& matchIdx, int& prevMatchIdx,
                         int frameNo);
 
-// Laid out for the per-frame passes: the bookkeeping and the two strongest
-// components share the first cache line of the pixel.
-class alignas(64) CDepthPix
+class CDepthPix
 {
 public:
     int frameNo = 0;
@@ -79,24 +79,15 @@ public:
 
     CDepthPix();
 
-    int getPixelType(int depth) { return getPixelType(depth, params); }
-    void update() { update(params); }
+    int getPixelType(int depth);
+    void update();
     void reset();
-    void integrate() { integrate(params); }
+    void integrate();
     float getBgDepth() const { return comps[0].mu; }
     bool isBgDepth(float sigma, int depth) const;
     void print() const;
     void printStream(std::ostream& out) const;
     void initBackground(int) {}
-
-    // The same with parameters given by the model, which holds one copy for
-    // all its pixels (equal to each pixel's own), so that the per-frame
-    // passes touch nothing beyond the pixel's first cache line.
-    int getPixelType(int depth, const DepthModelParams& p);
-    void update(const DepthModelParams& p);
-    void integrate(const DepthModelParams& p);
 };
 
 } // namespace DepthBgSub
-
-#include "DepthBgComponents.h"

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <sstream>
+#include <utility>
 
 namespace {
 
@@ -60,27 +62,73 @@ bool CDetectDepthObjs::findPos2d(int label, Pos start, Pos end, Pos& out) const
     return true;
 }
 
-void CDetectDepthObjs::detectObjs(const DepthFrame& frame, std::list<DepthObj>& objs)
+bool CDetectDepthObjs::detectObjs(const DepthFrame& frame, std::list<DepthObj>& objs)
 {
     objs.clear();
     std::list<DepthObj> ghosts;
-    depthProcess(frame.depthImg, frame.timestamp, objs, ghosts);
+    if (!depthProcess(frame.depthImg, frame.timestamp, objs, ghosts))
+        return false;
     depthColorProcess(frame.depthImg, frame.colourImg, objs);
     update(objs, ghosts);
+    return true;
 }
 
-void CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t timestamp, std::list<DepthObj>& objs,
+namespace {
+
+std::string sizeText(int width, int height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+} // namespace
+
+bool CDetectDepthObjs::classifyFrame(const TOMatrix<int>& depth)
+{
+    message.clear();
+    if (bgSub->detectAll(depth, detectionResults))
+        return true;
+    const bool wholeFrame = depth.width > 0 && depth.height > 0 &&
+                            depth.data.size() == std::size_t(depth.width) * std::size_t(depth.height);
+    if (frameCount < kWarmUpFrames && wholeFrame) {
+        const std::string was = sizeText(bgSub->modelWidth(), bgSub->modelHeight());
+        const std::string now = sizeText(depth.width, depth.height);
+        if (bgLoaded)
+            message = "the stored background " + bgFile + " of " + was + " does not match the frames of " + now +
+                      ": it is dropped and the room learnt again";
+        else
+            message = "the background model starts again at " + now + " (it was " + was + ")";
+        restartBackground();
+        if (bgSub->detectAll(depth, detectionResults))
+            return true;
+    }
+    message = bgSub->lastError();
+    return false;
+}
+
+void CDetectDepthObjs::restartBackground()
+{
+    if (isRangeBackground())
+        bgSub.reset(new DepthBgSub::RangeDetection);
+    else
+        bgSub.reset(new DepthBgSub::MultiThreadDepthBgSub);
+    bgLoaded = false;
+    bgFile.clear();
+    reset();
+}
+
+bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t timestamp, std::list<DepthObj>& objs,
                                     std::list<DepthObj>& ghosts)
 {
-    bgSub->detectAll(depth, detectionResults);
+    if (!classifyFrame(depth))
+        return false;
     std::cout << "\n" << std::flush;
     if (frameCount < kWarmUpFrames)
-        return;
+        return true;
     float ratio = 0;
     if (frameCount > kWarmUpFrames) {
         if (segmentation::isWholeSceneChanged(detectionResults, prevForegroundRatio, ratio)) {
             reset();
-            return;
+            return true;
         }
     } else {
         segmentation::isWholeSceneChanged(detectionResults, prevForegroundRatio, ratio);
@@ -102,6 +150,7 @@ void CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
     ghosts.clear();
     ghosts::extractGhostObjs(calibParams, *bgSub, depth, labelImg, objs, ghosts);
     merging::mergeCloseObjs(calibParams, labelImg, objs);
+    return true;
 }
 
 void CDetectDepthObjs::depthColorProcess(const TOMatrix<int>& depth, const CIntImg& colour, std::list<DepthObj>& objs)
@@ -201,6 +250,16 @@ bool CDetectDepthObjs::loadCameraParams(const std::string& path, std::string& er
         error = in.error();
         return false;
     }
+    // A focal length of 0 or less projects every point onto the principal
+    // point (or divides by zero): nobody could be found.
+    for (const auto& [name, focal] : {std::pair<const char*, float>{"fx", c.fx}, {"fy", c.fy}})
+        if (!(focal > 0.0f)) {
+            std::ostringstream value;
+            value << name << ' ' << focal;
+            in.fail("the focal length " + value.str() + " is not positive");
+            error = in.error();
+            return false;
+        }
     calibParams = c;
     return true;
 }
@@ -214,6 +273,7 @@ bool CDetectDepthObjs::loadBg(const std::string& path, std::string& error)
         return false;
     bgSub->initBackground(image);
     bgLoaded = true;
+    bgFile = path;
     return true;
 }
 

@@ -9,6 +9,14 @@
 // The first ten frames after construction or after a whole-scene change
 // yield no objects (the background learns them). Model loaders never end the
 // program: a missing or damaged file gives false and a message naming it.
+//
+// The background model takes its size from the first frame (or from a
+// stored background). A frame of another size is refused: nothing is found
+// or learnt, and the next frame is read as if it had not come. During the
+// warm-up, before anything was found from what was learnt, the model starts
+// again at the new size instead: an odd first frame, or a stored background
+// that does not fit the camera, does not decide the size for the whole run.
+// lastMessage() tells what happened to the last frame.
 
 #include "CalibrationParameter.h"
 #include "Correspondence.h"
@@ -55,8 +63,11 @@ public:
     // row holds none.
     bool findPos2d(int label, Pos start, Pos end, Pos& out) const;
 
-    // One frame; `objs` is emptied first.
-    void detectObjs(const DepthFrame& frame, std::list<DepthObj>& objs);
+    // One frame; `objs` is emptied first. False when the frame was refused.
+    bool detectObjs(const DepthFrame& frame, std::list<DepthObj>& objs);
+    // Why the last frame was refused, or how its size restarted the
+    // background model; empty when it was read as usual.
+    const std::string& lastMessage() const { return message; }
 
     void getBgMap(TOMatrix<int>& map) const;
     const TOMatrix<int>& getDetectionResults() const { return detectionResults; }
@@ -90,12 +101,18 @@ public:
 
     // The stages of one frame, public for the training tools that label the
     // detector's own candidates.
-    void depthProcess(const TOMatrix<int>& depth, std::uint64_t timestamp, std::list<DepthObj>& objs,
+    bool depthProcess(const TOMatrix<int>& depth, std::uint64_t timestamp, std::list<DepthObj>& objs,
                       std::list<DepthObj>& ghosts);
     void depthColorProcess(const TOMatrix<int>& depth, const CIntImg& colour, std::list<DepthObj>& objs);
     void update(const std::list<DepthObj>& objs, const std::list<DepthObj>& ghosts);
 
 private:
+    // The background model's labels of the frame, or false when the frame is
+    // refused (see the size rule above).
+    bool classifyFrame(const TOMatrix<int>& depth);
+    // A new, empty background model of the same kind.
+    void restartBackground();
+
     // The per-object appearance analysis (head, shoulders, skeleton) the
     // correspondence runs, bound to this frame's maps and the loaded models.
     Correspondence::AppearanceUpdate appearanceUpdate(const TOMatrix<int>& depth, const CIntImg& colour) const;
@@ -114,7 +131,9 @@ private:
     TOMatrix<int> updateMatrix;
     float prevForegroundRatio = 0;
     bool bgLoaded = false;
+    std::string bgFile; // the stored background's file, while it is in use
     bool removeObjEdge = false;
+    std::string message;
 };
 
 // The update rule of the background: 0 learn, 1 leave, 2 integrate.

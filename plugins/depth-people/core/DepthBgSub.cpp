@@ -1,10 +1,12 @@
-#include "DepthBgComponents.h"
 #include "MultiThreadDepthBgSub.h"
 #include "RangeDetection.h"
 #include "TDepthBgSub.h"
 #include "TwoHalves.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <future>
 #include <iostream>
@@ -28,23 +30,260 @@ bool DepthModelParams::loadParams(LabelReader& in)
     return true;
 }
 
+// ------------------------------------------------------ component functions
+
+bool checkComponent(const DepthBgComp& c, int depth, int tolerance)
+{
+    return std::fabs(c.mu - static_cast<float>(depth)) < static_cast<float>(tolerance);
+}
+
+bool isNewStaticObject(const DepthBgComp& c, int T, int frameNo)
+{
+    return c.nSamples > T || (c.nSamples >= T && 10 * c.nSamples > 8 * (frameNo - c.startingFrame));
+}
+
+bool isTreeLeaves(const DepthBgComp& c, const ClassifyingParams& params, int frameNo)
+{
+    return params.consecutiveFrames * c.nConsecutiveAccessingTimes > c.nSamples &&
+           c.lastAccessedTime(frameNo) >= -199 && c.nConsecutiveAccessingTimes >= 4 &&
+           frameNo - c.startingFrame < 100 * c.nConsecutiveAccessingTimes;
+}
+
+bool isBackground(int i, const DepthBgComp* comps, int /*nComps*/, const ClassifyingParams& params, int frameNo,
+                  BgType& type)
+{
+    if (i == 0) {
+        type = BgFirst;
+        return true;
+    }
+    if (params.staticMode && isNewStaticObject(comps[i], params.T, frameNo)) {
+        type = BgStaticObject;
+        return true;
+    }
+    if ((comps[0].mu < 0.001f || std::fabs(comps[0].mu - comps[i].mu) < 400.0f) &&
+        isTreeLeaves(comps[i], params, frameNo)) {
+        type = BgFlickering;
+        return true;
+    }
+    return false;
+}
+
+int classify(int depth, const DepthBgComp* comps, int nComps, const DepthModelParams& params, int frameNo, int& idx)
+{
+    idx = -1;
+    const int tolerance = static_cast<int>(params.structure.sigma);
+    for (int i = 0; i < nComps; ++i) {
+        if (!checkComponent(comps[i], depth, tolerance))
+            continue;
+        BgType type;
+        if (isBackground(i, comps, nComps, params.classifying, frameNo, type)) {
+            idx = i;
+            return LabelBackground;
+        }
+        if (idx == -1)
+            idx = i;
+    }
+    return LabelForeground;
+}
+
+int insertComponent(int depth, int maxComps, float /*sigma*/, int frameNo, int& nComps, DepthBgComp* comps)
+{
+    if (nComps < std::min(maxComps, kMaxComps))
+        ++nComps;
+    DepthBgComp& c = comps[nComps - 1];
+    c.lastAccessedFrame = frameNo;
+    c.nSamples = 1;
+    c.nConsecutiveAccessingTimes = 0;
+    c.startingFrame = frameNo;
+    c.mu = static_cast<float>(depth);
+    return nComps - 1;
+}
+
+void updateParam(DepthBgComp& c) { c.nSamples += 1; }
+
+void updateLastAccessTime(int matchIdx, int /*nComps*/, DepthBgComp* comps, int frameNo)
+{
+    // Every other component ages by one through the pixel's update count.
+    comps[matchIdx].lastAccessedFrame = frameNo;
+}
+
+namespace {
+// lastAccessedTime + nSamples + nConsecutiveAccessingTimes, less the pixel's
+// update count, which is the same for all its components.
+int score(const DepthBgComp& c) { return c.lastAccessedFrame + c.nSamples + c.nConsecutiveAccessingTimes; }
+} // namespace
+
+int foundNewPosition(int idx, const DepthBgComp* comps)
+{
+    const int s = score(comps[idx]);
+    int p = idx;
+    while (p > 0 && score(comps[p - 1]) < s)
+        --p;
+    return p;
+}
+
+void insertAtNewPosition(int newPos, int idx, DepthBgComp* comps)
+{
+    const DepthBgComp moved = comps[idx];
+    for (int k = idx; k > newPos; --k)
+        comps[k] = comps[k - 1];
+    comps[newPos] = moved;
+}
+
+int sort(int idx, DepthBgComp* comps, int& other)
+{
+    if (idx <= 0)
+        return idx;
+    const int p = foundNewPosition(idx, comps);
+    if (p == idx)
+        return idx;
+    insertAtNewPosition(p, idx, comps);
+    if (other == idx)
+        other = p;
+    else if (other >= p && other < idx)
+        other += 1;
+    return p;
+}
+
+void sortUpdatedComp(int& matchIdx, int& prevMatchIdx, DepthBgComp* comps)
+{
+    if (matchIdx < prevMatchIdx) {
+        matchIdx = sort(matchIdx, comps, prevMatchIdx);
+        prevMatchIdx = sort(prevMatchIdx, comps, matchIdx);
+    } else {
+        if (prevMatchIdx != -1)
+            prevMatchIdx = sort(prevMatchIdx, comps, matchIdx);
+        matchIdx = sort(matchIdx, comps, prevMatchIdx);
+    }
+}
+
+void removeOldComponent(int forgetThreshold, int& nComps, DepthBgComp* comps, int& matchIdx, int& prevMatchIdx,
+                        int frameNo)
+{
+    for (int k = nComps - 1; k >= 0; --k) {
+        if (comps[k].lastAccessedTime(frameNo) + comps[k].nSamples >= -forgetThreshold)
+            continue;
+        for (int j = k; j < nComps - 1; ++j)
+            comps[j] = comps[j + 1];
+        --nComps;
+        for (int* tracked : {&matchIdx, &prevMatchIdx}) {
+            if (*tracked == k)
+                *tracked = -1;
+            else if (*tracked > k)
+                *tracked -= 1;
+        }
+    }
+}
+
+// -------------------------------------------------------- one pixel's steps
+
+// The bookkeeping of one pixel model, wherever it is kept.
+struct PixelState
+{
+    int frameNo = 0;
+    int nComps = 0;
+    int lastDepth = 0;
+    int matchIdx = -1;
+    int prevMatchIdx = -1;
+};
+
+namespace {
+
+// Classification: the label; the latest depth and the match indices are
+// recorded.
+int pixelType(PixelState& s, const DepthBgComp* comps, int depth, const DepthModelParams& p)
+{
+    int idx = -1;
+    const int type = classify(depth, comps, s.nComps, p, s.frameNo, idx);
+    s.lastDepth = depth;
+    s.prevMatchIdx = idx == s.matchIdx ? -1 : s.matchIdx;
+    s.matchIdx = idx;
+    return type;
+}
+
+// The learning step from the latest classification.
+void learn(PixelState& s, DepthBgComp* comps, const DepthModelParams& p)
+{
+    s.frameNo += 1;
+    if (s.prevMatchIdx >= s.nComps)
+        s.prevMatchIdx = -1;
+    if (s.prevMatchIdx != -1)
+        comps[s.prevMatchIdx].nConsecutiveAccessingTimes += 1;
+    if (s.matchIdx == -1 || s.matchIdx >= s.nComps)
+        s.matchIdx = insertComponent(s.lastDepth, kMaxComps, p.structure.sigma, s.frameNo, s.nComps, comps);
+    else
+        updateParam(comps[s.matchIdx]);
+    updateLastAccessTime(s.matchIdx, s.nComps, comps, s.frameNo);
+    sortUpdatedComp(s.matchIdx, s.prevMatchIdx, comps);
+    if (s.frameNo % 100 == 0)
+        removeOldComponent(p.structure.forgetThreshold, s.nComps, comps, s.matchIdx, s.prevMatchIdx, s.frameNo);
+}
+
+// Empties the model; its component storage is kept.
+void restart(PixelState& s)
+{
+    s.frameNo = 0;
+    s.matchIdx = s.prevMatchIdx = -1;
+    s.nComps = 0;
+}
+
+// The model restarts with one component at the latest depth.
+void integrate(PixelState& s, DepthBgComp* comps, const DepthModelParams& p)
+{
+    const int d = s.lastDepth;
+    restart(s);
+    pixelType(s, comps, d, p);
+    learn(s, comps, p);
+}
+
+} // namespace
+
 // ------------------------------------------------------------------ CDepthPix
+
+namespace {
+
+PixelState stateOf(const CDepthPix& p) { return PixelState{p.frameNo, p.nComps, p.lastDepth, p.matchIdx, p.prevMatchIdx}; }
+
+void putState(const PixelState& s, CDepthPix& p)
+{
+    p.frameNo = s.frameNo;
+    p.nComps = s.nComps;
+    p.lastDepth = s.lastDepth;
+    p.matchIdx = s.matchIdx;
+    p.prevMatchIdx = s.prevMatchIdx;
+}
+
+} // namespace
 
 CDepthPix::CDepthPix() = default;
 
-void CDepthPix::reset()
+int CDepthPix::getPixelType(int depth)
 {
-    frameNo = 0;
-    matchIdx = prevMatchIdx = -1;
-    nComps = 0;
+    PixelState s = stateOf(*this);
+    const int type = pixelType(s, comps.data(), depth, params);
+    putState(s, *this);
+    return type;
 }
 
-void CDepthPix::integrate(const DepthModelParams& p)
+void CDepthPix::update()
 {
-    const int d = lastDepth;
-    reset();
-    getPixelType(d, p);
-    update(p);
+    PixelState s = stateOf(*this);
+    learn(s, comps.data(), params);
+    putState(s, *this);
+}
+
+void CDepthPix::reset()
+{
+    PixelState s = stateOf(*this);
+    restart(s);
+    putState(s, *this);
+}
+
+void CDepthPix::integrate()
+{
+    PixelState s = stateOf(*this);
+    DepthBgSub::integrate(s, comps.data(), params);
+    putState(s, *this);
 }
 
 bool CDepthPix::isBgDepth(float sigma, int depth) const
@@ -68,27 +307,388 @@ void CDepthPix::printStream(std::ostream& out) const
 
 void CDepthPix::print() const { printStream(std::cout); }
 
-// ---------------------------------------------------------------- TDepthBgSub
+// ------------------------------------------------------------ pixel store
+
+void DepthPixelStore::init(int w, int h)
+{
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    m_n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    // Each array starts on a page of its own, a few cache lines further into
+    // it than the one before (and away from the start of a page, where the
+    // callers' large images begin): the elements of one pixel in the
+    // different arrays then fall into different cache sets instead of
+    // competing for one.
+    const std::size_t page = 4096, first = 1024, stagger = 192;
+    std::size_t offsets[5 + 5 * kArrayComps], used = 0;
+    const std::size_t sizes[] = {4, 4, 1, 1, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+    static_assert(sizeof(sizes) / sizeof(sizes[0]) == sizeof(offsets) / sizeof(offsets[0]), "one size per array");
+    static_assert(first + (sizeof(sizes) / sizeof(sizes[0])) * stagger <= page, "every array starts within its page");
+    for (std::size_t i = 0; i < sizeof(offsets) / sizeof(offsets[0]); ++i) {
+        offsets[i] = (used + page - 1) / page * page + first + i * stagger;
+        used = offsets[i] + sizes[i] * m_n;
+    }
+    m_arrays = ZeroedArray<unsigned char>(used);
+    unsigned char* base = m_arrays.data();
+    std::size_t i = 0;
+    m_frameNo = reinterpret_cast<int*>(base + offsets[i++]);
+    m_lastDepth = reinterpret_cast<int*>(base + offsets[i++]);
+    m_nComps = reinterpret_cast<std::int8_t*>(base + offsets[i++]);
+    m_matchIdx = reinterpret_cast<std::int8_t*>(base + offsets[i++]);
+    m_prevMatchIdx = reinterpret_cast<std::int8_t*>(base + offsets[i++]);
+    for (int k = 0; k < kArrayComps; ++k) {
+        m_mu[k] = reinterpret_cast<float*>(base + offsets[i++]);
+        m_lastAccessed[k] = reinterpret_cast<int*>(base + offsets[i++]);
+        m_nSamples[k] = reinterpret_cast<int*>(base + offsets[i++]);
+        m_nConsecutive[k] = reinterpret_cast<int*>(base + offsets[i++]);
+        m_starting[k] = reinterpret_cast<int*>(base + offsets[i++]);
+    }
+    std::fill_n(m_matchIdx, m_n, std::int8_t(-1));
+    std::fill_n(m_prevMatchIdx, m_n, std::int8_t(-1));
+    m_blocks = ZeroedArray<Block>(m_n);
+    width = w;
+    height = h;
+}
+
+PixelState DepthPixelStore::state(std::size_t p) const
+{
+    return PixelState{m_frameNo[p], m_nComps[p], m_lastDepth[p], m_matchIdx[p],
+                      m_prevMatchIdx[p]};
+}
+
+void DepthPixelStore::store(const PixelState& s, std::size_t p)
+{
+    m_frameNo[p] = s.frameNo;
+    m_nComps[p] = static_cast<std::int8_t>(s.nComps);
+    m_lastDepth[p] = s.lastDepth;
+    m_matchIdx[p] = static_cast<std::int8_t>(s.matchIdx);
+    m_prevMatchIdx[p] = static_cast<std::int8_t>(s.prevMatchIdx);
+}
+
+void DepthPixelStore::gather(std::size_t p, int n, DepthBgComp* out) const
+{
+    static_assert(kArrayComps == 2, "the first two components are in the arrays");
+    if (n >= 1)
+        out[0] = component(0, p);
+    if (n >= 2)
+        out[1] = component(1, p);
+    const DepthBgComp* block = m_blocks.data()[p].c;
+    for (int k = kArrayComps; k < n; ++k)
+        out[k] = block[k - kArrayComps];
+}
+
+void DepthPixelStore::scatter(std::size_t p, int n, const DepthBgComp* in)
+{
+    if (n >= 1)
+        setComponent(0, p, in[0]);
+    if (n >= 2)
+        setComponent(1, p, in[1]);
+    DepthBgComp* block = m_blocks.data()[p].c;
+    for (int k = kArrayComps; k < n; ++k)
+        block[k - kArrayComps] = in[k];
+}
+
+void DepthPixelStore::prefetchBlock(std::size_t p, int n) const
+{
+    const char* block = reinterpret_cast<const char*>(m_blocks.data()[p].c);
+    const int bytes = (n - kArrayComps) * int(sizeof(DepthBgComp));
+    for (int at = 0; at < bytes; at += 64)
+        __builtin_prefetch(block + at, 1);
+}
+
+int DepthPixelStore::classifyPixel(std::size_t p, int depth, const DepthModelParams& params)
+{
+    PixelState s = state(p);
+    DepthBgComp comps[kMaxComps];
+    gather(p, s.nComps, comps);
+    const int label = pixelType(s, comps, depth, params);
+    m_lastDepth[p] = depth;
+    m_matchIdx[p] = static_cast<std::int8_t>(s.matchIdx);
+    m_prevMatchIdx[p] = static_cast<std::int8_t>(s.prevMatchIdx);
+    return label;
+}
+
+bool DepthPixelStore::updateWith(std::size_t p, int code, bool all, const DepthModelParams& params)
+{
+    if (code != CodeLearn && code != CodeReset && code != CodeIntegrate)
+        return true;
+    PixelState s = state(p);
+    if (code == CodeReset) {
+        restart(s);
+        store(s, p);
+        return true;
+    }
+    // The components the step reads or writes: those up to the two it
+    // moves, the one it adds, all of them on a clean-up.
+    int n = 1; // integration: the new first component
+    if (code == CodeLearn) {
+        const bool previous = s.prevMatchIdx != -1 && s.prevMatchIdx < s.nComps;
+        if (s.matchIdx == -1 || s.matchIdx >= s.nComps)
+            n = std::min(s.nComps + 1, kMaxComps);
+        else
+            n = std::max(s.matchIdx, previous ? int(s.prevMatchIdx) : -1) + 1;
+        if ((s.frameNo + 1) % 100 == 0)
+            n = std::max(n, s.nComps);
+    }
+    if (n > kArrayComps && !all)
+        return false;
+    DepthBgComp comps[kMaxComps];
+    gather(p, n, comps);
+    if (code == CodeLearn)
+        learn(s, comps, params);
+    else
+        integrate(s, comps, params);
+    scatter(p, n, comps);
+    store(s, p);
+    return true;
+}
 
 namespace {
-// Pixels ahead whose first cache line is fetched while the current one is
-// worked on: the pixel models lie far apart in memory.
-const std::size_t kPrefetch = 8;
 
-// Most pixels of a real room keep three or four components: their first two
-// cache lines.
-template <class PixT>
-inline void prefetch(const PixT* p)
+// Pixels a pass takes at a time: it first settles, in one loop without
+// branches that the compiler turns into vector instructions, the pixels whose
+// first component (or the lack of a second one) decides; lists the others by
+// what they need; then deals with each list in turn, so that the branches of
+// each loop mostly go the same way, and the blocks of the pixels that need
+// them are fetched while the others are dealt with.
+const std::size_t kBatch = 256;
+
+// The first loops are also compiled for processors with wider vectors, and
+// the one for the processor at hand is chosen when the program loads.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VYR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VYR_VECTOR_CLONES
+#endif
+
+// What a pixel of a batch needs after the first loop.
+enum Need : std::uint8_t { NeedNothing = 0, NeedPair = 1, NeedAll = 2 };
+
+// Classification by the first component: background when it matches; for a
+// pixel without a second component, foreground otherwise. The latest depth
+// is recorded for every pixel, the match indices for the pixels settled.
+VYR_VECTOR_CLONES
+void classifyByFirst(std::size_t count, const int* __restrict depth, const float* __restrict mu0,
+                     const float* __restrict mu1, const std::int8_t* __restrict nComps,
+                     std::int8_t* __restrict matchIdx, std::int8_t* __restrict prevMatchIdx,
+                     int* __restrict lastDepth, int* __restrict labels, std::uint8_t* __restrict needs, float tolerance)
 {
-    __builtin_prefetch(p);
-    __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int n = nComps[i], d = depth[i], old = matchIdx[i], oldPrevious = prevMatchIdx[i];
+        const float depthF = static_cast<float>(d);
+        const int first = (n > 0) & (std::fabs(mu0[i] - depthF) < tolerance);
+        const int second = (first ^ 1) & (n > 1) & (std::fabs(mu1[i] - depthF) < tolerance);
+        const int settled = first | ((second ^ 1) & (n <= 2));
+        const int idx = first - 1; // 0 or -1
+        const int previous = -(old == idx) | old; // -1 when the match stays
+        needs[i] = static_cast<std::uint8_t>((settled ^ 1) * (NeedAll - second));
+        labels[i] = first ? LabelBackground : LabelForeground;
+        prevMatchIdx[i] = static_cast<std::int8_t>(settled ? previous : oldPrevious);
+        matchIdx[i] = static_cast<std::int8_t>(settled ? idx : old);
+        lastDepth[i] = d;
+    }
 }
+
+// Learning of the pixels that match their first component again, as the
+// last time, with no clean-up due (or nothing it could remove): one more
+// match. The others are marked: those matched by one of their first two
+// components (the other one, if any, matched before) need the pair step,
+// the rest the whole step.
+VYR_VECTOR_CLONES
+void learnFirst(std::size_t count, const int* __restrict codes, const std::int8_t* __restrict nComps,
+                const std::int8_t* __restrict matchIdx, const std::int8_t* __restrict prevMatchIdx,
+                int* __restrict frameNo, int* __restrict nSamples0, int* __restrict lastAccessed0,
+                std::uint8_t* __restrict needs)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const int code = codes[i], n = nComps[i], m = matchIdx[i], q = prevMatchIdx[i], f = frameNo[i];
+        const int samples = nSamples0[i], accessed = lastAccessed0[i];
+        const int learning = code == CodeLearn;
+        const int noCleanUp = static_cast<unsigned>(f + 1) % 100u != 0;
+        const int again = learning & (m == 0) & (q == -1) & (n > 0) & (noCleanUp | (n == 1));
+        const int pair = learning & (again ^ 1) & (m >= 0) & (m < 2) & (m < n) & (q < 2) & (q < n) & noCleanUp;
+        const int rest = (again ^ 1) & (pair ^ 1) & (learning | (code == CodeReset) | (code == CodeIntegrate));
+        needs[i] = static_cast<std::uint8_t>(pair * NeedPair + rest * NeedAll);
+        frameNo[i] = f + again;
+        nSamples0[i] = samples + again;
+        lastAccessed0[i] = again ? f + 1 : accessed;
+    }
+}
+
+// The positions of the pixels of a batch that need the pair step and those
+// that need the whole one.
+void listNeeds(const std::uint8_t* needs, std::size_t count, std::size_t first, std::uint32_t* pairs,
+               std::size_t& nPairs, std::uint32_t* rest, std::size_t& nRest)
+{
+    nPairs = nRest = 0;
+    for (std::size_t i = 0; i < count; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, needs + i, sizeof eight);
+        // One byte per pixel, 0, 1 or 2: the lowest set bit of each non-zero
+        // byte, in pixel order (the first pixel in the lowest byte).
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "needs are read eight at a time");
+        while (eight != 0) {
+            const int bit = __builtin_ctzll(eight);
+            const std::uint32_t p = static_cast<std::uint32_t>(first + i + static_cast<std::size_t>(bit / 8));
+            pairs[nPairs] = p;
+            rest[nRest] = p;
+            nPairs += bit % 8 == 0;
+            nRest += bit % 8 == 1;
+            eight &= ~(std::uint64_t(0xFF) << (bit / 8 * 8));
+        }
+    }
+}
+
 } // namespace
+
+// Most pixels match their first component again, most of the others their
+// second: those cases are settled on the per-pixel arrays alone, with the
+// steps of classify() and learn() as they come out for the first two
+// components. Pixels that need more of their components go through the
+// whole steps.
+// The lists of one batch: the pixels that need the pair step and those that
+// need the whole one.
+struct DepthPixelStore::Batch
+{
+    std::size_t first = 0, count = 0;
+    std::uint8_t needs[kBatch + 8] = {};
+    std::uint32_t pairs[kBatch];
+    std::uint32_t rest[kBatch];
+    std::size_t nPairs = 0, nRest = 0;
+
+    void list()
+    {
+        std::fill(needs + count, needs + kBatch, NeedNothing);
+        listNeeds(needs, count, first, pairs, nPairs, rest, nRest);
+    }
+};
+
+// Each pass prepares a batch (its first loop, its lists, the fetching of
+// its blocks) one batch ahead of settling its pairs and the rest, so that
+// the blocks have the time of a whole batch to arrive. `first(batch)` runs
+// the first loop over batch.first and batch.count, filling batch.needs;
+// `settle(batch)` deals with its lists; `more` components beyond those in
+// use are fetched (a component to add).
+template <class First, class Settle>
+void DepthPixelStore::inBatches(std::size_t begin, std::size_t end, int more, First first, Settle settle)
+{
+    Batch batches[2];
+    const auto prepare = [&](Batch& batch, std::size_t b) {
+        batch.first = b;
+        batch.count = std::min(end - b, kBatch);
+        first(batch);
+        batch.list();
+        for (std::size_t i = 0; i < batch.nRest; ++i)
+            prefetchBlock(batch.rest[i], std::min(m_nComps[batch.rest[i]] + more, kMaxComps));
+    };
+    if (begin < end)
+        prepare(batches[0], begin);
+    for (std::size_t b = begin, k = 0; b < end; b += kBatch, k ^= 1) {
+        if (b + kBatch < end)
+            prepare(batches[k ^ 1], b + kBatch);
+        settle(batches[k]);
+    }
+}
+
+void DepthPixelStore::classify(std::size_t first, std::size_t count, const int* depth, int* labels,
+                               const DepthModelParams& params)
+{
+    // depth[i] and labels[i] are those of pixel first + i.
+    static_assert(kArrayComps == 2, "the loops settle pixels by their first two components");
+    const float tolerance = static_cast<float>(static_cast<int>(params.structure.sigma));
+    const auto byFirst = [&](Batch& batch) {
+        const std::size_t b = batch.first;
+        classifyByFirst(batch.count, depth + (b - first), m_mu[0] + b, m_mu[1] + b, m_nComps + b, m_matchIdx + b,
+                        m_prevMatchIdx + b, m_lastDepth + b, labels + (b - first), batch.needs, tolerance);
+    };
+    const auto settle = [&](Batch& batch) {
+        // The second component matches: background when it is a new object
+        // that stays or one the pixel flickers to.
+        for (std::size_t i = 0; i < batch.nPairs; ++i) {
+            const std::size_t p = batch.pairs[i];
+            DepthBgComp pair[kArrayComps];
+            pair[0].mu = m_mu[0][p];
+            pair[1] = component(1, p);
+            BgType type;
+            const bool background = isBackground(1, pair, kArrayComps, params.classifying, m_frameNo[p], type);
+            if (!background && m_nComps[p] > kArrayComps) {
+                prefetchBlock(p, m_nComps[p]);
+                batch.rest[batch.nRest++] = static_cast<std::uint32_t>(p);
+                continue;
+            }
+            const int old = m_matchIdx[p];
+            m_prevMatchIdx[p] = static_cast<std::int8_t>(old == 1 ? -1 : old);
+            m_matchIdx[p] = 1;
+            labels[p - first] = background ? LabelBackground : LabelForeground;
+        }
+        for (std::size_t i = 0; i < batch.nRest; ++i) {
+            const std::size_t p = batch.rest[i];
+            labels[p - first] = classifyPixel(p, depth[p - first], params);
+        }
+    };
+    inBatches(first, first + count, 0, byFirst, settle);
+}
+
+void DepthPixelStore::update(std::size_t first, std::size_t count, const int* codes, const DepthModelParams& params)
+{
+    // codes[i] is that of pixel first + i.
+    static const int learnAll[kBatch] = {}; // codes when none are given
+    const auto codesOf = [&](std::size_t b) { return codes ? codes + (b - first) : learnAll; };
+    const auto byFirst = [&](Batch& batch) {
+        const std::size_t b = batch.first;
+        learnFirst(batch.count, codesOf(b), m_nComps + b, m_matchIdx + b, m_prevMatchIdx + b, m_frameNo + b,
+                   m_nSamples[0] + b, m_lastAccessed[0] + b, batch.needs);
+    };
+    const auto settle = [&](Batch& batch) {
+        // A depth matched by one of the first two components, the other one
+        // (if any) matched before. Of the two, only a second component can
+        // move: past the first when its score has become higher.
+        for (std::size_t i = 0; i < batch.nPairs; ++i) {
+            const std::size_t p = batch.pairs[i];
+            const int m = m_matchIdx[p], q = m_prevMatchIdx[p], f = ++m_frameNo[p];
+            DepthBgComp c0 = component(0, p), c1 = component(1, p);
+            c0.nConsecutiveAccessingTimes += q == 0;
+            c1.nConsecutiveAccessingTimes += q == 1;
+            c0.nSamples += m == 0;
+            c1.nSamples += m == 1;
+            c0.lastAccessedFrame = m == 0 ? f : c0.lastAccessedFrame;
+            c1.lastAccessedFrame = m == 1 ? f : c1.lastAccessedFrame;
+            const bool swap = score(c0) < score(c1); // m or q is 1 here
+            setComponent(0, p, swap ? c1 : c0);
+            setComponent(1, p, swap ? c0 : c1);
+            m_matchIdx[p] = static_cast<std::int8_t>(swap ? 1 - m : m);
+            m_prevMatchIdx[p] = static_cast<std::int8_t>(swap && q >= 0 ? 1 - q : q);
+        }
+        const int* batchCodes = codesOf(batch.first);
+        for (std::size_t i = 0; i < batch.nRest; ++i)
+            updateWith(batch.rest[i], batchCodes[batch.rest[i] - batch.first], true, params);
+    };
+    inBatches(first, first + count, 1, byFirst, settle);
+}
+
+void DepthPixelStore::resetAll()
+{
+    std::fill_n(m_frameNo, m_n, 0);
+    std::fill_n(m_nComps, m_n, std::int8_t(0));
+    std::fill_n(m_matchIdx, m_n, std::int8_t(-1));
+    std::fill_n(m_prevMatchIdx, m_n, std::int8_t(-1));
+}
+
+CDepthPix DepthPixelStore::pixelModel(std::size_t p, const DepthModelParams& params) const
+{
+    CDepthPix m;
+    putState(state(p), m);
+    gather(p, kMaxComps, m.comps.data());
+    m.params = params;
+    return m;
+}
+
+// ---------------------------------------------------------------- TDepthBgSub
 
 template <class PixT>
 bool TDepthBgSub<PixT>::acceptSize(const TOMatrix<int>& m, const char* what)
 {
-    if (m.width == pixels.width && m.height == pixels.height && m.data.size() == pixels.data.size()) {
+    if (m.width == pixels.width && m.height == pixels.height && m.data.size() == pixels.size()) {
         m_error.clear();
         return true;
     }
@@ -102,45 +702,22 @@ bool TDepthBgSub<PixT>::acceptSize(const TOMatrix<int>& m, const char* what)
 }
 
 template <class PixT>
-void TDepthBgSub<PixT>::classifyRange(std::size_t count, const int* depth, PixT* px, int* labels,
-                                      const DepthModelParams& p)
+void TDepthBgSub<PixT>::classifyRange(std::size_t first, std::size_t count, const int* depth, int* labels)
 {
-    for (std::size_t k = 0; k < count; ++k) {
-        if (k + kPrefetch < count)
-            prefetch(px + k + kPrefetch);
-        labels[k] = px[k].getPixelType(depth[k], p);
-    }
+    pixels.classify(first, count, depth, labels, m_pixelParams);
 }
 
 template <class PixT>
-void TDepthBgSub<PixT>::updateRange(std::size_t count, const int* codes, PixT* px, const DepthModelParams& p)
+void TDepthBgSub<PixT>::updateRange(std::size_t first, std::size_t count, const int* codes)
 {
-    for (std::size_t k = 0; k < count; ++k) {
-        if (k + kPrefetch < count)
-            prefetch(px + k + kPrefetch);
-        switch (codes[k]) {
-        case CodeLearn:
-            px[k].update(p);
-            break;
-        case CodeReset:
-            px[k].reset();
-            break;
-        case CodeIntegrate:
-            px[k].integrate(p);
-            break;
-        default:
-            break;
-        }
-    }
+    pixels.update(first, count, codes, m_pixelParams);
 }
 
 template <class PixT>
 void TDepthBgSub<PixT>::init(const TOMatrix<int>& depth)
 {
-    PixT fresh;
-    fresh.params = params;
     m_pixelParams = params;
-    pixels.init(depth.width, depth.height, fresh);
+    pixels.init(depth.width, depth.height);
 }
 
 template <class PixT>
@@ -166,7 +743,7 @@ bool TDepthBgSub<PixT>::detectAll(const TOMatrix<int>& depth, TOMatrix<int>& lab
 {
     if (!preProcessing(depth, labels))
         return false;
-    classifyRange(pixels.data.size(), depth.data.data(), pixels.data.data(), labels.data.data(), m_pixelParams);
+    classifyRange(0, pixels.size(), depth.data.data(), labels.data.data());
     postProcessing(depth, labels);
     return true;
 }
@@ -176,21 +753,21 @@ bool TDepthBgSub<PixT>::detect(const TOMatrix<int>& depth, TOMatrix<int>& labels
 {
     if (!preProcessing(depth, labels))
         return false;
-    if (pixels.data.size() != depth.data.size()) {
+    if (pixels.size() != depth.data.size()) {
         m_error = "the model's own pixel array is not in use";
         return false;
     }
     const int w = pixels.width, h = pixels.height;
     for (int by = 0; by < h; by += 5)
         for (int bx = 0; bx < w; bx += 5) {
-            const std::size_t corner = static_cast<std::size_t>(bx) + static_cast<std::size_t>(by) * w;
+            const std::size_t corner = pixels.index(bx, by);
             const bool background =
-                pixels.data[corner].getPixelType(depth.data[corner], m_pixelParams) == LabelBackground;
+                pixels.classifyPixel(corner, depth.data[corner], m_pixelParams) == LabelBackground;
             for (int y = by; y < std::min(by + 5, h); ++y)
                 for (int x = bx; x < std::min(bx + 5, w); ++x) {
-                    const std::size_t k = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * w;
+                    const std::size_t k = pixels.index(x, y);
                     labels.data[k] =
-                        background ? LabelBackground : pixels.data[k].getPixelType(depth.data[k], m_pixelParams);
+                        background ? LabelBackground : pixels.classifyPixel(k, depth.data[k], m_pixelParams);
                 }
         }
     postProcessing(depth, labels);
@@ -202,27 +779,24 @@ bool TDepthBgSub<PixT>::update(const TOMatrix<int>& codes)
 {
     if (!acceptSize(codes, "update code map"))
         return false;
-    updateRange(pixels.data.size(), codes.data.data(), pixels.data.data(), m_pixelParams);
+    updateRange(0, pixels.size(), codes.data.data());
     return true;
 }
 
 template <class PixT>
 void TDepthBgSub<PixT>::updateAll()
 {
-    for (PixT& p : pixels.data)
-        p.update(m_pixelParams);
+    updateRange(0, pixels.size(), nullptr);
 }
 
 template <class PixT>
 void TDepthBgSub<PixT>::reset()
 {
-    for (PixT& p : pixels.data)
-        p.reset();
+    pixels.resetAll();
 }
 
 namespace {
-template <class M>
-void checkInside(const M& m, int x, int y)
+void checkInside(const DepthPixelStore& m, int x, int y)
 {
     if (!m.contains(x, y))
         throw std::out_of_range("background model: pixel (" + std::to_string(x) + ", " + std::to_string(y) +
@@ -234,21 +808,26 @@ template <class PixT>
 void TDepthBgSub<PixT>::getBgDepth(int x, int y, float& depth) const
 {
     checkInside(pixels, x, y);
-    depth = pixels.at(x, y).getBgDepth();
+    depth = pixels.bgDepth(pixels.index(x, y));
 }
 
 template <class PixT>
 bool TDepthBgSub<PixT>::isBgDepth(int x, int y, float sigma, int depth) const
 {
-    checkInside(pixels, x, y);
-    return pixels.at(x, y).isBgDepth(sigma, depth);
+    return pixelModel(x, y).isBgDepth(sigma, depth);
 }
 
 template <class PixT>
 void TDepthBgSub<PixT>::print(int x, int y) const
 {
+    pixelModel(x, y).print();
+}
+
+template <class PixT>
+CDepthPix TDepthBgSub<PixT>::pixelModel(int x, int y) const
+{
     checkInside(pixels, x, y);
-    pixels.at(x, y).print();
+    return pixels.pixelModel(pixels.index(x, y), m_pixelParams);
 }
 
 template <class PixT>
@@ -283,19 +862,21 @@ void halves(T* first, std::size_t h, T* starts[2])
 void MultiThreadDepthBgSub::computeDetectThreadVar(const TOMatrix<int>& depth, TOMatrix<int>& labels,
                                                    DetectThreadVar& v)
 {
-    v.h = pixels.data.size() / 2;
-    v.rest = pixels.data.size() - v.h;
+    v.h = pixels.size() / 2;
+    v.rest = pixels.size() - v.h;
     halves(depth.data.data(), v.h, v.depth);
-    halves(pixels.data.data(), v.h, v.pixels);
+    v.pixels[0] = 0;
+    v.pixels[1] = v.h;
     halves(labels.data.data(), v.h, v.labels);
 }
 
 void MultiThreadDepthBgSub::computeUpdateThreadVar(const TOMatrix<int>& codes, UpdateThreadVar& v)
 {
-    v.h = pixels.data.size() / 2;
-    v.rest = pixels.data.size() - v.h;
+    v.h = pixels.size() / 2;
+    v.rest = pixels.size() - v.h;
     halves(codes.data.data(), v.h, v.codes);
-    halves(pixels.data.data(), v.h, v.pixels);
+    v.pixels[0] = 0;
+    v.pixels[1] = v.h;
 }
 
 bool MultiThreadDepthBgSub::detectAll(const TOMatrix<int>& depth, TOMatrix<int>& labels)
@@ -304,9 +885,8 @@ bool MultiThreadDepthBgSub::detectAll(const TOMatrix<int>& depth, TOMatrix<int>&
         return false;
     DetectThreadVar v;
     computeDetectThreadVar(depth, labels, v);
-    const DepthModelParams* q = &m_pixelParams;
-    runHalves([=] { classifyRange(v.h, v.depth[0], v.pixels[0], v.labels[0], *q); },
-              [=] { classifyRange(v.rest, v.depth[1], v.pixels[1], v.labels[1], *q); });
+    runHalves([=] { classifyRange(v.pixels[0], v.h, v.depth[0], v.labels[0]); },
+              [=] { classifyRange(v.pixels[1], v.rest, v.depth[1], v.labels[1]); });
     postProcessing(depth, labels);
     return true;
 }
@@ -317,9 +897,8 @@ bool MultiThreadDepthBgSub::update(const TOMatrix<int>& codes)
         return false;
     UpdateThreadVar v;
     computeUpdateThreadVar(codes, v);
-    const DepthModelParams* q = &m_pixelParams;
-    runHalves([=] { updateRange(v.h, v.codes[0], v.pixels[0], *q); },
-              [=] { updateRange(v.rest, v.codes[1], v.pixels[1], *q); });
+    runHalves([=] { updateRange(v.pixels[0], v.h, v.codes[0]); },
+              [=] { updateRange(v.pixels[1], v.rest, v.codes[1]); });
     return true;
 }
 

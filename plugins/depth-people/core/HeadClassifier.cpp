@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <limits>
 
 using namespace HeadFeatures;
 
@@ -73,6 +74,84 @@ bool HeadClassifier::setLargeViewTemplate(const HeadFeaturePos& t)
     return true;
 }
 
+namespace {
+
+// dlib's reader allocates every matrix at the size the file announces before
+// it reads the values, so a cut or damaged file could make it ask for any
+// amount of memory. The model's matrices are first walked with dlib's
+// readers of single values, each announced count checked against what is
+// left of the file (a value takes at least one byte): nothing is allocated
+// for a count the file cannot hold.
+class ModelWalk
+{
+public:
+    ModelWalk(std::istream& in, std::streamoff length) : m_in(in), m_length(length) {}
+
+    // The model as HeadFeatures::ProbabilityModel is written: the
+    // normaliser's means, deviations and (unused, empty) projection, the
+    // probability's alpha and beta, then the decision function's weights,
+    // offset, kernel width and basis vectors.
+    bool model()
+    {
+        return matrix(featureCount, 1, 1) && matrix(featureCount, 1, 1) && matrix(0, 0, 1) && values(2) &&
+               matrix(0, 1, 1) && values(2) && matrix(0, 1, featureCount + 2);
+    }
+    const std::string& fault() const { return m_fault; }
+
+private:
+    // One matrix of `rows` x `columns` (0: any) whose elements hold
+    // `perElement` values each (a basis vector: its size and 28 values).
+    bool matrix(long rows, long columns, long long perElement)
+    {
+        long r = 0, c = 0;
+        dlib::deserialize(r, m_in);
+        dlib::deserialize(c, m_in);
+        if (r == std::numeric_limits<long>::min() || c == std::numeric_limits<long>::min())
+            return fail("announces a matrix of impossible size");
+        if (r < 0 || c < 0) { // the current form stores both negated
+            r = -r;
+            c = -c;
+        }
+        if ((rows != 0 && r != rows) || (columns != 0 && c != columns))
+            return fail("holds a matrix of " + std::to_string(r) + " x " + std::to_string(c) + " values where " +
+                        std::to_string(rows) + " x " + std::to_string(columns) + " were expected");
+        long long elements = 0, least = 0;
+        if (__builtin_mul_overflow((long long)r, (long long)c, &elements) ||
+            __builtin_mul_overflow(elements, perElement, &least))
+            return fail("announces more values than any file holds");
+        const long long left = m_length - (long long)m_in.tellg();
+        if (least > left)
+            return fail("announces " + std::to_string(elements) + " values, more than the " + std::to_string(left) +
+                        " bytes left of the file hold");
+        if (perElement == 1)
+            return values(elements);
+        for (long long i = 0; i < elements; ++i) {
+            Sample element;
+            dlib::deserialize(element, m_in);
+        }
+        return true;
+    }
+    bool values(long long count)
+    {
+        for (long long i = 0; i < count; ++i) {
+            double value = 0;
+            dlib::deserialize(value, m_in);
+        }
+        return true;
+    }
+    bool fail(const std::string& fault)
+    {
+        m_fault = fault;
+        return false;
+    }
+
+    std::istream& m_in;
+    std::streamoff m_length;
+    std::string m_fault;
+};
+
+} // namespace
+
 namespace HeadFeatures {
 
 bool loadPFunc(const std::string& path, ProbabilityModel& model, std::string& error)
@@ -82,12 +161,26 @@ bool loadPFunc(const std::string& path, ProbabilityModel& model, std::string& er
         error = "Unable to open the head probability model " + path;
         return false;
     }
+    const std::string refused =
+        "The head probability model " + path + " is not a model of " + std::to_string(featureCount) + " features: ";
     ProbabilityModel read;
     try {
+        in.seekg(0, std::ios::end);
+        const std::streamoff length = in.tellg();
+        in.seekg(0, std::ios::beg);
+        ModelWalk walk(in, length);
+        if (!walk.model()) {
+            error = refused + "it " + walk.fault();
+            return false;
+        }
+        in.clear();
+        in.seekg(0, std::ios::beg);
         dlib::deserialize(read, in);
-    } catch (const dlib::serialization_error& e) {
-        error = "The head probability model " + path + " is not a model of " + std::to_string(featureCount) +
-                " features: " + e.what();
+    } catch (const std::exception& e) {
+        error = refused + e.what();
+        return false;
+    } catch (...) {
+        error = refused + "it cannot be read";
         return false;
     }
     model = read;

@@ -1,11 +1,16 @@
 #include "HeadShoulderDescriptor.h"
 
+#include "vyrNestingDepth.h"
+
 #include <boost/geometry/algorithms/within.hpp>
 #include <opencv2/ml.hpp>
+#include <pugixml.hpp>
+#include <zlib.h>
 
 #include <cmath>
 #include <iostream>
 #include <list>
+#include <string>
 
 namespace HeadShoulder {
 
@@ -324,12 +329,129 @@ bool isSolidShoulder(int label, const TOMatrix<int>& labelMap, Pos left, Pos rig
     return 10 * off < int(points.size());
 }
 
+namespace {
+
+// The number of elements a node holds: its own for a sequence, 1 for any
+// other node that is not empty.
+long long elementCount(const cv::FileNode& node)
+{
+    return node.isSeq() ? static_cast<long long>(node.size()) : (node.empty() || node.isNone() ? 0 : 1);
+}
+
+// OpenCV's reader sizes the model's arrays by the counts the file announces
+// before it reads their elements: a damaged count would take all memory.
+// Each count is held to the elements the file gives for it. Empty when they
+// agree, else what does not.
+std::string countsBeyondTheFile(const cv::FileNode& model)
+{
+    for (const char* name : {"class_labels", "var_idx", "class_weights"}) {
+        const cv::FileNode matrix = model[name];
+        if (matrix.empty() || !matrix.isMap())
+            continue;
+        const long long rows = static_cast<int>(matrix["rows"]);
+        const long long cols = static_cast<int>(matrix["cols"]);
+        if (rows < 0 || cols < 0 || rows * cols > elementCount(matrix["data"]))
+            return std::string("the matrix ") + name + " announces more values than it holds";
+    }
+    const struct
+    {
+        const char* count;
+        const char* elements;
+    } totals[] = {{"sv_total", "support_vectors"}, {"uncompressed_sv_total", "uncompressed_support_vectors"}};
+    const long long values = static_cast<int>(model["var_count"]);
+    for (const auto& total : totals) {
+        const cv::FileNode vectors = model[total.elements];
+        if (static_cast<int>(model[total.count]) > elementCount(vectors))
+            return std::string(total.count) + " announces more vectors than the file holds";
+        for (cv::FileNodeIterator it = vectors.begin(); vectors.isSeq() && it != vectors.end(); ++it)
+            if (values > elementCount(*it))
+                return "var_count announces more values than a vector holds";
+    }
+    const long long classes = static_cast<int>(model["class_count"]);
+    if (classes > 1 && classes > elementCount(model["class_labels"]["data"]))
+        return "class_count announces more classes than the file labels";
+    const cv::FileNode functions = model["decision_functions"];
+    for (cv::FileNodeIterator it = functions.begin(); functions.isSeq() && it != functions.end(); ++it) {
+        const long long count = static_cast<int>((*it)["sv_count"]);
+        if (count < 0 || count > elementCount((*it)["alpha"]) || count > elementCount((*it)["index"]))
+            return "a decision function's sv_count announces more weights than it holds";
+    }
+    return {};
+}
+
+// Largest model text accepted once decompressed; the committed model takes a
+// few megabytes.
+constexpr std::size_t MaxModelText = 64u << 20;
+
+// The model file's text, decompressed when it is compressed (zlib reads
+// plain files as they are). Empty `error` on success.
+std::string modelText(const std::string& path, std::string& error)
+{
+    std::string text;
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot be opened";
+        return text;
+    }
+    char buffer[65536];
+    int n = 0;
+    while ((n = gzread(file, buffer, sizeof buffer)) > 0) {
+        if (text.size() + static_cast<std::size_t>(n) > MaxModelText) {
+            error = "larger than " + std::to_string(MaxModelText >> 20) + " MB once decompressed";
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (n < 0)
+        error = "cannot be read or decompressed";
+    gzclose(file);
+    return text;
+}
+
+// OpenCV's XML reader crashes on some malformed documents (a file cut after
+// an attribute's "="): a model in the XML form must be well-formed first.
+bool wellFormedIfXml(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || text[first] != '<')
+        return true;
+    pugi::xml_document document;
+    return document.load_buffer(text.data(), text.size());
+}
+
+} // namespace
+
 cv::Ptr<cv::ml::SVM> loadHeadShoulderSvm(const std::string& path, std::string& error)
 {
     cv::Ptr<cv::ml::SVM> svm;
+    std::string fault;
+    const std::string text = modelText(path, fault);
+    if (fault.empty() && vyrNestingDepth::storage(text) > vyrNestingDepth::maxDepth) {
+        error = vyrNestingDepth::tooDeepMessage(path);
+        return {};
+    }
+    if (fault.empty() && !wellFormedIfXml(text))
+        fault = "not a well-formed XML document";
+    if (!fault.empty()) {
+        error = "Unable to load the head-shoulder SVM model " + path + ": " + fault;
+        return {};
+    }
     try {
-        svm = cv::Algorithm::load<cv::ml::SVM>(path);
-    } catch (const cv::Exception&) {
+        // As cv::Algorithm::load does, with the counts checked in between.
+        const cv::FileStorage storage(text, cv::FileStorage::READ | cv::FileStorage::MEMORY);
+        const cv::FileNode model = storage.getFirstTopLevelNode();
+        if (!model.empty()) {
+            const std::string beyond = countsBeyondTheFile(model);
+            if (!beyond.empty()) {
+                error = "The head-shoulder SVM model " + path + " is damaged: " + beyond;
+                return {};
+            }
+            svm = cv::ml::SVM::create();
+            svm->read(model);
+        }
+    } catch (const std::exception&) {
+        // OpenCV's own errors, and the standard ones its storage reader lets
+        // out on some damaged files.
         svm.release();
     }
     if (!svm || svm->empty() || !svm->isTrained()) {

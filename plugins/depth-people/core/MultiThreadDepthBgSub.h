@@ -18,19 +18,20 @@ public:
 
     // The two halves of a pass over the model's n pixels: the first h = n / 2
     // from index 0 (the started thread's), the other rest = n - h from index
-    // h (the caller's), with where each starts in every array.
+    // h (the caller's), with where each starts in every array (the pixel
+    // models: the index of the first in the model's store).
     struct DetectThreadVar
     {
         std::size_t h = 0, rest = 0;
         const int* depth[2] = {nullptr, nullptr};
-        CDepthPix* pixels[2] = {nullptr, nullptr};
+        std::size_t pixels[2] = {0, 0};
         int* labels[2] = {nullptr, nullptr};
     };
     struct UpdateThreadVar
     {
         std::size_t h = 0, rest = 0;
         const int* codes[2] = {nullptr, nullptr};
-        CDepthPix* pixels[2] = {nullptr, nullptr};
+        std::size_t pixels[2] = {0, 0};
     };
     // The maps must have the model's size.
     void computeDetectThreadVar(const TOMatrix<int>& depth, TOMatrix<int>& labels, DetectThreadVar& v);

@@ -7,8 +7,12 @@
 // The model takes its size from the first frame it classifies. A later frame
 // or code map of another size is refused: the call returns false, changes
 // nothing and lastError() says why.
+//
+// The pixel models (each behaving as a CDepthPix) are held in `pixels`, laid
+// out for the per-frame passes (DepthPixelStore.h).
 
 #include "CDepthPix.h"
+#include "DepthPixelStore.h"
 #include "TOMatrix.h"
 
 #include <string>
@@ -20,7 +24,7 @@ class TDepthBgSub
 {
 public:
     DepthModelParams params;
-    TOMatrix<PixT> pixels;
+    DepthPixelStore pixels;
     int frameCount = 0;
 
     TDepthBgSub() = default;
@@ -37,6 +41,9 @@ public:
     virtual void getBgDepth(int x, int y, float& depth) const;
     virtual bool isBgDepth(int x, int y, float sigma, int depth) const;
     virtual void print(int x, int y) const;
+    // A copy of the model of pixel (x, y), for inspection; std::out_of_range
+    // outside the model.
+    CDepthPix pixelModel(int x, int y) const;
     virtual void reset();
     // Learns `depth` forty times ("\n initBackground" on standard output).
     virtual void initBackground(const TOMatrix<int>& depth);
@@ -54,10 +61,11 @@ protected:
     // True when a map of w x h (with matching storage) can be used with the
     // model; otherwise records why not.
     bool acceptSize(const TOMatrix<int>& m, const char* what);
-    // Applies one update code to a range of pixels.
-    static void updateRange(std::size_t count, const int* codes, PixT* pixels, const DepthModelParams& p);
-    static void classifyRange(std::size_t count, const int* depth, PixT* pixels, int* labels,
-                              const DepthModelParams& p);
+    // The per-frame passes over `count` pixels from pixel `first` (the maps
+    // given start at that pixel): classification of their depths, update by
+    // their codes (learning all of them without).
+    void classifyRange(std::size_t first, std::size_t count, const int* depth, int* labels);
+    void updateRange(std::size_t first, std::size_t count, const int* codes);
 
     std::string m_error;
     // The parameters every pixel was given at initialisation.

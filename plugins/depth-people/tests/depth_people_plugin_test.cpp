@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -195,14 +196,27 @@ TEST(DepthPeopleParameters, FaultyFilesAreReportedByNameAndRefused)
     }
 }
 
-// The sample configuration of the monitoring programs names the committed models.
+// The sample configuration of the monitoring programs carries the committed
+// models, and loads them wherever the folder is copied to (as "cp -r" copies
+// it: links stay links).
 TEST(DepthPeopleParameters, SampleConfigurationLoadsTheCommittedModels)
 {
+    const std::string sample = VYR_SOURCE_DIR "/programs/monitoring/config-example/depthSegmentation/";
+    const std::string models = VYR_SOURCE_DIR "/plugins/depth-people/models/";
+    for (const auto& entry : std::filesystem::directory_iterator(sample)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "paramsNew.txt" && std::filesystem::exists(models + name))
+            EXPECT_EQ(readFile(sample + name), readFile(models + name)) << name << " differs from the committed model";
+    }
+    // Deep enough that no path relative to the source tree leads back to it.
+    const std::string copy = ::testing::TempDir() + "/copy/of/the/sample/";
+    std::filesystem::remove_all(::testing::TempDir() + "/copy");
+    std::filesystem::create_directories(copy);
+    std::filesystem::copy(sample, copy,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
     CHarbor2VyrInterface bridge;
     std::string error;
-    EXPECT_TRUE(bridge.setParameterFile(
-        "paramsNew.txt", VYR_SOURCE_DIR "/programs/monitoring/config-example/depthSegmentation/", error))
-        << error;
+    EXPECT_TRUE(bridge.setParameterFile("paramsNew.txt", copy, error)) << error;
     EXPECT_FLOAT_EQ(bridge.getDetector().getCalibrationParams().fx, 525.0f);
 }
 
@@ -377,13 +391,19 @@ TEST(DepthPeopleProcess, FramesThroughThePlugin)
         process->getPhysicalObjs(people);
         return people;
     };
-    // Unconfigured (a refused file): no objects, ever.
+    // Unconfigured (a refused file): no objects, ever, and the program is told
+    // which file was refused.
     process->setParameterFile("absent.txt", modelDir());
+    EXPECT_EQ(process->configurationError().find("the people detection's parameter file " + modelDir() +
+                                                 "absent.txt was refused: "),
+              0u)
+        << process->configurationError();
     for (int i = 0; i < 12; ++i)
         EXPECT_TRUE(run(room).empty());
 
     process = newProcess();
     process->setParameterFile("paramsNew.txt", modelDir());
+    EXPECT_EQ(process->configurationError(), "");
     vyrAbstractDataCalibrationWithDepth calibration;
     cv::Mat k = (cv::Mat_<double>(3, 3) << 500, 0, 320, 0, 500, 240, 0, 0, 1);
     calibration.setIntrinsicMatrix(k);
@@ -418,6 +438,44 @@ TEST(DepthPeopleProcess, FramesThroughThePlugin)
     process->getBackgroundDepthMap(background);
     ASSERT_EQ(background.size(), cv::Size(640, 480));
     EXPECT_NEAR(background.at<std::uint16_t>(5, 5), 3500, 5);
+}
+
+// A depth frame of another size than the camera's is skipped with a line
+// naming it; the frames after it are read as usual.
+TEST(DepthPeopleProcess, FramesOfAnotherSizeAreSkippedWithALineNamingThem)
+{
+    auto process = newProcess();
+    ASSERT_NE(process, nullptr);
+    process->setParameterFile("paramsNew.txt", modelDir());
+    cv::Mat colour(480, 640, CV_8UC3, cv::Scalar(90, 90, 90));
+    cv::Mat room(480, 640, CV_16UC1, cv::Scalar(3500));
+    vyrDataImage colourImage, depthImage;
+    colourImage.setImage(colour);
+    CSynchronizer stamp;
+    auto run = [&](const cv::Mat& depth, unsigned int frame) {
+        stamp.setDateTime(QDateTime(QDate(2014, 3, 12), QTime(10, 0, 0, int(frame))));
+        stamp.setFrameNumber(frame);
+        depthImage.setImage(depth);
+        process->setSynchronizer(stamp);
+        process->setColorImg(colourImage);
+        process->setDepthImg(depthImage);
+        PhysicalObjs people;
+        process->getPhysicalObjs(people);
+        return people;
+    };
+    for (unsigned int i = 1; i <= 10; ++i)
+        EXPECT_TRUE(run(room, i).empty());
+    PhysicalObjs people;
+    const auto out = vyrTest::ConsoleOutput::of(
+        [&] { people = run(cv::Mat(2, 3, CV_16UC1, cv::Scalar(2500)), 11); });
+    EXPECT_TRUE(people.empty());
+    EXPECT_NE(out.err.find("depthProcessSegmentation: frame 11 (2014-03-12 10:00:00.011) skipped: depth frame of "
+                           "3 x 2 does not match the background model's 640 x 480\n"),
+              std::string::npos)
+        << out.err;
+    cv::Mat scene = room.clone();
+    scene(cv::Rect(300, 70, 100, 340)).setTo(2500);
+    EXPECT_EQ(run(scene, 12).size(), 1u);
 }
 
 } // namespace

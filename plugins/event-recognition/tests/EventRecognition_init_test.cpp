@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -298,10 +300,28 @@ TEST(EventRecognitionInit, EventLogHeadOnlyWhenEnabled)
     }
     EXPECT_EQ(evr::readFile(log), "earlier run\n</Drasmund>\n");
 
-    // Enabled: init empties the file and writes the head.
+    // Enabled: the log is emptied when the first frame is written, with the
+    // head before it. A run that ends before its first frame (a missing or
+    // empty input, a start after the stop) leaves the earlier log as it was.
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Drasmund version=\"3.00\">\n";
     evr::writeFile(log, "old content\n");
-    Initialised i = initialise(dir, roomDescriptions());
-    EXPECT_EQ(evr::readFile(log), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Drasmund version=\"3.00\">\n");
+    {
+        Initialised i = initialise(dir, roomDescriptions());
+        EXPECT_EQ(evr::readFile(log), "old content\n");
+    }
+    EXPECT_EQ(evr::readFile(log), "old content\n");
+    {
+        Initialised i = initialise(dir, roomDescriptions());
+        i.process->setSynchronizer(evr::stamp(1, 10, 0, 0, 0));
+        testing::internal::CaptureStdout();
+        i.process->performEventRecognition();
+        testing::internal::GetCapturedStdout();
+        const std::string started = evr::readFile(log);
+        EXPECT_EQ(started.substr(0, head.size()), head);
+        EXPECT_NE(started.find("<VYVideoFrame"), std::string::npos) << started;
+    }
+    const std::string ended = evr::readFile(log);
+    EXPECT_EQ(ended.substr(ended.size() - 12), "</Drasmund>\n");
 }
 
 TEST(EventRecognitionInit, EventLogIsEmptiedOnlyForAConfigurationThatCanRun)
@@ -336,6 +356,11 @@ TEST(EventRecognitionInit, EventLogIsEmptiedOnlyForAConfigurationThatCanRun)
         {
             Initialised i = initialise(dir, overrides);
             EXPECT_NE(i.err.find(c.message), std::string::npos) << c.name << ": " << i.err;
+            // A configuration without a scenario model is refused: the
+            // program does not start.
+            const bool runs = c.logAfter != earlier;
+            EXPECT_EQ(i.process->configurationError().empty(), runs)
+                << c.name << ": " << i.process->configurationError();
             if (c.message.empty())
                 EXPECT_EQ(i.err.find("event log"), std::string::npos) << c.name << ": " << i.err;
             // A frame and the end of the run add nothing to a log this run did not start.
@@ -352,6 +377,63 @@ TEST(EventRecognitionInit, EventLogIsEmptiedOnlyForAConfigurationThatCanRun)
         }
         EXPECT_FALSE(QFile::exists(QString::fromStdString(lost))) << c.name;
     }
+}
+
+TEST(EventRecognitionInit, ConfigurationThatCannotRunIsRefusedNamingItsFile)
+{
+    QTemporaryDir folder;
+    const std::string dir = folder.path().toStdString();
+
+    // No parameter file: named where it is reported, and refused.
+    const std::string absent = dir + "/absent.xml";
+    Process missing;
+    missing.setParameterFile(absent);
+    missing.setCommonFilePath(dir + "/");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    missing.init();
+    const std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("\nConfiguration file " + absent + " is not found. Assuming Default Values\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(missing.configurationError().find(absent), std::string::npos) << missing.configurationError();
+
+    // A parameter file whose model list gives no scenario model: the list is named.
+    Initialised none = initialise(dir, {});
+    EXPECT_NE(none.process->configurationError().find(dir + "/none.list"), std::string::npos)
+        << none.process->configurationError();
+    Initialised room = initialise(dir, roomDescriptions());
+    EXPECT_EQ(room.process->configurationError(), "");
+}
+
+// The sample configuration of the monitoring programs recognises its
+// scenario models wherever the folder is copied to, as "cp -r" copies it
+// (links stay links).
+TEST(EventRecognitionInit, SampleConfigurationRunsFromACopy)
+{
+    QTemporaryDir folder;
+    const std::string copy = folder.path().toStdString() + "/recognition/";
+    std::filesystem::copy(VYR_SOURCE_DIR "/programs/monitoring/config-example/DescriptionBasedEventRecognition", copy,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+    // The operators of the build, the log in the test's folder.
+    std::string parameters = evr::readFile(copy + "EventRecognitionParameters.xml");
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"OperatorPluginPath", evr::operatorFolder()},
+                                     {"XML3FileName", copy + "events.xml"}}) {
+        const std::size_t from = parameters.find("<" + key + ">"), to = parameters.find("</" + key + ">");
+        ASSERT_NE(to, std::string::npos) << key;
+        parameters.replace(from, to - from, "<" + key + ">\"" + value + "\"");
+    }
+    evr::writeFile(copy + "EventRecognitionParameters.xml", parameters);
+    Process p;
+    p.setParameterFile(copy + "EventRecognitionParameters.xml");
+    p.setCommonFilePath(copy);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    p.init();
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.configurationError(), "") << err;
 }
 
 // --- Agents of a frame ---------------------------------------------------------

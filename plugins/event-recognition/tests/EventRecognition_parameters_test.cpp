@@ -183,6 +183,19 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
     evr::writeFile(garbage, "\x01\x02 not a parameter file {{{ <<<");
     const std::string empty = dir + "/empty.xml";
     evr::writeFile(empty, "");
+    // Nested far deeper than any parameter file: the storage reader would
+    // overflow its stack.
+    std::string nested;
+    for (int i = 0; i < 50000; ++i)
+        nested += "<_>";
+    const std::string deep = dir + "/deep.xml";
+    evr::writeFile(deep, "<?xml version=\"1.0\"?>\n<opencv_storage><debug>" + nested + "</debug></opencv_storage>\n");
+    // Cut after an attribute's "=": OpenCV's own parser crashes on it.
+    const std::string cut = dir + "/cut.xml";
+    evr::writeFile(cut, "<?xml version=\"1.0\"?>\n<opencv_storage>\n<debug a=");
+    // A document that starts indented: OpenCV's own parser loops for ever on it.
+    const std::string indented = dir + "/indented.yml";
+    evr::writeFile(indented, "%YAML:1.0\n -a\n-x -\n");
 
     // A file that is not there is "not found"; one that is there but cannot
     // be parsed is named, with the reason, on the standard error stream.
@@ -192,9 +205,12 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
         std::string reason;
     } cases[] = {
         {dir + "/absent.xml", false, ""},
-        {truncated, true, "parse error at line 3: "},
+        {truncated, true, "not a well-formed storage file"},
+        {cut, true, "not a well-formed storage file"},
+        {indented, true, "not a well-formed storage file"},
         {garbage, true, "Input file is invalid"},
         {empty, true, "the file is empty"},
+        {deep, true, "nested deeper than 100 levels"},
         {dir, true, "it is a folder"},
     };
     for (const auto& c : cases) {
@@ -202,7 +218,7 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
         p.setParamHistorySize(3); // set before reading: kept
         const Read r = readParameters(p, c.path);
         if (!c.found) {
-            EXPECT_EQ(r.out, "\nConfiguration file is not found. Assuming Default Values\n") << c.path;
+            EXPECT_EQ(r.out, "\nConfiguration file " + c.path + " is not found. Assuming Default Values\n") << c.path;
             EXPECT_EQ(r.err, "") << c.path;
         } else {
             EXPECT_EQ(r.out, "") << c.path;
@@ -217,4 +233,25 @@ TEST(EventRecognitionParameters, UnreadableFileKeepsEveryValue)
         EXPECT_FALSE(p.getParamDebug());
         EXPECT_EQ(p.getParamPersonSittingMax3dHeight(), 1.3);
     }
+}
+
+// A file whose top level is a list, not a map of keys, reads like a file
+// without any of the keys.
+TEST(EventRecognitionParameters, TopLevelListHoldsNoKey)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string dir = folder.path().toStdString();
+    const std::string list = dir + "/list.yml";
+    evr::writeFile(list, "%YAML:1.0\n- debug\n- - 1\n");
+    const std::string keyless = dir + "/keyless.yml";
+    evr::writeFile(keyless, "%YAML:1.0\nUnrelated: 1\n");
+    Process fromKeyless;
+    const Read expected = readParameters(fromKeyless, keyless);
+    Process fromList;
+    const Read r = readParameters(fromList, list);
+    EXPECT_EQ(r.out, expected.out);
+    EXPECT_EQ(r.err, expected.err);
+    EXPECT_EQ(fromList.getParamHistorySize(), fromKeyless.getParamHistorySize());
+    EXPECT_EQ(fromList.getParamPersonSittingMax3dHeight(), fromKeyless.getParamPersonSittingMax3dHeight());
 }

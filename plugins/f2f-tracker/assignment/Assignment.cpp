@@ -1,5 +1,7 @@
 #include "assignment/Assignment.h"
 
+#include "assignment/Hungarian.h"
+
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -59,12 +61,7 @@ void Assignment::DisplayMatrix(const Matrix& matrix) const
     }
     if (matrix.front().size() <= 30) {
         std::cout << std::endl << "The assignment problem (matrix) you queried is:" << std::endl << std::endl;
-        const std::size_t columns = matrix.front().size();
-        for (const auto& row : matrix) {
-            for (std::size_t c = 0; c < columns && c < row.size(); ++c)
-                std::cout << "  " << row[c].weight << "\t";
-            std::cout << std::endl;
-        }
+        Hungarian::DisplayMatrix(matrix);
     } else {
         std::cout << std::endl << "Queried assignment matrix is big, not displaying.";
     }

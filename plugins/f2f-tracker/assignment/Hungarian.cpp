@@ -5,8 +5,12 @@
 #include <deque>
 #include <iostream>
 
+int _Verbose = 0;
+
 namespace {
 constexpr double kTight = 1e-7;
+// Matrices wider than this are not printed.
+constexpr std::size_t kWidestShown = 30;
 }
 
 Hungarian::Hungarian(const BipartiteGraph& g) : graph(g)
@@ -95,8 +99,11 @@ double Hungarian::UpdateLabels()
             if (graph.tasks[t].inTree)
                 continue;
             const double value = graph.agents[a].label + graph.tasks[t].label - graph.matrix[a][t].weight;
-            if (value < delta && std::fabs(value - delta) > kTight)
+            if (value < delta && std::fabs(value - delta) > kTight) {
                 delta = value;
+                if (_Verbose >= 1)
+                    std::cout << "(" << a << "," << t << ")->min_data: " << value << std::endl;
+            }
         }
     }
     graph.minDelta = delta;
@@ -144,14 +151,24 @@ std::vector<Hungarian::Pair> Hungarian::BFSAugmentingPath(Index root, Index targ
     while (!queue.empty()) {
         const Vertex v = queue.front();
         queue.pop_front();
+        if (_Verbose >= 1)
+            std::cout << "I am " << v.type << " VID: " << v.VID << std::endl;
         if (v.type == "TASK") {
-            for (Index a = 0; a < graph.numAgents; ++a)
+            bool found = false;
+            for (Index a = 0; a < graph.numAgents && !found; ++a)
                 if (graph.matrix[a][v.VID].matched && graph.agents[a].path.empty()) {
                     graph.agents[a].path = v.path;
                     graph.agents[a].path.emplace_back(a, v.VID);
                     queue.push_back(graph.agents[a]);
-                    break;
+                    found = true;
+                    if (_Verbose >= 1)
+                        std::cout << "--Found matched AGENT VID: " << a << std::endl;
                 }
+            if (!found && _Verbose >= 1)
+                std::cout << "Warning: I found no matched edge during back-tracking from task vertex: " << v.VID
+                          << std::endl
+                          << "         It's possible there exists new other satisfied task vertices. Continue."
+                          << std::endl;
         } else {
             for (Index t = 0; t < graph.numTasks; ++t) {
                 const Edge& cell = graph.matrix[v.VID][t];
@@ -159,8 +176,16 @@ std::vector<Hungarian::Pair> Hungarian::BFSAugmentingPath(Index root, Index targ
                     continue;
                 graph.tasks[t].path = v.path;
                 graph.tasks[t].path.emplace_back(v.VID, t);
-                if (t == target)
+                if (t == target) {
+                    if (_Verbose >= 1) {
+                        std::cout << "--Found target TASK VID: " << t << ", augmenting path found!" << std::endl;
+                        std::cout << "Display augmenting path: ";
+                        DisplayData(graph.tasks[t].path);
+                    }
                     return graph.tasks[t].path;
+                }
+                if (_Verbose >= 1)
+                    std::cout << "--Found matched TASK VID: " << t << std::endl;
                 queue.push_back(graph.tasks[t]);
             }
         }
@@ -192,6 +217,73 @@ double Hungarian::OptimalValue() const
     return sum;
 }
 
+void Hungarian::DisplayData(const std::vector<Index>& indices)
+{
+    for (Index i : indices)
+        std::cout << i << " ";
+    std::cout << std::endl;
+}
+
+void Hungarian::DisplayData(const std::vector<Pair>& pairs)
+{
+    for (const Pair& p : pairs)
+        std::cout << "(" << p.first << "," << p.second << ") ";
+    std::cout << std::endl;
+}
+
+void Hungarian::DisplayData(bool s, bool t, bool n, bool eg, bool m) const
+{
+    const auto display = [](bool shown, const char* name, const auto& set) {
+        if (!shown)
+            return;
+        std::cout << "Set " << name << ":" << std::endl;
+        DisplayData(set);
+    };
+    display(s, "S", S);
+    display(t, "T", T);
+    display(n, "N", N);
+    display(eg, "EG", EG);
+    display(m, "M", M);
+}
+
+void Hungarian::DisplayLabels(const std::vector<Vertex>& vertices)
+{
+    BipartiteGraph::DisplayLabels(vertices);
+}
+
+namespace {
+
+// One line per row of the matrix, each cell as "  " + text + tab.
+template <typename CellText>
+void displayCells(const BipartiteGraph::Matrix& matrix, CellText cellText)
+{
+    const std::size_t columns = matrix.empty() ? 0 : matrix.front().size();
+    if (columns > kWidestShown) {
+        std::cout << "Matrix is big, no displaying. " << std::endl;
+        return;
+    }
+    for (const std::vector<Edge>& row : matrix) {
+        for (std::size_t c = 0; c < columns && c < row.size(); ++c) {
+            std::cout << "  ";
+            cellText(row[c]);
+            std::cout << "\t";
+        }
+        std::cout << std::endl;
+    }
+}
+
+} // namespace
+
+void Hungarian::DisplayMatrix(const BipartiteGraph::Matrix& matrix)
+{
+    displayCells(matrix, [](const Edge& cell) { std::cout << cell.weight; });
+}
+
+void Hungarian::DisplayConfig(const BipartiteGraph& graph)
+{
+    displayCells(graph.matrix, [](const Edge& cell) { std::cout << (cell.matched ? 1 : 0); });
+}
+
 bool Hungarian::HungarianAlgo()
 {
     m_error.clear();
@@ -199,33 +291,69 @@ bool Hungarian::HungarianAlgo()
         return true;
     const long long n = static_cast<long long>(graph.numTasks);
     const long long phases = 2 * n, steps = n * n * n;
+    if (_Verbose >= 1) {
+        std::cout << "The initial labels for vertices:" << std::endl;
+        graph.DisplayLabels();
+    }
     if (!RefreshBG())
         return false;
     for (long long phase = 0; phase < phases && graph.matchedCount != graph.numAgents; ++phase) {
         const Index root = PickFreeAgent();
         if (root >= graph.numAgents)
             return fail("Error: No free agent vertex available. Stopped.");
+        if (_Verbose >= 1)
+            std::cout << std::endl << "Pick an unmatched agent: " << root << std::endl;
         InitNewRoot(root);
         bool augmented = false;
         for (long long step = 0; step < steps && !augmented; ++step) {
             if (!RefreshBG())
                 return false;
-            if (NeedReLabel(T, N))
+            if (NeedReLabel(T, N)) {
+                if (_Verbose >= 1)
+                    std::cout << "Need relabel. Searching for min_delta..." << std::endl;
                 UpdateLabels();
+                if (_Verbose >= 2) {
+                    std::cout << "After updating labels: " << std::endl;
+                    graph.DisplayLabels();
+                }
+            }
             if (!RefreshBG())
                 return false;
+            if (_Verbose >= 2)
+                DisplayData(true, true, true, true, true);
             if (NeedReLabel(T, N))
                 continue;
             Index task = 0;
             if (!PickAvailableTask(T, N, task))
                 return fail("Error: No free vertex can be picked! Stopped.");
+            if (_Verbose >= 1) {
+                std::cout << "No need relabel, pick available task(s) " << task << " and put in queue." << std::endl
+                          << "Got task VID " << task << std::endl;
+                if (graph.tasks[task].matched)
+                    std::cout << "Task VID " << task << " has been matched, and I gonna extend alternating tree."
+                              << std::endl;
+                else
+                    std::cout << "Task VID " << task << " has NOT been matched, then " << root << "-->" << task
+                              << " is an augmenting path, searching..." << std::endl;
+            }
             if (!graph.tasks[task].matched) {
                 AugmentPath(BFSAugmentingPath(root, task));
                 if (!RefreshBG())
                     return false;
+                if (_Verbose >= 2) {
+                    std::cout << "After augmenting path: " << std::endl;
+                    DisplayData(true, true, true, true, true);
+                }
                 augmented = true;
-            } else if (!ExtendTree(task)) {
-                return false;
+            } else {
+                if (!ExtendTree(task))
+                    return false;
+                if (_Verbose >= 1)
+                    std::cout << "Extending alternating tree..." << std::endl;
+                if (_Verbose >= 2) {
+                    std::cout << "After extending tree: " << std::endl;
+                    DisplayData(true, true, true, true, true);
+                }
             }
         }
         if (!augmented)

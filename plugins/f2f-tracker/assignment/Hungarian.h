@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+// Trace level of the assignment: 0 prints only warnings and errors, 1 adds
+// the steps of the method, 2 also the labels and sets after each step.
+extern int _Verbose;
+
 // Maximum-weight assignment by the Hungarian method (Kuhn-Munkres) with
 // vertex labels: an equality graph rebuilt after every step, an alternating
 // tree grown from one free agent at a time and augmenting paths found by
@@ -41,6 +45,17 @@ public:
     void AugmentPath(const std::vector<Pair>& path);
     static std::vector<Index> FindNeighbors(const std::vector<Pair>& EG, const std::vector<Index>& S);
     double OptimalValue() const;
+
+    // Printing helpers of the traces, on standard output: indices followed by
+    // a blank; pairs as "(agent,task) "; the sets whose flag is set, each
+    // after a "Set S:" ... "Set M:" line; labels; weights, or the matched
+    // flags, one matrix row per line (not shown beyond 30 columns).
+    static void DisplayData(const std::vector<Index>& indices);
+    static void DisplayData(const std::vector<Pair>& pairs);
+    void DisplayData(bool s, bool t, bool n, bool eg, bool m) const;
+    static void DisplayLabels(const std::vector<Vertex>& vertices);
+    static void DisplayMatrix(const BipartiteGraph::Matrix& matrix);
+    static void DisplayConfig(const BipartiteGraph& graph);
 
     BipartiteGraph graph;
     std::vector<Index> S;

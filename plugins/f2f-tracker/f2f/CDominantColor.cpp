@@ -27,6 +27,39 @@ bool counted(const unsigned char* mask, int p)
     return mask == nullptr || mask[p] != 0;
 }
 
+// The colours of two dominant-colour vectors: the vector with fewer colours
+// is the small one, b when both hold as many. Weights and centroids are read
+// as floats.
+class ColourPair
+{
+public:
+    ColourPair(const double* a, const double* b)
+    {
+        const int na = static_cast<int>(a[0]);
+        const int nb = static_cast<int>(b[0]);
+        small = na < nb ? a : b;
+        large = na < nb ? b : a;
+        nSmall = std::max(std::min(na, nb), 0);
+        nLarge = std::max(std::max(na, nb), 0);
+    }
+
+    static float weight(const double* vector, int k) { return static_cast<float>(vector[1 + 7 * k]); }
+    // Distance between colour j of the small set and colour k of the large.
+    double distance(int j, int k) const
+    {
+        const double* cj = small + 2 + 7 * j;
+        const double* ck = large + 2 + 7 * k;
+        const float colourJ[3] = {float(cj[0]), float(cj[1]), float(cj[2])};
+        const float colourK[3] = {float(ck[0]), float(ck[1]), float(ck[2])};
+        return std::sqrt(squaredDistance(colourJ, colourK));
+    }
+
+    const double* small;
+    const double* large;
+    int nSmall;
+    int nLarge;
+};
+
 } // namespace
 
 double Sij(double wa, double wb)
@@ -36,27 +69,53 @@ double Sij(double wa, double wb)
 
 double dominantColorDistance(const double* a, const double* b, double colDistThrld)
 {
-    const int na = static_cast<int>(a[0]);
-    const int nb = static_cast<int>(b[0]);
-    // The set with fewer colours is the small one; b on a tie.
-    const double* small = na < nb ? a : b;
-    const double* large = na < nb ? b : a;
-    const int nSmall = std::min(na, nb);
-    const int nLarge = std::max(na, nb);
-
+    const ColourPair pair(a, b);
     double sum = 0.0;
-    for (int k = 0; k < nLarge; ++k) {
-        const double* ck = large + 1 + 7 * k;
-        const float colourK[3] = {float(ck[1]), float(ck[2]), float(ck[3])};
-        for (int j = 0; j < nSmall; ++j) {
-            const double* cj = small + 1 + 7 * j;
-            const float colourJ[3] = {float(cj[1]), float(cj[2]), float(cj[3])};
-            const double d = std::sqrt(squaredDistance(colourJ, colourK));
+    for (int k = 0; k < pair.nLarge; ++k)
+        for (int j = 0; j < pair.nSmall; ++j) {
+            const double d = pair.distance(j, k);
             if (d <= colDistThrld)
-                sum += (1.0 - d / (2.0 * colDistThrld)) * Sij(float(cj[0]), float(ck[0]));
+                sum += (1.0 - d / (2.0 * colDistThrld)) *
+                       Sij(ColourPair::weight(pair.small, j), ColourPair::weight(pair.large, k));
         }
-    }
     return std::max(0.0, 1.0 - sum);
+}
+
+double CDominantColor::ReturnDist(const double* a, const double* b, int) const
+{
+    const ColourPair pair(a, b);
+    double sum = 0.0;
+    for (int k = 0; k < pair.nLarge; ++k) {
+        double nearest = 1.0;
+        if (pair.nSmall > 0) {
+            double smallest = largestFloat;
+            for (int j = 0; j < pair.nSmall; ++j)
+                smallest = std::min(smallest, pair.distance(j, k));
+            nearest = smallest / 256.0;
+            if (nearest >= 0.2)
+                nearest = 1.0;
+        }
+        sum += ColourPair::weight(pair.large, k) * nearest;
+    }
+    return sum;
+}
+
+double CDominantColor::ReturnDist1(const double* a, const double* b) const
+{
+    const ColourPair pair(a, b);
+    double sum = 0.0;
+    for (int j = 0; j < pair.nSmall; ++j)
+        sum += double(ColourPair::weight(pair.small, j)) * ColourPair::weight(pair.small, j);
+    for (int k = 0; k < pair.nLarge; ++k)
+        sum += double(ColourPair::weight(pair.large, k)) * ColourPair::weight(pair.large, k);
+    for (int k = 0; k < pair.nLarge; ++k)
+        for (int j = 0; j < pair.nSmall; ++j) {
+            const double d = pair.distance(j, k);
+            if (d <= colDistThrld)
+                sum -= 2.0 * (1.0 - d / (1.2 * colDistThrld)) * ColourPair::weight(pair.small, j) *
+                       ColourPair::weight(pair.large, k);
+        }
+    return std::max(0.0, sum);
 }
 
 CDominantColor::CDominantColor() : nbMaxColors(-1), stopThrld(-1), splitThrld(-1), minWeightRatio(-1) {}

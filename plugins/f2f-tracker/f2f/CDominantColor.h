@@ -58,6 +58,29 @@ public:
     double ReturnDist2(const double* a, const double* b) const;
     // Dissimilarity between this descriptor's own colours and `other`.
     double getDistance(const double* other) const;
+    // Two further dissimilarities of dominant-colour vectors. ReturnDist: per
+    // colour of the larger set, its distance to the nearest colour of the
+    // smaller set over 256 (1 from 0.2 on, or when the smaller set is empty),
+    // weighted by the colour's weight; the third argument is not used.
+    // ReturnDist1: the squared weights of both sets less twice the weighted
+    // overlap of the colour pairs within colDistThrld, at least 0.
+    double ReturnDist(const double* a, const double* b, int) const;
+    double ReturnDist1(const double* a, const double* b) const;
+
+    // Spatial coherency of the given colours (nColours pointers to L, u, v)
+    // in an L*u*v* buffer whose pixels lie `step` floats apart, quantised to
+    // 1 ... 31: how often the 3 x 3 neighbours of a pixel near a colour are
+    // near it too, weighted by the share of pixels near it. Pixels whose mask
+    // byte is 0 are left out; "near" is closer than the square root of
+    // colDistThrld.
+    int GetSpatialCoherency(const float* luv, int step, int nColours, const float* const* colours,
+                            const unsigned char* mask, int width, int height) const;
+    // Visits every unvisited pixel closer than `threshold` to (L, u, v),
+    // marking it visited, and returns the mean share of its window of radius
+    // r (linear indices inside the image) that is closer too; the number of
+    // such pixels in `count`. 0 when there is none.
+    double GetCoherencyWithColorAllow(const float* luv, int step, unsigned char* visited, float L, float u, float v,
+                                      double threshold, int r, int* count, int width, int height) const;
 
     // One pixel, red, green, blue bytes, to L, u, v.
     static void rgb_to_luv(const unsigned char* rgb, float* luv);

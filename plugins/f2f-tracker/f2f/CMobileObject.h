@@ -7,9 +7,11 @@
 
 #include <QSharedPointer>
 
+#include <opencv2/core/mat.hpp>
 #include <opencv2/core/types.hpp>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CDominantColor;
@@ -117,6 +119,18 @@ public:
                           std::vector<float>& level2) const;
     // Centres closer than the sum of the two diagonals.
     bool isIn2DRange(const Ptr& other) const;
+    // Discriminative values of features 3, 6, 8 and 9 against the other
+    // objects of `objects` in 2-D range (the mean of log10(1 / p) over them, p
+    // the comparison's score x reliability, 3 for p = 0), then weight 7 from
+    // the largest weight and this object's weights normalised. False, and
+    // nothing changed, for fewer than two objects.
+    bool setDiscWeights(const Frame& objects, const Image& image);
+    // Co-inertia of two tables A and B (rows are observations) with column
+    // weights a and b and row weights r: the largest singular value t1 of
+    // diag(sqrt a) A' diag(r) B diag(b) B' diag(r) A diag(sqrt a), and t1 over
+    // the square root of the traces of the squared weighted cross products
+    // of each table. Both not a number when the sizes disagree.
+    static std::pair<float, float> COIA_func(cv::Mat A, cv::Mat a, cv::Mat B, cv::Mat b, cv::Mat r);
 
     // --- members -------------------------------------------------------------
     float area2D = 0.0f;

@@ -8,8 +8,12 @@
 #include "vyrDataLinkedPhysicalObject.h"
 #include "vyrDataPhysicalObject.h"
 
+#include <opencv2/core.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -232,4 +236,80 @@ bool CMobileObject::isIn2DRange(const Ptr& other) const
 {
     const float d = static_cast<float>(computeDistance2D(centre(box()), centre(other->box())));
     return d < static_cast<float>(diagonal(box())) + static_cast<float>(diagonal(other->box()));
+}
+
+bool CMobileObject::setDiscWeights(const Frame& objects, const Image& image)
+{
+    if (!objects || objects->size() < 2)
+        return false;
+    if (vtDiscWeights.size() < 12)
+        vtDiscWeights.resize(12, 0.0);
+    for (int feature : {3, 6, 8, 9}) {
+        double sum = 0.0;
+        for (const Ptr& other : *objects) {
+            if (!other || other->id() == id() || !isIn2DRange(other))
+                continue;
+            type_feature_compare comparison;
+            computeLPOLink(feature, other, image, image, 0, comparison);
+            const float p = comparison.score * comparison.reliability;
+            sum += p == 0.0f ? std::log10(1000.0) : std::log10(1.0 / p);
+        }
+        vtDiscWeights[static_cast<std::size_t>(feature)] = sum / static_cast<double>(objects->size() - 1);
+    }
+    double total = 0.0;
+    double largest = 0.0;
+    for (double w : params.vtFtWeights) {
+        total += w;
+        largest = std::max(largest, w);
+    }
+    if (total != 0.0) {
+        vtDiscWeights[7] = largest / 3.0;
+        total += largest / 3.0;
+        for (double& w : params.vtFtWeights)
+            w /= total;
+    } else {
+        vtDiscWeights[6] = 0.7;
+        vtDiscWeights[7] = 0.3;
+    }
+    return true;
+}
+
+namespace {
+
+// The values of a vector (a row or a column) as a column of doubles.
+cv::Mat column(const cv::Mat& values)
+{
+    cv::Mat converted;
+    values.convertTo(converted, CV_64F);
+    return converted.clone().reshape(1, static_cast<int>(converted.total()));
+}
+
+double traceOfSquare(const cv::Mat& m)
+{
+    return cv::trace(m * m)[0];
+}
+
+} // namespace
+
+std::pair<float, float> CMobileObject::COIA_func(cv::Mat A, cv::Mat a, cv::Mat B, cv::Mat b, cv::Mat r)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    if (A.empty() || B.empty() || A.channels() != 1 || B.channels() != 1 || a.channels() != 1 ||
+        b.channels() != 1 || r.channels() != 1 || A.rows != B.rows || a.total() != std::size_t(A.cols) ||
+        b.total() != std::size_t(B.cols) || r.total() != std::size_t(A.rows))
+        return {nan, nan};
+    cv::Mat tableA, tableB, rootA;
+    A.convertTo(tableA, CV_64F);
+    B.convertTo(tableB, CV_64F);
+    cv::sqrt(column(a), rootA);
+    const cv::Mat Da = cv::Mat::diag(rootA);
+    const cv::Mat Db = cv::Mat::diag(column(b));
+    const cv::Mat Dr = cv::Mat::diag(column(r));
+    const cv::Mat M = Da * tableA.t() * Dr * tableB * Db * tableB.t() * Dr * tableA * Da;
+    cv::Mat singularValues;
+    cv::SVD::compute(M, singularValues, cv::SVD::NO_UV);
+    const double t1 = cv::trace(singularValues)[0];
+    const double t2 = traceOfSquare(tableA * Da * tableA.t() * Dr);
+    const double t3 = traceOfSquare(tableB * Db * tableB.t() * Dr);
+    return {static_cast<float>(t1), static_cast<float>(t1 / std::sqrt(t2 * t3))};
 }

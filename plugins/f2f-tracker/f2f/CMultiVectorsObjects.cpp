@@ -1,6 +1,7 @@
 #include "f2f/CMultiVectorsObjects.h"
 
 #include "f2f/CMobileObject.h"
+#include "f2f/Common.h"
 #include "f2f/RGBImageInterface.h"
 #include "mroLogger.h"
 #include "vyrDataLinkedPhysicalObject.h"
@@ -105,6 +106,7 @@ void CMultiVectorsObjects::releaseFrames()
     for (const Frame& frame : m_frames)
         for (const std::shared_ptr<CMobileObject>& object : *frame)
             object->lpo->releaseLPO();
+    m_vtFeatureReli.clear();
     m_frames.clear();
     if (m_images)
         m_images->clear();
@@ -128,4 +130,31 @@ void CMultiVectorsObjects::printData() const
         std::printf("\n");
     }
     std::fflush(stdout);
+}
+
+bool CMultiVectorsObjects::analyseFeatures(const std::string& fileName)
+{
+    std::vector<float> means;
+    if (m_frames.size() >= 2) {
+        std::vector<double> sums;
+        int objects = 0;
+        for (const std::shared_ptr<CMobileObject>& object : *m_frames[m_frames.size() - 2]) {
+            if (object->vtLinkSons.empty())
+                continue;
+            const type_link_son* best = &object->vtLinkSons.front();
+            for (const type_link_son& record : object->vtLinkSons)
+                if (record.probability > best->probability)
+                    best = &record;
+            if (sums.size() < best->vtFtCompare.size() + 1)
+                sums.resize(best->vtFtCompare.size() + 1, 0.0);
+            sums[0] += best->probability;
+            for (std::size_t i = 0; i < best->vtFtCompare.size(); ++i)
+                sums[i + 1] += best->vtFtCompare[i].score * best->vtFtCompare[i].reliability;
+            ++objects;
+        }
+        for (double sum : sums)
+            means.push_back(static_cast<float>(sum / objects));
+    }
+    m_vtFeatureReli.push_back(means);
+    return f2f::Common::writeFeatureReliability(fileName, means);
 }

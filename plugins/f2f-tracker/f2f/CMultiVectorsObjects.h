@@ -6,6 +6,7 @@
 #include <QSharedPointer>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CMobileObject;
@@ -59,6 +60,14 @@ public:
     void release();
     void printData() const;
 
+    // Mean link score and mean score x reliability of each feature over the
+    // best-scored links of the second-newest frame's objects (those that have
+    // links): appended to the feature-reliability list and written as one
+    // line of `fileName`. An empty vector when fewer than two frames are
+    // stored or no object has a link. Returns whether the line was written.
+    bool analyseFeatures(const std::string& fileName = "data/var.csv");
+    std::vector<std::vector<float>> getMVtFeatureReli() const { return m_vtFeatureReli; }
+
     const std::vector<Frame>& frames() const { return m_frames; }
     std::size_t imageCount() const { return m_images ? m_images->size() : 0; }
     const std::vector<Image>* images() const { return m_images.get(); }
@@ -73,6 +82,7 @@ public:
 private:
     void releaseFrames();
 
+    std::vector<std::vector<float>> m_vtFeatureReli;
     Parameters m_parameters;
     std::shared_ptr<std::vector<Image>> m_images;
     std::vector<Frame> m_frames;

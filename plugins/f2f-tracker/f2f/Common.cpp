@@ -131,6 +131,13 @@ void Common::resetVtBdbCoordinates(std::vector<CRect>& rects)
     }
 }
 
+std::string Common::getZone(vyr::CFloat3D, vyr::CPoint3D&, unsigned int)
+{
+    std::puts("not find zone");
+    std::fflush(stdout);
+    return "No";
+}
+
 std::string Common::IntToString(int n)
 {
     std::ostringstream out;

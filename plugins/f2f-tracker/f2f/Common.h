@@ -1,5 +1,7 @@
 #pragma once
 
+#include "f2f/CFloat3D.h"
+#include "f2f/CPoint3D.h"
 #include "f2f/CRect.h"
 
 #include <opencv2/core/mat.hpp>
@@ -50,6 +52,9 @@ public:
     // Makes every box relative to the first one's top-left corner; more than
     // 128 boxes are left unchanged.
     static void resetVtBdbCoordinates(std::vector<CRect>& rects);
+    // No zone is known to the tracker: prints "not find zone" and returns
+    // "No", whatever the arguments.
+    static std::string getZone(vyr::CFloat3D position, vyr::CPoint3D& point, unsigned int n);
 
     // --- spatial pyramid ---------------------------------------------------
     // Cell order: 0 the box; 1 ... 4 its quadrants (top-left, top-right,

@@ -5,8 +5,8 @@
 
 namespace {
 
-// Gamma expansion of one 8-bit channel to 0 ... 1.
-double gammaExpansion(int c)
+// Gamma expansion of one channel value (0 ... 255) to 0 ... 1.
+double gammaExpansion(double c)
 {
     if (c <= 20)
         return c * 0.0008715;
@@ -32,14 +32,9 @@ const double whiteV = 0.4608058983154984;
 const double blackU = 0.21052631578947364;
 const double blackV = 0.47368421052631576;
 
-} // namespace
-
-void rgbPixelToLuv(unsigned char red, unsigned char green, unsigned char blue, float* luv)
+// Steps after the gamma expansion: XYZ, chromaticity, lightness, u and v.
+void linearRgbToLuv(double r, double g, double b, float* luv)
 {
-    const double r = linearise(red);
-    const double g = linearise(green);
-    const double b = linearise(blue);
-
     const double X = 0.412453 * r + 0.35758 * g + 0.180423 * b;
     const double Y = 0.212671 * r + 0.71516 * g + 0.072169 * b;
     const double Z = 0.019334 * r + 0.119193 * g + 0.950227 * b;
@@ -60,6 +55,18 @@ void rgbPixelToLuv(unsigned char red, unsigned char green, unsigned char blue, f
     luv[0] = L;
     luv[1] = static_cast<float>(scale * (u - whiteU));
     luv[2] = static_cast<float>(scale * (v - whiteV));
+}
+
+} // namespace
+
+void rgbValuesToLuv(double red, double green, double blue, float* luv)
+{
+    linearRgbToLuv(gammaExpansion(red), gammaExpansion(green), gammaExpansion(blue), luv);
+}
+
+void rgbPixelToLuv(unsigned char red, unsigned char green, unsigned char blue, float* luv)
+{
+    linearRgbToLuv(linearise(red), linearise(green), linearise(blue), luv);
 }
 
 void RGB_To_LUV(unsigned char*** planes, float* luv, int width, int height)

@@ -8,6 +8,10 @@
 // Nothing is written when width or height is not positive.
 void RGB_To_LUV(unsigned char*** planes, float* luv, int width, int height);
 
+// One pixel given as red, green and blue values in 0 ... 255, not
+// necessarily whole, to L, u, v with the same formulas.
+void rgbValuesToLuv(double red, double green, double blue, float* luv);
+
 // One pixel: red, green and blue bytes to L, u, v, with the formulas of
 // RGB_To_LUV.
 void rgbPixelToLuv(unsigned char red, unsigned char green, unsigned char blue, float* luv);

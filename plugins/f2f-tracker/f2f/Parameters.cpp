@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -77,8 +78,14 @@ bool Parameters::readFile(const std::string& path)
         return formatError("f2fThrld must be in interval [0, 1]");
     if (!readPair(in, "timeWd:", timeWd))
         return false;
-    if (timeWd < 0)
-        return formatError("timeWd must not be negative");
+    // The history window keeps that many frames, images included, and its
+    // length is taken as an int: a longer window cannot work.
+    if (!(timeWd >= 0 && timeWd <= maxTimeWd)) {
+        std::ostringstream value;
+        value << timeWd;
+        return formatError("timeWd must be in interval [0, " + std::to_string(int(maxTimeWd)) + "], not " +
+                           value.str());
+    }
     if (!readPair(in, "useMask:", useMask))
         return false;
     if (!readPair(in, "min3DWidth:", min3DWidth))

@@ -22,6 +22,9 @@ class Parameters
 public:
     // Number of features of the tracker, the length of the weight vector.
     static constexpr std::size_t nbFeatures = 12;
+    // The longest time window, in frames (about half a minute at 30 frames
+    // a second).
+    static constexpr double maxTimeWd = 1000.0;
 
     double Weight3DDist = 0.0;
     double WeightCOIA = 0.0;

@@ -17,14 +17,6 @@
 
 namespace ltt {
 
-namespace {
-int lastNodeId(const QSharedPointer<vyrDataActor>& actor)
-{
-    const auto list = actor->getLinkedPhysicalObjectList();
-    return list.empty() ? -1 : list.back()->id;
-}
-} // namespace
-
 void CMultiVectorTPObject::enterWaiting(const std::vector<Tpo>& tpos)
 {
     for (const Tpo& t : tpos)
@@ -140,23 +132,10 @@ void CMultiVectorTPObject::computeCostAtRow(std::vector<std::vector<Edge>>& matr
                                             const Waiting& idToColumn)
 {
     for (const Link& link : fatherLinks) {
-        const Node father = link->getFather(), son = link->getSon();
-        if (!father || !son)
-            continue;
         Tpo candidate;
-        if (!findTPObject(father->id, unsigned(std::max(window(), 0)), candidate)) {
-            VYR_LOG(17) << "Long-term stage: no tracked person for father node" << father->id << "; link skipped";
+        double score = 0.0;
+        if (!scoreFatherLink(link, state, m_parameters.displayDebug, candidate, score))
             continue;
-        }
-        if (candidate->actor->hasSon())
-            continue;
-        if (m_parameters.displayDebug)
-            std::printf(" lposon id = %d  candFatherTPOId = %d \n\n", son->id, int(candidate->actor->getIdent()));
-        double score = findPairScore(father->id, son->id);
-        if (score == -1) {
-            score = computeLinkScore(candidate, state, link->featureComparisons);
-            insertPairScore(father->id, son->id, score);
-        }
         const auto column = idToColumn.find(candidate->actor->getIdent());
         if (column == idToColumn.end())
             continue;
@@ -201,6 +180,28 @@ void CMultiVectorTPObject::insertPairScore(int fatherId, int sonId, double score
     m_mapPairScore.emplace(std::make_pair(fatherId, sonId), score);
 }
 
+bool CMultiVectorTPObject::scoreFatherLink(const Link& link, const type_feature_state_LPO& state, bool trace,
+                                           Tpo& candidate, double& score)
+{
+    const Node father = link->getFather(), son = link->getSon();
+    if (!father || !son)
+        return false;
+    if (!findTPObject(father->id, unsigned(std::max(window(), 0)), candidate)) {
+        VYR_LOG(17) << "Long-term stage: no tracked person for father node" << father->id << "; link skipped";
+        return false;
+    }
+    if (candidate->actor->hasSon())
+        return false;
+    if (trace)
+        std::printf(" lposon id = %d  candFatherTPOId = %d \n\n", son->id, int(candidate->actor->getIdent()));
+    score = findPairScore(father->id, son->id);
+    if (score == -1) {
+        score = computeLinkScore(candidate, state, link->featureComparisons);
+        insertPairScore(father->id, son->id, score);
+    }
+    return true;
+}
+
 CMultiVectorTPObject::Link CMultiVectorTPObject::getBestFatherLink(const Node& lpo, const Waiting& waiting,
                                                                    unsigned int column, Tpo& father, int& back)
 {
@@ -209,7 +210,7 @@ CMultiVectorTPObject::Link CMultiVectorTPObject::getBestFatherLink(const Node& l
     const unsigned int id = std::next(waiting.begin(), column)->first;
     if (!findTPObjectWithTPOId(id, father, back))
         return Link();
-    const int last = lastNodeId(father->actor);
+    const int last = father->getLPOId();
     for (const Link& link : lpo->getFatherLinks())
         if (link->getFather() && link->getFather()->id == last)
             return link;
@@ -239,10 +240,7 @@ CMultiVectorTPObject::Tpo CMultiVectorTPObject::createMyTPO(CMultiVectorsObjects
     father->actor->setHasSon(true);
     // The father's node is continued: the frame-to-frame look-back must not
     // link it again.
-    auto& continued = objects.continuedIds().m_vtLPOFatherIds;
-    const int frame = int(continued.size()) - 1 - back;
-    if (frame >= 0)
-        continued[std::size_t(frame)].push_back(link->getFather()->id);
+    update_m_vtLPOFatherIds(objects, link->getFather()->id, back);
     father->removeAllSonLinks();
     removeInMapLPOIdToLTTTPO(father);
     return tpo;
@@ -260,7 +258,7 @@ bool CMultiVectorTPObject::findTPObject(int lpoId, unsigned int depth, Tpo& out)
     const std::size_t scan = std::min<std::size_t>(depth, m_vtVtTPO.size() - 1) + 1;
     for (std::size_t k = 0; k < scan; ++k)
         for (const Tpo& t : m_vtVtTPO[m_vtVtTPO.size() - 1 - k])
-            if (lastNodeId(t->actor) == lpoId) {
+            if (t->getLPOId() == lpoId) {
                 out = t;
                 m_mapLPOIdToLTTTPO[lpoId] = {double(m_sync.getFrameNumber()) - double(k) - 1.0, t};
                 return true;
@@ -286,7 +284,7 @@ bool CMultiVectorTPObject::findTPObjectWithTPOId(unsigned int actorId, Tpo& out,
 
 void CMultiVectorTPObject::removeInMapLPOIdToLTTTPO(Tpo tpo)
 {
-    m_mapLPOIdToLTTTPO.erase(lastNodeId(tpo->actor));
+    m_mapLPOIdToLTTTPO.erase(tpo->getLPOId());
 }
 
 void CMultiVectorTPObject::updateMapIdWaiting(const std::set<unsigned int>& matched, Waiting& waiting) const

@@ -69,6 +69,29 @@ public:
     void removeInMapLPOIdToLTTTPO(Tpo tpo);
     void updateMapIdWaiting(const std::set<unsigned int>& matched, Waiting& waiting) const;
 
+    // Whether weight k is the only positive weight (and is not 0).
+    bool isUniqueFeature(int k) const;
+    // Greedy linking, an alternative to setLinkByHungarian with the same
+    // inputs and outputs: each node takes its best-scoring father (at least
+    // f2fThrld), each father keeps only its best-scoring son, the pairs are
+    // fixed and the rest searched again; a node without a father starts a
+    // new person.
+    void setLink(const std::list<Node>& lpos, CMultiVectorsObjects& objects, std::list<Actor>& actors,
+                 std::vector<Tpo>& tpos);
+    // The father link of the node whose person scores best (strictly above
+    // the others and 0, and at least f2fThrld); false when there is none.
+    bool searchBestFather(const Node& lpo, const type_feature_state_LPO& state, Tpo& father, Link& link,
+                          float& score);
+    // Continues the person of every father of `links` with its son, when the
+    // son is still pending, and takes the son off `pending`.
+    void convertToFixedLink(const std::map<unsigned int, type_link_to_son>& links, const std::list<Node>& lpos,
+                            std::list<Node>& pending, CMultiVectorsObjects& objects, std::list<Actor>& actors,
+                            std::vector<Tpo>& tpos);
+    // Records node `id` as continued in the frame `back` frames before the
+    // newest of the window's continued identifiers; false when the window
+    // holds no such frame.
+    static bool update_m_vtLPOFatherIds(CMultiVectorsObjects& objects, int id, int back);
+
     const std::vector<std::vector<Tpo>>& history() const { return m_vtVtTPO; }
     const Waiting& waiting() const { return m_mapIdWaiting; }
     double nextTPOId() const { return m_nextTPOId; }
@@ -77,6 +100,11 @@ public:
 private:
     int window() const { return int(m_parameters.timeWd); }
     void enterWaiting(const std::vector<Tpo>& tpos);
+    // The tracked person a father link leads to and the link's score (cached
+    // per father and son); false when the father's person is unknown or
+    // already continued.
+    bool scoreFatherLink(const Link& link, const type_feature_state_LPO& state, bool trace, Tpo& candidate,
+                         double& score);
 
     std::vector<std::vector<Tpo>> m_vtVtTPO;
     std::map<int, std::pair<double, Tpo>> m_mapLPOIdToLTTTPO;

@@ -31,10 +31,24 @@ CTPObject::CTPObject(const double& frame, const Parameters& parameters)
     params = parameters;
 }
 
+CTPObject::CTPObject(QSharedPointer<vyrDataActor> a, const double& frame, const Parameters& parameters)
+    : CTPObject(frame, parameters)
+{
+    actor = a;
+}
+
 CTPObject::~CTPObject()
 {
     clearFeatureData(ftData);
     clearFeatureData(prevFtData);
+}
+
+int CTPObject::getLPOId() const
+{
+    if (!actor)
+        return -1;
+    const auto nodes = actor->getLinkedPhysicalObjectList();
+    return nodes.empty() || !nodes.back() ? -1 : nodes.back()->id;
 }
 
 double CTPObject::weight(int i) const

@@ -37,7 +37,13 @@ public:
     static constexpr double kNoDirection = 7.283185307178;
 
     CTPObject(const double& frame, const Parameters& parameters);
+    // The same, holding `actor` from the start.
+    CTPObject(QSharedPointer<vyrDataActor> actor, const double& frame, const Parameters& parameters);
     ~CTPObject();
+
+    // Id of the newest node of the actor's linked objects; -1 when there is
+    // no actor or no node.
+    int getLPOId() const;
 
     void initProperties(const double& frame);
     static void clearFeatureData(type_TPO_feature_data& data);

@@ -120,6 +120,7 @@ protected:
         tracker = newTracker();
         ASSERT_TRUE(tracker);
         tracker->setParameterFile("/paramTracking.txt", writeParameters() + "/");
+        ASSERT_EQ(tracker->configurationError(), "");
     }
     std::unique_ptr<vyrAbstractProcessFrameToFrameTracker> tracker;
 };
@@ -129,8 +130,11 @@ TEST(FrameToFrameTracker, ApplyBeforeAParameterFileGivesNoNodeAndSaysWhy)
     auto tracker = newTracker();
     ASSERT_TRUE(tracker);
     const vyrTest::LogCapture log = vyrTest::LogCapture::warnings();
-    // A file that cannot be read leaves the tracker unconfigured.
+    // A file that cannot be read leaves the tracker unconfigured, and says so
+    // to the program, naming the file.
     tracker->setParameterFile("/no-such-file.txt", ::testing::TempDir());
+    EXPECT_EQ(tracker->configurationError(),
+              "the tracker parameter file " + ::testing::TempDir() + "/no-such-file.txt was refused");
     vyrDataImage image;
     image.setImage(cv::Mat(480, 640, CV_8UC3, cv::Scalar::all(0)));
     std::list<QSharedPointer<vyrDataLinkedPhysicalObject>> nodes{QSharedPointer<vyrDataLinkedPhysicalObject>::create()};

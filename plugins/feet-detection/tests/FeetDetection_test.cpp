@@ -19,6 +19,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -185,6 +186,37 @@ TEST(FeetDetection, FeetFollowedOverFrames)
     EXPECT_LT(cv::norm(after.second - before.second), 10.0);
 }
 
+// A leg missing from the points (hidden, or left out by the segmentation)
+// between frames where both are seen: the points are one leg's, not two
+// halves of a pair of feet, so the missing leg keeps its foot and the feet
+// stay apart; the leg seen is the one whose foot was nearer.
+TEST(FeetDetection, LegMissingFromThePointsKeepsItsFoot)
+{
+    const TiltedFloor floor;
+    auto detection = newDetection();
+    ASSERT_NE(detection, nullptr);
+    detection->init();
+    for (int frame = 0; frame < 3; ++frame) {
+        std::list<cv::Point3f> points;
+        addLeg(floor, 0, 3000, points);
+        addLeg(floor, 0, 3300, points);
+        detection->setSynchronizer(stamp(frame, 100));
+        detection->setActorList({actor(4, points)});
+        detection->computeFeetPositions(floor.plane());
+    }
+    // The front leg alone, 135 mm back: nearer its own foot than the other.
+    std::list<cv::Point3f> oneLeg;
+    addLeg(floor, 0, 3165, oneLeg);
+    detection->setSynchronizer(stamp(3, 100));
+    detection->setActorList({actor(4, oneLeg)});
+    detection->computeFeetPositions(floor.plane());
+    const auto feet = detection->getFeetPositions().at(4);
+    const cv::Vec3d back = floor.at(0, 3000, 70), front = floor.at(0, 3165, 70);
+    const bool firstIsBack = distance(feet.first, back) < distance(feet.second, back);
+    EXPECT_LT(distance(firstIsBack ? feet.first : feet.second, back), 10.0);
+    EXPECT_LT(distance(firstIsBack ? feet.second : feet.first, front), 15.0);
+}
+
 TEST(FeetDetection, NoPlaneOrNoPointsGiveNoFeet)
 {
     const TiltedFloor floor;
@@ -280,21 +312,16 @@ bool inView(const cv::Mat& owner, const std::vector<PersonTruth>& truth, const P
 }
 
 // Renders a scene with the sensor's noise and runs the feet detection on
-// every frame. Each person's 3-D points are the depth pixels the generator
-// attributes to the person, back-projected as the people detection does;
-// the ground plane is the one the programs compute from the scene context.
-// The person's points are the pixels whose depth measures the body (flying
-// pixels at the silhouette's edge belong to no surface and a segmentation
-// does not keep them). A foot is planted in a frame when its true ankle has not moved since the
-// previous frame, and in view when the person's own pixels cover part of the
-// image around the ankle; the detected and true feet are paired the way that
-// gives the smaller sum of distances.
-PlantedFeet measurePlantedFeet(const QString& sceneFile, int cameraIndex)
+// every frame; calls frameDone(image, truth, feet) after each frame. Each
+// person's 3-D points are the depth pixels the generator attributes to the
+// person, back-projected as the people detection does; the ground plane is
+// the one the programs compute from the scene context. The person's points
+// are the pixels whose depth measures the body (flying pixels at the
+// silhouette's edge belong to no surface and a segmentation does not keep
+// them).
+template <typename FrameDone>
+void detectFeetThroughScene(const SceneDescription& scene, int cameraIndex, FrameDone frameDone)
 {
-    PlantedFeet result;
-    SceneDescription scene;
-    QString error;
-    EXPECT_TRUE(SceneDescription::fromFile(sceneFile, scene, &error)) << error.toStdString();
     SceneGenerator generator(scene);
     SceneRenderer& renderer = generator.renderer(cameraIndex);
     const SceneDescription::Camera& camera = renderer.camera();
@@ -312,11 +339,10 @@ PlantedFeet measurePlantedFeet(const QString& sceneFile, int cameraIndex)
     auto detection = newDetection();
     if (plane.size() != 4 || !detection) {
         ADD_FAILURE() << "no ground plane or no feet detection";
-        return result;
+        return;
     }
     detection->init();
 
-    std::map<int, Vec3> previousTruth[2];
     for (int frame = 0; frame < scene.frameCount(); ++frame) {
         SceneRenderer::Frame image;
         std::vector<PersonTruth> truth;
@@ -338,16 +364,42 @@ PlantedFeet measurePlantedFeet(const QString& sceneFile, int cameraIndex)
         detection->setSynchronizer(stamp(frame, int(1000 / scene.fps)));
         detection->setActorList(actors);
         detection->computeFeetPositions(plane);
-        const auto feet = detection->getFeetPositions();
+        frameDone(image, truth, detection->getFeetPositions(), camera);
+    }
+}
 
+SceneDescription sceneOf(const QString& sceneFile)
+{
+    SceneDescription scene;
+    QString error;
+    EXPECT_TRUE(SceneDescription::fromFile(sceneFile, scene, &error)) << error.toStdString();
+    return scene;
+}
+
+cv::Vec3d ankleOf(const PersonTruth& p, int k)
+{
+    return cv::Vec3d(p.footCamera[k].x, p.footCamera[k].y, p.footCamera[k].z);
+}
+
+// A foot is planted in a frame when its true ankle has not moved since the
+// previous frame, and in view when the person's own pixels cover part of the
+// image around the ankle; the detected and true feet are paired the way that
+// gives the smaller sum of distances.
+PlantedFeet measurePlantedFeet(const SceneDescription& scene, int cameraIndex)
+{
+    PlantedFeet result;
+    std::map<int, Vec3> previousTruth[2];
+    detectFeetThroughScene(scene, cameraIndex, [&](const SceneRenderer::Frame& image,
+                                                   const std::vector<PersonTruth>& truth,
+                                                   const std::map<int, std::pair<cv::Point3f, cv::Point3f> >& feet,
+                                                   const SceneDescription::Camera& camera) {
         for (const PersonTruth& p : truth) {
             if (p.visiblePixels == 0)
                 continue;
             ++result.personFrames;
             const auto found = feet.find(p.id);
             result.detectedFrames += found != feet.end();
-            const cv::Vec3d ankle[2] = {cv::Vec3d(p.footCamera[0].x, p.footCamera[0].y, p.footCamera[0].z),
-                                        cv::Vec3d(p.footCamera[1].x, p.footCamera[1].y, p.footCamera[1].z)};
+            const cv::Vec3d ankle[2] = {ankleOf(p, 0), ankleOf(p, 1)};
             double e[2] = {1e9, 1e9};
             if (found != feet.end()) {
                 const cv::Point3f a = found->second.first, b = found->second.second;
@@ -368,7 +420,7 @@ PlantedFeet measurePlantedFeet(const QString& sceneFile, int cameraIndex)
                     ++result.hiddenPlanted;
             }
         }
-    }
+    });
     return result;
 }
 
@@ -384,7 +436,7 @@ TEST(FeetDetection, PlantedFeetOfGeneratedWalks)
     const Case cases[] = {{"feet-walks", 0}, {"two-people-crossing", 0}, {"two-people-crossing", 1}};
     for (const Case& c : cases) {
         const PlantedFeet feet =
-            measurePlantedFeet(QStringLiteral(VYR_TESTDATA_DIR "/scenes/%1.json").arg(c.scene), c.camera);
+            measurePlantedFeet(sceneOf(QStringLiteral(VYR_TESTDATA_DIR "/scenes/%1.json").arg(c.scene)), c.camera);
         ASSERT_GT(feet.errors.size(), 100u) << c.scene;
         std::cout << c.scene << " cam" << c.camera << ": " << feet.errors.size() << " planted foot-frames in view ("
                   << feet.hiddenPlanted << " more out of view), "
@@ -392,6 +444,59 @@ TEST(FeetDetection, PlantedFeetOfGeneratedWalks)
                   << " mm, 90th percentile " << feet.quantile(0.9) << " mm; feet given on " << feet.detectedFrames
                   << " of " << feet.personFrames << " frames with a person in view" << std::endl;
         EXPECT_GE(feet.within(50.0), 0.9) << c.scene << " cam" << c.camera;
+    }
+}
+
+// A walk of 3.5 m along a walkway at two paces, seen from its side and from
+// behind its start, 1.3 m back and 2.3 m up.
+const char* const kWalkwayScene = R"({
+  "name": "walkway", "start": "2014-03-12T16:00:00.000", "fps": 30, "duration": 10.5, "seed": 57,
+  "room": { "size": [7.0, 5.0, 2.8] },
+  "zones": [ { "name": "walkway", "points": [[1.0, 1.5], [6.0, 1.5], [6.0, 2.5], [1.0, 2.5]] },
+             { "name": "door", "points": [[6.0, 3.0], [7.0, 3.0], [7.0, 5.0], [6.0, 5.0]] } ],
+  "cameras": [
+    { "name": "side", "position": [0.3, 4.7, 2.3], "lookAt": [3.5, 2.0, 0.5] },
+    { "name": "end", "position": [0.2, 2.0, 2.3], "lookAt": [4.4, 2.0, 0.0] }
+  ],
+  "people": [ { "id": 1, "height": 1.70, "enter": 0.0, "start": [1.5, 2.0], "heading": 0,
+    "actions": [ { "do": "walk", "to": [[5.0, 2.0]], "speed": 1.1, "step": 0.65 },
+                 { "do": "turn", "towards": [1.5, 2.0], "duration": 1.2 },
+                 { "do": "walk", "to": [[1.5, 2.0]], "speed": 0.6, "step": 0.45 } ] } ]
+})";
+
+// Walking, the feet the detection gives stay as far apart as the true
+// ankles: a frame where the legs are both in view but the two feet come
+// together while the ankles are apart would count as a step of its own.
+TEST(FeetDetection, FeetStayApartThroughGeneratedStrides)
+{
+    SceneDescription scene;
+    QString error;
+    ASSERT_TRUE(SceneDescription::fromJson(kWalkwayScene, scene, &error)) << error.toStdString();
+    for (int cameraIndex : {0, 1}) {
+        int frames = 0, collapsed = 0;
+        std::ostringstream worst;
+        detectFeetThroughScene(scene, cameraIndex, [&](const SceneRenderer::Frame& image,
+                                                       const std::vector<PersonTruth>& truth,
+                                                       const std::map<int, std::pair<cv::Point3f, cv::Point3f> >& feet,
+                                                       const SceneDescription::Camera& camera) {
+            for (const PersonTruth& p : truth) {
+                const auto found = feet.find(p.id);
+                if (found == feet.end() || p.action != QLatin1String("walk")
+                    || !inView(image.owner, truth, p, ankleOf(p, 0), camera)
+                    || !inView(image.owner, truth, p, ankleOf(p, 1), camera))
+                    continue;
+                ++frames;
+                const double detected = cv::norm(found->second.first - found->second.second);
+                const double actual = cv::norm(ankleOf(p, 0) - ankleOf(p, 1));
+                if (detected < actual - 200.0) {
+                    ++collapsed;
+                    worst << " " << int(detected) << "/" << int(actual);
+                }
+            }
+        });
+        EXPECT_GT(frames, 150) << scene.cameras[std::size_t(cameraIndex)].name.toStdString();
+        EXPECT_EQ(collapsed, 0) << scene.cameras[std::size_t(cameraIndex)].name.toStdString()
+                                << ": detected/true feet distance (mm)" << worst.str();
     }
 }
 

@@ -173,9 +173,11 @@ TEST(SocketSender, FailedSendIsPrintedAndReturns)
 
 TEST(SocketSender, ReceiverThatDropsStallsOrResetsIsNoDelivery)
 {
-    // Only a receiver that reads the message to its end and closes counts
-    // as a delivery; the others are reported, and the sender never hangs.
+    // A message counts as delivered once the receiver has acknowledged every
+    // byte, whether it then closes or keeps its end open; a receiver that
+    // drops, resets or stops reading is reported, and the sender never hangs.
     using Mode = TestReceiver::Mode;
+    const size_t large = 32 * 1024 * 1024; // more than the socket buffers hold
     const struct
     {
         const char* what;
@@ -184,9 +186,10 @@ TEST(SocketSender, ReceiverThatDropsStallsOrResetsIsNoDelivery)
         bool delivered;
     } cases[] = {
         {"reads everything", Mode::ReadAll, 20000, true},
-        {"drops after 1,000 bytes", Mode::CloseAfterFirstBytes, 20000, false},
-        {"never reads", Mode::NeverRead, 4 * 1024 * 1024, false},
-        {"resets", Mode::ResetAfterFirstBytes, 100, false},
+        {"reads everything and keeps its end open", Mode::ReadKeepOpen, 20000, true},
+        {"drops after 1,000 bytes", Mode::CloseAfterFirstBytes, large, false},
+        {"never reads", Mode::NeverRead, large, false},
+        {"resets", Mode::ResetAfterFirstBytes, large, false},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {

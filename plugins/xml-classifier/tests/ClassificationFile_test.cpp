@@ -16,6 +16,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace classifierTest;
 
 namespace
@@ -30,6 +33,21 @@ std::string written(const classification& c)
 }
 
 const char* Header = "<?xml version=\"1.0\"?>\n";
+
+// The check of a description file with 80 MB of address space left to the
+// process: 0 when the file is refused, 2 when it is accepted.
+int checkWithLittleMemory(const std::string& file)
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(80) << 20);
+    const rlimit space{limit, limit};
+    setrlimit(RLIMIT_AS, &space);
+    Classify classify;
+    bool ok = true;
+    vyrTest::ConsoleOutput::of([&] { ok = classify.init(file, schemaPath(), false, 50.0f); });
+    return ok ? 2 : 0;
+}
 
 } // namespace
 
@@ -195,6 +213,78 @@ TEST(ClassificationFile, ExternalDtdAndEntitiesAreNotRead)
     }
     // Without the DTD's default the object lacks its required name.
     EXPECT_THROW(ClassificationReader::read(withDtd.toStdString(), schemaPath()), xml_schema::exception);
+}
+
+// Files built to make the parser work without end: a document type (whose
+// entities can multiply the text), nesting far deeper than the format, and
+// thousands of faults. Each is refused at its first fault, with that one
+// diagnostic.
+TEST(ClassificationFile, DocumentTypesDeepNestingAndFaultAfterFaultStopAtTheFirstFault)
+{
+    QTemporaryDir dir;
+    QByteArray laughs = "<!DOCTYPE classification [<!ENTITY a \"" + QByteArray(50000, 'x') + "\">]>\n"
+                        "<classification><object name=\"";
+    laughs += QByteArray("&a;").repeated(900) + "\"/></classification>\n";
+    const QByteArray nested = "<classification>" + QByteArray("<object name=\"o\">").repeated(100000) + "\n";
+    // A fault at the start, 20,000 objects to read on, and another fault at
+    // the end (the document is never closed).
+    const QByteArray faults =
+        "<classification><bogus/>" +
+        QByteArray("<object name=\"o\"><configuration name=\"c\"><attribute name=\"a\" weight=\"1\"/>"
+                   "</configuration></object>")
+            .repeated(20000);
+    // The one diagnostic: its text, or where it is (line and the column it
+    // comes before).
+    struct Case
+    {
+        const char* what;
+        QByteArray body;
+        std::string text;
+        unsigned long line;
+        unsigned long beforeColumn;
+    };
+    const Case cases[] = {
+        {"an entity used 900 times", laughs, "", 2, 80},
+        {"a plain document type", "<!DOCTYPE classification>\n<classification/>\n", "", 2, 80},
+        {"100,000 nested elements", nested, "nested deeper than 100 levels", 0, 1},
+        {"a fault, 20,000 objects and a fault", faults, "", 2, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath("c.xml");
+        ASSERT_TRUE(writeFile(file, QByteArray(Header) + c.body));
+        try {
+            ClassificationReader::read(file.toStdString(), schemaPath());
+            ADD_FAILURE() << "read";
+        } catch (const xml_schema::parsing& e) {
+            EXPECT_EQ(e.diagnostics().size(), 1u);
+            if (e.diagnostics().empty())
+                continue;
+            const xml_schema::error& d = e.diagnostics().front();
+            EXPECT_NE(d.message().find(c.text), std::string::npos) << d.message();
+            EXPECT_EQ(d.line(), c.line) << d.message();
+            EXPECT_LT(d.column(), c.beforeColumn) << d.message();
+        }
+    }
+}
+
+// A parser that runs out of memory refuses the file; the program using the
+// classifier goes on.
+TEST(ClassificationFile, ParserOutOfMemoryRefusesTheFile)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit does not work with the address sanitizer";
+#endif
+    QTemporaryDir dir;
+    const QString file = dir.filePath("c.xml");
+    // One value of 32 M characters, which the parser holds as 16-bit text.
+    QByteArray body = "<classification><object name=\"";
+    body += QByteArray(32 << 20, 'x') + "\"/></classification>\n";
+    ASSERT_TRUE(writeFile(file, QByteArray(Header) + body));
+    body.clear();
+    body.squeeze();
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(std::_Exit(checkWithLittleMemory(file.toStdString())), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ClassificationFile, CheckTracesTheDescription)

@@ -25,8 +25,8 @@ esac
 mkdir -p "$out/corpus"
 clang++ -std=c++17 -g -O1 -fPIC -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$src" -I"$repo/core/data" $(pkg-config --cflags Qt5Core Qt5Xml) \
-  "$here/MobileObjectXml_fuzzer.cpp" "$src/MobileObjectXml.cpp" \
+  -I"$src" -I"$repo/core/data" -I"$repo/libs/nesting-depth" $(pkg-config --cflags Qt5Core Qt5Xml) \
+  "$here/MobileObjectXml_fuzzer.cpp" "$src/MobileObjectXml.cpp" "$repo/libs/nesting-depth/vyrNestingDepth.cpp" \
   $(pkg-config --libs Qt5Core Qt5Xml) \
   -o "$out/mobile_object_xml_fuzzer"
 

@@ -206,6 +206,26 @@ TEST(MobileObjectXmlText, FileCutShortStillReadsEveryWrittenFrame)
     }
 }
 
+TEST(MobileObjectXmlText, DeeplyNestedTextIsRefusedUnparsed)
+{
+    // Far deeper than the format goes: the DOM parser would overflow its
+    // stack. A text at the limit still parses.
+    const auto nested = [](int depth) {
+        std::string text = RootStartLine;
+        for (int i = 1; i < depth; ++i)
+            text += "<MobFrame>";
+        for (int i = 1; i < depth; ++i)
+            text += "</MobFrame>";
+        return text + "</Drasmund>\n";
+    };
+    QDomDocument document;
+    QString error;
+    EXPECT_FALSE(parse(QByteArray::fromStdString(nested(50000)), document, &error));
+    EXPECT_EQ(error, "nested deeper than 100 levels");
+    EXPECT_TRUE(document.documentElement().isNull());
+    EXPECT_TRUE(parse(QByteArray::fromStdString(nested(100)), document, &error)) << error.toStdString();
+}
+
 TEST(MobileObjectXmlRead, FramesAndMobilesAreFoundByTheWalkingRules)
 {
     const std::string m1 = mobileElement("1", "xCenter=\"12\" yCenter=\"12\" length=\"4\" width=\"4\"", "x=\"1\"");

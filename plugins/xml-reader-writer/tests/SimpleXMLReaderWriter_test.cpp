@@ -374,6 +374,14 @@ TEST(SimpleXMLReaderWriter, DamagedInputFilesAreReportedWithTheirNameAndWhatIsLe
             frames[f - 1] = writer->getFrameDataAsXML({actor(f, cv::Rect(f, f, 4, 4))}, stamp(f));
     }
     const std::string whole = "<Drasmund>\n" + frames[0] + frames[1] + frames[2] + "</Drasmund>\n";
+    const auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<MobFrame>";
+        for (int i = 0; i < depth; ++i)
+            text += "</MobFrame>";
+        return text;
+    };
     const std::vector<unsigned int> none;
     const std::vector<std::vector<unsigned int> > all{{1}, {2}, {3}, none};
     const std::vector<std::vector<unsigned int> > firstTwo{{1}, {2}, none, none};
@@ -400,6 +408,9 @@ TEST(SimpleXMLReaderWriter, DamagedInputFilesAreReportedWithTheirNameAndWhatIsLe
         {"a file of white space", true, "\n  \n", nothing, QStringLiteral("is empty")},
         {"a file that is not XML", true, "garbage", nothing,
          QStringLiteral("cannot be parsed: error occurred while parsing element at line 1, column 1")},
+        // The DOM parser would overflow its stack on it.
+        {"a file nested 50,000 levels deep", true, "<Drasmund>\n" + frames[0] + nested(50000) + "</Drasmund>\n",
+         nothing, QStringLiteral("is nested deeper than 100 levels; not read")},
     };
     int n = 0;
     for (const Case& c : cases) {

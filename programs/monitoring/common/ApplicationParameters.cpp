@@ -1,6 +1,9 @@
 #include "ApplicationParameters.h"
 
 #include "vyrConsoleWait.h"
+#include "vyrStorageNodes.h"
+
+#include <QFile>
 
 #include <opencv2/core.hpp>
 
@@ -167,9 +170,10 @@ void printMessage(const P& p, MonitoringForm form)
         std::cout << std::endl << message;
 }
 
-void readKey(const cv::FileStorage& storage, const P& p, MonitoringForm form)
+void readKey(const cv::FileNode& root, const P& p, MonitoringForm form)
 {
-    const cv::FileNode node = storage[p.key];
+    // A file whose top level is no map of keys holds none of them.
+    const cv::FileNode node = root.isMap() ? root[p.key] : cv::FileNode();
     if (p.kind == P::Text) {
         const std::string value = node.isString() ? std::string(node) : std::string();
         if (!value.empty()) {
@@ -249,21 +253,26 @@ bool retrieveApplicationParameters(const std::string& path, MonitoringForm form)
     if (form == MonitoringForm::FormR)
         std::cout << std::endl;
 
+    // A file that cannot be parsed, a file nested too deeply for the storage
+    // reader among them, counts as not found.
     cv::FileStorage storage;
+    vyrStorageNodes::OpenResult opened = vyrStorageNodes::OpenResult::Malformed;
     try {
-        if (!storage.open(path, cv::FileStorage::READ))
-            return false;
-    } catch (const cv::Exception&) {
-        std::cerr << "appParameters.txt file not found.  ";
-        return false;
+        opened = vyrStorageNodes::open(storage, QFile::decodeName(path.c_str()));
+    } catch (const std::exception&) {
+        // OpenCV's own errors, and the standard ones its storage reader lets
+        // out on some malformed files.
+        opened = vyrStorageNodes::OpenResult::Malformed;
     }
-    if (!storage.isOpened())
+    if (opened == vyrStorageNodes::OpenResult::Malformed)
+        std::cerr << "appParameters.txt file not found.  ";
+    if (opened != vyrStorageNodes::OpenResult::Opened || !storage.isOpened())
         return false;
 
     const unsigned bit = formBit(form);
     for (const P& p : applicationParameterTable())
         if (p.forms & bit)
-            readKey(storage, p, form);
+            readKey(storage.root(), p, form);
     return true;
 }
 

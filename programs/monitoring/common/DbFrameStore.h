@@ -14,6 +14,14 @@
 // once within the frame, and any failure closes it so that the next frame
 // starts afresh. Without keepConnection every frame has a connection of its
 // own. Nothing is retried across frames.
+//
+// A server that does not answer never holds the caller for long: each
+// connection attempt has connectTimeoutSeconds, each statement
+// statementTimeoutMs on the server, and the frame's whole exchange
+// answerTimeoutMs, after which the connection is cut from the client's side.
+// After an attempt that failed only after a second or more (a server that
+// does not answer), frames fail at once, without an attempt, for
+// retryPauseMs.
 class DbFrameStore
 {
 public:
@@ -24,6 +32,10 @@ public:
         std::string password; // empty: the password file of the client library
         std::string host;
         int port = 5432;
+        int connectTimeoutSeconds = 2; // the client library takes 2 at least
+        int statementTimeoutMs = 2000;
+        int answerTimeoutMs = 3000;
+        int retryPauseMs = 5000;
     };
 
     DbFrameStore(Settings settings, bool keepConnection);
@@ -45,5 +57,5 @@ private:
 // The settings as libpq keyword/value pairs, each value quoted so that no
 // blank, quote or backslash in it can end it or add a keyword. Empty values
 // are left out, so the client library's defaults (the password file for the
-// password) apply.
+// password) apply. The connection time limit comes last.
 std::string dbConnectionOptions(const DbFrameStore::Settings& settings);

@@ -6,6 +6,8 @@
 #include "vyrDataContext.h"
 #include "vyrDataImage.h"
 
+#include <iostream>
+
 const char* const DepthChain::DetectionType = "depthProcessSegmentation";
 const char* const DepthChain::TrackerType = "FrameToFrameTrackerProcessFrameToFrameTracker";
 const char* const DepthChain::RecognitionType = "DescriptionBasedProcessEventRecognition";
@@ -45,16 +47,27 @@ void DepthChain::createProcesses()
     createXml();
 }
 
-void DepthChain::setUpDetection(const std::string& cfg, vyrAbstractDataCalibrationWithDepth* calibration,
-                                const vyrDataContext* context, std::size_t planeFitMinimum)
+bool DepthChain::configurationAccepted(const vyrAbstractProcess& process)
 {
-    setUpDetectionParameters(cfg);
-    setUpDetectionCalibration(calibration, context, planeFitMinimum);
+    if (process.configurationError().empty())
+        return true;
+    std::cerr << "Refused: " << process.configurationError() << std::endl;
+    return false;
 }
 
-void DepthChain::setUpDetectionParameters(const std::string& cfg)
+bool DepthChain::setUpDetection(const std::string& cfg, vyrAbstractDataCalibrationWithDepth* calibration,
+                                const vyrDataContext* context, std::size_t planeFitMinimum)
+{
+    if (!setUpDetectionParameters(cfg))
+        return false;
+    setUpDetectionCalibration(calibration, context, planeFitMinimum);
+    return true;
+}
+
+bool DepthChain::setUpDetectionParameters(const std::string& cfg)
 {
     detection->setParameterFile("paramsNew.txt", cfg + "/depthSegmentation/");
+    return configurationAccepted(*detection);
 }
 
 void DepthChain::setUpDetectionCalibration(vyrAbstractDataCalibrationWithDepth* calibration,
@@ -71,16 +84,18 @@ void DepthChain::setUpFeet(const std::string& cfg)
     feet->setParameterFile(cfg + "/FeetDetection/params.txt");
 }
 
-void DepthChain::setUpTracker(const std::string& cfg)
+bool DepthChain::setUpTracker(const std::string& cfg)
 {
     tracker->setParameterFile("/paramTracking.txt", cfg + "/f2fTracking/");
+    return configurationAccepted(*tracker);
 }
 
-void DepthChain::setUpRecognition(const std::string& cfg)
+bool DepthChain::setUpRecognition(const std::string& cfg)
 {
     recognition->setParameterFile(cfg + "/DescriptionBasedEventRecognition/EventRecognitionParameters.xml");
     recognition->setCommonFilePath(cfg + "/DescriptionBasedEventRecognition/");
     recognition->init();
+    return configurationAccepted(*recognition);
 }
 
 void DepthChain::detect(const CSynchronizer& stamp, const vyrDataImage& colour, const vyrDataImage& depth)

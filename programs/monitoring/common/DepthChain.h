@@ -75,14 +75,21 @@ public:
     // "/paramTracking.txt" in cfg + "/f2fTracking/". Event recognition: the
     // engine parameters and common path under
     // cfg + "/DescriptionBasedEventRecognition/", then init().
-    void setUpDetection(const std::string& cfg, vyrAbstractDataCalibrationWithDepth* calibration,
-                        const vyrDataContext* context, std::size_t planeFitMinimum);
-    void setUpDetectionParameters(const std::string& cfg);
+    // A step whose process refuses its configuration (a file that cannot be
+    // read, models that cannot be loaded, values that cannot work) prints the
+    // process's line naming the file on the standard error stream and gives
+    // false: the program then does not start (refuseStart()).
+    [[nodiscard]] bool setUpDetection(const std::string& cfg, vyrAbstractDataCalibrationWithDepth* calibration,
+                                      const vyrDataContext* context, std::size_t planeFitMinimum);
+    [[nodiscard]] bool setUpDetectionParameters(const std::string& cfg);
     void setUpDetectionCalibration(vyrAbstractDataCalibrationWithDepth* calibration, const vyrDataContext* context,
                                    std::size_t planeFitMinimum);
     void setUpFeet(const std::string& cfg);
-    void setUpTracker(const std::string& cfg);
-    void setUpRecognition(const std::string& cfg);
+    [[nodiscard]] bool setUpTracker(const std::string& cfg);
+    [[nodiscard]] bool setUpRecognition(const std::string& cfg);
+    // True when the process took its configuration; otherwise false, after
+    // its line naming the refused file (the check of each set-up step).
+    static bool configurationAccepted(const vyrAbstractProcess& process);
 
     // People detection on the frame: the object list refilled.
     void detect(const CSynchronizer& stamp, const vyrDataImage& colour, const vyrDataImage& depth);

@@ -2,8 +2,8 @@
 
 #include "ApplicationParameters.h"
 #include "CSynchronizer.h"
+#include "EventLineSender.h"
 #include "MonitoringForm.h"
-#include "TcpClient.h"
 #include "WalkingMeasures.h"
 
 #include <QDateTime>
@@ -15,7 +15,6 @@
 #include <sstream>
 
 std::map<int, QSharedPointer<vyrDataEvent>> g_listOfEventsToNotify;
-std::deque<std::string> g_undeliveredLines;
 WalkingResultForm g_walkingResultForm = WalkingResultForm::Underscored;
 
 namespace {
@@ -36,50 +35,26 @@ std::string shortLine(const vyrDataEvent& event)
     return out.str();
 }
 
-std::string joinLines(const std::deque<std::string>& lines)
+// Time the end of a run gives the undelivered lines.
+constexpr std::chrono::seconds FlushLimit{10};
+
+EventLineSender* g_sender = nullptr;
+
+// The sending thread, started on first use. It lives until the process
+// ends: a sender still waiting for a receiver then never holds up the exit.
+EventLineSender& sender()
 {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line;
-    return text;
+    static EventLineSender* const instance = g_sender = new EventLineSender(MaxUndeliveredLines);
+    return *instance;
 }
 
-bool deliver(const std::string& message, const std::string& host, const std::string& port)
-{
-    if (tracedForm())
-        std::cout << "\nSending message\n";
-    try {
-        TcpClient client(host, port);
-        client.init();
-        client.setMessage(message);
-        client.runClient();
-        return true;
-    } catch (const std::exception& e) {
-        std::cerr << "Communication Exception: " << e.what() << "\n";
-        return false;
-    }
-}
-
-// Sends the undelivered lines followed by the new ones as one message. What
-// does not arrive is kept for the next message, the oldest lines dropped
-// beyond the bound.
+// Hands the lines to the sending thread, behind the undelivered ones; the
+// frame loop never waits for the receiver.
 void deliverLines(const std::vector<std::string>& lines)
 {
-    for (const std::string& line : lines)
-        g_undeliveredLines.push_back(line);
-    if (g_undeliveredLines.empty())
-        return;
-    if (deliver(joinLines(g_undeliveredLines), EventStreamingSocketConnectionURL,
-                EventStreamingSocketConnectionPort)) {
-        g_undeliveredLines.clear();
-        return;
-    }
-    if (g_undeliveredLines.size() > MaxUndeliveredLines) {
-        const std::size_t dropped = g_undeliveredLines.size() - MaxUndeliveredLines;
-        g_undeliveredLines.erase(g_undeliveredLines.begin(),
-                                 g_undeliveredLines.begin() + static_cast<std::ptrdiff_t>(dropped));
-        std::cerr << "Event streaming: " << dropped << " undelivered line(s) dropped, the oldest first\n";
-    }
+    if (tracedForm() && !lines.empty())
+        std::cout << "\nSending message\n";
+    sender().post(lines, EventStreamingSocketConnectionURL, EventStreamingSocketConnectionPort);
 }
 
 // Whole seconds from the entry's end to the reference, the fraction dropped.
@@ -119,7 +94,10 @@ std::string eventLine(const vyrDataEvent& event)
 
 void sendMsg(std::string message, std::string host, std::string port)
 {
-    deliver(message, host, port);
+    if (tracedForm())
+        std::cout << "\nSending message\n";
+    std::size_t acknowledged = 0;
+    EventLineSender::send(message, host, port, TcpClient::StallTimeoutMs, acknowledged);
 }
 
 void manageEventStreaming(std::list<QSharedPointer<vyrDataEvent>> events)
@@ -181,8 +159,8 @@ void manageEventStreaming(std::list<QSharedPointer<vyrDataEvent>> events)
         for (const std::string& line : lines)
             buffer += line;
         std::cout << "Sending events step:" << buffer << std::endl;
-        if (!buffer.empty() || !g_undeliveredLines.empty())
-            std::cout << "Events being sent:" << joinLines(g_undeliveredLines) << buffer << std::endl;
+        if (!buffer.empty())
+            std::cout << "Events being sent:" << buffer << std::endl;
     }
     deliverLines(lines);
 
@@ -194,14 +172,29 @@ void manageEventStreaming(std::list<QSharedPointer<vyrDataEvent>> events)
 
 void flushEventStreaming()
 {
-    if (g_undeliveredLines.empty())
+    if (!g_sender)
         return;
-    deliverLines({});
-    if (!g_undeliveredLines.empty()) {
-        std::cerr << "Event streaming: " << g_undeliveredLines.size()
-                  << " line(s) could not be delivered before the end of the run\n";
-        g_undeliveredLines.clear();
-    }
+    deliverLines({}); // the receiver of the settings in force
+    const std::size_t left = g_sender->finish(FlushLimit);
+    if (left > 0)
+        std::cerr << "Event streaming: " << left << " line(s) could not be delivered before the end of the run\n";
+}
+
+std::vector<std::string> undeliveredEventLines()
+{
+    return g_sender ? g_sender->queuedLines() : std::vector<std::string>();
+}
+
+bool waitForEventStreaming(std::chrono::milliseconds limit)
+{
+    return !g_sender || g_sender->waitIdle(limit);
+}
+
+void clearEventStreaming()
+{
+    g_listOfEventsToNotify.clear();
+    if (g_sender)
+        g_sender->clear();
 }
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <QSharedPointer>
 
+#include <chrono>
 #include <cstddef>
-#include <deque>
 #include <list>
 #include <map>
 #include <string>
@@ -29,9 +29,11 @@ class CSynchronizer;
 // move on. An entry leaves when its line is composed.
 extern std::map<int, QSharedPointer<vyrDataEvent>> g_listOfEventsToNotify;
 
-// Lines composed but not yet delivered, oldest first. They go out in front
-// of the next message; at most MaxUndeliveredLines are kept.
-extern std::deque<std::string> g_undeliveredLines;
+// Composed lines go to the receiver on a sending thread of their own, so
+// that a slow, stalled or absent receiver never holds the frame loop. Lines
+// the receiver has not acknowledged wait, oldest first, and go out in front
+// of the next ones (or again after a pause); at most MaxUndeliveredLines
+// wait, the oldest dropped beyond that.
 constexpr std::size_t MaxUndeliveredLines = 1000;
 
 // How the walking-test result lines are written.
@@ -52,27 +54,38 @@ std::string escapeStreamField(const std::string& text);
 // exactly: the long line; anything else: the short line).
 std::string eventLine(const vyrDataEvent& event);
 
-// Sends the message to host:port over a connection of its own. A failure is
-// printed as "Communication Exception: " and its text on standard error;
-// nothing is thrown.
+// Sends the message to host:port over a connection of its own, on the
+// calling thread. A failure is printed as "Communication Exception: " and
+// its text on standard error; nothing is thrown.
 void sendMsg(std::string message, std::string host, std::string port);
 
 // Called once per frame with the frame's events: queues the urgent ones and
-// sends, as one message, the lines of the queued events that lie more than
-// 5 whole seconds from the reference time (the end of the list's last event,
-// or the current time for an empty list), behind any undelivered lines.
+// hands over, to be sent as one message behind any undelivered lines, the
+// lines of the queued events that lie more than 5 whole seconds from the
+// reference time (the end of the list's last event, or the current time for
+// an empty list). Returns without waiting for the receiver.
 // Programs that trace their streaming (the folder and mixed-input forms)
 // ignore an empty list and print every step.
 void manageEventStreaming(std::list<QSharedPointer<vyrDataEvent>> events);
 
-// Sends the undelivered lines once more; called at the end of the run.
-// Lines that still cannot be delivered are reported and dropped.
+// Sends the undelivered lines once more and waits for that, a few seconds
+// at most; called at the end of the run. Lines that still cannot be
+// delivered are reported and dropped.
 void flushEventStreaming();
+
+// The lines not yet delivered, oldest first.
+std::vector<std::string> undeliveredEventLines();
+// Waits, at most `limit`, until the sending thread has no attempt in
+// progress or due; true when that is so.
+bool waitForEventStreaming(std::chrono::milliseconds limit);
+// Forgets the queued events and the undelivered lines.
+void clearEventStreaming();
 
 // The walking-test result lines of the completed-walk texts (single-task
 // walk first, dual-task walk second), five lines per walk.
 std::vector<std::string> eventsToBeSent(std::vector<std::string> walks);
 
-// Sends the result lines as one message, when there are lines and event
-// streaming is enabled. Undelivered lines join the undelivered queue.
+// Hands the result lines over as one message, when there are lines and
+// event streaming is enabled; flushEventStreaming() at the end of the run
+// waits for them.
 void sendWalkAnalysis(std::vector<std::string> lines);

@@ -140,7 +140,7 @@ std::list<QSharedPointer<vyrDataEvent>> filterByTemplate(const std::string& temp
 // template keeps of its events. Without a readable template nothing is
 // decided: the events stay collected and a later report of the trigger
 // tries again.
-void produceActorPage(bool traced, int actor, const std::string& templatePath, const std::string& summaryPath)
+void produceActorPage(bool traced, int actor, const std::string& templatePath, const std::string& pagePrefix)
 {
     const EventsById collected = g_listOfEventsToSummarize[actor];
     if (traced) {
@@ -163,7 +163,7 @@ void produceActorPage(bool traced, int actor, const std::string& templatePath, c
     } else {
         SummaryTable summaries = generateEventSummary(kept);
         const bool written =
-            writeEventSummaryIntoHTMLFile(summaries, templatePath, summaryPath + std::to_string(actor) + ".html");
+            writeEventSummaryIntoHTMLFile(summaries, templatePath, pagePrefix + std::to_string(actor) + ".html");
         if (traced && written)
             std::cout << "\n A summary has been written\n";
     }
@@ -210,11 +210,15 @@ std::string eventSummaryTemplatePath(const std::string& configDir)
     return configDir + "/EventSummary/" + "templateEvents.txt";
 }
 
+std::string eventSummaryFolder(const std::string& configDir, const std::string& pathSetting)
+{
+    return pathSetting.empty() ? configDir + "/EventSummary/" : pathSetting;
+}
+
 std::string eventSummaryPagePrefix(const std::string& configDir, const std::string& pathSetting,
                                    const std::string& runStamp)
 {
-    const std::string folder = pathSetting.empty() ? configDir + "/EventSummary/" : pathSetting;
-    return folder + "Patient_" + runStamp + "_sum.html";
+    return eventSummaryFolder(configDir, pathSetting) + "Patient_" + runStamp + "_sum.html";
 }
 
 bool loadReferenceParameters(std::string path, std::map<std::string, std::string>& scenarios,
@@ -415,12 +419,12 @@ void removeEventActorsLowEventTotalTime(std::map<int, double>& totals, double th
 }
 
 void manageEventSummary(std::list<QSharedPointer<vyrDataEvent>> events, std::string templatePath,
-                        std::string summaryPath, std::string triggerEvent)
+                        std::string pagePrefix, std::string triggerEventName)
 {
     if (events.empty())
         return;
     const bool traced = g_eventSummaryForms.frame == FrameSummaryForm::Traced;
-    const std::string trigger = lowerCase(triggerEvent);
+    const std::string trigger = lowerCase(triggerEventName);
     for (const auto& event : events) {
         if (!event)
             continue;
@@ -450,11 +454,11 @@ void manageEventSummary(std::list<QSharedPointer<vyrDataEvent>> events, std::str
             std::cout << "No summary already recorded for this actor";
         g_listOfEventsToSummarize[actor][int(event->getKIVId())] = event;
         if (lowerCase(event->getKIVName()) == trigger)
-            produceActorPage(traced, actor, templatePath, summaryPath);
+            produceActorPage(traced, actor, templatePath, pagePrefix);
     }
 }
 
-void mergeAndSummarizeRemainingEvents(std::string templatePath, std::string summaryPath)
+void mergeAndSummarizeRemainingEvents(std::string templatePath, std::string pagePrefix)
 {
     const RunSummaryForm form = g_eventSummaryForms.run;
     const bool traced = form != RunSummaryForm::Quiet;
@@ -488,5 +492,5 @@ void mergeAndSummarizeRemainingEvents(std::string templatePath, std::string summ
     }
     SummaryTable run = mergeEventSummary(generateEventSummary(merged));
     const std::string suffix = form == RunSummaryForm::TracedX ? "X.html" : "_complete.html";
-    writeEventSummaryIntoHTMLFile(run, templatePath, summaryPath + std::to_string(pageActor) + suffix);
+    writeEventSummaryIntoHTMLFile(run, templatePath, pagePrefix + std::to_string(pageActor) + suffix);
 }

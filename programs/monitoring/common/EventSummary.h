@@ -57,8 +57,10 @@ bool selectEventSummaryForms(const std::string& program);
 
 // The template path: configDir + "/EventSummary/templateEvents.txt".
 std::string eventSummaryTemplatePath(const std::string& configDir);
-// The page prefix: the summary folder (pathSetting when not empty, used as
-// it is, else configDir + "/EventSummary/"), "Patient_", the run stamp and
+// The summary folder: pathSetting when not empty, used as it is, else
+// configDir + "/EventSummary/".
+std::string eventSummaryFolder(const std::string& configDir, const std::string& pathSetting);
+// The page prefix: the summary folder, "Patient_", the run stamp and
 // "_sum.html". Pages are named after it; no file carries the prefix alone.
 std::string eventSummaryPagePrefix(const std::string& configDir, const std::string& pathSetting,
                                    const std::string& runStamp);
@@ -100,6 +102,6 @@ void removeEventActorsLowEventTotalTime(std::map<int, double>& totals, double th
 
 // The per-frame step in the form of g_eventSummaryForms.
 void manageEventSummary(std::list<QSharedPointer<vyrDataEvent>> events, std::string templatePath,
-                        std::string summaryPath, std::string triggerEvent);
+                        std::string pagePrefix, std::string triggerEventName);
 // The end-of-run step in the form of g_eventSummaryForms.
-void mergeAndSummarizeRemainingEvents(std::string templatePath, std::string summaryPath);
+void mergeAndSummarizeRemainingEvents(std::string templatePath, std::string pagePrefix);

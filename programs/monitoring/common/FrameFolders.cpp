@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -36,6 +37,89 @@ bool lessIgnoringCase(const std::string& a, const std::string& b)
 bool allDigits(const std::string& text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string depthPath(const std::string& root, const std::string& name)
+{
+    return root + name + "/raw/" + "depth.raw";
+}
+
+// The rows and columns of a depth file's header, when they announce exactly
+// the values that follow it; `size` is the file's length.
+bool readDepthHeader(std::ifstream& in, std::streamoff& size, int32_t& rows, int32_t& cols)
+{
+    in.seekg(0, std::ios::end);
+    size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    int32_t counts[2] = {0, 0};
+    in.read(reinterpret_cast<char*>(counts), sizeof counts);
+    rows = counts[0];
+    cols = counts[1];
+    return bool(in) && rows > 0 && cols > 0 && 8LL + 4LL * (long long)rows * (long long)cols == (long long)size;
+}
+
+std::uint32_t bigEndian(const unsigned char* bytes, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// The size a PNG or JPEG file announces in its header, found without
+// decoding the image; false for other files and unreadable headers.
+bool announcedImageSize(const std::string& path, long long& width, long long& height)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), 2))
+        return false;
+    if (head[0] == 0x89 && head[1] == 'P') { // PNG: the IHDR chunk comes first
+        if (!in.read(reinterpret_cast<char*>(head) + 2, 22) || std::memcmp(head + 12, "IHDR", 4) != 0)
+            return false;
+        width = bigEndian(head + 16, 4);
+        height = bigEndian(head + 20, 4);
+        return true;
+    }
+    if (head[0] != 0xFF || head[1] != 0xD8) // JPEG: segments up to the frame header
+        return false;
+    for (;;) {
+        if (in.get() != 0xFF) // every segment begins with 0xFF
+            return false;
+        int marker = in.get();
+        while (marker == 0xFF) // fill bytes
+            marker = in.get();
+        if (!in || marker == 0xD9 || marker == 0xDA) // end of image, start of scan
+            return false;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // segments without a length
+        unsigned char field[7];
+        if (!in.read(reinterpret_cast<char*>(field), 2))
+            return false;
+        const std::uint32_t length = bigEndian(field, 2);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7 || !in.read(reinterpret_cast<char*>(field) + 2, 5))
+                return false;
+            height = bigEndian(field + 3, 2);
+            width = bigEndian(field + 5, 2);
+            return true;
+        }
+        if (length < 2 || !in.seekg(std::streamoff(length) - 2, std::ios::cur))
+            return false;
+    }
+}
+
+// A frame whose colour image is not of its depth image's size: refused with
+// a line naming the colour file, the colour image emptied.
+bool refuseColour(const std::string& path, const std::string& colourSize, int32_t cols, int32_t rows,
+                  vyrDataImage& colour)
+{
+    std::cout << std::endl
+              << "the colour image " << path << " (" << colourSize << ") does not match the depth image of " << cols
+              << " x " << rows << ": frame skipped" << std::endl;
+    colour.setImage(cv::Mat());
+    return false;
 }
 
 } // namespace
@@ -135,24 +219,16 @@ void getColorImg(const std::string& path, vyrDataImage& colour)
 
 bool getDepthImg(const std::string& root, const std::string& name, vyrDataImage& depth)
 {
-    const std::string path = root + name + "/raw/" + "depth.raw";
+    const std::string path = depthPath(root, name);
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) {
         std::cout << "could not open file " << path;
         return false;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-
-    int32_t counts[2] = {0, 0};
-    in.read(reinterpret_cast<char*>(counts), sizeof counts);
-    const int32_t rows = counts[0];
-    const int32_t cols = counts[1];
     // The header must announce exactly the values that follow it.
-    const bool headerRead = bool(in) && rows > 0 && cols > 0;
-    const long long expected = headerRead ? 8LL + 4LL * (long long)rows * (long long)cols : -1;
-    if (!headerRead || expected != (long long)size) {
+    std::streamoff size = 0;
+    int32_t rows = 0, cols = 0;
+    if (!readDepthHeader(in, size, rows, cols)) {
         std::cout << "depth file " << path << ": its header (" << rows << " x " << cols
                   << ") does not match its size of " << size << " bytes";
         return false;
@@ -192,6 +268,26 @@ bool getImages(const std::string& root, const std::string& name, vyrDataImage& d
     if (!getTimestamp(root, name, dateTime, colourPath, choice))
         return false;
     createSync(dateTime, static_cast<unsigned int>(number), stamp);
+    // Colour and depth are paired pixel by pixel: a colour image of another
+    // size is refused, before it is decoded when its header tells its size
+    // (a small file may announce a huge image).
+    std::ifstream depthFile(depthPath(root, name), std::ios::binary);
+    std::streamoff size = 0;
+    int32_t rows = 0, cols = 0;
+    long long width = 0, height = 0;
+    if (depthFile.is_open() && readDepthHeader(depthFile, size, rows, cols) &&
+        announcedImageSize(colourPath, width, height) && (width != cols || height != rows))
+        return refuseColour(colourPath, std::to_string(width) + " x " + std::to_string(height), cols, rows, colour);
+    depthFile.close();
     getColorImg(colourPath, colour);
-    return getDepthImg(root, name, depth);
+    if (!getDepthImg(root, name, depth))
+        return false;
+    const cv::Mat& image = colour.getImage();
+    const cv::Mat& millimetres = depth.getImage();
+    if (image.cols != millimetres.cols || image.rows != millimetres.rows)
+        return refuseColour(colourPath,
+                            image.empty() ? std::string("unreadable")
+                                          : std::to_string(image.cols) + " x " + std::to_string(image.rows),
+                            millimetres.cols, millimetres.rows, colour);
+    return true;
 }

@@ -30,7 +30,11 @@ enum class ColourFileChoice
 // not begin with "view" or does not carry a frame number of 0 or more, or
 // when the folder holds no stamped colour file. Otherwise the stamp (date and
 // time of the colour file name, frame number of the folder name) and the
-// colour image are set, and the result is that of getDepthImg.
+// colour image are set, and the result is that of getDepthImg. A colour
+// image of another size than the depth image (an unreadable one included)
+// cannot be paired with it: false, with a line naming the colour file, and
+// the colour image left empty; a PNG or JPEG file whose header announces
+// another size is not decoded at all.
 bool getImages(const std::string& root, const std::string& name, vyrDataImage& depth, vyrDataImage& colour,
                CSynchronizer& stamp, ColourFileChoice choice = ColourFileChoice::DirectoryOrder);
 

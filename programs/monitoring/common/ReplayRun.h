@@ -17,6 +17,17 @@ void startToolkit();
 // then the start and end line again.
 void summarizeRun(const std::string& templatePath, const std::string& summaryPath, const QDateTime& start);
 
+// The start refused (a process refused its configuration, the run
+// summaries' folder cannot be made): "The configuration was refused: the
+// program ends." on the standard error stream, the plug-ins uninitialised.
+// The program's exit status, 1.
+int refuseStart();
+
+// When the run makes summaries, the folder of the summary pages
+// (eventSummaryFolder) made when it is not there. False, with a line naming
+// it on the standard error stream, when it cannot be made.
+bool prepareSummaryFolder(bool summariesMade, const std::string& folder);
+
 // The last steps of a run: the streaming's undelivered lines sent once more
 // (when streaming is on), the database connection closed, the
 // event-recognition process deleted (which closes its event log), the

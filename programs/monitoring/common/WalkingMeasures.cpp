@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 double globalDistanceST = 0, globalDistanceDT = 0;
@@ -180,12 +181,39 @@ void appendFeetDistances(const std::vector<FeetElement>& attempt, std::vector<fl
 
 // How far the feet moved over an attempt; with a first-foot move that is not
 // a number, over the attempt without its last record.
-double attemptMove(const std::vector<FeetElement>& attempt)
+double feetMove(const std::vector<FeetElement>& attempt)
 {
     double d = distanceMaxPerFeet(attempt.front(), attempt.back());
     if (std::isnan(d) && attempt.size() >= 2)
         d = distanceMaxPerFeet(attempt.front(), attempt[attempt.size() - 2]);
     return d;
+}
+
+// Straight-line distance between two tracked positions (mm).
+double positionMove(const WalkingInfoCentroid& p, const WalkingInfoCentroid& q)
+{
+    return std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z));
+}
+
+// How far the person walked over an attempt (mm). An attempt begins and ends
+// where the person crosses a zone's border, mostly in the middle of a stride:
+// one foot is then up to a step ahead of the body at one end and behind it at
+// the other, so the farther-moving foot overstates the walk by up to a step.
+// The person's tracked position moves with the body, so the walk is taken
+// from it, between the first and the last frame of the attempt that have
+// one; without any, from the feet.
+double attemptMove(const std::vector<FeetElement>& attempt, const CentroidRecords& positions)
+{
+    const auto person = positions.find(actorOf(attempt));
+    if (person != positions.end())
+    {
+        const std::map<long long, WalkingInfoCentroid>& track = person->second;
+        const auto first = track.lower_bound(attempt.front().second.first);
+        auto last = track.upper_bound(attempt.back().second.first);
+        if (first != track.end() && last != track.begin() && (--last)->first >= first->first)
+            return positionMove(first->second, last->second);
+    }
+    return feetMove(attempt);
 }
 
 struct FeetLabels
@@ -227,7 +255,8 @@ const FeetLabels kFeetDT = {"\n\nDouble_Task Distance: ",
                             "\nMin Strides: "};
 
 // The 18 feet values of one task; sets the task's result globals.
-std::vector<Cell> measureFeetTask(const std::vector<FeetElement>& A, const std::vector<FeetElement>& B, bool dual)
+std::vector<Cell> measureFeetTask(const std::vector<FeetElement>& A, const std::vector<FeetElement>& B,
+                                  const CentroidRecords& positions, bool dual)
 {
     const FeetLabels& L = dual ? kFeetDT : kFeetST;
     if (dual)
@@ -239,13 +268,27 @@ std::vector<Cell> measureFeetTask(const std::vector<FeetElement>& A, const std::
     const double detected = seconds(B.front(), B.back()) + seconds(A.front(), A.back());
 
     // Both moves not numbers: the distance is not a number either.
-    const double distance = 0.001 * (attemptMove(A) + attemptMove(B));
+    const double distance = 0.001 * (attemptMove(A, positions) + attemptMove(B, positions));
 
     std::vector<float> series{0.0f};
-    appendFeetDistances(A, series, "\ndistBetweenFeetFA: ");
-    appendFeetDistances(B, series, "\ndistBetweenFeetSA: ");
+    std::set<int> bounds; // each attempt's first and last value in the series
+    for (const auto* attempt : {&A, &B})
+    {
+        const int before = static_cast<int>(series.size());
+        appendFeetDistances(*attempt, series, attempt == &A ? "\ndistBetweenFeetFA: " : "\ndistBetweenFeetSA: ");
+        if (static_cast<int>(series.size()) > before)
+            bounds.insert({before, static_cast<int>(series.size()) - 1});
+    }
 
-    const std::vector<float> steps = vectorOfSteps(series);
+    // An attempt begins and ends where the person crosses a zone's border,
+    // mostly in the middle of a step: the feet are then still moving apart
+    // or already closing, and a widest distance at an attempt's first or
+    // last record belongs to a step cut by the attempt, whose length it does
+    // not give. Only the steps whose widest lies within an attempt count.
+    std::vector<float> steps;
+    for (int i : stepIndices(series))
+        if (!bounds.count(i))
+            steps.push_back(series[static_cast<std::size_t>(i)]);
     const int stepsCount = static_cast<int>(steps.size());
     const Spread step = spreadOf(steps);
     const float cadence = static_cast<float>(std::round((stepsCount * 60) / detected));
@@ -287,9 +330,7 @@ std::vector<Cell> measureCentroidTask(const std::vector<CentroidElement>& A, con
                                       bool dual)
 {
     auto move = [](const std::vector<CentroidElement>& attempt) {
-        const WalkingInfoCentroid& p = attempt.front().second.second;
-        const WalkingInfoCentroid& q = attempt.back().second.second;
-        return std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z));
+        return positionMove(attempt.front().second.second, attempt.back().second.second);
     };
     const double distance = 0.001 * (move(A) + move(B));
     const double total = seconds(A.front(), B.back());
@@ -365,7 +406,7 @@ void openWalkingTables(const std::string& configDir, const std::string& runStamp
     walkinfoTotal << runStamp << ",";
 }
 
-void feetDetectionMeasuring(FeetSequences sequences)
+void feetDetectionMeasuring(FeetSequences sequences, const CentroidRecords& positions)
 {
     std::cout << "\n\n======================================================"
               << "\nInformation from FeetDetection";
@@ -373,7 +414,7 @@ void feetDetectionMeasuring(FeetSequences sequences)
     pairAttempts(sequences, [&](const std::vector<FeetElement>& A, const std::vector<FeetElement>& B, int task) {
         if (task > 2)
             return;
-        const std::vector<Cell> cells = measureFeetTask(A, B, task == 2);
+        const std::vector<Cell> cells = measureFeetTask(A, B, positions, task == 2);
         std::copy(cells.begin(), cells.end(), row.begin() + (task - 1) * kWalkingFeetCellsPerTask);
     });
     writeCells(row, false);
@@ -396,20 +437,26 @@ void centroidMeasuring(CentroidSequences sequences)
 
 void walkAnalysis()
 {
-    feetDetectionMeasuring(walkingInfoFeetDetection(mapWalkInfoFD, mapWalkInfoE));
+    fileWaitingWalkingEvents();
+    feetDetectionMeasuring(walkingInfoFeetDetection(mapWalkInfoFD, mapWalkInfoE), mapWalkInfoC);
     centroidMeasuring(walkingInfoCentroid(mapWalkInfoC, mapWalkInfoE));
     sendWalkAnalysis(eventsToBeSent(vecFullWalking));
 }
 
-std::vector<float> vectorOfSteps(std::vector<float> series)
+std::vector<int> stepIndices(const std::vector<float>& series)
 {
     p1d::Persistence1D persistence;
     persistence.RunPersistence(series);
     std::vector<int> minima, maxima;
     persistence.GetExtremaIndices(minima, maxima, kStepPersistence);
+    return maxima;
+}
+
+std::vector<float> vectorOfSteps(std::vector<float> series)
+{
     std::vector<float> steps;
-    for (int i : maxima)
-        steps.push_back(series[i]);
+    for (int i : stepIndices(series))
+        steps.push_back(series[static_cast<std::size_t>(i)]);
     return steps;
 }
 

@@ -9,8 +9,9 @@
 // The walking-test measures, made once at the end of a run from the records
 // kept during it: for the single-task and the dual-task walk, the feet
 // measures (distance, durations, speed, steps counted on the distance between
-// the feet, cadence, strides) and the centroid measures (distance, durations,
-// speeds). They are printed, written as one row of the run table and of the
+// the feet, cadence, strides; the distance that of the person's tracked
+// position, since the attempts begin and end mid-stride) and the centroid
+// measures (distance, durations, speeds). They are printed, written as one row of the run table and of the
 // cumulative table, and the main ones kept for the result message.
 //
 // Units: metres, seconds, metres per second, steps per minute. Variances are
@@ -42,15 +43,24 @@ const std::vector<std::string>& walkingTableColumns();
 // row of each with the run stamp and ",".
 void openWalkingTables(const std::string& configDir, const std::string& runStamp, const std::string& cumulativePath);
 
-// End of a run: measures the filed attempts, writes the tables and sends the
-// result message of the complete walks.
+// End of a run: files the events still waiting, measures the filed
+// attempts, writes the tables and sends the result message of the complete
+// walks.
 void walkAnalysis();
 
-void feetDetectionMeasuring(FeetSequences sequences);
+// The distance of a task is the walk of the person's tracked position over
+// its attempts (positions: the records of the tracked people); steps,
+// cadence and strides come from the feet, a step counting when the widest
+// distance between the feet lies within an attempt, not at its first or last
+// record.
+void feetDetectionMeasuring(FeetSequences sequences, const CentroidRecords& positions);
 void centroidMeasuring(CentroidSequences sequences);
 
-// The step values of a feet-distance series (mm): the series at the maxima of
-// its extremum pairs of persistence 100 or more, in ascending index.
+// The indices of the steps of a feet-distance series: the maxima of its
+// extremum pairs of persistence 100 or more, ascending.
+std::vector<int> stepIndices(const std::vector<float>& series);
+// The step values of a feet-distance series (mm): the series at its step
+// indices.
 std::vector<float> vectorOfSteps(std::vector<float> series);
 // Consecutive non-overlapping pairs of steps summed; an odd last step is dropped.
 std::vector<float> vectorOfStrides(std::vector<float> steps);

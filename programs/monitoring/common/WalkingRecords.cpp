@@ -87,6 +87,25 @@ WalkingInfoEvent eventRecord(const vyrDataEvent& event)
     return record;
 }
 
+// A due attempt: its record, kept for the measures under its actor and begin.
+void fileAttempt(const vyrDataEvent& event)
+{
+    std::cout << " - Event to be measured:" << dueEventFields(event) << "\n";
+    const WalkingInfoEvent record = eventRecord(event);
+    mapWalkInfoE[event.getInvolvedActorId()][record.begin] = record;
+}
+
+// A due complete walk: its text, kept for the result message.
+void fileCompleteWalk(const vyrDataEvent& event)
+{
+    std::cout << " - Event to be sent:" << dueEventFields(event) << "\n";
+    std::ostringstream text;
+    text << event.getKIVId() << "," << event.getInvolvedActorId() << "," << event.getKIVName() << ","
+         << eventStampText(event.getKIVBegin()) << "," << eventStampText(event.getKIVEnd());
+    std::cout << "\n send the event: " << text.str() << std::endl;
+    vecFullWalking.push_back(text.str());
+}
+
 template <typename Record>
 std::vector<std::vector<std::pair<std::string, std::pair<long long, Record>>>>
 gatherAttempts(const std::map<int, std::map<long long, Record>>& records, const EventRecords& events)
@@ -176,12 +195,9 @@ void manageWalkingTest(std::list<QSharedPointer<vyrDataEvent>> events)
     std::vector<int> measured;
     for (const auto& entry : g_listOfEventsToMeasured)
     {
-        const vyrDataEvent& event = *entry.second;
-        if (!isDue(entry.first, event, reference))
+        if (!isDue(entry.first, *entry.second, reference))
             continue;
-        std::cout << " - Event to be measured:" << dueEventFields(event) << "\n";
-        WalkingInfoEvent record = eventRecord(event);
-        mapWalkInfoE[event.getInvolvedActorId()][record.begin] = record;
+        fileAttempt(*entry.second);
         measured.push_back(entry.first);
     }
 
@@ -190,15 +206,9 @@ void manageWalkingTest(std::list<QSharedPointer<vyrDataEvent>> events)
     std::vector<int> sent;
     for (const auto& entry : g_fullWalkingToNotify)
     {
-        const vyrDataEvent& event = *entry.second;
-        if (!isDue(entry.first, event, reference))
+        if (!isDue(entry.first, *entry.second, reference))
             continue;
-        std::cout << " - Event to be sent:" << dueEventFields(event) << "\n";
-        std::ostringstream text;
-        text << event.getKIVId() << "," << event.getInvolvedActorId() << "," << event.getKIVName() << ","
-             << eventStampText(event.getKIVBegin()) << "," << eventStampText(event.getKIVEnd());
-        std::cout << "\n send the event: " << text.str() << std::endl;
-        vecFullWalking.push_back(text.str());
+        fileCompleteWalk(*entry.second);
         sent.push_back(entry.first);
     }
 
@@ -207,6 +217,20 @@ void manageWalkingTest(std::list<QSharedPointer<vyrDataEvent>> events)
     for (int key : sent)
         g_fullWalkingToNotify.erase(key);
     std::cout << std::endl << "Number of Events waiting:" << g_listOfEventsToMeasured.size() << std::endl;
+}
+
+void fileWaitingWalkingEvents()
+{
+    if (g_listOfEventsToMeasured.empty() && g_fullWalkingToNotify.empty())
+        return;
+    std::cout << "\nEnd of the run: filing the waiting events\n";
+    for (const auto& entry : g_listOfEventsToMeasured)
+        fileAttempt(*entry.second);
+    g_listOfEventsToMeasured.clear();
+    removeRedundantEvents();
+    for (const auto& entry : g_fullWalkingToNotify)
+        fileCompleteWalk(*entry.second);
+    g_fullWalkingToNotify.clear();
 }
 
 void removeRedundantEvents()

@@ -87,6 +87,10 @@ void recordWalkingFeet(const std::map<int, std::pair<cv::Point3f, cv::Point3f>>&
 // Once per processed frame with the frame's events: keeps the walking-test
 // events waiting while they grow and files those that are due.
 void manageWalkingTest(std::list<QSharedPointer<vyrDataEvent>> events);
+// End of a run: files every event still waiting as if it were due. The last
+// attempt and complete walk of a recording end less than two seconds before
+// it, and no later frame would file them.
+void fileWaitingWalkingEvents();
 // Drops waiting complete walks with the begin and end of an earlier one.
 void removeRedundantEvents();
 

@@ -40,6 +40,7 @@ int main(int argc, char** argv)
     std::cout << "\nParameter files Common Path: " << configDir;
     retrieveApplicationParameters(configDir + "/appParameters.txt");
     walkAnalysis();
+    flushEventStreaming(); // the result message goes out on the streaming's own thread
     mroPluginManager::instance()->uninitialize();
     return 0;
 }

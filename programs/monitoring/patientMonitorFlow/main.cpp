@@ -86,9 +86,10 @@ int main(int argc, char** argv)
     scene.load(cfg, &displays.view, false, true);
 
     // This program fits the detection's plane only from two elements on.
-    chain.setUpDetection(cfg, &scene.calibration, &scene.context, 2);
-    chain.setUpTracker(cfg);
-    chain.setUpRecognition(cfg);
+    const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 2) &&
+                            chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
+    if (!configured)
+        return refuseStart();
 
     std::cout << "\nCompressed Images Path:" << line.recordingDir << std::endl;
     reader->setDir(QString::fromStdString(line.recordingDir));
@@ -109,6 +110,8 @@ int main(int argc, char** argv)
     const std::string runStamp = createStringFromCurrentTime();
     const std::string templatePath = eventSummaryTemplatePath(cfg);
     const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
+    if (!prepareSummaryFolder(l_EnableEventSummaryGeneration, eventSummaryFolder(cfg, l_PathEventSummary)))
+        return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
     trace("reader - start loop");
 

@@ -120,11 +120,12 @@ int main(int argc, char** argv)
     MonitoringScene scene;
     scene.load(cfg, &displays.view, true, true);
 
-    chain.setUpDetectionParameters(cfg);
+    if (!chain.setUpDetectionParameters(cfg))
+        return refuseStart();
     chain.setUpFeet(cfg);
     chain.setUpDetectionCalibration(&scene.calibration, &scene.context, 1);
-    chain.setUpTracker(cfg);
-    chain.setUpRecognition(cfg);
+    if (!chain.setUpTracker(cfg) || !chain.setUpRecognition(cfg))
+        return refuseStart();
 
     std::cout << "\nCompressed Images Path:" << line.recordingDir << std::endl;
     reader->setDir(QString::fromStdString(line.recordingDir));
@@ -137,6 +138,8 @@ int main(int argc, char** argv)
     const std::string runStamp = createStringFromCurrentTime();
     const std::string templatePath = eventSummaryTemplatePath(cfg);
     const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
+    if (!prepareSummaryFolder(l_EnableEventSummaryGeneration, eventSummaryFolder(cfg, l_PathEventSummary)))
+        return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
     openWalkingTables(cfg + "/", runStamp, CumulativeWalkingTable);
 

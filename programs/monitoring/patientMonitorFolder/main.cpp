@@ -59,9 +59,10 @@ int main(int argc, char** argv)
 
     MonitoringScene scene;
     scene.load(cfg, nullptr, false, true);
-    chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1);
-    chain.setUpTracker(cfg);
-    chain.setUpRecognition(cfg);
+    const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) &&
+                            chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
+    if (!configured)
+        return refuseStart();
 
     std::cout << "\nKinect Images Path:" << frames;
     std::vector<std::string> entries;
@@ -78,6 +79,8 @@ int main(int argc, char** argv)
     const std::string runStamp = createStringFromCurrentTime();
     const std::string templatePath = eventSummaryTemplatePath(cfg);
     const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
+    if (!prepareSummaryFolder(true, eventSummaryFolder(cfg, l_PathEventSummary)))
+        return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 
     vyrDataImage depth;

@@ -107,11 +107,12 @@ int main(int argc, char** argv)
     retrieveApplicationParameters(cfg + "/appParameters.txt");
     scene.load(cfg, &view, true, true);
 
-    chain.setUpDetectionParameters(cfg);
+    if (!chain.setUpDetectionParameters(cfg))
+        return refuseStart();
     chain.setUpFeet(cfg);
     chain.setUpDetectionCalibration(&scene.calibration, &scene.context, 1);
-    chain.setUpTracker(cfg);
-    chain.setUpRecognition(cfg);
+    if (!chain.setUpTracker(cfg) || !chain.setUpRecognition(cfg))
+        return refuseStart();
     // The live program takes each frame's XML text only; it writes no
     // mobile-object file, so it neither opens nor closes one.
     chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
@@ -122,6 +123,8 @@ int main(int argc, char** argv)
     const std::string runStamp = createStringFromCurrentTime();
     const std::string templatePath = eventSummaryTemplatePath(cfg);
     const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
+    if (!prepareSummaryFolder(l_EnableEventSummaryGeneration, eventSummaryFolder(cfg, l_PathEventSummary)))
+        return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
     openWalkingTables(cfg + "/", runStamp, CumulativeWalkingTable);
 

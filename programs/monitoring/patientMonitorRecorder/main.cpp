@@ -95,13 +95,16 @@ int main(int argc, char** argv)
     }
 
     scene.load(cfg, &view, false, false);
-    chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1);
-    chain.setUpTracker(cfg);
-    chain.setUpRecognition(cfg);
+    const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) &&
+                            chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
+    if (!configured)
+        return refuseStart();
 
     const std::string runStamp = createStringFromCurrentTime();
     const std::string templatePath = eventSummaryTemplatePath(cfg);
     const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
+    if (!prepareSummaryFolder(l_EnableEventSummaryGeneration, eventSummaryFolder(cfg, l_PathEventSummary)))
+        return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 
     MinuteLog minuteLog;

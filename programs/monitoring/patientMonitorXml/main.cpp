@@ -66,7 +66,8 @@ int main(int argc, char** argv)
     if (!contextRead)
         std::cout << "ERROR reading the VyrContext XML file.Check the filename!" << std::endl;
 
-    chain.setUpRecognition(cfg);
+    if (!chain.setUpRecognition(cfg))
+        return refuseStart();
 
     std::cout << "\nKinect Images Path:" << frames;
     std::vector<std::string> entries;
@@ -82,6 +83,8 @@ int main(int argc, char** argv)
     const std::string runStamp = createStringFromCurrentTime();
     const std::string templatePath = eventSummaryTemplatePath(cfg);
     const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
+    if (!prepareSummaryFolder(true, eventSummaryFolder(cfg, l_PathEventSummary)))
+        return refuseStart();
     reader->setInputXML(l_PathToReadXML1);
     const QDateTime start = QDateTime::currentDateTime();
 

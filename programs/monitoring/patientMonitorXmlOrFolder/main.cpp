@@ -85,11 +85,11 @@ int main(int argc, char** argv)
     if (fromXml) {
         reader->setInputXML(l_PathToReadXML1);
         std::cout << "X:" << l_PathToReadXML1;
-    } else {
-        chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1);
-        chain.setUpTracker(cfg);
+    } else if (!chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) || !chain.setUpTracker(cfg)) {
+        return refuseStart();
     }
-    chain.setUpRecognition(cfg);
+    if (!chain.setUpRecognition(cfg))
+        return refuseStart();
 
     std::cout << "\nKinect Images Path:" << frames;
     std::vector<std::string> entries;
@@ -106,6 +106,8 @@ int main(int argc, char** argv)
     const std::string runStamp = createStringFromCurrentTime();
     const std::string templatePath = eventSummaryTemplatePath(cfg);
     const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
+    if (!prepareSummaryFolder(true, eventSummaryFolder(cfg, l_PathEventSummary)))
+        return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 
     unsigned int counter = 0;

@@ -7,17 +7,20 @@
 // frame's boxes to the output file, "background" saves the background model
 // into the output file when a key ends the run.
 
+#include "DepthChain.h"
 #include "EvaluationFiles.h"
 #include "ExampleDrawing.h"
 #include "FrameFolders.h"
 #include "ImageWindows.h"
 #include "ProcessCreation.h"
+#include "ReplayRun.h"
 #include "StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessDepthSegmentation.h"
 #include "vyrAbstractProcessFakeTracker.h"
 #include "vyrDataImage.h"
+#include "vyrFolderPath.h"
 
 #include <QApplication>
 
@@ -57,7 +60,9 @@ int main(int argc, char** argv)
     auto fakeTracker = createProcess<vyrAbstractProcessFakeTracker>("FakeTrackerProcessFakeTracker");
     if (reportMissingProcesses({{"Segmentation: ", detection.get()}, {"FakeTracker: ", fakeTracker.get()}}))
         return 1;
-    detection->setParameterFile("/paramsNew.txt", configuration);
+    detection->setParameterFile("paramsNew.txt", vyrFolderWithSeparator(configuration));
+    if (!DepthChain::configurationAccepted(*detection))
+        return refuseStart();
 
     std::vector<std::string> list;
     getFileList(data, list);

@@ -12,6 +12,7 @@
 #include "ImageWindows.h"
 #include "NumberedDataset.h"
 #include "ProcessCreation.h"
+#include "ReplayRun.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"
@@ -72,8 +73,8 @@ int main(int argc, char** argv)
 
     vyrAbstractDataCalibrationWithDepth calibration;
     // The plane is fitted only from two context elements on.
-    chain.setUpDetection(cfg, &calibration, &context, 2);
-    chain.setUpTracker(cfg);
+    if (!chain.setUpDetection(cfg, &calibration, &context, 2) || !chain.setUpTracker(cfg))
+        return refuseStart();
 
     std::vector<std::string> list;
     getFileList(data, list);

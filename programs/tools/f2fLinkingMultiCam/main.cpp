@@ -10,6 +10,7 @@
 #include "FrameFolders.h"
 #include "ImageWindows.h"
 #include "ProcessCreation.h"
+#include "ReplayRun.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"
@@ -77,9 +78,12 @@ int main(int argc, char** argv)
                                     {"Tracking: ", camera.chain.tracker.get()}}))
             return 1;
         // The plane is fitted only from two context elements on.
-        camera.chain.setUpDetection(camera.configuration, &camera.calibration, camera.context.get(), 2);
+        if (!camera.chain.setUpDetection(camera.configuration, &camera.calibration, camera.context.get(), 2))
+            return refuseStart();
         // This example keeps the tracker's parameters beside the others.
         camera.chain.tracker->setParameterFile("/paramTracking.txt", camera.configuration);
+        if (!DepthChain::configurationAccepted(*camera.chain.tracker))
+            return refuseStart();
 
         camera.frames = argv[3 + 2 * k];
         std::cout << "\nKinect Images Path:" << camera.frames;

@@ -2,11 +2,13 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 void abort_(const char* format, ...)
@@ -63,10 +65,12 @@ void opencv_write_png_file(const char* path, const unsigned char* pixels, int wi
         abort_("[write_png_file] Error during end of write");
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+    // The last buffered bytes are written on closing: a full disk shows here.
+    if (std::fclose(file) != 0)
+        abort_("[write_png_file] File %s could not be written to its end: %s", path, std::strerror(errno));
 }
 
-void _calibration_save_uncompressed(int width, int height, const float* depth, const char* depthPath,
+bool _calibration_save_uncompressed(int width, int height, const float* depth, const char* depthPath,
                                     const unsigned char* colour, const char* colourPath)
 {
     opencv_write_png_file(colourPath, colour, width, height, false);
@@ -75,10 +79,19 @@ void _calibration_save_uncompressed(int width, int height, const float* depth, c
     FILE* file = std::fopen(depthPath, "wb");
     if (!file) {
         std::printf("calibration_save_uncomressed - failed to open '%s' for writing\n", depthPath);
-        return;
+        return true;
     }
     const int32_t counts[2] = {height, width};
-    std::fwrite(counts, sizeof(int32_t), 2, file);
-    std::fwrite(depth, sizeof(float), std::size_t(width) * std::size_t(height), file);
-    std::fclose(file);
+    const std::size_t values = std::size_t(width) * std::size_t(height);
+    bool written = std::fwrite(counts, sizeof(int32_t), 2, file) == 2 &&
+                   std::fwrite(depth, sizeof(float), values, file) == values;
+    int error = errno;
+    // The last buffered bytes are written on closing: a full disk shows here.
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+        std::printf("calibration_save_uncompressed - failed to write '%s': %s\n", depthPath, std::strerror(error));
+    return written;
 }

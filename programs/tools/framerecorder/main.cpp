@@ -2,7 +2,8 @@
 //
 // Records what the depth camera sees: every frame is shown and written into
 // a folder of its own under the root folder, "view%08d" numbered from 0, as
-// "colour.png" and "depth.raw", until the display window is closed.
+// "colour.png" and "depth.raw", until the display window is closed. A frame
+// that cannot be written whole (a full disk) ends the recording with status 1.
 
 #include "AcquisitionFlip.h"
 #include "DepthGrey.h"
@@ -151,8 +152,13 @@ int main(int argc, char** argv)
                     depthBuffer[at] = float(millimetres[c]) / 1000.0f;
                 }
             }
-            _calibration_save_uncompressed(depth.cols, depth.rows, depthBuffer.data(), (folder + "/depth.raw").c_str(),
-                                           colourBuffer.data(), (folder + "/colour.png").c_str());
+            if (!_calibration_save_uncompressed(depth.cols, depth.rows, depthBuffer.data(),
+                                                (folder + "/depth.raw").c_str(), colourBuffer.data(),
+                                                (folder + "/colour.png").c_str())) {
+                std::fflush(stdout);
+                mroPluginManager::instance()->uninitialize();
+                return 1;
+            }
         }
         std::fflush(stdout);
         ++counter;

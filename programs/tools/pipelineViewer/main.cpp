@@ -12,6 +12,7 @@
 #include "ProcessCreation.h"
 #include "ReplayCommandLine.h"
 #include "ReplayDisplays.h"
+#include "ReplayRun.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"
@@ -121,8 +122,8 @@ int main(int argc, char** argv)
     displays.showTimeline();
 
     vyrAbstractDataCalibrationWithDepth calibration;
-    chain.setUpTracker(cfg);
-    chain.setUpRecognition(cfg);
+    if (!chain.setUpTracker(cfg) || !chain.setUpRecognition(cfg))
+        return refuseStart();
 
     const std::string contextPath = cfg + "/DescriptionBasedEventRecognition/vyr_context.xml";
     std::cout << "\nFile:" << contextPath;
@@ -147,7 +148,8 @@ int main(int argc, char** argv)
         displays.view.setCalibrationWithDepth(calibration);
     }
     // The plane is fitted from whatever the context holds, even when unread.
-    chain.setUpDetection(cfg, &calibration, &context, 0);
+    if (!chain.setUpDetection(cfg, &calibration, &context, 0))
+        return refuseStart();
 
     vyrDataImage colour;
     vyrDataImage depth;

@@ -9,6 +9,7 @@
 #include "FrameFolders.h"
 #include "ImageWindows.h"
 #include "ProcessCreation.h"
+#include "ReplayRun.h"
 #include "StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
@@ -51,7 +52,8 @@ int main(int argc, char** argv)
                                 {"FakeTracker: ", fakeTracker.get()},
                                 {"EventRecognition: ", chain.recognition.get()}}))
         return 1;
-    chain.setUpRecognition(cfg);
+    if (!chain.setUpRecognition(cfg))
+        return refuseStart();
 
     const std::string contextPath = cfg + "/DescriptionBasedEventRecognition/vyr_context.xml";
     std::cout << "\nFile:" << contextPath;
@@ -64,7 +66,8 @@ int main(int argc, char** argv)
     } else {
         std::cout << "ERROR reading the XML file.Check the filename!" << std::endl;
     }
-    chain.setUpDetectionParameters(cfg);
+    if (!chain.setUpDetectionParameters(cfg))
+        return refuseStart();
 
     std::cout << "\nKinect Images Path:" << data;
     std::vector<std::string> list;

@@ -9,6 +9,7 @@
 #include "SavedHistory.h"
 #include "cvQtCompatible.h"
 #include "vyrDataPhysicalObject.h"
+#include "vyrFolderPath.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -31,14 +32,6 @@ constexpr qint64 TIME_ERROR = 600;
 
 const QString endLine = QString(133, QLatin1Char('=')) + QStringLiteral(" Worker Id:");
 
-// Folders are joined to names by plain concatenation.
-std::string withSeparator(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 } // namespace
 
 Thread::Thread(MasterThread* master, QObject* parent) : QObject(parent), master(master) {}
@@ -47,7 +40,7 @@ Thread::~Thread() = default;
 
 void Thread::setVideoPath(const std::string& folder)
 {
-    videoPath = withSeparator(folder);
+    videoPath = vyrFolderWithSeparator(folder);
 }
 
 // ---------------------------------------------------------------- set-up
@@ -75,7 +68,7 @@ bool Thread::initSegmentation(std::string folder)
         return false;
     segmentation->setCalibrationWithDepth(&calibration);
     // The detection names its model files relative to the folder.
-    segmentation->setParameterFile("/paramsNew.txt", withSeparator(folder));
+    segmentation->setParameterFile("/paramsNew.txt", vyrFolderWithSeparator(folder));
     return true;
 }
 
@@ -88,6 +81,15 @@ bool Thread::initTracking()
         return false;
     tracker->setParameterFile("paramTracking.txt", contextFolder);
     return true;
+}
+
+std::string Thread::configurationError() const
+{
+    if (segmentation && !segmentation->configurationError().empty())
+        return segmentation->configurationError();
+    if (tracker)
+        return tracker->configurationError();
+    return {};
 }
 
 // ----------------------------------------------------------- frame input
@@ -163,7 +165,7 @@ int Thread::loadVideo(std::string referenceFolder)
     frameCount = static_cast<int>(fileList.size());
     frameStamps.assign(fileList.size(), QDateTime());
     frameNumbers.assign(fileList.size(), 0);
-    referenceVideoPath = withSeparator(referenceFolder);
+    referenceVideoPath = vyrFolderWithSeparator(referenceFolder);
     retrieveFileList(referenceVideoPath, referenceFileList);
     return frameCount;
 }

@@ -60,6 +60,9 @@ public:
     // when no loaded plug-in provides the process.
     bool initSegmentation(std::string folder);
     bool initTracking();
+    // What the detection or the tracker refused of its parameter files;
+    // empty when both took them.
+    std::string configurationError() const;
 
     // Frame input: the recording's frame folders "view<number>/raw/" with
     // the stamped colour file and "depth.raw".

@@ -88,6 +88,11 @@ bool TrajFusionStartUp::build(const Arguments& arguments)
             qDebug().noquote() << "ERROR: no loaded plug-in provides the process" << DepthChain::TrackerType;
             return false;
         }
+        const std::string refused = worker->configurationError();
+        if (!refused.empty()) {
+            qDebug().noquote() << "Refused:" << QString::fromStdString(refused);
+            return false;
+        }
         worker->setXmlFile();
         frameCounts[i] = worker->loadVideo(arguments.recordings[1]);
         if (arguments.startFrame < 0 || arguments.startFrame >= frameCounts[i]) {

@@ -411,7 +411,8 @@ void BipartiteMatching::remainingNodes(std::vector<Tracklet>& tracklets, int cam
                                << found->second.idB;
             nonMatching(found->second, t, syncByReferenceFrame, syncByOwnFrame, false);
             actor = found->second.merge(h, calibrationVectors, homography, syncByReferenceFrame,
-                                        syncByOwnFrame, false);
+                                        syncByOwnFrame, rootPath, false);
+            noteOutput(found->second.plotWritten);
             if (trajectories)
                 trajectories->push_back(found->second.mergedActors);
         } else {
@@ -424,7 +425,8 @@ void BipartiteMatching::remainingNodes(std::vector<Tracklet>& tracklets, int cam
             qDebug().noquote() << "Creating new fusion (edge): " << fusion.idA << " " << fusion.idB;
             nonMatching(fusion, t, syncByReferenceFrame, syncByOwnFrame, false);
             actor = fusion.merge(h, calibrationVectors, homography, syncByReferenceFrame,
-                                 syncByOwnFrame, false);
+                                 syncByOwnFrame, rootPath, false);
+            noteOutput(fusion.plotWritten);
             if (trajectories)
                 trajectories->push_back(fusion.mergedActors);
         }

@@ -4,11 +4,12 @@
 
 #include <unistd.h>
 
-bool ExternalCommand::run(const QString& program, const QStringList& arguments, QString& error)
+bool ExternalCommand::run(const QString& program, const QStringList& arguments, QString& error, Input input,
+                          int timeLimitMs)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    const bool interactive = isatty(STDIN_FILENO) != 0;
+    const bool interactive = input == Input::TerminalWhenInteractive && isatty(STDIN_FILENO) != 0;
     if (interactive)
         process.setInputChannelMode(QProcess::ForwardedInputChannel);
     process.start(program, arguments);
@@ -18,7 +19,18 @@ bool ExternalCommand::run(const QString& program, const QStringList& arguments, 
     }
     if (!interactive)
         process.closeWriteChannel();
-    process.waitForFinished(-1);
+    // The user answers a program that reads the terminal; any other gets
+    // the time limit.
+    if (!process.waitForFinished(interactive ? -1 : timeLimitMs) && process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(-1);
+        const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
+        error = QStringLiteral("%1 did not end within %2 s and was stopped: %3")
+                    .arg(program)
+                    .arg(timeLimitMs / 1000.0)
+                    .arg(output);
+        return false;
+    }
     const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit) {
         error = QStringLiteral("%1 ended abnormally: %2").arg(program, output);

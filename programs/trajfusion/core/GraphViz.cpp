@@ -49,7 +49,7 @@ bool render(const std::string& rootPath, int camera)
     if (ExternalCommand::run(QStringLiteral("dot"),
                              {QStringLiteral("-Tps"), QString::fromStdString(input),
                               QStringLiteral("-o"), QString::fromStdString(output)},
-                             error))
+                             error, ExternalCommand::Input::Closed))
         return true;
     qWarning().noquote() << "ERROR: cannot render graph" << QString::fromStdString(input) << ":"
                          << error;

@@ -58,7 +58,9 @@ bool match(FusionHistory& history, BipartiteMatching& matching, SpTPOList& fused
             continue;
         const QSharedPointer<vyrDataActor> actor =
             found->second.merge(assignment, history.calibrationVectors, history.homography,
-                                history.syncByReferenceFrame, history.syncByOwnFrame, false);
+                                history.syncByReferenceFrame, history.syncByOwnFrame,
+                                history.rootPath, false);
+        matching.noteOutput(found->second.plotWritten);
         if (actor)
             fused.push_back(actor);
         if (kept > 0 && fused.size() > kept)

@@ -13,18 +13,10 @@ void getTrackletsPerFrame(std::map<unsigned int, SpTPOList>& history,
 {
     const size_t first = tracklets.size();
     std::set<unsigned int> seen;
-    for (auto frame = history.rbegin(); frame != history.rend(); ++frame) {
-        for (const QSharedPointer<vyrDataActor>& actor : frame->second) {
-            if (!actor || !seen.insert(actor->getIdent()).second)
-                continue;
-            Tracklet tracklet;
-            tracklet.camera = cameraIndex + 1;
-            tracklet.id = static_cast<int>(actor->getIdent());
-            tracklet.getTPOList(history, calibrationVector, syncByOwnFrame, tracklet.id, cameraIndex,
-                                homography);
-            tracklets.push_back(std::move(tracklet));
-        }
-    }
+    for (auto frame = history.rbegin(); frame != history.rend(); ++frame)
+        if (!frame->second.empty())
+            getTrackletList(history, frame->second, tracklets, seen, cameraIndex, calibrationVector,
+                            syncByOwnFrame, homography);
     if (!verbose)
         return;
     QDebug visited = qDebug().noquote();
@@ -37,5 +29,22 @@ void getTrackletsPerFrame(std::map<unsigned int, SpTPOList>& history,
         for (size_t k = 0; k < tracklets[i].frames.size(); ++k)
             qDebug().noquote() << "    " << tracklets[i].frames[k] << " (" << tracklets[i].points[k].first << ","
                      << tracklets[i].points[k].second << ")";
+    }
+}
+
+void getTrackletList(std::map<unsigned int, SpTPOList>& history, SpTPOList& actors,
+                     std::vector<Tracklet>& tracklets, std::set<unsigned int>& seen, int cameraIndex,
+                     QVector<double>& calibrationVector, multiSync (&syncByOwnFrame)[2],
+                     cv::Mat& homography)
+{
+    for (const QSharedPointer<vyrDataActor>& actor : actors) {
+        if (!actor || !seen.insert(actor->getIdent()).second)
+            continue;
+        Tracklet tracklet;
+        tracklet.camera = cameraIndex + 1;
+        tracklet.id = static_cast<int>(actor->getIdent());
+        tracklet.getTPOList(history, calibrationVector, syncByOwnFrame, tracklet.id, cameraIndex,
+                            homography);
+        tracklets.push_back(std::move(tracklet));
     }
 }

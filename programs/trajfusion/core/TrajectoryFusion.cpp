@@ -2,6 +2,7 @@
 
 #include "Geometry.h"
 #include "HungarianAlgorithm.h"
+#include "Plot.h"
 #include "vyrDataActor.h"
 #include "vyrDataLinkedPhysicalObject.h"
 #include "vyrDataPhysicalObject.h"
@@ -107,9 +108,9 @@ QSharedPointer<vyrDataActor> TrajectoryFusion::merge(HungarianAlgorithm& hungari
                                                      QVector<double> (&calibrationVectors)[2],
                                                      cv::Mat& homography,
                                                      multiSync (&reference)[2],
-                                                     multiSync (&own)[2], bool verbose)
+                                                     multiSync (&own)[2], std::string& rootPath,
+                                                     bool verbose)
 {
-    Q_UNUSED(own);
     qDebug().noquote() << longLine;
     qDebug().noquote() << "MERGE " << " Merging trajectories: " << idA << " and " << idB;
     qDebug().noquote() << "There are " << segments.size() << " tracklets \n";
@@ -175,9 +176,36 @@ QSharedPointer<vyrDataActor> TrajectoryFusion::merge(HungarianAlgorithm& hungari
 
     fillPOList();
     movingAverageFilter(5);
+    plotResults(rootPath, own, reference);
     if (mergedActors.empty())
         return QSharedPointer<vyrDataActor>();
     return mergedActors.back();
+}
+
+bool TrajectoryFusion::plotResults(std::string rootPath, multiSync (&own)[2],
+                                   multiSync (&reference)[2])
+{
+    Tracklet fused;
+    fused.camera = -1;
+    fused.id = fusionId;
+    for (const QSharedPointer<vyrDataActor>& actor : mergedActors) {
+        const int frame = static_cast<int>(actor->getSync().getFrameNumber());
+        const cv::Point3f position = actor->getCurrentPosition();
+        const Tracklet::Point point(position.x, position.y);
+        fused.frames.push_back(frame);
+        fused.points.push_back(point);
+        fused.timeSpace[frame] = point;
+    }
+    plotWritten = Plot::gnuSaveTrajectory(rootPath, own, reference, fused, referenceCamera,
+                                          fusionId, true);
+    Plot::Entries entries;
+    if (camA != -1)
+        entries.emplace_back(camA, idA);
+    if (camB != -1)
+        entries.emplace_back(camB, idB);
+    entries.emplace_back(-1, fusionId);
+    plotWritten = Plot::gnuPlotMultiTrajectories(rootPath, entries) && plotWritten;
+    return plotWritten;
 }
 
 void TrajectoryFusion::addTPO(int& id, Tracklet& segment, QSharedPointer<vyrDataActor>& actor,

@@ -8,6 +8,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <string>
 #include <vector>
 
 class HungarianAlgorithm;
@@ -55,13 +56,20 @@ public:
 
     // Turns the segments not yet processed into fused actors (one per
     // frame, in the reference camera's image and time), links and smooths
-    // the whole fused trajectory, and returns its last actor (null when
-    // there is none).
+    // the whole fused trajectory, plots it under rootPath (plotResults) and
+    // returns its last actor (null when there is none).
     QSharedPointer<vyrDataActor> merge(HungarianAlgorithm& hungarianAlgorithm,
                                        QVector<double> (&calibrationVectors)[2],
                                        cv::Mat& homography,
                                        multiSync (&syncByReferenceFrame)[2],
-                                       multiSync (&syncByOwnFrame)[2], bool verbose);
+                                       multiSync (&syncByOwnFrame)[2], std::string& rootPath,
+                                       bool verbose);
+    // The fused trajectory's data file and the plot of it beside the camera
+    // trajectories it was made from. False (also kept in plotWritten) when a
+    // file could not be written or gnuplot failed.
+    bool plotResults(std::string rootPath, multiSync (&syncByOwnFrame)[2],
+                     multiSync (&syncByReferenceFrame)[2]);
+    bool plotWritten = true;
 
     void addTPO(int& fusionId, Tracklet& segment, QSharedPointer<vyrDataActor>& actor,
                 cv::Mat& homography, HungarianAlgorithm& hungarianAlgorithm);

@@ -5,6 +5,7 @@
 
 #include "OfflineMatching.h"
 #include "SavedHistory.h"
+#include "vyrFolderPath.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -19,9 +20,7 @@ int main(int argc, char** argv)
                              "and the folder results/.";
         return 2;
     }
-    std::string root = argv[1];
-    if (!root.empty() && root.back() != '/')
-        root += '/';
+    const std::string root = vyrFolderWithSeparator(argv[1]);
     FusionHistory history;
     QString error;
     if (!SavedHistory::load(root, history, error)) {

@@ -300,8 +300,15 @@ TEST_F(ContextFileTest, FilesThatCannotBeReadGiveNoZonesAndNoSuccess)
               "<data>1 0 2 0 0 3 4 0</data></intrinsicMatrix><g/><contextList><_><semantic>zone</semantic>"
               "<name>n</name><h/><s/><c/><points><_><x>one</x><y>2</y><z>3</z></_></points></_>"
               "</contextList></opencv_storage>");
+    // Nested far deeper than any context file: the DOM parser would overflow
+    // its stack.
+    QByteArray deep = "<opencv_storage><contextList>";
+    for (int i = 0; i < 50000; ++i)
+        deep += "<_>";
+    writeText(path("deep.xml"), deep + "</contextList></opencv_storage>");
     struct Case { const char* file; const char* title; };
     const Case cases[] = {
+        {"deep.xml", "Error occured while opening file"},
         {"missing.xml", "Could not open context file"},
         {"broken.xml", "Error occured while opening file"},
         {"zones.yml", "Error occured while opening file"},
@@ -321,5 +328,31 @@ TEST_F(ContextFileTest, FilesThatCannotBeReadGiveNoZonesAndNoSuccess)
         EXPECT_EQ(answers.shown[0].title, c.title) << c.file;
         EXPECT_TRUE(answers.unexpected.empty()) << c.file;
         EXPECT_EQ(reader.FX, 1.0) << c.file << ": camera must stay as it was";
+    }
+}
+
+TEST_F(ContextFileTest, CameraParametersComeFromACalibrationFileThatCanBeRead)
+{
+    writeText(path("calibration.yml"), "%YAML:1.0\ndepth_intrinsics: !!opencv-matrix\n   rows: 3\n   cols: 3\n"
+                                       "   dt: d\n   data: [ 570.5, 0., 320.5, 0., 571.5, 240.5, 0., 0., 1. ]\n");
+    XmlManager manager;
+    setCamera(manager, Camera{1, 2, 3, 4});
+    ASSERT_TRUE(manager.readCameraParameters(dir.path() + "/"));
+    EXPECT_EQ(manager.FX, 570.5);
+    EXPECT_EQ(manager.CY, 240.5);
+
+    // Missing, or nested far deeper than any calibration file (the storage
+    // reader would overflow its stack): refused, the parameters unchanged.
+    QByteArray deep = "%YAML:1.0\ndepth_intrinsics:\n  ";
+    for (int i = 0; i < 100000; ++i)
+        deep += "- ";
+    for (const QByteArray& text : {QByteArray(), deep + "1\n"}) {
+        QTemporaryDir other;
+        if (!text.isEmpty())
+            writeText(other.filePath("calibration.yml"), text);
+        XmlManager refused;
+        setCamera(refused, Camera{1, 2, 3, 4});
+        EXPECT_FALSE(refused.readCameraParameters(other.path() + "/"));
+        EXPECT_EQ(refused.FX, 1.0);
     }
 }

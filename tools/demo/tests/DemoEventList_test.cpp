@@ -106,4 +106,13 @@ TEST(DemoEventList, EventsOfARunAreReadBackFromItsLogWithTheirFinalEnd)
               "  10:00:01.500 to 10:00:06.500  InZone (URGENT) actor 4 zone centre\n"
               "  10:00:03.500 to 10:00:03.500  Sitting (NOTURGENT) actor 4 zone centre\n");
     EXPECT_TRUE(DemoEventList::readLog(dir.filePath(QStringLiteral("none.xml"))).events.empty());
+
+    // A log nested far deeper than the format goes reads as no log: the DOM
+    // parser would overflow its stack.
+    const QString deep = dir.filePath(QStringLiteral("deep.xml"));
+    QFile deepFile(deep);
+    ASSERT_TRUE(deepFile.open(QIODevice::WriteOnly));
+    deepFile.write("<Drasmund version=\"3.00\">" + QByteArray("<Activity ID=\"1\">").repeated(50000));
+    deepFile.close();
+    EXPECT_TRUE(DemoEventList::readLog(deep).events.empty());
 }

@@ -388,8 +388,8 @@ TEST(SampleScenesTest, EachSceneShowsWhatItIsFor)
     auto load = [](const char* name) {
         return parse(fileText(QStringLiteral(VYR_TESTDATA_DIR) + "/scenes/" + name + ".json"));
     };
-    for (const char* name : {"three-people-occlusion", "leave-and-return", "walking-test", "lighting-change",
-                             "two-camera-room"})
+    for (const char* name : {"three-people-occlusion", "leave-and-return", "walking-test", "walking-test-end",
+                             "lighting-change", "two-camera-room"})
         EXPECT_LE(load(name).frameCount() * int(load(name).cameras.size()), 720) << name;
 
     // Walking test: single-task then dual-task, two straight 4 m attempts

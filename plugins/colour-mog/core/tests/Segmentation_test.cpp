@@ -81,8 +81,8 @@ TEST(Segmentation, TheFirstDetectionCreatesTheGridAndSeesOnlyForeground)
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(mask.get(x, y), x == 3 && y == 2 ? 2 : 1) << x << "," << y;
-    EXPECT_EQ(s.m_pixModels[3 + 2 * 8].curPix, Pix()) << "outside the area the model is not consulted";
-    EXPECT_EQ(s.m_pixModels[0].curPix, Grey);
+    EXPECT_EQ(s.m_pixModels.model(3 + 2 * 8).curPix, Pix()) << "outside the area the model is not consulted";
+    EXPECT_EQ(s.m_pixModels.model(0).curPix, Grey);
 }
 
 TEST(Segmentation, EachUpdateCodeReachesItsModel)
@@ -90,21 +90,21 @@ TEST(Segmentation, EachUpdateCodeReachesItsModel)
     Base s;
     CIntImg img = uniform(6, 1, Grey);
     learn(s, img, 3);
-    const CMoGPix before = s.m_pixModels[0];
+    const CMoGPix before = s.m_pixModels.model(0);
     ASSERT_EQ(before.frame, 3);
     detect(s, img);
     TOMatrix<int> codes;
     codes.init(6, 1, 0);
     codes.data = {0, 1, 2, 3, 4, 7};
     s.update(codes);
-    EXPECT_EQ(s.m_pixModels[0].frame, 4) << "0 learns";
-    EXPECT_EQ(s.m_pixModels[1].frame, 3) << "1 keeps";
-    EXPECT_EQ(s.m_pixModels[2].frame, 4) << "2 integrates";
-    EXPECT_EQ(s.m_pixModels[3].frame, 4) << "3 updates quickly";
-    EXPECT_EQ(s.m_pixModels[4].len, 1) << "4 restarts";
-    EXPECT_EQ(s.m_pixModels[4].components[0].nSamples, 1);
-    EXPECT_EQ(s.m_pixModels[5].frame, 3) << "any other code keeps";
-    EXPECT_EQ(s.m_pixModels[5].components[0].nSamples, before.components[0].nSamples);
+    EXPECT_EQ(s.m_pixModels.model(0).frame, 4) << "0 learns";
+    EXPECT_EQ(s.m_pixModels.model(1).frame, 3) << "1 keeps";
+    EXPECT_EQ(s.m_pixModels.model(2).frame, 4) << "2 integrates";
+    EXPECT_EQ(s.m_pixModels.model(3).frame, 4) << "3 updates quickly";
+    EXPECT_EQ(s.m_pixModels.model(4).len, 1) << "4 restarts";
+    EXPECT_EQ(s.m_pixModels.model(4).components[0].nSamples, 1);
+    EXPECT_EQ(s.m_pixModels.model(5).frame, 3) << "any other code keeps";
+    EXPECT_EQ(s.m_pixModels.model(5).components[0].nSamples, before.components[0].nSamples);
 }
 
 TEST(Segmentation, LayersAreSwitchedOnByTheirExactName)
@@ -234,12 +234,12 @@ TEST(Segmentation, EstimatesArePushedIntoTheModelsEveryFiftyAcceptedFrames)
     TOMatrix<int> keep = filled(4, 2, 1);
     for (const int n : {49, 50, 100}) {
         s.m_nEstimates = n;
-        s.m_pixModels[0].params.shadow.aR = 0;
+        s.m_pixModels.setParam(0, GenericParam<float>("aR", 0));
         s.update(keep);
-        EXPECT_EQ(s.m_pixModels[0].params.shadow.aR, n % 50 == 0 ? 0.25f : 0.0f) << n;
+        EXPECT_EQ(s.m_pixModels.model(0).params.shadow.aR, n % 50 == 0 ? 0.25f : 0.0f) << n;
     }
-    EXPECT_FLOAT_EQ(s.m_pixModels[7].params.shadow.aB, -0.1f);
-    EXPECT_EQ(s.m_pixModels[7].params.shadow.sigma_scale, 0.0f);
+    EXPECT_FLOAT_EQ(s.m_pixModels.model(7).params.shadow.aB, -0.1f);
+    EXPECT_EQ(s.m_pixModels.model(7).params.shadow.sigma_scale, 0.0f);
     EXPECT_EQ(s.m_params.shadow.sigma_scale, 0.0f);
 }
 
@@ -252,8 +252,11 @@ using Stored = TSegRefImages<Shadow>;
 void storeScene(Stored& s, const std::function<float(int, int)>& red, int frame)
 {
     for (int y = 0; y < s.m_height; ++y)
-        for (int x = 0; x < s.m_width; ++x)
-            s.m_pixModels[std::size_t(x + y * s.m_width)].components[0].mu = Pix(red(x, y), 100, 100);
+        for (int x = 0; x < s.m_width; ++x) {
+            CMoGPix m = s.m_pixModels.model(std::size_t(x + y * s.m_width));
+            m.components[0].mu = Pix(red(x, y), 100, 100);
+            s.m_pixModels.setModel(std::size_t(x + y * s.m_width), m);
+        }
     s.m_frameCount = frame;
     CIntImg img = uniform(s.m_width, s.m_height, Grey);
     TOMatrix<int> mask = filled(s.m_width, s.m_height, 2);
@@ -321,8 +324,11 @@ TEST(Segmentation, AStoredBackgroundMatchingTheSceneIsTakenUp)
     learn(s, uniform(40, 20, Grey), 1);
     storeScene(s, [](int, int) { return 40.f; }, 100);
     storeScene(s, [](int, int) { return 90.f; }, 200);
-    for (CMoGPix& m : s.m_pixModels)
+    for (std::size_t i = 0; i < s.m_pixModels.size(); ++i) {
+        CMoGPix m = s.m_pixModels.model(i);
         m.components[0].mu = Pix(250, 0, 0);
+        s.m_pixModels.setModel(i, m);
+    }
     s.m_frameCount = 321;
 
     testing::internal::CaptureStdout();
@@ -335,7 +341,7 @@ TEST(Segmentation, AStoredBackgroundMatchingTheSceneIsTakenUp)
     EXPECT_TRUE(s.replaceBg(scene));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\nReplace background\n-----------------------Change background, frame: 321\nSimilarity: 100");
-    EXPECT_EQ(s.m_pixModels[5].components[0].mu.r, 90.f);
+    EXPECT_EQ(s.m_pixModels.model(5).components[0].mu.r, 90.f);
     EXPECT_EQ(s.m_refImages.size(), 2u) << "the snapshot stays stored";
 }
 

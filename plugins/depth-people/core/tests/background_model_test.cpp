@@ -162,7 +162,7 @@ TEST(DepthPixelModel, UpdateCodesResetAndIntegrate)
     depth.data = {2000, 2000};
     model.detectAll(depth, labels);
     EXPECT_EQ(labels.data, (std::vector<int>{1, 2}));
-    EXPECT_EQ(model.pixels.data[1].nComps, 1);
+    EXPECT_EQ(model.pixelModel(1, 0).nComps, 1);
 
     // After a reset a pixel still reports its former background depth until
     // its next update; a pixel never updated reports 0.
@@ -215,40 +215,88 @@ TEST(DepthBackgroundModel, FramesOfAnotherSizeAreRefused)
     EXPECT_FALSE(mog.update(frame(3, 3, 0)));
 }
 
-TEST(DepthBackgroundModel, TwoHalvesGiveTheSameResultAsOneThread)
+TEST(DepthBackgroundModel, WholeFramesBehaveAsPixelModelsOfTheirOwn)
 {
-    // Odd sizes (halves of unequal length), a single pixel (an empty first
-    // half) and a wide frame.
-    const int sizes[][2] = {{37, 23}, {1, 1}, {160, 3}};
+    // The whole-frame model (on one thread and in two halves) against one
+    // CDepthPix per pixel, frame after frame: depths that stay, flicker
+    // between two to five values, jump to new ones and go missing; every
+    // update code, and whole frames learnt without codes. Odd sizes (batches
+    // and halves of unequal length), a single pixel, a wide frame.
+    const int sizes[][2] = {{37, 23}, {1, 1}, {700, 2}};
     for (const auto& size : sizes) {
         const int w = size[0], h = size[1];
+        const std::size_t n = std::size_t(w) * std::size_t(h);
         TDepthBgSub<CDepthPix> single;
         MultiThreadDepthBgSub split;
+        std::vector<CDepthPix> reference(n);
         TOMatrix<int> depth = frame(w, h, 0), codes = frame(w, h, 0), l1, l2;
         std::uint32_t seed = 12345;
-        for (int f = 0; f < 150; ++f) {
-            for (std::size_t k = 0; k < depth.data.size(); ++k) {
-                seed = seed * 1664525u + 1013904223u;
-                const int r = int(seed >> 24);
-                // A room at 2000..2100 mm, flicker to 2300, a person at 1200,
-                // missing depths.
-                depth.data[k] = r < 150 ? 2000 + int(k % 100) : r < 200 ? 2300 : r < 240 ? 1200 : 0;
+        const auto random = [&seed](int range) {
+            seed = seed * 1664525u + 1013904223u;
+            return int((seed >> 8) % std::uint32_t(range));
+        };
+        for (int f = 0; f < 330; ++f) {
+            for (std::size_t k = 0; k < n; ++k) {
+                const int kind = int(k % 5), r = random(100);
+                const int base = 1500 + 37 * int(k % 50);
+                int d = base;
+                if (kind >= 1 && r < 40)
+                    d = base + 120 * (1 + random(kind)); // flicker between kind + 1 depths
+                if (r >= 94)
+                    d = 800 + random(4000); // something passing
+                if (r >= 98)
+                    d = 0; // no measurement
+                depth.data[k] = d;
             }
             ASSERT_TRUE(single.detectAll(depth, l1));
             ASSERT_TRUE(split.detectAll(depth, l2));
+            for (std::size_t k = 0; k < n; ++k)
+                ASSERT_EQ(l1.data[k], reference[k].getPixelType(depth.data[k])) << w << 'x' << h << " frame " << f;
             ASSERT_EQ(l1.data, l2.data) << w << 'x' << h << " frame " << f;
-            for (std::size_t k = 0; k < codes.data.size(); ++k)
-                codes.data[k] = (depth.data[k] == 1200) ? 1 : (f % 50 == 49 && k % 7 == 0) ? 2 : 0;
+            if (f % 40 == 7) {
+                single.updateAll();
+                split.updateAll();
+                for (CDepthPix& p : reference)
+                    p.update();
+                continue;
+            }
+            for (std::size_t k = 0; k < n; ++k) {
+                const int r = random(1000);
+                codes.data[k] = r < 900 ? 0 : r < 960 ? 1 : r < 980 ? 2 : r < 990 ? 4 : 3;
+                switch (codes.data[k]) {
+                case 0: reference[k].update(); break;
+                case 2: reference[k].integrate(); break;
+                case 4: reference[k].reset(); break;
+                default: break;
+                }
+            }
             ASSERT_TRUE(single.update(codes));
             ASSERT_TRUE(split.update(codes));
+            if (f % 100 != 0 && f % 100 != 99 && f != 329)
+                continue;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const CDepthPix& want = reference[std::size_t(x + y * w)];
+                    for (const CDepthPix& got : {single.pixelModel(x, y), split.pixelModel(x, y)}) {
+                        ASSERT_EQ(got.frameNo, want.frameNo) << x << ',' << y << " frame " << f;
+                        ASSERT_EQ(got.nComps, want.nComps) << x << ',' << y << " frame " << f;
+                        ASSERT_EQ(got.lastDepth, want.lastDepth);
+                        ASSERT_EQ(got.matchIdx, want.matchIdx);
+                        ASSERT_EQ(got.prevMatchIdx, want.prevMatchIdx);
+                        for (int c = 0; c < want.nComps; ++c) {
+                            const DepthBgComp &a = got.comps[std::size_t(c)], &b = want.comps[std::size_t(c)];
+                            ASSERT_EQ(a.mu, b.mu) << x << ',' << y << " component " << c << " frame " << f;
+                            ASSERT_EQ(a.nSamples, b.nSamples);
+                            ASSERT_EQ(a.lastAccessedFrame, b.lastAccessedFrame);
+                            ASSERT_EQ(a.nConsecutiveAccessingTimes, b.nConsecutiveAccessingTimes);
+                            ASSERT_EQ(a.startingFrame, b.startingFrame);
+                        }
+                        float bg = 0;
+                        single.getBgDepth(x, y, bg);
+                        ASSERT_EQ(bg, want.getBgDepth());
+                    }
+                }
         }
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                float a = 0, b = 0;
-                single.getBgDepth(x, y, a);
-                split.getBgDepth(x, y, b);
-                ASSERT_EQ(a, b);
-            }
     }
 }
 

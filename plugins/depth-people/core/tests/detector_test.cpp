@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <fstream>
 
 namespace {
@@ -207,6 +209,84 @@ TEST(DepthDetector, LoadedBackgroundIsTheRoomFromTheFirstFrame)
     EXPECT_NEAR(bg.get(10, 10), 3500, 5);
 }
 
+DepthFrame frameOfSize(int width, int height, int depth = 3500)
+{
+    DepthFrame f;
+    f.depthImg.init(width, height, depth);
+    f.colourImg.initImg(width, height);
+    return f;
+}
+
+TEST(DepthDetector, FramesOfAnotherSizeAreRefusedAndTheRunGoesOn)
+{
+    CDetectDepthObjs d;
+    std::list<DepthObj> objs;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(d.detectObjs(frameWith({}), objs));
+    // After warm-up the model keeps its size: every other size is refused,
+    // nothing is found or learnt, and the next frame is read as if the
+    // refused one had not come.
+    const struct
+    {
+        int width, height;
+        const char* message;
+    } odd[] = {
+        {3, 2, "depth frame of 3 x 2 does not match the background model's 640 x 480"},
+        {1, 1, "depth frame of 1 x 1 does not match the background model's 640 x 480"},
+        {0, 0, "depth frame of 0 x 0 does not match the background model's 640 x 480"},
+        {1280, 960, "depth frame of 1280 x 960 does not match the background model's 640 x 480"},
+    };
+    for (const auto& c : odd) {
+        objs.push_back(DepthObj());
+        EXPECT_FALSE(d.detectObjs(frameOfSize(c.width, c.height, 2500), objs)) << c.message;
+        EXPECT_TRUE(objs.empty());
+        EXPECT_EQ(d.lastMessage(), c.message);
+        EXPECT_EQ(d.getFrameCount(), 10u);
+    }
+    ASSERT_TRUE(d.detectObjs(frameWith({kTall}), objs));
+    EXPECT_TRUE(d.lastMessage().empty());
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_NEAR(objs.front().bbox.xTop, kTall.x0, 3);
+}
+
+TEST(DepthDetector, OddFramesDuringWarmUpDoNotSizeTheModelForTheRun)
+{
+    // An odd first frame, or a stored background of another size than the
+    // camera's frames: the model starts again at the frames' size, says so,
+    // and finds people after a warm-up of its own.
+    TOMatrix<int> small;
+    small.init(64, 48, 3500);
+    std::string error;
+    ASSERT_TRUE(saveDepthImage(tempPath("small_room.txt"), small, 0, error)) << error;
+    const struct
+    {
+        const char* what;
+        bool storedBackground;
+        std::string message;
+    } cases[] = {
+        {"odd first frame", false, "the background model starts again at 640 x 480 (it was 3 x 2)"},
+        {"stored background of another size", true,
+         "the stored background " + tempPath("small_room.txt") +
+             " of 64 x 48 does not match the frames of 640 x 480: it is dropped and the room learnt again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDetectDepthObjs d;
+        std::list<DepthObj> objs;
+        if (c.storedBackground)
+            ASSERT_TRUE(d.loadBg(tempPath("small_room.txt"), error)) << error;
+        else
+            ASSERT_TRUE(d.detectObjs(frameOfSize(3, 2), objs));
+        ASSERT_TRUE(d.detectObjs(frameWith({}), objs));
+        EXPECT_EQ(d.lastMessage(), c.message);
+        EXPECT_FALSE(d.isBgLoaded());
+        for (int i = 1; i < 10; ++i)
+            ASSERT_TRUE(d.detectObjs(frameWith({}), objs));
+        ASSERT_TRUE(d.detectObjs(frameWith({kTall}), objs));
+        EXPECT_EQ(objs.size(), 1u);
+    }
+}
+
 TEST(DepthDetector, FaultyModelFilesAreRefusedWithTheirName)
 {
     CDetectDepthObjs d;
@@ -222,6 +302,26 @@ TEST(DepthDetector, FaultyModelFilesAreRefusedWithTheirName)
     EXPECT_FALSE(d.loadCameraParams(tempPath("camera_bad.txt"), error));
     EXPECT_NE(error.find("camera_bad.txt"), std::string::npos) << error;
     EXPECT_EQ(d.getCalibrationParams().fx, before.fx);
+
+    // Focal lengths that cannot project anything: refused, naming the file and
+    // the value.
+    const struct
+    {
+        const char* text;
+        const char* value;
+    } unusable[] = {
+        {"fx: 0 fy: 0 cx: 320 cy: 240", "fx 0"},
+        {"fx: 500 fy: -500 cx: 320 cy: 240", "fy -500"},
+        {"fx: -0.5 fy: 500 cx: 320 cy: 240", "fx -0.5"},
+    };
+    for (const auto& c : unusable) {
+        std::ofstream(tempPath("camera_unusable.txt")) << c.text << "\n";
+        error.clear();
+        EXPECT_FALSE(d.loadCameraParams(tempPath("camera_unusable.txt"), error)) << c.text;
+        EXPECT_NE(error.find("camera_unusable.txt"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.value), std::string::npos) << error;
+        EXPECT_EQ(d.getCalibrationParams().fx, before.fx);
+    }
 
     {
         std::ofstream(tempPath("camera.txt")) << "fx: 500.5 fy: 501 cx: 300 cy: 200\n";
@@ -253,6 +353,34 @@ TEST(DepthDetector, FaultyModelFilesAreRefusedWithTheirName)
     EXPECT_FALSE(d.isBgLoaded());
     EXPECT_FALSE(d.getSvm());
     EXPECT_FALSE(d.getHeadClassifier());
+}
+
+// Model files nested far deeper than any model, plain or compressed: refused
+// with their name before OpenCV's storage reader could overflow its stack.
+TEST(DepthDetector, DeeplyNestedSvmFilesAreRefused)
+{
+    std::string nested;
+    for (int i = 0; i < 100000; ++i)
+        nested += "- ";
+    const std::string yaml = "%YAML:1.0\nopencv_ml_svm:\n  " + nested + "1\n";
+    std::string xml = "<?xml version=\"1.0\"?>\n<opencv_storage><opencv_ml_svm>";
+    for (int i = 0; i < 50000; ++i)
+        xml += "<_>";
+    xml += "</opencv_ml_svm></opencv_storage>\n";
+    std::ofstream(tempPath("deep_svm.yml")) << yaml;
+    std::ofstream(tempPath("deep_svm.xml")) << xml;
+    gzFile compressed = gzopen(tempPath("deep_svm.yml.gz").c_str(), "wb");
+    ASSERT_NE(compressed, nullptr);
+    ASSERT_EQ(gzwrite(compressed, yaml.data(), unsigned(yaml.size())), int(yaml.size()));
+    ASSERT_EQ(gzclose(compressed), Z_OK);
+
+    for (const char* file : {"deep_svm.yml", "deep_svm.xml", "deep_svm.yml.gz"}) {
+        CDetectDepthObjs d;
+        std::string error;
+        EXPECT_FALSE(d.loadSvm(tempPath(file), error)) << file;
+        EXPECT_NE(error.find(tempPath(file) + ": nested deeper than 100 levels"), std::string::npos) << error;
+        EXPECT_FALSE(d.getSvm());
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
+#include <sstream>
 
 using namespace HeadFeatures;
 
@@ -247,3 +249,77 @@ TEST(HeadClassifier, FaultyFilesFailLoadingWithTheirName)
         std::remove(tempPath(p).c_str());
     std::remove(tempPath(list).c_str());
 }
+
+// Model files that announce more values than they hold, as a cut or damaged
+// file does: refused with the file's name, and nothing of the announced size
+// is allocated.
+TEST(HeadClassifier, ModelFilesAnnouncingMoreThanTheyHoldAreRefused)
+{
+    ProbabilityModel big = oneBasisModel<Sample>(featureCount);
+    big.function.decision_funct.alpha.set_size(100);
+    big.function.decision_funct.basis_vectors.set_size(100);
+    for (long i = 0; i < 100; ++i) {
+        big.function.decision_funct.alpha(i) = 0.5;
+        big.function.decision_funct.basis_vectors(i) = big.function.decision_funct.basis_vectors(0);
+    }
+    std::ostringstream whole;
+    dlib::serialize(big, whole);
+    ASSERT_GT(whole.str().size(), 564u);
+
+    // The stream up to a matrix's announced size, with the size written as
+    // dlib writes it (negated rows, then columns).
+    const Sample unit = dlib::ones_matrix<double>(featureCount, 1);
+    const auto announcing = [&unit](int matrix, long rows, long columns) {
+        std::ostringstream out;
+        dlib::serialize(unit, out); // normaliser: means
+        dlib::serialize(unit, out); // deviations
+        if (matrix == 0) {
+            dlib::serialize(-rows, out); // the normaliser's unused projection
+            dlib::serialize(-columns, out);
+            return out.str();
+        }
+        dlib::serialize(dlib::matrix<double>(), out);
+        dlib::serialize(1.0, out); // alpha and beta of the probability
+        dlib::serialize(0.0, out);
+        if (matrix == 1) {
+            dlib::serialize(-rows, out); // the weights
+            dlib::serialize(-columns, out);
+            return out.str();
+        }
+        dlib::serialize(dlib::matrix<double, 0, 1>(), out);
+        dlib::serialize(0.2, out); // b
+        dlib::serialize(0.1, out); // gamma
+        dlib::serialize(-rows, out); // the basis vectors
+        dlib::serialize(-columns, out);
+        return out.str();
+    };
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"hc_cut.dat", whole.str().substr(0, 564), ""},
+        {"hc_projection.dat", announcing(0, 1L << 30, 1L << 30), "announces 1152921504606846976 values"},
+        {"hc_weights.dat", announcing(1, 1L << 40, 1), "announces 1099511627776 values"},
+        {"hc_vectors.dat", announcing(2, 100000000, 1), "announces 100000000 values"},
+        {"hc_lowest.dat", announcing(2, std::numeric_limits<long>::min(), 1), ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(tempPath(c.file), std::ios::binary) << c.bytes;
+        ProbabilityModel model;
+        std::string error;
+        EXPECT_FALSE(loadPFunc(tempPath(c.file), model, error)) << c.file;
+        EXPECT_NE(error.find(tempPath(c.file)), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        std::remove(tempPath(c.file).c_str());
+    }
+    // The whole file still reads.
+    std::ofstream(tempPath("hc_whole.dat"), std::ios::binary) << whole.str();
+    ProbabilityModel model;
+    std::string error;
+    EXPECT_TRUE(loadPFunc(tempPath("hc_whole.dat"), model, error)) << error;
+    EXPECT_EQ(model.function.decision_funct.basis_vectors.size(), 100);
+    std::remove(tempPath("hc_whole.dat").c_str());
+}
+

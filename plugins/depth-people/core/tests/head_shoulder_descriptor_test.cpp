@@ -3,11 +3,19 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/ml.hpp>
+#include <zlib.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 
 using namespace HeadShoulder;
 
@@ -230,23 +238,100 @@ TEST(HeadShoulderDescriptor, ModelFilesAreCheckedAtLoading)
     const std::string good = tempPath("hs_svm_good.xml");
     const std::string small = tempPath("hs_svm_small.xml");
     const std::string junk = tempPath("hs_svm_junk.xml");
+    // A key without name makes the storage reader throw a standard
+    // exception of its own, not one of OpenCV's.
+    const std::string emptyKey = tempPath("hs_svm_empty_key.yml");
     cv::Mat positive(1, descriptorSize, CV_32F, cv::Scalar(1));
     twoVectorSvm(positive)->save(good);
     twoVectorSvm(cv::Mat(1, 3, CV_32F, cv::Scalar(1)))->save(small);
     std::ofstream(junk) << "not a model\n";
+    std::ofstream(emptyKey) << "%YAML:1.0\n---\nopencv_ml_svm:\n   format: 3\n   : [ 0, 1 ]\n";
+    // XML cut after an attribute's "=", on which OpenCV's reader crashes;
+    // plain and compressed.
+    const std::string cutText = "<?xml version=\"1.0\"?>\n<opencv_storage>\n<opencv_ml_svm a=";
+    const std::string cut = tempPath("hs_svm_cut.xml");
+    const std::string cutCompressed = tempPath("hs_svm_cut.xml.gz");
+    std::ofstream(cut) << cutText;
+    gzFile compressed = gzopen(cutCompressed.c_str(), "wb");
+    ASSERT_NE(compressed, nullptr);
+    gzwrite(compressed, cutText.data(), static_cast<unsigned>(cutText.size()));
+    gzclose(compressed);
 
     std::string error;
     cv::Ptr<cv::ml::SVM> svm = loadHeadShoulderSvm(good, error);
     ASSERT_TRUE(svm) << error;
     EXPECT_EQ(svm->predict(positive), 1.0f);
 
-    for (const std::string& bad : {small, junk, tempPath("hs_svm_missing.xml")}) {
+    for (const std::string& bad : {small, junk, emptyKey, cut, cutCompressed, tempPath("hs_svm_missing.xml")}) {
         error.clear();
         EXPECT_FALSE(loadHeadShoulderSvm(bad, error)) << bad;
         EXPECT_NE(error.find(bad), std::string::npos) << error;
     }
-    for (const std::string& f : {good, small, junk})
+    for (const std::string& f : {good, small, junk, emptyKey, cut, cutCompressed})
         std::remove(f.c_str());
+}
+
+namespace {
+
+// Loads the model in a child process of its own: whether it loaded, and the
+// child's peak resident memory in kilobytes.
+std::pair<bool, long> loadInChild(const std::string& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::string error;
+        ::_exit(loadHeadShoulderSvm(path, error) ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
+        return {false, -1};
+    return {WEXITSTATUS(status) == 0, usage.ru_maxrss};
+}
+
+} // namespace
+
+// Counts a damaged file announces beyond what it holds are refused before
+// the model's arrays are sized by them: loading such a file takes no more
+// memory than loading a sound one.
+TEST(HeadShoulderDescriptor, ModelCountsAreHeldToTheFile)
+{
+    const std::string good = tempPath("hs_svm_counts.xml");
+    cv::Mat positive(1, descriptorSize, CV_32F, cv::Scalar(1));
+    twoVectorSvm(positive)->save(good);
+    std::ifstream in(good);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto sound = loadInChild(good);
+    ASSERT_TRUE(sound.first);
+    const struct
+    {
+        const char* what;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"weights of a decision function", "<sv_count>", "<sv_count>5000000"},
+        {"support vectors", "<sv_total>", "<sv_total>5000000"},
+        {"support vectors before compression", "<uncompressed_sv_total>", "<uncompressed_sv_total>5000000"},
+        {"values of a vector", "<var_count>", "<var_count>1"},
+        {"class labels", "<rows>", "<rows>5000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = saved;
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(c.from), c.to); // the count grows by leading digits
+        const std::string damaged = tempPath("hs_svm_damaged.xml");
+        std::ofstream(damaged) << text;
+        std::string error;
+        EXPECT_FALSE(loadHeadShoulderSvm(damaged, error));
+        EXPECT_NE(error.find(damaged), std::string::npos) << error;
+        const auto loaded = loadInChild(damaged);
+        EXPECT_FALSE(loaded.first);
+        EXPECT_LT(loaded.second, sound.second + 64 * 1024) << "peak memory in kB";
+        std::remove(damaged.c_str());
+    }
+    std::remove(good.c_str());
 }
 
 TEST(HeadShoulderDescriptor, MeanBorderAndSolidShoulders)

@@ -540,12 +540,12 @@ TEST(DetectorHelpers, BackgroundHalvesAndHeadModelBlocks)
     EXPECT_EQ(v.depth[0], depth.data.data());
     EXPECT_EQ(v.depth[1], depth.data.data() + 7);
     EXPECT_EQ(v.labels[1], labels.data.data() + 7);
-    EXPECT_EQ(v.pixels[1], model.pixels.data.data() + 7);
+    EXPECT_EQ(v.pixels[1], 7u);
     DepthBgSub::MultiThreadDepthBgSub::UpdateThreadVar u;
     model.computeUpdateThreadVar(codes, u);
     EXPECT_EQ(u.h + u.rest, 15u);
     EXPECT_EQ(u.codes[1], codes.data.data() + 7);
-    EXPECT_EQ(u.pixels[0], model.pixels.data.data());
+    EXPECT_EQ(u.pixels[0], 0u);
 
     // One head feature model block as the head-model file holds it.
     std::istringstream good("nOuterCoverage mu: 28 std: 2 cutoffThreshold: 3 nInnerCoverage mu: 32 std: 1 "

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -177,6 +179,68 @@ TEST(Hungarian, Helpers)
     h.AugmentPath({});
     h.RefreshBG();
     EXPECT_TRUE(h.M.empty());
+}
+
+TEST(Hungarian, DisplayHelpers)
+{
+    const auto printed = [](const std::function<void()>& print) {
+        ::testing::internal::CaptureStdout();
+        print();
+        return ::testing::internal::GetCapturedStdout();
+    };
+    EXPECT_EQ(printed([] { Hungarian::DisplayData(std::vector<Hungarian::Index>{3, 1}); }), "3 1 \n");
+    EXPECT_EQ(printed([] { Hungarian::DisplayData(std::vector<Hungarian::Pair>{{0, 1}, {2, 0}}); }),
+              "(0,1) (2,0) \n");
+
+    BipartiteGraph g;
+    g.ConstructBG(cells({{1, 2.5}, {0, -1}}));
+    EXPECT_EQ(printed([&] { Hungarian::DisplayMatrix(g.matrix); }), "  1\t  2.5\t\n  0\t  -1\t\n");
+    Hungarian h(g);
+    ASSERT_TRUE(h.HungarianAlgo());
+    EXPECT_EQ(printed([&] { Hungarian::DisplayConfig(h.graph); }), "  0\t  1\t\n  1\t  0\t\n");
+    EXPECT_EQ(printed([&] { h.DisplayData(false, false, false, false, true); }), "Set M:\n(0,1) (1,0) \n");
+    EXPECT_EQ(printed([&] { Hungarian::DisplayLabels(h.graph.tasks); }),
+              printed([&] { BipartiteGraph::DisplayLabels(h.graph.tasks); }));
+
+    BipartiteGraph wide;
+    wide.ConstructBG(cells({std::vector<double>(31, 1.0)}));
+    EXPECT_EQ(printed([&] { Hungarian::DisplayMatrix(wide.matrix); }), "Matrix is big, no displaying. \n");
+    EXPECT_EQ(printed([&] { Hungarian::DisplayConfig(wide); }), "Matrix is big, no displaying. \n");
+}
+
+// The trace levels add lines and change nothing of the result.
+TEST(Hungarian, TraceLevels)
+{
+    const std::vector<std::vector<double>> weights = {{3, 1}, {3, 2}};
+    struct Level
+    {
+        int verbose;
+        std::vector<std::string> shown, hidden;
+    };
+    const Level levels[] = {
+        {0, {}, {"Pick an unmatched agent", "Set S:"}},
+        {1,
+         {"The initial labels for vertices:", "Pick an unmatched agent: 0", "No need relabel, pick available task(s) 0",
+          "has NOT been matched, then 0-->0 is an augmenting path",
+          "--Found target TASK VID: 0, augmenting path found!",
+          "Need relabel. Searching for min_delta...", ")->min_data: "},
+         {"Set S:", "After augmenting path: "}},
+        {2, {"Set S:", "Set EG:", "After augmenting path: ", "After updating labels: "}, {}},
+    };
+    const Solved plain = solve(weights);
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.verbose);
+        _Verbose = level.verbose;
+        ::testing::internal::CaptureStdout();
+        const Solved traced = solve(weights);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        _Verbose = 0;
+        EXPECT_EQ(traced.taskOfAgent, plain.taskOfAgent);
+        for (const std::string& line : level.shown)
+            EXPECT_NE(out.find(line), std::string::npos) << line;
+        for (const std::string& line : level.hidden)
+            EXPECT_EQ(out.find(line), std::string::npos) << line;
+    }
 }
 
 } // namespace

@@ -334,6 +334,80 @@ TEST(DominantColor, Dissimilarity)
     EXPECT_DOUBLE_EQ(ltt::Sij(0.5, 0.3), Sij(0.3, 0.5));
 }
 
+TEST(DominantColor, OtherDissimilarities)
+{
+    const std::vector<double> empty = vectorOf({});
+    const std::vector<double> grey = vectorOf({{1, 50, 0, 0}});
+    struct Case
+    {
+        const char* what;
+        std::vector<double> a, b;
+        double nearestColours; // ReturnDist
+        double overlap;        // ReturnDist1
+    };
+    const Case cases[] = {
+        {"a colour with itself", grey, grey, 0, 0},
+        // 25.6 apart: 0.1 of the way to 256; beyond the threshold of 10.
+        {"25.6 apart", grey, vectorOf({{1, 75.6, 0, 0}}), 0.1, 2},
+        // 6 apart, within the threshold: 2 - 2 (1 - 6 / 12).
+        {"6 apart", grey, vectorOf({{1, 56, 0, 0}}), 6.0 / 256, 1},
+        {"a fifth of 256 apart or more counts as unlike", grey, vectorOf({{1, 101.25, 0, 0}}), 1, 2},
+        // The larger set's colours are measured against the smaller one.
+        {"two colours against one of them", vectorOf({{0.25, 50, 0, 0}, {0.75, 110, 0, 0}}), grey, 0.75,
+         0.25 * 0.25 + 0.75 * 0.75 + 1 - 2 * 0.25},
+        {"against an empty set", grey, empty, 1, 1},
+        {"both empty", empty, empty, 0, 0},
+    };
+    CDominantColor dc(trackerParams);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(dc.ReturnDist(c.a.data(), c.b.data(), 0), c.nearestColours, 1e-6);
+        EXPECT_NEAR(dc.ReturnDist(c.b.data(), c.a.data(), 0), c.nearestColours, 1e-6);
+        EXPECT_NEAR(dc.ReturnDist1(c.a.data(), c.b.data()), c.overlap, 1e-6);
+    }
+}
+
+TEST(DominantColor, SpatialCoherency)
+{
+    // Colour threshold 100: "near" is closer than 10.
+    CDominantColor dc({3, 100, 0.2, 0.01, 0.01});
+    const float grey[3] = {50, 0, 0}, red[3] = {50, 80, 20};
+    const float* colours[2] = {grey, red};
+    const auto image = [](int width, int height, bool checkered) {
+        std::vector<float> luv;
+        for (int p = 0; p < width * height; ++p) {
+            const bool isRed = checkered && ((p / width + p % width) % 2 == 1);
+            luv.insert(luv.end(), {50, isRed ? 80.0f : 0.0f, isRed ? 20.0f : 0.0f});
+        }
+        return luv;
+    };
+
+    // A flat 3 x 3 region: windows run by linear index, so edge pixels reach
+    // into the neighbouring rows: 52 of the 72 window places are near, 0.72
+    // quantised to 4.
+    const std::vector<float> flat = image(3, 3, false);
+    EXPECT_EQ(dc.GetSpatialCoherency(flat.data(), 3, 2, colours, nullptr, 3, 3), 4);
+    std::vector<unsigned char> visited(9, 0);
+    int count = 0;
+    EXPECT_NEAR(dc.GetCoherencyWithColorAllow(flat.data(), 3, visited.data(), 50, 0, 0, 10, 1, &count, 3, 3),
+                52.0 / 9 / 8, 1e-12);
+    EXPECT_EQ(count, 9);
+    EXPECT_EQ(visited, std::vector<unsigned char>(9, 1));
+    // Visited pixels are not counted again.
+    EXPECT_EQ(dc.GetCoherencyWithColorAllow(flat.data(), 3, visited.data(), 50, 0, 0, 10, 1, &count, 3, 3), 0.0);
+    EXPECT_EQ(count, 0);
+
+    // A large flat region is nearly fully coherent (only the top and bottom
+    // rows lose window places: 12,560 of 12,800 are near, 0.98 quantised to
+    // 29); a checkerboard is not.
+    const std::vector<float> large = image(40, 40, false), checkers = image(40, 40, true);
+    EXPECT_EQ(dc.GetSpatialCoherency(large.data(), 3, 2, colours, nullptr, 40, 40), 29);
+    EXPECT_EQ(dc.GetSpatialCoherency(checkers.data(), 3, 2, colours, nullptr, 40, 40), 1);
+    // Masked pixels do not count; a region masked out whole is 1.
+    const std::vector<unsigned char> none(1600, 0);
+    EXPECT_EQ(dc.GetSpatialCoherency(large.data(), 3, 2, colours, none.data(), 40, 40), 1);
+}
+
 TEST(DominantColor, MergingStopsAfterAPairAtExactlyTheThreshold)
 {
     // Three flat colours: A and B exactly 10 apart (the threshold), C about

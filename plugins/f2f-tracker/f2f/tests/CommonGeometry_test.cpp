@@ -63,6 +63,14 @@ TEST(Geometry, RectanglesAndPoints)
     EXPECT_EQ(index, 1);
 }
 
+TEST(Geometry, NoZoneIsKnown)
+{
+    vyr::CPoint3D point;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(Common::getZone(vyr::CFloat3D{1.5f, 2.0f, 3000.0f}, point, 4), "No");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "not find zone\n");
+}
+
 TEST(Geometry, OcclusionOfTwoBoxes)
 {
     struct Case

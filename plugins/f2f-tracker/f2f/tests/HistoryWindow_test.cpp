@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 using f2fTest::colourImage;
@@ -57,10 +62,7 @@ LinkRun runFrames(double timeWd, const std::vector<int>& peoplePerFrame,
         if (continued != continuedInFrame.end() && !nodes.empty())
             driver.history().continuedIds().m_vtLPOFatherIds.back().push_back(nodes.front()->id);
     }
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    for (std::size_t at = out.find(" The list of sons is empty \n"); at != std::string::npos;
-         at = out.find(" The list of sons is empty \n", at + 1))
-        ++run.emptySonLines;
+    run.emptySonLines = f2fTest::occurrences(::testing::internal::GetCapturedStdout(), " The list of sons is empty \n");
     return run;
 }
 
@@ -165,4 +167,43 @@ TEST(HistoryWindow, FindsTheNewestFramesObjectsByIdentifier)
     const QString skipped("Node %1 is not in the newest frame of the history window; skipped");
     EXPECT_TRUE(log.contains(17, skipped.arg(first.front()->id)));
     EXPECT_TRUE(log.contains(17, skipped.arg(-1)));
+}
+
+TEST(HistoryWindow, FeatureReliabilityOfTheBestLinks)
+{
+    vyr::ParametrableF2Ftracking driver;
+    ::testing::internal::CaptureStdout();
+    driver.init();
+    driver.setParameters(trackerParameters());
+    const std::string file = ::testing::TempDir() + "f2f_reliability.csv";
+    std::remove(file.c_str());
+    std::list<Node> nodes;
+    driver.apply(colourImage(), {person({100, 100, 40, 80}), person({105, 100, 40, 80})}, nodes);
+    // One stored frame: an empty vector.
+    EXPECT_TRUE(driver.history().analyseFeatures(file));
+
+    // The next frame 10 px to the right: every pair links on the 2-D
+    // distance; the best link of the first father is 10 px long, of the
+    // second 5 px (diagonals of 88.1 px).
+    driver.apply(colourImage(), {person({110, 100, 40, 80}), person({115, 100, 40, 80})}, nodes);
+    EXPECT_TRUE(driver.history().analyseFeatures(file));
+    ::testing::internal::GetCapturedStdout();
+
+    const std::vector<std::vector<float>> values = driver.history().getMVtFeatureReli();
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_TRUE(values[0].empty());
+    ASSERT_EQ(values[1].size(), 13u);
+    const double diagonal = std::hypot(39.0, 79.0);
+    const float mean = float((1 - 10 / diagonal + 1 - 5 / diagonal) / 2);
+    EXPECT_NEAR(values[1][0], mean, 1e-6f); // the link score
+    EXPECT_NEAR(values[1][1 + 7], mean, 1e-6f);
+    EXPECT_EQ(values[1][1 + 3], 0.0f); // not compared
+
+    // One line per call: a running number, then the values.
+    std::ifstream in(file);
+    std::string first, second;
+    ASSERT_TRUE(std::getline(in, first) && std::getline(in, second));
+    EXPECT_EQ(first.find('\t'), std::string::npos);
+    EXPECT_EQ(std::count(second.begin(), second.end(), '\t'), 13);
+    std::remove(file.c_str());
 }

@@ -214,3 +214,70 @@ TEST_F(LinkScores, FatherFeaturesMissingAtBuildAreComputedWhenCompared)
     EXPECT_FALSE(father->histogram.empty());
     EXPECT_FALSE(father->vtDColFeat.empty());
 }
+
+TEST_F(LinkScores, DiscriminativeWeightsAgainstNeighbours)
+{
+    // Features 3, 6, 8 and 9 against the other objects in 2-D range: a
+    // neighbour of another colour compares 0 (log10 1000 = 3) on the colour
+    // features and 0.5 (log10 2) on shape and area; a far object and the
+    // father itself are left out; the sums are over the two other objects.
+    Parameters p = trackerParameters(weights({{3, 1}, {6, 1}, {8, 1}, {9, 2}}));
+    const auto father = mobile(1, {100, 100, 40, 80}, p, {0, 0, 3000}, colourImage(640, 480, {40, 80, 120}));
+    const auto neighbour = mobile(2, {110, 100, 40, 40}, p, {0, 0, 3000}, colourImage(640, 480, {200, 10, 10}));
+    const auto far = mobile(3, {500, 100, 40, 80}, p);
+    const auto objects = std::make_shared<std::vector<MobilePtr>>(std::vector<MobilePtr>{father, neighbour, far});
+    ASSERT_TRUE(father->setDiscWeights(objects, colourImage()));
+    const std::vector<double>& d = father->vtDiscWeights;
+    EXPECT_NEAR(d[3], 1.5, 1e-6);
+    EXPECT_NEAR(d[6], 1.5, 1e-6);
+    EXPECT_NEAR(d[8], std::log10(2.0) / 2, 1e-6);
+    EXPECT_NEAR(d[9], std::log10(2.0) / 2, 1e-6);
+    // Weight 7 is a third of the largest weight; the weights are normalised
+    // by their sum with it.
+    EXPECT_NEAR(d[7], 2.0 / 3, 1e-12);
+    EXPECT_NEAR(father->params.vtFtWeights[9], 2 / (5 + 2.0 / 3), 1e-12);
+    EXPECT_NEAR(father->params.vtFtWeights[3], 1 / (5 + 2.0 / 3), 1e-12);
+
+    // Without weights the dominant colour and the 2-D distance take fixed
+    // values; a list of fewer than two objects changes nothing.
+    const auto plain = mobile(4, {100, 100, 40, 80}, trackerParameters(weights({})));
+    ASSERT_TRUE(plain->setDiscWeights(objects, colourImage()));
+    EXPECT_EQ(plain->vtDiscWeights[6], 0.7);
+    EXPECT_EQ(plain->vtDiscWeights[7], 0.3);
+    EXPECT_EQ(plain->params.vtFtWeights, weights({}));
+    const auto alone = std::make_shared<std::vector<MobilePtr>>(std::vector<MobilePtr>{plain});
+    const std::vector<double> before = plain->vtDiscWeights;
+    EXPECT_FALSE(plain->setDiscWeights(alone, colourImage()));
+    EXPECT_EQ(plain->vtDiscWeights, before);
+}
+
+TEST(CoInertia, TablesAndWeights)
+{
+    struct Case
+    {
+        const char* what;
+        cv::Mat A, a, B, b, r;
+        float t1, rv;
+    };
+    const cv::Mat half = (cv::Mat_<double>(2, 1) << 0.5, 0.5);
+    const cv::Mat ones = (cv::Mat_<double>(2, 1) << 1, 1);
+    const cv::Mat same = (cv::Mat_<double>(2, 1) << 1, 1);
+    const cv::Mat opposite = (cv::Mat_<double>(2, 1) << 1, -1);
+    const cv::Mat identity = cv::Mat::eye(2, 2, CV_64F);
+    const Case cases[] = {
+        {"one column, the same table", same, cv::Mat(1, 1, CV_64F, 1.0), same, cv::Mat(1, 1, CV_64F, 1.0), half, 1, 1},
+        {"uncorrelated columns", opposite, cv::Mat(1, 1, CV_64F, 1.0), same, cv::Mat(1, 1, CV_64F, 1.0), half, 0, 0},
+        // Column weights of A enter through their square roots: 4 gives 2.
+        {"weighted columns", identity, (cv::Mat_<float>(1, 2) << 4, 4), identity, ones, ones, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::pair<float, float> result = CMobileObject::COIA_func(c.A, c.a, c.B, c.b, c.r);
+        EXPECT_NEAR(result.first, c.t1, 1e-5f);
+        EXPECT_NEAR(result.second, c.rv, 1e-5f);
+    }
+    // Row weights for three rows of a two-row table.
+    const cv::Mat one(1, 1, CV_64F, 1.0);
+    const std::pair<float, float> wrong = CMobileObject::COIA_func(same, one, same, one, cv::Mat::ones(3, 1, CV_64F));
+    EXPECT_TRUE(std::isnan(wrong.first) && std::isnan(wrong.second));
+}

@@ -116,6 +116,7 @@ TEST(Parameters, GoodFilesAndTheirForcedWeightVector)
         {"threshold 1 is accepted", parameterText({{"f2fThrld:", "1"}}), usual},
         {"256 bins and an empty time window are accepted", parameterText({{"nbHistBins:", "256"}, {"timeWd:", "0"}}),
          usual},
+        {"the longest time window is accepted", parameterText({{"timeWd:", "1000"}}), usual},
         {"lines after the last pair are ignored", parameterText({}, "displayDebug: 7\nanything at all\n"), usual},
         {"all pairs on one line, tabs, no final line break",
          [] {
@@ -204,6 +205,9 @@ TEST(Parameters, BadFilesAreRefusedWithTheirMessageAndChangeNothing)
     const std::string thresholdError = " Error: f2fThrld must be in interval [0, 1] \n";
     const std::string binsError = " Error: nbHistBins must be in interval [0, 256] \n";
     const std::string debugError = " Error: displayDebug must be 0 or 1 \n";
+    auto windowError = [](const std::string& value) {
+        return " Error: timeWd must be in interval [0, 1000], not " + value + " \n";
+    };
 
     struct Case
     {
@@ -231,7 +235,9 @@ TEST(Parameters, BadFilesAreRefusedWithTheirMessageAndChangeNothing)
         {"threshold not a number", true, parameterText({{"f2fThrld:", "high"}}), thresholdError},
         {"257 bins", true, parameterText({{"nbHistBins:", "257"}}), binsError},
         {"negative bin count", true, parameterText({{"nbHistBins:", "-4"}}), binsError},
-        {"negative time window", true, parameterText({{"timeWd:", "-0.5"}}), " Error: timeWd must not be negative \n"},
+        // The window holds that many frames with their images.
+        {"negative time window", true, parameterText({{"timeWd:", "-0.5"}}), windowError("-0.5")},
+        {"time window of 10^12 frames", true, parameterText({{"timeWd:", "1e12"}}), windowError("1e+12")},
         {"debug switch 2", true, parameterText({{"displayDebug:", "2"}}), debugError},
         {"debug switch a word", true, parameterText({{"displayDebug:", "yes"}}), debugError},
         {"debug switch without value", true, upToPyramid + "displayDebug:\n", debugError},

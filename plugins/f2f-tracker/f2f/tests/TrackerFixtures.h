@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace f2fTest {
@@ -54,6 +55,15 @@ inline std::shared_ptr<vyr::RGBImageInterface> colourImage(int cols = 640, int r
                                                            cv::Scalar colour = cv::Scalar(40, 80, 120))
 {
     return std::make_shared<vyr::RGBImageInterface>(cv::Mat(rows, cols, CV_8UC3, colour));
+}
+
+// How often `line` occurs in `text`.
+inline int occurrences(const std::string& text, const std::string& line)
+{
+    int count = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++count;
+    return count;
 }
 
 inline QSharedPointer<vyrDataLinkedPhysicalObject> node(int id, const std::shared_ptr<vyrDataPhysicalObject>& object)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -318,10 +319,71 @@ TEST(ApplicationParameters, UnreadableFileKeepsEveryDefault)
     EXPECT_EQ(out.out, "\n" + missing);
     EXPECT_EQ(settings(), defaults);
 
-    out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(malformed, MonitoringForm::FormA); });
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(out.err, "appParameters.txt file not found.  ");
-    EXPECT_EQ(settings(), defaults);
+    // Malformed files: one that OpenCV refuses with its own error, one (a
+    // key without name) on which its reader throws a standard exception,
+    // XML cut after an attribute's "=", on which its reader crashes.
+    const std::string emptyKey = dir.filePath("emptyKey.txt").toStdString();
+    std::ofstream(emptyKey) << "%YAML:1.0\n---\nx:\n   format: 3\n   : [ 0, 1 ]\n";
+    const std::string cut = dir.filePath("cut.txt").toStdString();
+    std::ofstream(cut) << "<?xml version=\"1.0\"?>\n<opencv_storage>\n<ShowGUI a=";
+    // A document that starts indented, on which OpenCV's reader loops for ever.
+    const std::string indented = dir.filePath("indented.txt").toStdString();
+    std::ofstream(indented) << "%YAML:1.0\n -a\n-x -\n";
+    for (const std::string& file : {malformed, emptyKey, cut, indented}) {
+        SCOPED_TRACE(file);
+        out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(file, MonitoringForm::FormA); });
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(out.err, "appParameters.txt file not found.  ");
+        EXPECT_EQ(settings(), defaults);
+    }
+
+    // Nested far deeper than any parameter file, in each storage form: refused
+    // before the storage reader could overflow its stack.
+    const auto repeat = [](const std::string& piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    const std::string deepFiles[] = {
+        Header + "PatientIdentification:\n  " + repeat("- ", 50000) + "1\n",
+        Header + "PatientIdentification: " + repeat("[", 200000) + "\n",
+        "<?xml version=\"1.0\"?>\n<opencv_storage><a>" + repeat("<_>", 50000) + "</a></opencv_storage>\n",
+        "{\"PatientIdentification\": " + repeat("[", 200000) + "}\n",
+    };
+    for (const std::string& text : deepFiles) {
+        const std::string deep = dir.filePath("deep.txt").toStdString();
+        std::ofstream(deep) << text;
+        out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(deep, MonitoringForm::FormA); });
+        EXPECT_FALSE(opened) << text.substr(0, 40);
+        EXPECT_EQ(out.out, "\n" + deep + "\n" + deep + ": nested deeper than 100 levels; not read\n");
+        EXPECT_EQ(out.err, "appParameters.txt file not found.  ");
+        EXPECT_EQ(settings(), defaults);
+    }
+}
+
+// A file whose top level is a list, not a map of keys, reads like a file
+// without any of the keys.
+TEST(ApplicationParameters, TopLevelListHoldsNoKey)
+{
+    QTemporaryDir dir;
+    const std::string list = dir.filePath("list.txt").toStdString();
+    const std::string keyless = dir.filePath("keyless.txt").toStdString();
+    std::ofstream(list) << "%YAML:1.0\n- PatientIdentification\n- - 1\n";
+    std::ofstream(keyless) << "%YAML:1.0\nUnrelated: 1\n";
+    resetApplicationParameters();
+    bool opened = false;
+    const auto fromKeyless = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(keyless, MonitoringForm::FormA); });
+    ASSERT_TRUE(opened);
+    const std::string keylessSettings = settings();
+    resetApplicationParameters();
+    opened = false;
+    const auto fromList = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(list, MonitoringForm::FormA); });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(settings(), keylessSettings);
+    EXPECT_EQ(fromList.out.substr(list.size() + 1), fromKeyless.out.substr(keyless.size() + 1));
+    EXPECT_EQ(fromList.err, fromKeyless.err);
+    resetApplicationParameters();
 }
 
 TEST(ApplicationParameters, ProgramFormSelectsTheKeys)
@@ -415,6 +477,14 @@ TEST(RecordingParameters, OnlyTheFirstHundredWordsAreRead)
 } // namespace
 
 namespace {
+
+// The sample configuration is a plain folder: copied anywhere, by any means,
+// it holds every file its programs read (no link into the source tree).
+TEST(SampleConfiguration, HoldsNoLinks)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sampleConfigurationFolder()))
+        EXPECT_FALSE(entry.is_symlink()) << entry.path();
+}
 
 // The sample configuration gives every key of every form a usable value; the
 // only lines printed are those of the switches it leaves off (storage,

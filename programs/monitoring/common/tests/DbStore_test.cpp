@@ -1,16 +1,22 @@
 #include "ApplicationParameters.h"
+#include "DbFrameStore.h"
 #include "DbStore.h"
 #include "MonitoringForm.h"
 
 #include "ConsoleOutput.h"
 #include "PostgresTestServer.h"
+#include "TestReceiver.h"
 
 #include <gtest/gtest.h>
+
+#include <pqxx/connection>
+#include <pqxx/transaction>
 
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +191,86 @@ TEST_F(DbStore, ServerRestartAndOutage)
     const std::vector<std::string> stored = {"before", "restarted", "after"};
     EXPECT_EQ(server->column(ActorRows), stored);
     EXPECT_EQ(server->column(EventRows), stored);
+}
+
+// A server that accepts the connection and never answers costs the frame
+// loop one bounded attempt: that frame and the next ones are lost with the
+// error line each, and no further attempt is made for a while.
+TEST(DbStoreUnanswered, OneBoundedAttemptThenTheFramesGoOn)
+{
+    TestReceiver silent(8, TestReceiver::Mode::NeverRead);
+    resetApplicationParameters();
+    g_monitoringForm = MonitoringForm::FormA;
+    dbHost = "127.0.0.1";
+    dbConnectionPort = std::stoi(silent.port());
+    dbName = "vyrmon";
+    dbUser = "vyr";
+    dbPassword = "secret";
+    closeDbStore();
+    const auto printed = ConsoleOutput::of([] {
+        for (int frame = 0; frame < 4; ++frame)
+            dbStore("lost", "lost");
+    });
+    EXPECT_EQ(printed.out, ErrorLine + ErrorLine + ErrorLine + ErrorLine);
+    EXPECT_EQ(silent.served(), 1u);
+    closeDbStore();
+    resetApplicationParameters();
+}
+
+// A server that stops answering in the middle of a run (its processes
+// frozen), and a statement the server cannot carry out in time (a table
+// locked by another session): the frame fails once the limit that applies
+// has passed (the answer limit, cut from the client's side; the statement
+// limit, on the server) and is not stored; the next frame is.
+TEST_F(DbStore, StalledFrameFailsWithinItsLimitAndTheNextIsStored)
+{
+    DbFrameStore::Settings settings{server->database(), server->user(), server->password(), server->host(),
+                                    server->port()};
+    settings.retryPauseMs = 0;
+    std::unique_ptr<pqxx::connection> locker;
+    std::unique_ptr<pqxx::work> lock;
+    const struct
+    {
+        const char* what;
+        int statementTimeoutMs;
+        int answerTimeoutMs;
+        std::function<void()> stall;
+        std::function<void()> release;
+        const char* reason;
+    } cases[] = {
+        {"frozen server", 2000, 500, [&] { server->pause(); }, [&] { server->resume(); }, "no answer"},
+        {"locked table", 300, 60000,
+         [&] {
+             locker.reset(new pqxx::connection(dbConnectionOptions(settings)));
+             lock.reset(new pqxx::work(*locker));
+             lock->exec("lock table xml.kemo_mobframe_t in access exclusive mode");
+         },
+         [&] {
+             lock->commit();
+             lock.reset();
+             locker.reset();
+         },
+         "statement timeout"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->execute("truncate xml.kemo_mobframe_t, parse.halvonet_event_t");
+        settings.statementTimeoutMs = c.statementTimeoutMs;
+        settings.answerTimeoutMs = c.answerTimeoutMs;
+        DbFrameStore store(settings, true);
+        store.storeFrame("first", "first");
+        c.stall();
+        try {
+            store.storeFrame("stalled", "stalled");
+            ADD_FAILURE() << "the stalled frame was stored";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+        c.release();
+        store.storeFrame("after", "after");
+        EXPECT_EQ(server->column(ActorRows), (std::vector<std::string>{"first", "after"}));
+        EXPECT_EQ(server->column(EventRows), (std::vector<std::string>{"first", "after"}));
+    }
 }
 
 // A failing second insert takes the frame's first row with it, and the next

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 using vyrTest::ConsoleOutput;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -52,8 +54,7 @@ protected:
         resetApplicationParameters();
         g_monitoringForm = MonitoringForm::FormA;
         g_walkingResultForm = WalkingResultForm::Underscored;
-        g_listOfEventsToNotify.clear();
-        g_undeliveredLines.clear();
+        clearEventStreaming();
         g_PatientIdentification = "P001";
         EventStreamingSocketConnectionURL = "127.0.0.1";
         EventStreamingSocketConnectionPort = closedPort();
@@ -61,8 +62,8 @@ protected:
     }
     void TearDown() override
     {
-        g_listOfEventsToNotify.clear();
-        g_undeliveredLines.clear();
+        ConsoleOutput::of([] { waitForEventStreaming(10s); });
+        clearEventStreaming();
         g_monitoringForm = MonitoringForm::FormA;
         g_walkingResultForm = WalkingResultForm::Underscored;
         resetApplicationParameters();
@@ -97,7 +98,8 @@ TEST_P(EventLineForms, ReceiverGetsTheLine)
 
     EXPECT_EQ(receiver.messages(), std::vector<std::string>{GetParam().line});
     EXPECT_TRUE(g_listOfEventsToNotify.empty());
-    EXPECT_TRUE(g_undeliveredLines.empty());
+    EXPECT_TRUE(waitForEventStreaming(10s));
+    EXPECT_TRUE(undeliveredEventLines().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,26 +175,68 @@ TEST_F(EventStreaming, SeparatorsInNamesAreEscaped)
 
 // A receiver that is not listening: the exception on standard error, the
 // entry leaves the queue, the line waits and goes out in front of the next
-// message, and a frame without due lines retries it.
-TEST_F(EventStreaming, UndeliveredLineIsRetriedOnLaterFrames)
+// lines.
+TEST_F(EventStreaming, UndeliveredLineGoesOutWithTheNextLines)
 {
     const auto failed = ConsoleOutput::of([] {
         manageEventStreaming({event(4, "A", "URGENT", 0, 0)});
         manageEventStreaming(tick(6000));
+        waitForEventStreaming(10s);
     });
     EXPECT_EQ(failed.err.rfind("Communication Exception: ", 0), 0u) << failed.err;
     EXPECT_TRUE(g_listOfEventsToNotify.empty());
-    ASSERT_EQ(g_undeliveredLines.size(), 1u);
+    ASSERT_EQ(undeliveredEventLines().size(), 1u);
 
-    TestReceiver receiver(2);
+    TestReceiver receiver;
     EventStreamingSocketConnectionPort = receiver.port();
     manageEventStreaming(tick(6500)); // nothing new is due
     manageEventStreaming({event(8, "B", "URGENT", 7000, 7000)});
     manageEventStreaming(tick(14000));
 
+    EXPECT_EQ(receiver.messages(), std::vector<std::string>{"4,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n"
+                                                            "8,B,2014-3-7T9:5:10.45,2014-3-7T9:5:10.45\n"});
+    EXPECT_TRUE(waitForEventStreaming(10s));
+    EXPECT_TRUE(undeliveredEventLines().empty());
+}
+
+// A receiver that reads every byte and keeps its end open has the lines:
+// none is sent to it twice.
+TEST_F(EventStreaming, ReceiverThatKeepsItsEndOpenGetsEachLineOnce)
+{
+    TestReceiver receiver(2, TestReceiver::Mode::ReadKeepOpen);
+    EventStreamingSocketConnectionPort = receiver.port();
+    manageEventStreaming({event(4, "A", "URGENT", 0, 0)});
+    manageEventStreaming(tick(6000));
+    ASSERT_TRUE(waitForEventStreaming(10s));
+    manageEventStreaming({event(8, "B", "URGENT", 7000, 7000)});
+    manageEventStreaming(tick(14000));
+
     EXPECT_EQ(receiver.messages(), (std::vector<std::string>{"4,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n",
                                                              "8,B,2014-3-7T9:5:10.45,2014-3-7T9:5:10.45\n"}));
-    EXPECT_TRUE(g_undeliveredLines.empty());
+    EXPECT_TRUE(waitForEventStreaming(10s));
+    EXPECT_TRUE(undeliveredEventLines().empty());
+}
+
+// The frame loop hands the lines over and goes on while the receiver has
+// not taken them yet; they arrive whole once it reads.
+TEST_F(EventStreaming, FrameLoopDoesNotWaitForTheReceiver)
+{
+    TestReceiver receiver(1, TestReceiver::Mode::Gated);
+    EventStreamingSocketConnectionPort = receiver.port();
+    const std::string name(4000, 'N');
+    std::list<QSharedPointer<vyrDataEvent>> events;
+    std::string expected;
+    for (unsigned id = 1; id <= 300; ++id) {
+        events.push_back(event(id, name, "URGENT", 0, 0));
+        expected += std::to_string(id) + "," + name + ",2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n";
+    }
+    events.push_back(tick(6000).front());
+    manageEventStreaming(events);
+
+    EXPECT_FALSE(waitForEventStreaming(0ms)) << "the receiver cannot have taken 1.2 MB yet";
+    receiver.release();
+    EXPECT_EQ(receiver.messages(), std::vector<std::string>{expected});
+    EXPECT_TRUE(waitForEventStreaming(10s));
 }
 
 // Beyond the bound the oldest undelivered lines are dropped, with a warning.
@@ -203,11 +247,15 @@ TEST_F(EventStreaming, UndeliveredQueueIsBounded)
     for (unsigned id = 1; id <= count; ++id)
         events.push_back(event(id, "E", "URGENT", 0, 0));
     events.push_back(tick(60000).front());
-    const auto printed = ConsoleOutput::of([&] { manageEventStreaming(events); });
+    const auto printed = ConsoleOutput::of([&] {
+        manageEventStreaming(events);
+        waitForEventStreaming(10s);
+    });
 
-    ASSERT_EQ(g_undeliveredLines.size(), MaxUndeliveredLines);
-    EXPECT_EQ(g_undeliveredLines.front().rfind("6,E,", 0), 0u);
-    EXPECT_EQ(g_undeliveredLines.back().rfind(std::to_string(count) + ",E,", 0), 0u);
+    const std::vector<std::string> waiting = undeliveredEventLines();
+    ASSERT_EQ(waiting.size(), MaxUndeliveredLines);
+    EXPECT_EQ(waiting.front().rfind("6,E,", 0), 0u);
+    EXPECT_EQ(waiting.back().rfind(std::to_string(count) + ",E,", 0), 0u);
     EXPECT_NE(printed.err.find("5 undelivered line(s) dropped"), std::string::npos) << printed.err;
 }
 
@@ -219,21 +267,25 @@ TEST_F(EventStreaming, RunEndFlushesUndeliveredLines)
     ConsoleOutput::of([] {
         manageEventStreaming({event(2, "A", "URGENT", 0, 0), tick(9000).front()});
         manageEventStreaming({event(3, "B", "URGENT", 9000, 9000)});
+        waitForEventStreaming(10s);
     });
-    ASSERT_EQ(g_undeliveredLines.size(), 1u);
+    ASSERT_EQ(undeliveredEventLines().size(), 1u);
     {
         TestReceiver receiver;
         EventStreamingSocketConnectionPort = receiver.port();
-        flushEventStreaming();
+        ConsoleOutput::of([] { flushEventStreaming(); });
         EXPECT_EQ(receiver.messages(), std::vector<std::string>{"2,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n"});
     }
     EXPECT_EQ(g_listOfEventsToNotify.size(), 1u);
 
     EventStreamingSocketConnectionPort = closedPort();
-    ConsoleOutput::of([] { manageEventStreaming(tick(20000)); });
-    ASSERT_EQ(g_undeliveredLines.size(), 1u);
+    ConsoleOutput::of([] {
+        manageEventStreaming(tick(20000));
+        waitForEventStreaming(10s);
+    });
+    ASSERT_EQ(undeliveredEventLines().size(), 1u);
     const auto printed = ConsoleOutput::of([] { flushEventStreaming(); });
-    EXPECT_TRUE(g_undeliveredLines.empty());
+    EXPECT_TRUE(undeliveredEventLines().empty());
     EXPECT_NE(printed.err.find("1 line(s) could not be delivered"), std::string::npos) << printed.err;
 }
 
@@ -251,20 +303,27 @@ TEST_F(EventStreaming, TracedForm)
 
     TestReceiver receiver;
     EventStreamingSocketConnectionPort = receiver.port();
-    const auto printed = ConsoleOutput::of([] { manageEventStreaming(tick(6000)); });
+    auto printed = ConsoleOutput::of([] {
+        manageEventStreaming(tick(6000));
+        waitForEventStreaming(10s);
+    });
     EXPECT_EQ(receiver.messages(), std::vector<std::string>{"4,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n"});
-    const std::string expectedStart = "\nChecking event for Network Communication\n"
-                                      "\nChecking frames for a match\n"
-                                      "4:4:A\n"
-                                      "\nSecsToNow:6\n"
-                                      " - Event to be sent:4,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n"
-                                      "Sending events step:4,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n\n"
-                                      "Events being sent:4,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n\n"
-                                      "\nSending message\n";
-    EXPECT_EQ(printed.out.substr(0, expectedStart.size()), expectedStart);
-    const std::string expectedEnd = "\nNumber of Events waiting:0\n";
-    ASSERT_GE(printed.out.size(), expectedEnd.size());
-    EXPECT_EQ(printed.out.substr(printed.out.size() - expectedEnd.size()), expectedEnd);
+    // The client's own lines come from the sending thread, at any point
+    // after the hand-over.
+    for (const std::string client : {"connecting \n", "sending message\n"}) {
+        const std::size_t at = printed.out.find(client, printed.out.find("\nSending message\n"));
+        ASSERT_NE(at, std::string::npos) << printed.out;
+        printed.out.erase(at, client.size());
+    }
+    EXPECT_EQ(printed.out, "\nChecking event for Network Communication\n"
+                           "\nChecking frames for a match\n"
+                           "4:4:A\n"
+                           "\nSecsToNow:6\n"
+                           " - Event to be sent:4,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n"
+                           "Sending events step:4,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n\n"
+                           "Events being sent:4,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n\n"
+                           "\nSending message\n"
+                           "\nNumber of Events waiting:0\n");
 }
 
 const std::string WalkST = "25,1,FULL_Walking,2014-9-24T15:44:5.75,2014-9-24T15:44:15.264";
@@ -354,7 +413,7 @@ TEST_F(EventStreaming, WalkingMessage)
     enableEventStreaming = false;
     const auto off = ConsoleOutput::of([&] { sendWalkAnalysis(lines); });
     EXPECT_EQ(off.out + off.err, "");
-    EXPECT_TRUE(g_undeliveredLines.empty());
+    EXPECT_TRUE(undeliveredEventLines().empty());
 
     enableEventStreaming = true;
     const auto none = ConsoleOutput::of([&] { sendWalkAnalysis({}); });

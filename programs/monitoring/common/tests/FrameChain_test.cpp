@@ -3,6 +3,7 @@
 // processes, the mobile-object file of a run and the key wait.
 
 #include "AcquisitionFlip.h"
+#include "ConsoleOutput.h"
 #include "DepthChain.h"
 #include "FrameRecorder.h"
 #include "KeyWait.h"
@@ -209,10 +210,15 @@ namespace {
 class StartUpDetection : public vyrAbstractProcessDepthSegmentation
 {
 public:
-    explicit StartUpDetection(std::vector<std::string>& calls) : m_calls(calls) {}
+    explicit StartUpDetection(std::vector<std::string>& calls, bool refuse = false)
+        : m_calls(calls), m_refuse(refuse)
+    {
+    }
     void setParameterFile(const std::string& fileName, std::string folder) override
     {
         m_calls.push_back("parameters " + folder + fileName);
+        if (m_refuse)
+            setConfigurationError("the file " + folder + fileName + " was refused");
     }
     void setCalibrationWithDepth(vyrAbstractDataCalibrationWithDepth*) override { m_calls.push_back("calibration"); }
     void computeEquationPlan(const vyrDataContext* context) override
@@ -222,6 +228,7 @@ public:
 
 private:
     std::vector<std::string>& m_calls;
+    bool m_refuse;
 };
 
 } // namespace
@@ -254,7 +261,7 @@ TEST(DepthChain, DetectionSetUpFitsThePlaneOnlyFromTheProgramsNumberOfElements)
         std::vector<std::string> calls;
         DepthChain chain;
         chain.detection = std::make_unique<StartUpDetection>(calls);
-        chain.setUpDetection("cfg", &calibration, &contexts[c.elements], c.minimum);
+        EXPECT_TRUE(chain.setUpDetection("cfg", &calibration, &contexts[c.elements], c.minimum));
         std::vector<std::string> expected = {"parameters cfg/depthSegmentation/paramsNew.txt", "calibration"};
         if (c.fitted)
             expected.push_back("plane from " + std::to_string(c.elements));
@@ -267,6 +274,16 @@ TEST(DepthChain, DetectionSetUpFitsThePlaneOnlyFromTheProgramsNumberOfElements)
     chain.detection = std::make_unique<StartUpDetection>(calls);
     chain.setUpDetectionCalibration(&calibration, nullptr, 0);
     EXPECT_EQ(calls, std::vector<std::string>{"calibration"});
+
+    // A refused parameter file ends the set-up with the process's line.
+    calls.clear();
+    chain.detection = std::make_unique<StartUpDetection>(calls, true);
+    bool accepted = true;
+    const auto out = vyrTest::ConsoleOutput::of(
+        [&] { accepted = chain.setUpDetection("cfg", &calibration, &contexts[2], 0); });
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(calls, std::vector<std::string>{"parameters cfg/depthSegmentation/paramsNew.txt"});
+    EXPECT_EQ(out.err, "Refused: the file cfg/depthSegmentation/paramsNew.txt was refused\n");
 }
 
 TEST(MobileXmlLog, ARunThatWroteNoFrameLeavesAnEarlierFileAlone)

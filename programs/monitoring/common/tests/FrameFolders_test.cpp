@@ -233,6 +233,57 @@ TEST(FrameFolders, BadFoldersAndDepthFilesAreRefused)
     }
 }
 
+// A colour image of another size than its depth image cannot be paired with
+// it pixel by pixel: the frame is refused with a line naming the colour file.
+// Where the file's header gives the size (PNG, JPEG), the image is not
+// decoded at all, so a small file announcing a huge image costs nothing.
+TEST(FrameFolders, ColourImageOfAnotherSizeThanTheDepthIsRefused)
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    const std::string rootText = dir.path().toStdString() + "/";
+    // A PNG whose header announces 20000 x 20000 pixels (1.2 GB decoded).
+    std::vector<uchar> huge;
+    cv::imencode(".png", cv::Mat(2, 3, CV_8UC3, cv::Scalar(1, 2, 3)), huge);
+    for (int at : {16, 20}) { // width and height of the header, big-endian
+        huge[std::size_t(at) + 2] = 20000 >> 8;
+        huge[std::size_t(at) + 3] = 20000 & 0xff;
+    }
+    struct Case
+    {
+        const char* name;
+        const char* colourFile;
+        std::vector<uchar> bytes;
+        const char* size;
+    };
+    std::vector<uchar> png, jpeg;
+    cv::imencode(".png", cv::Mat(4, 6, CV_8UC3, cv::Scalar(10, 20, 30)), png);
+    cv::imencode(".jpg", cv::Mat(4, 6, CV_8UC3, cv::Scalar(10, 20, 30)), jpeg);
+    const Case cases[] = {
+        {"view1", "color20130605153012123.png", png, "(6 x 4)"},
+        {"view2", "color20130605153012123.jpg", jpeg, "(6 x 4)"},
+        {"view3", "color20130605153012123.png", huge, "(20000 x 20000)"},
+        {"view4", "color20130605153012123.png", {'n', 'o', 't'}, "(unreadable)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString raw = makeFrame(root, c.name, "");
+        writeRaw(raw + "depth.raw", 2, 3, std::vector<float>(6, 1.0f));
+        const std::string colourPath = (raw + c.colourFile).toStdString();
+        std::ofstream(colourPath, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
+                                                          std::streamsize(c.bytes.size()));
+        vyrDataImage depth, colour;
+        CSynchronizer stamp;
+        const auto out =
+            vyrTest::ConsoleOutput::of([&] { EXPECT_FALSE(getImages(rootText, c.name, depth, colour, stamp)); });
+        EXPECT_NE(out.out.find("the colour image "), std::string::npos) << out.out;
+        EXPECT_NE(out.out.find(std::string(c.colourFile) + " " + c.size), std::string::npos) << out.out;
+        EXPECT_NE(out.out.find("does not match the depth image of 3 x 2: frame skipped"), std::string::npos)
+            << out.out;
+        EXPECT_TRUE(colour.getImage().empty());
+    }
+}
+
 // The frames the scene generator writes come back one by one, each with the
 // stamp start + n / fps and the depth the generator rendered.
 TEST(FrameFolders, GeneratedFramesReadBackWithTheirStamps)

@@ -177,6 +177,29 @@ TEST_F(WalkingMeasures, TwoTasksAreMeasuredAndWrittenInTheirColumns)
     EXPECT_EQ(cumulative[0], table[1]);
 }
 
+// Attempts cut mid-stride, 0.7 of a step after the feet were widest apart:
+// one foot is ahead of the body at the begin and the other at the end, so
+// the feet moved more than the person walked, and the first record is the
+// widest of a step that began before the attempt. The distance and speed are
+// the person's walk; the steps are the five whose widest lies within each
+// attempt, all of 600 mm, so the strides are 1.2 m.
+TEST_F(WalkingMeasures, AttemptsCutMidStrideMeasureThePersonsWalkAndWholeSteps)
+{
+    TestWalk first;
+    first.steps = 5;
+    first.phaseMs = 0.7 * first.stepMs;
+    first.beginMs = walkingMs(10, 0, 0);
+    TestWalk second = first;
+    second.beginMs = walkingMs(10, 0, 5);
+    run({{first, kFirstAttemptEvent}, {second, kSecondAttemptEvent}});
+
+    // 2 x 5 steps of 0.6 s at 1 m/s.
+    EXPECT_NEAR(globalDistanceST, 6.0, 1e-6);
+    EXPECT_NEAR(globalSpeedST, 1.0, 1e-6);
+    EXPECT_EQ(globalNumberOfStepsST, 10);
+    EXPECT_NEAR(globalAvgStrideST, 1.2, 0.005); // peaks sampled at the frames
+}
+
 TEST_F(WalkingMeasures, MissingTasksLeaveEmptyCellsAndRowsEnd)
 {
     TestWalk first;

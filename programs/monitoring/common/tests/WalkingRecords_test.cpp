@@ -122,6 +122,29 @@ TEST_F(WalkingRecords, CompleteWalksAreTextsAndDuplicatesAreDropped)
     EXPECT_TRUE(g_fullWalkingToNotify.empty());
 }
 
+// The last attempt and complete walk of a recording end less than two
+// seconds before it: the end of the run files them, duplicates dropped.
+TEST_F(WalkingRecords, EndOfRunFilesWhatIsStillWaiting)
+{
+    const long long begin = walkingMs(10, 0, 0);
+    const long long end = walkingMs(10, 0, 4);
+    frame({walkingEvent(8, kSecondAttemptEvent, 2, begin, end), walkingEvent(9, kFullWalkingEvent, 2, begin, end),
+           walkingEvent(10, kFullWalkingEvent, 2, begin, end)});
+    frame({walkingEvent(99, "Other", 2, end + 1500, end + 1500)});
+    ASSERT_TRUE(mapWalkInfoE.empty());
+    ASSERT_TRUE(vecFullWalking.empty());
+
+    ConsoleOutput::of([] { fileWaitingWalkingEvents(); });
+    EXPECT_EQ(mapWalkInfoE.at(2).at(begin).end, end);
+    EXPECT_EQ(vecFullWalking, (std::vector<std::string>{"9,2,FULL_Walking,2014-3-12T10:0:0.0,2014-3-12T10:0:4.0"}));
+    EXPECT_TRUE(g_listOfEventsToMeasured.empty());
+    EXPECT_TRUE(g_fullWalkingToNotify.empty());
+
+    // Nothing waiting: nothing printed, nothing filed again.
+    EXPECT_EQ(ConsoleOutput::of([] { fileWaitingWalkingEvents(); }).out, "");
+    EXPECT_EQ(vecFullWalking.size(), 1u);
+}
+
 TEST_F(WalkingRecords, GatheringTakesTheRecordsBetweenBeginAndEnd)
 {
     TestWalk walk;

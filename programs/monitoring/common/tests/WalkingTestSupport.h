@@ -61,8 +61,10 @@ inline QSharedPointer<vyrDataEvent> walkingEvent(unsigned id, const std::string&
 
 // A test walk of one attempt: the feet of a person walking along x at the
 // given speed (mm/s), the distance between the feet rising to the step length
-// once per step and falling back to 0 between steps, whole steps only, one
-// record every frameMs. The centroid is midway between the feet.
+// once per step and falling back to 0 between steps, the feet taking the
+// lead in turn, whole steps only, one record every frameMs. The centroid is
+// midway between the feet. phaseMs starts the attempt that far into a step
+// (half a step: at its widest), as a walk cut at a zone's border is.
 struct TestWalk
 {
     int actor = 1;
@@ -73,6 +75,7 @@ struct TestWalk
     double frameMs = 1000.0 / 30.0;
     double startX = 0;
     double speed = 1000; // mm/s
+    double phaseMs = 0;
 
     long long endMs() const { return beginMs + static_cast<long long>(std::llround(steps * stepMs)); }
 
@@ -88,7 +91,10 @@ struct TestWalk
                 t = end;
             const double s = 0.001 * static_cast<double>(t - beginMs);
             const double centre = startX + speed * s;
-            const double gap = stepMm * std::fabs(std::sin(M_PI * (t - beginMs) / stepMs));
+            const double phase = (static_cast<double>(t - beginMs) + phaseMs) / stepMs;
+            // The second foot leads in even steps, the first in odd ones.
+            const double lead = static_cast<long long>(std::floor(phase)) % 2 == 0 ? 1 : -1;
+            const double gap = lead * stepMm * std::fabs(std::sin(M_PI * phase));
             WalkingInfoFeetDetection f;
             f.identifier = actor;
             f.time = t;

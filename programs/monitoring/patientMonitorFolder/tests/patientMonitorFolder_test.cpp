@@ -97,3 +97,92 @@ TEST_F(PatientMonitorFolder, StartIndexAndUsage)
         EXPECT_EQ(r.out.rfind(usage, 0), 0u) << r.out;
     }
 }
+
+// A configuration that cannot work stops the program before its first frame,
+// with status 1 and a line naming the refused file; the event log of an
+// earlier run is left as it was.
+TEST_F(PatientMonitorFolder, RefusedConfigurationDoesNotStart)
+{
+    const QString earlier = QStringLiteral("<Drasmund version=\"3.00\">earlier run</Drasmund>\n");
+    const QString log = work.filePath(QStringLiteral("events.xml"));
+    struct Case
+    {
+        const char* file;   // in the configuration folder
+        const char* text;   // nullptr: the file is removed
+        const char* named;  // what the line names
+    };
+    const Case cases[] = {
+        {"f2fTracking/paramTracking.txt", "Weight3DDist: 1\n", "f2fTracking//paramTracking.txt"},
+        {"depthSegmentation/paramsNew.txt", nullptr, "depthSegmentation/paramsNew.txt"},
+        {"DescriptionBasedEventRecognition/EventRecognitionParameters.xml", nullptr,
+         "DescriptionBasedEventRecognition/EventRecognitionParameters.xml"},
+        {"DescriptionBasedEventRecognition/models.list", nullptr, "DescriptionBasedEventRecognition/models.list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = cfg + QLatin1Char('/') + QLatin1String(c.file);
+        const QString kept = liveRun::readText(path);
+        if (c.text)
+            liveRun::writeText(path, QString::fromLatin1(c.text));
+        else
+            QFile::remove(path);
+        liveRun::writeText(log, earlier);
+        const liveRun::Run r = run(VYR_PATIENT_MONITOR_FOLDER, {cfg, frames()});
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("The configuration was refused: the program ends."), std::string::npos) << r.err;
+        EXPECT_TRUE(frameNumbers(r.out).empty());
+        EXPECT_EQ(liveRun::readText(log), earlier);
+        liveRun::writeText(path, kept);
+    }
+}
+
+// A run that processes no frame (a start after the last frame, a frame
+// folder that is not there) leaves an earlier run's event log as it was.
+TEST_F(PatientMonitorFolder, RunWithoutFramesLeavesThePreviousEventLog)
+{
+    const QString earlier = QStringLiteral("<Drasmund version=\"3.00\">earlier run</Drasmund>\n");
+    const QString log = work.filePath(QStringLiteral("events.xml"));
+    for (const QStringList& arguments : {QStringList{cfg, frames(), "12"}, QStringList{cfg, frames() + "missing/"}}) {
+        liveRun::writeText(log, earlier);
+        const liveRun::Run r = run(VYR_PATIENT_MONITOR_FOLDER, arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(frameNumbers(r.out).empty());
+        EXPECT_EQ(liveRun::readText(log), earlier) << arguments.join(' ').toStdString();
+    }
+    // A run with frames starts the log again.
+    const liveRun::Run r = run(VYR_PATIENT_MONITOR_FOLDER, {cfg, frames(), "8"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(liveRun::readText(log).indexOf(QStringLiteral("earlier run")), -1);
+}
+
+
+// The run summary's folder is made when it is not there; one that cannot be
+// made stops the program before its first frame, naming it.
+TEST_F(PatientMonitorFolder, SummaryFolderIsMadeOrRefused)
+{
+    const QString fresh = work.filePath(QStringLiteral("new/summaries/"));
+    liveRun::writeText(work.filePath(QStringLiteral("plain-file")), QStringLiteral("x"));
+    const QString impossible = work.filePath(QStringLiteral("plain-file/summaries/"));
+
+    const auto summariesIn = [this](const QString& folder) {
+        auto parameters = quietParameters(work.path());
+        for (auto& p : parameters)
+            if (p.first == "PathToStoreEventSummary")
+                p.second = "\"" + folder.toStdString() + "\"";
+        writeAppParameters(cfg, parameters);
+    };
+    summariesIn(fresh);
+    liveRun::Run r = run(VYR_PATIENT_MONITOR_FOLDER, {cfg, frames()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(QDir(fresh).entryList({QStringLiteral("Patient_*")}, QDir::Files).isEmpty());
+
+    summariesIn(impossible);
+    r = run(VYR_PATIENT_MONITOR_FOLDER, {cfg, frames()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The run summaries' folder " + impossible.toStdString() + " cannot be made"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(frameNumbers(r.out).empty());
+}

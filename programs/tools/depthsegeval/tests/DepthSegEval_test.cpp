@@ -140,6 +140,36 @@ TEST(DepthSegEval, OtherModesWriteNothing)
     }
 }
 
+// The people detection itself with the committed models, their folder given
+// with or without its trailing "/": the models are found either way. A
+// folder without them stops the program, naming the refused file.
+TEST(DepthSegEval, DetectionModelsAreFoundWithOrWithoutTheTrailingSeparator)
+{
+    const Scene& s = scene();
+    const QString frames = s.camera + QStringLiteral("/frames");
+    vyrTest::PluginFolder plugins({QStringLiteral(VYR_BUILD_DIR "/plugins/libdepthPeoplePlugin.so"),
+                                   QStringLiteral(VYR_BUILD_DIR "/plugins/libfakeTrackerPlugin.so")});
+    ASSERT_TRUE(plugins.isValid());
+    const QString models = QStringLiteral(VYR_SOURCE_DIR "/plugins/depth-people/models");
+    for (const QString& folder : {models, models + QLatin1Char('/')}) {
+        SCOPED_TRACE(folder.toStdString());
+        const liveRun::Run result =
+            liveRun::runProgram(QStringLiteral(VYR_PROGRAM), {folder, frames, QStringLiteral("12")}, work(), QString());
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err.find("refused"), std::string::npos) << result.err;
+        EXPECT_EQ(liveRun::occurrences(result.out, "\n frameNumber: "), s.frames - 12);
+    }
+    const QString empty = QDir(work()).filePath(QStringLiteral("no-models"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    const liveRun::Run refused =
+        liveRun::runProgram(QStringLiteral(VYR_PROGRAM), {empty, frames}, work(), QString());
+    ASSERT_TRUE(refused.finished);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find(empty.toStdString() + "/paramsNew.txt"), std::string::npos) << refused.err;
+    EXPECT_EQ(liveRun::occurrences(refused.out, "\n frameNumber: "), 0);
+}
+
 TEST(DepthSegEval, UsageErrorsEndWithAFailure)
 {
     const Scene& s = scene();

@@ -10,7 +10,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <fstream>
@@ -174,6 +177,44 @@ TEST(FrameRecorder, StopsWhenAFrameFolderCannotBeMade)
     EXPECT_NE(lost.out.find("FAILED to create dir '" + missing.toStdString() + "/view00000000' (status -1)\n"),
               std::string::npos)
         << lost.out;
+}
+
+// A disk that fills up: the file that cannot be written whole is named and
+// the recording stops with a failure, instead of going on and ending with
+// success over truncated frames.
+TEST(FrameRecorder, StopsWhenAFrameCannotBeWrittenWhole)
+{
+    ASSERT_FALSE(camera().isEmpty());
+    const QString root = QDir(work()).filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(root));
+    // The recorder's files limited to one byte less than a depth file: the
+    // colour image (compressed) fits, the depth file does not, and its write
+    // fails as one on a full disk does.
+    cv::Mat colour, depthMetres;
+    sourceFrame(0, colour, depthMetres);
+    ASSERT_FALSE(depthMetres.empty());
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = rlim_t(8 + 4 * depthMetres.total() - 1);
+    struct sigaction ignore{}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    vyrTest::PluginFolder plugins(recorderPlugins());
+    ASSERT_TRUE(plugins.isValid());
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const liveRun::Run full =
+        liveRun::runProgram(QStringLiteral(VYR_PROGRAM), {root}, work(), camera() + QStringLiteral("/frames"));
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    ASSERT_TRUE(full.finished);
+    EXPECT_EQ(full.status, 1);
+    const std::string depth = root.toStdString() + "/view00000000/depth.raw";
+    EXPECT_NE(full.out.find("calibration_save_uncompressed - failed to write '" + depth + "': File too large\n"),
+              std::string::npos)
+        << full.out;
+    EXPECT_EQ(frameFolders(root).size(), 1);
 }
 
 TEST(FrameRecorder, UsageAndMissingCameraEndWithAFailure)

@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -356,6 +357,25 @@ TEST(FusionStartUp, RefusesAStartFrameOutsideTheRecordings)
         EXPECT_FALSE(built);
         EXPECT_NE(printed.err.find(c.said), std::string::npos) << printed.err;
     }
+}
+
+TEST(FusionStartUp, RefusesTrackerParametersItCannotUse)
+{
+    testApplication();
+    LoadedPlugins plugins(chainPlugins());
+    const RunFolders run = makeRun("refused-tracker");
+    const std::string parameters = run.root + "initVideo1/paramTracking.txt";
+    {
+        std::ofstream broken(parameters, std::ios::trunc);
+        broken << "not a tracker parameter file\n";
+    }
+    TrajFusionStartUp program;
+    bool built = true;
+    const auto printed =
+        vyrTest::ConsoleOutput::of([&] { built = program.build(argumentsOf(run, frames(0), frames(1))); });
+    EXPECT_FALSE(built);
+    EXPECT_NE(printed.err.find("Refused:"), std::string::npos) << printed.err;
+    EXPECT_NE(printed.err.find(parameters), std::string::npos) << printed.err;
 }
 
 TEST(FusionProgram, RunsFromItsCommandLine)

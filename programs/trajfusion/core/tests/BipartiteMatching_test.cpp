@@ -271,7 +271,7 @@ TEST_F(BipartiteMatchingTest, AssociationReportAndRemainingTrajectories)
     for (const auto& pair : h.assignment)
         if (matching.fusions.count(pair))
             fused.push_back(matching.fusions.at(pair).merge(h, calibrations, homography, reference,
-                                                            own, false));
+                                                            own, root, false));
     matching.remainingNodes(setA, 1, n, reference, own, h, fused, homography, calibrations);
     matching.remainingNodes(setB, 2, n, reference, own, h, fused, homography, calibrations);
     // Trajectory 4 of the reference camera is fused alone.

@@ -73,6 +73,19 @@ TEST(TrackletTest, ExtractionFromHistory)
     EXPECT_NEAR(t.timeSpace.at(109).first, 309.0, 1e-4);
     EXPECT_EQ(t.timeTPO.at(103)->getCameraId(), 2u);
     EXPECT_NEAR(tracklets[0].points[0].first, -50.0, 1e-4);
+
+    // One frame's list: only identifiers not yet seen make a tracklet, filled
+    // from the whole history.
+    std::set<unsigned int> seen{250};
+    std::vector<Tracklet> listed;
+    SpTPOList frame5 = h.byFrame.at(5);
+    getTrackletList(h.byFrame, frame5, listed, seen, 1, v, h.own, homography);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].id, 7);
+    EXPECT_EQ(listed[0].frames, t.frames);
+    EXPECT_EQ(seen, (std::set<unsigned int>{7, 250}));
+    getTrackletList(h.byFrame, frame5, listed, seen, 1, v, h.own, homography);
+    EXPECT_EQ(listed.size(), 1u);
 }
 
 TEST(TrackletTest, FirstCameraPointsAreRangeTestedAfterTheHomography)

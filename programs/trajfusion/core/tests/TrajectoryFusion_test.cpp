@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <cmath>
 
 namespace {
@@ -130,8 +133,15 @@ protected:
         fusion.fusionId = 1;
         fusion.idA = 4;
         fusion.idB = 9;
+        fusion.camA = 1;
+        fusion.camB = 2;
         assignment.assignment = {{4, 9}};
         homography = cv::Mat::eye(3, 3, CV_64F);
+        const QString folder = QString::fromStdString(::testing::TempDir()) + "/merge/";
+        QDir(folder).removeRecursively();
+        for (const char* sub : {"initVideo1", "initVideo2"})
+            QDir().mkpath(folder + sub);
+        root = folder.toStdString();
     }
 
     QSharedPointer<vyrDataActor> actor(int camera, int frame, double reliability,
@@ -152,9 +162,10 @@ protected:
     QSharedPointer<vyrDataActor> merge()
     {
         return fusion.merge(assignment, calibrations, homography, fusion.syncByReferenceFrame,
-                            fusion.syncByOwnFrame, false);
+                            fusion.syncByOwnFrame, root, false);
     }
 
+    std::string root;
     TrajectoryFusion fusion;
     HungarianAlgorithm assignment;
     QVector<double> calibrations[2];
@@ -250,6 +261,58 @@ TEST_F(MergeTest, TwoCameraPairWeightsByReliability)
     EXPECT_EQ(fusion.mergedActors[2]->getType(), "EMPTY");
     EXPECT_TRUE(fusion.segments[0].hasBeenProcessed);
     EXPECT_TRUE(fusion.segments[1].hasBeenProcessed);
+}
+
+// The merge plots the smoothed fused trajectory beside the camera
+// trajectories it was made from; a lone trajectory has one camera only.
+TEST_F(MergeTest, PlotsTheFusedTrajectory)
+{
+    struct Case {
+        const char* name;
+        int camA;
+        bool firstCameraPlotted;
+    };
+    for (const Case& c : {Case{"pair", 1, true}, Case{"lone trajectory of camera 2", -1, false}}) {
+        SCOPED_TRACE(c.name);
+        fusion = TrajectoryFusion();
+        SetUp();
+        fusion.camA = c.camA;
+        Tracklet s;
+        s.camera = 2;
+        for (int f = 10; f <= 21; ++f) {
+            s.frames.push_back(f);
+            s.points.emplace_back(f * 10, 100 + (f % 2) * 10);
+            s.timeSpace[f] = s.points.back();
+            s.setTPO(f, actor(2, f, 0.8));
+        }
+        std::vector<int> none;
+        fusion.setTrackletSegmentInformation(fusion, s, 99999.9, none, 2, false);
+        merge();
+        EXPECT_TRUE(fusion.plotWritten);
+
+        // One line per fused actor: reference frame, x and y after smoothing.
+        QFile data(QString::fromStdString(root + "mergedTrajectory1.dat"));
+        ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+        const QStringList lines = QString(data.readAll()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 12);
+        const QStringList smoothed = lines[5].split(' ', Qt::SkipEmptyParts);
+        ASSERT_EQ(smoothed.size(), 3);
+        EXPECT_EQ(smoothed[0].toInt(), 15);
+        EXPECT_FLOAT_EQ(smoothed[1].toFloat(), fusion.mergedActors[5]->getCurrentPosition().x);
+        EXPECT_FLOAT_EQ(smoothed[2].toFloat(), 106.0f); // mean of 110, 100, 110, 100, 110
+
+        QFile script(QString::fromStdString(root + "trajectories.gp"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        const QString text = script.readAll();
+        EXPECT_EQ(text.contains("initVideo1/trajectory4.dat"), c.firstCameraPlotted);
+        EXPECT_TRUE(text.contains("initVideo2/trajectory9.dat"));
+        EXPECT_TRUE(text.contains("mergedTrajectory1.dat"));
+    }
+
+    // A root that cannot be written into a script is refused.
+    fusion.mergedActors.clear();
+    EXPECT_FALSE(fusion.plotResults(root + "it's/", fusion.syncByOwnFrame, fusion.syncByReferenceFrame));
+    EXPECT_FALSE(fusion.plotWritten);
 }
 
 TEST_F(MergeTest, BoxesStampsAndAssociation)

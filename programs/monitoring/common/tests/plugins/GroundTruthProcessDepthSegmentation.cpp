@@ -45,8 +45,14 @@ void GroundTruthProcessDepthSegmentation::setParameterFile(const std::string& fi
         if ((fields >> label >> path) && label == "groundTruthMobiles")
             paths.push_back(path);
     }
-    if (paths.empty())
+    // Like the people detection, a parameter file that gives nothing to read
+    // is refused.
+    if (paths.empty()) {
+        setConfigurationError("the test people detection's parameter file " + folder + fileName +
+                              " names no ground truth");
         return;
+    }
+    setConfigurationError(std::string());
     QFile file(QString::fromStdString(paths[size_t(m_instance) % paths.size()]));
     if (file.open(QIODevice::ReadOnly) && MobileObjectXml::parse(file.readAll(), m_truth))
         m_frames = std::make_unique<MobileObjectXml::FrameIndex>(m_truth);

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,8 +151,55 @@ void PostgresTestServer::start()
     m_running = true;
 }
 
+namespace {
+
+// The server's main process and the processes it started.
+std::vector<int> serverProcesses(const std::string& data)
+{
+    std::ifstream pidFile(data + "/postmaster.pid");
+    int main = 0;
+    if (!(pidFile >> main) || main <= 0)
+        throw std::runtime_error("no server process in " + data);
+    std::vector<int> processes{main};
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // "pid (command) state ppid ...": the command may hold blanks.
+        const std::string stat = readFile(entry.path().string() + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        int parent = 0;
+        if (rest >> state >> parent && parent == main)
+            processes.push_back(std::stoi(name));
+    }
+    return processes;
+}
+
+} // namespace
+
+void PostgresTestServer::pause()
+{
+    if (!m_running || !m_paused.empty())
+        return;
+    m_paused = serverProcesses(m_data); // the main process first: it starts no more
+    for (const int pid : m_paused)
+        ::kill(pid, SIGSTOP);
+}
+
+void PostgresTestServer::resume()
+{
+    for (auto it = m_paused.rbegin(); it != m_paused.rend(); ++it)
+        ::kill(*it, SIGCONT);
+    m_paused.clear();
+}
+
 void PostgresTestServer::stop()
 {
+    resume();
     if (!m_running)
         return;
     run({Bin + "pg_ctl", "-D", m_data, "-m", "fast", "-w", "-t", "60", "stop"}, "pg_ctl.log");

@@ -33,6 +33,10 @@ public:
 
     void stop();
     void start();
+    // Freezes the running server's processes (SIGSTOP): it still accepts
+    // connections in the system's queue but answers nothing, until resume().
+    void pause();
+    void resume();
 
     // Runs SQL in the monitoring database as the superuser, outside any
     // transaction block (several statements run as one implicit one).
@@ -48,4 +52,5 @@ private:
     std::string m_data;
     int m_port = 0;
     bool m_running = false;
+    std::vector<int> m_paused; // processes stopped by pause()
 };

@@ -1,0 +1,118 @@
+#pragma once
+
+// The pixel models of a whole depth image (each one behaving as a
+// CDepthPix), laid out for the per-frame passes. Most pixels of a room match
+// their first component frame after frame; a third or so flicker between a
+// few depths (far surfaces, edges), mostly between their first two
+// components; a few see people go by and hold many. So:
+//   - the bookkeeping of every pixel (update count, latest depth, number of
+//     components, the two match indices) and the fields of its first two
+//     components sit in arrays of their own over all pixels: a pass streams
+//     through those it needs, and its loops over them run as vector
+//     instructions;
+//   - the other components of a pixel lie one after the other in a block of
+//     its own, which only pixels that need them touch. The passes settle the
+//     pixels their arrays decide first and the others after, by which time
+//     their blocks have been fetched.
+
+#include "CDepthPix.h"
+#include "ZeroedArray.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace DepthBgSub {
+
+struct PixelState;
+
+class DepthPixelStore
+{
+public:
+    int width = 0;
+    int height = 0;
+
+    DepthPixelStore() = default;
+    // The arrays point into one allocation: a store moves, it is not copied.
+    DepthPixelStore(const DepthPixelStore&) = delete;
+    DepthPixelStore& operator=(const DepthPixelStore&) = delete;
+    DepthPixelStore(DepthPixelStore&&) = default;
+    DepthPixelStore& operator=(DepthPixelStore&&) = default;
+
+    // width x height fresh pixel models: no component, no match.
+    void init(int w, int h);
+
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    std::size_t size() const { return m_n; }
+    std::size_t index(int x, int y) const
+    {
+        return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    }
+
+    // The per-frame passes over `count` pixels from pixel `first` (the maps
+    // given start at that pixel): classification of their depths into labels
+    // (2 background, 1 foreground); update by their codes (0 learn, 2
+    // integrate, 4 reset, others nothing; every pixel learns when `codes` is
+    // null).
+    void classify(std::size_t first, std::size_t count, const int* depth, int* labels, const DepthModelParams& p);
+    void update(std::size_t first, std::size_t count, const int* codes, const DepthModelParams& p);
+    // One pixel, as CDepthPix::getPixelType.
+    int classifyPixel(std::size_t p, int depth, const DepthModelParams& params);
+    // Every pixel restarts empty; the component storage is kept.
+    void resetAll();
+
+    float bgDepth(std::size_t p) const { return m_mu[0][p]; }
+    // A copy of pixel p's model.
+    CDepthPix pixelModel(std::size_t p, const DepthModelParams& params) const;
+
+private:
+    struct Batch; // the lists of pixels a pass deals with at a time
+
+    // Components kept in the per-pixel arrays; the rest are in the blocks.
+    static const int kArrayComps = 2;
+    struct alignas(64) Block
+    {
+        DepthBgComp c[kMaxComps - kArrayComps];
+    };
+
+    PixelState state(std::size_t p) const;
+    void store(const PixelState& s, std::size_t p);
+    // Component k (< kArrayComps) of pixel p in the arrays.
+    DepthBgComp component(int k, std::size_t p) const
+    {
+        return DepthBgComp{m_lastAccessed[k][p], m_nSamples[k][p], m_nConsecutive[k][p], m_starting[k][p], m_mu[k][p]};
+    }
+    void setComponent(int k, std::size_t p, const DepthBgComp& c)
+    {
+        m_lastAccessed[k][p] = c.lastAccessedFrame;
+        m_nSamples[k][p] = c.nSamples;
+        m_nConsecutive[k][p] = c.nConsecutiveAccessingTimes;
+        m_starting[k][p] = c.startingFrame;
+        m_mu[k][p] = c.mu;
+    }
+    // Components [0, n) of pixel p from and to where they are kept.
+    void gather(std::size_t p, int n, DepthBgComp* out) const;
+    void scatter(std::size_t p, int n, const DepthBgComp* in);
+    void prefetchBlock(std::size_t p, int n) const;
+    template <class First, class Settle>
+    void inBatches(std::size_t begin, std::size_t end, int more, First first, Settle settle);
+    // The update of pixel p by `code` through the whole learning step; when
+    // not `all`, false (nothing done) if the step needs the pixel's block.
+    bool updateWith(std::size_t p, int code, bool all, const DepthModelParams& params);
+
+    std::size_t m_n = 0;
+    // The per-pixel arrays, all in one allocation (see init()).
+    ZeroedArray<unsigned char> m_arrays;
+    int* m_frameNo = nullptr;
+    int* m_lastDepth = nullptr;
+    std::int8_t* m_nComps = nullptr;
+    std::int8_t* m_matchIdx = nullptr;
+    std::int8_t* m_prevMatchIdx = nullptr;
+    float* m_mu[kArrayComps] = {};
+    int* m_lastAccessed[kArrayComps] = {};
+    int* m_nSamples[kArrayComps] = {};
+    int* m_nConsecutive[kArrayComps] = {};
+    int* m_starting[kArrayComps] = {};
+    ZeroedArray<Block> m_blocks;
+};
+
+} // namespace DepthBgSub

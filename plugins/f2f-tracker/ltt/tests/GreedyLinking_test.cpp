@@ -1,0 +1,191 @@
+#include "ltt/CMultiVectorTPObject.h"
+#include "ltt/CTPObject.h"
+#include "ltt/Constant.h"
+
+#include "f2f/CMultiVectorsObjects.h"
+#include "f2f/ParametrableF2Ftracking.h"
+
+#include "../../f2f/tests/TrackerFixtures.h"
+
+#include "vyrDataActor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <string>
+#include <vector>
+
+using f2fTest::colourImage;
+using f2fTest::person;
+using f2fTest::trackerParameters;
+
+namespace {
+
+using Node = QSharedPointer<vyrDataLinkedPhysicalObject>;
+
+CSynchronizer stamp(unsigned int frame)
+{
+    CSynchronizer s;
+    s.setDateTime(QDateTime(QDate(2026, 12, 14), QTime(8, 0)).addMSecs(frame * 40));
+    s.setFrameNumber(frame);
+    return s;
+}
+
+// A person: image box at column x, 3-D centroid at cx millimetres.
+struct Person
+{
+    int x;
+    float cx;
+};
+
+struct TrackRun
+{
+    std::vector<std::vector<unsigned int>> ids;   // per frame, in node order
+    std::vector<std::vector<double>> reliability; // per frame, in node order
+    // Per frame: positions of the previous frame's nodes continued in it.
+    std::vector<std::vector<std::size_t>> continued;
+    int newActorLines = 0;
+};
+
+// The frame-to-frame stage, then the long-term stage as the tracker process
+// runs it, with the greedy linking or the assignment after the first frame.
+TrackRun track(const std::vector<std::vector<Person>>& frames, bool greedy)
+{
+    vyr::ParametrableF2Ftracking driver;
+    ltt::CMultiVectorTPObject manager;
+    // 3-D and 2-D distance: the long-term score uses the 3-D distance.
+    const Parameters p = trackerParameters({1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}, 0.5, 3);
+    ::testing::internal::CaptureStdout();
+    driver.init();
+    driver.setParameters(p);
+    manager.setParameters(p);
+    ltt::Constant::init();
+    TrackRun run;
+    std::list<Node> previous;
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        std::list<std::shared_ptr<vyrDataPhysicalObject>> objects;
+        for (const Person& someone : frames[f])
+            objects.push_back(person({someone.x, 100, 40, 80}, {someone.cx, 0, 3000}));
+        std::list<Node> nodes;
+        driver.apply(colourImage(), objects, nodes);
+        manager.setSync(stamp(unsigned(f)));
+        std::list<QSharedPointer<vyrDataActor>> actors;
+        std::vector<std::shared_ptr<ltt::CTPObject>> created;
+        if (f == 0)
+            manager.createObjsFirstFrame(nodes, driver.history(), actors, created);
+        else if (greedy)
+            manager.setLink(nodes, driver.history(), actors, created);
+        else
+            manager.setLinkByHungarian(nodes, driver.history(), actors, created);
+        manager.addVtTPO(created);
+        manager.removeOldTPO();
+
+        // Actors in node order.
+        run.ids.emplace_back();
+        run.reliability.emplace_back();
+        for (const Node& n : nodes)
+            for (const auto& tpo : created)
+                if (tpo->getLPOId() == n->id) {
+                    run.ids.back().push_back(tpo->actor->getIdent());
+                    run.reliability.back().push_back(tpo->actor->getReliability());
+                }
+        const auto& lists = driver.history().continuedIds().m_vtLPOFatherIds;
+        run.continued.emplace_back();
+        if (lists.size() >= 2) {
+            std::size_t position = 0;
+            for (const Node& n : previous) {
+                const std::vector<int>& ids = lists[lists.size() - 2];
+                if (std::find(ids.begin(), ids.end(), n->id) != ids.end())
+                    run.continued.back().push_back(position);
+                ++position;
+            }
+        }
+        previous = nodes;
+    }
+    run.newActorLines = f2fTest::occurrences(::testing::internal::GetCapturedStdout(), " create new actor \n");
+    return run;
+}
+
+} // namespace
+
+// The greedy linking gives the assignment's identifiers on these frames: two
+// people kept, a newcomer, and two nodes reaching one person, where the
+// better-scoring node continues the person and the other starts a new one.
+TEST(GreedyLinking, ContinuesPeopleAsTheAssignmentDoes)
+{
+    const std::vector<std::vector<Person>> frames = {
+        {{100, 0}, {300, 1000}},
+        {{102, 0}, {302, 1000}},
+        {{104, 0}, {304, 1000}, {500, 2000}},
+        {{108, 200}, {104, 0}},
+    };
+    const std::vector<std::vector<unsigned int>> expected = {{1, 2}, {1, 2}, {1, 2, 3}, {4, 1}};
+    const TrackRun greedy = track(frames, true);
+    const TrackRun assigned = track(frames, false);
+    EXPECT_EQ(greedy.ids, expected);
+    EXPECT_EQ(assigned.ids, expected);
+    EXPECT_EQ(greedy.newActorLines, 2); // the newcomer and the second node on person 1
+    // Each continued person's reliability is its link score, as with the
+    // assignment; new people start at 0.
+    for (std::size_t f = 1; f < frames.size(); ++f)
+        for (std::size_t k = 0; k < greedy.ids[f].size(); ++k)
+            EXPECT_DOUBLE_EQ(greedy.reliability[f][k], assigned.reliability[f][k]) << "frame " << f << " node " << k;
+    EXPECT_GT(greedy.reliability[1][0], 0.5);
+    EXPECT_EQ(greedy.reliability[2][2], 0.0);
+    // The continued nodes of each previous frame are recorded for the
+    // frame-to-frame look-back, as with the assignment.
+    const std::vector<std::vector<std::size_t>> continued = {{}, {0, 1}, {0, 1}, {0}};
+    EXPECT_EQ(greedy.continued, continued);
+    EXPECT_EQ(assigned.continued, continued);
+}
+
+TEST(GreedyLinking, UniqueFeatureAndContinuedNodeRecords)
+{
+    struct Case
+    {
+        std::vector<double> weights;
+        int k;
+        bool unique;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0}, 6, true},
+        {{0, 0, 0, 0, 0, 0, 2, 0, 0, 1, 0, 0}, 6, false},
+        {{0, 0, 0, 0, 0, 0, 2, 0, 0, -1, 0, 0}, 6, true}, // no other weight above 0
+        {{0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0}, 5, false},
+        {{0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0}, 12, false},
+        {{0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0}, -1, false},
+    };
+    for (const Case& c : cases) {
+        ltt::CMultiVectorTPObject manager;
+        Parameters p;
+        p.vtFtWeights = c.weights;
+        manager.setParameters(p);
+        EXPECT_EQ(manager.isUniqueFeature(c.k), c.unique) << "feature " << c.k;
+    }
+
+    // A node is recorded `back` frames before the newest frame's entry.
+    CMultiVectorsObjects window;
+    window.continuedIds().m_vtLPOFatherIds.assign(3, {});
+    EXPECT_TRUE(ltt::CMultiVectorTPObject::update_m_vtLPOFatherIds(window, 7, 1));
+    EXPECT_TRUE(ltt::CMultiVectorTPObject::update_m_vtLPOFatherIds(window, 8, 2));
+    EXPECT_FALSE(ltt::CMultiVectorTPObject::update_m_vtLPOFatherIds(window, 9, 3));
+    EXPECT_EQ(window.continuedIds().m_vtLPOFatherIds,
+              (std::vector<std::vector<int>>{{8}, {7}, {}}));
+}
+
+TEST(TrackedObject, NewestLinkedNodeAndActorFromTheStart)
+{
+    QSharedPointer<vyrDataActor> actor(new vyrDataActor);
+    ltt::CTPObject tpo(actor, 3.0, trackerParameters());
+    EXPECT_EQ(tpo.actor, actor);
+    EXPECT_EQ(tpo.lastFrame, 3.0);
+    EXPECT_EQ(tpo.getLPOId(), -1);
+    for (int id : {4, 9}) {
+        QSharedPointer<vyrDataLinkedPhysicalObject> n(new vyrDataLinkedPhysicalObject);
+        n->id = id;
+        actor->addLinkedPhysicalObject(n);
+    }
+    EXPECT_EQ(tpo.getLPOId(), 9);
+    EXPECT_EQ(ltt::CTPObject(3.0, trackerParameters()).getLPOId(), -1);
+}

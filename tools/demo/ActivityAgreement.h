@@ -1,0 +1,63 @@
+#pragma once
+
+#include "vyrDataEvent.h"
+
+#include <QSharedPointer>
+
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class QString;
+class SceneDescription;
+
+// What the event recognition reported of a person's posture ("Standing",
+// "Sitting", "Lying") and zone ("InZone" with the zone it names), frame by
+// frame, against the scene's truth of the first person: the posture of the
+// body model and the zone holding the floor point under the pelvis. A frame
+// agrees when the events covering it name exactly the true posture (or the
+// true zone; none when the person is in no zone). Only frames in which the
+// camera sees the person count (all frames with the person in the scene
+// when nothing says which).
+class ActivityAgreement
+{
+public:
+    // zones: the zone names of each event, by event identifier, as the event
+    // log gives them; seen: the frames in which the camera sees the person,
+    // or null.
+    ActivityAgreement(const SceneDescription& scene, const std::list<QSharedPointer<vyrDataEvent>>& events,
+                      const std::map<unsigned, std::string>& zones, const std::set<int>* seen = nullptr);
+
+    // The frames in which the camera sees the first person of a scene, from
+    // the generator's truth table ("groundtruth.csv": the columns "frame",
+    // "id" and "visible_pixels"); empty when the file cannot be read.
+    static std::set<int> seenFrames(const QString& truthTable, int person);
+
+    int frames = 0;              // frames in which the person counts
+    int postureAgreed = 0;       // of them, frames whose posture events agree
+    int zoneAgreed = 0;          // of them, frames whose zone events agree
+    int sittingWhileWalking = 0; // frames of walking covered by a "Sitting" event
+
+    double posturePercent() const { return frames ? 100.0 * postureAgreed / frames : 0; }
+    double zonePercent() const { return frames ? 100.0 * zoneAgreed / frames : 0; }
+
+    // The true posture periods and zone visits, each with the events of its
+    // kind that overlap it, and the agreement.
+    std::string describe() const;
+
+private:
+    // One period of the truth or one event: a name and its first and last
+    // frame times (seconds from the scene's start).
+    struct Period
+    {
+        std::string name;
+        double begin = 0, end = 0;
+    };
+    static void extend(std::vector<Period>& periods, const std::string& name, double t, double frameSeconds);
+    static std::string list(const std::vector<Period>& truth, const std::vector<Period>& events, const char* kind);
+
+    std::vector<Period> m_postures, m_visits;           // truth
+    std::vector<Period> m_postureEvents, m_zoneEvents;  // recognised
+};

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# A configuration for one rendered scene: the sample configuration of the
+# monitoring programs (programs/monitoring/config-example/) with the
+# committed detection models, the scene's own context, the built operator
+# plug-ins, and every output in the given folder: the event log
+# <output folder>/events.xml (events of every level) and the run summaries
+# in <output folder>/summaries/. The displays are off; the ground plane of
+# the scene corrects the people's positions and heights. The configuration
+# is written to <output folder>/config.
+#
+#   tools/demo/sample-config.sh <build-dir> <sample camera folder> <output folder>
+set -euo pipefail
+[ $# -eq 3 ] || { echo "usage: $0 <build-dir> <sample camera folder> <output folder>" >&2; exit 2; }
+BUILD="$(cd "$1" && pwd)"
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+sample="$2"
+mkdir -p "$3"
+out="$(cd "$3" && pwd)"
+config="$out/config"
+recognition="$config/DescriptionBasedEventRecognition"
+rm -rf "$config"
+mkdir -p "$out/summaries"
+cp -rL "$ROOT/programs/monitoring/config-example" "$config"
+rm -rf "$config/depthSegmentation"
+mkdir "$config/depthSegmentation"
+cp "$ROOT"/plugins/depth-people/models/* "$config/depthSegmentation/"
+cp "$sample/vyr_context.xml" "$recognition/"
+sed -i -e "s|<OperatorPluginPath>.*</OperatorPluginPath>|<OperatorPluginPath>\"$BUILD/plugins/operators\"</OperatorPluginPath>|" \
+       -e "s|<XML3FileName>.*</XML3FileName>|<XML3FileName>\"$out/events.xml\"</XML3FileName>|" \
+       -e "s|<XML3AlarmLevel>.*</XML3AlarmLevel>|<XML3AlarmLevel>\"NOTURGENT\"</XML3AlarmLevel>|" \
+       "$recognition/EventRecognitionParameters.xml"
+sed -i -e 's|^ShowGUI: .*|ShowGUI: 0|' \
+       -e 's|^EnableAdjustOfPhysicalObjectsByPlanEquation: .*|EnableAdjustOfPhysicalObjectsByPlanEquation: 1|' \
+       -e "s|^PathToStoreEventSummary: .*|PathToStoreEventSummary: \"$out/summaries/\"|" \
+       "$config/appParameters.txt"

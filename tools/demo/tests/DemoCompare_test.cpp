@@ -1,0 +1,169 @@
+// What a run recognised against the rendered scene's truth: the walking
+// run table, the walking test's attempts and measures, postures and zones.
+
+#include "ActivityAgreement.h"
+#include "SceneDescription.h"
+#include "WalkingComparison.h"
+#include "WalkingRunTable.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QSharedPointer<vyrDataEvent> event(unsigned id, const std::string& name, const SceneDescription& scene, double begin,
+                                   double end)
+{
+    const auto at = [&scene](double s) {
+        CSynchronizer stamp;
+        stamp.setDateTime(scene.start.addMSecs(qint64(std::llround(s * 1000))));
+        return stamp;
+    };
+    QSharedPointer<vyrDataEvent> e(new vyrDataEvent);
+    e->setKIVId(id);
+    e->setKIVName(name);
+    e->setKIVBegin(at(begin));
+    e->setKIVEnd(at(end));
+    return e;
+}
+
+QString writeTable(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
+{
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return file.fileName();
+}
+
+TEST(WalkingRunTable, ValuesByColumnNameAndTheLatestRun)
+{
+    QTemporaryDir dir;
+    writeTable(dir, "walkingInfo_2014-03-12_10-00-00.csv", "ID VIDEO, A, B\n2014-03-12_10-00-00,1,\n");
+    const QString latest = writeTable(dir, "walkingInfo_2014-03-12_11-00-00.csv",
+                                      "ID VIDEO, Single_Task Distance, Single_Task Number of Steps, Double_Task "
+                                      "Distance\n2014-03-12_11-00-00,6.125,12,");
+    writeTable(dir, "other.csv", "x\n1\n");
+    ASSERT_EQ(WalkingRunTable::latest(dir.path()), latest);
+
+    WalkingRunTable table;
+    ASSERT_TRUE(table.read(latest));
+    EXPECT_DOUBLE_EQ(table.value("Single_Task Distance"), 6.125);
+    EXPECT_DOUBLE_EQ(table.value("Single_Task Number of Steps"), 12);
+    EXPECT_TRUE(std::isnan(table.value("Double_Task Distance"))); // empty cell
+    EXPECT_TRUE(std::isnan(table.value("Centroid Single_Task Distance")));
+
+    EXPECT_FALSE(table.read(writeTable(dir, "walkingInfo_empty.csv", "")));
+    EXPECT_FALSE(table.read(dir.filePath("missing.csv")));
+    EXPECT_TRUE(WalkingRunTable::latest(dir.filePath("nowhere")).isEmpty());
+}
+
+// The truth of testdata/walking/there-and-back.json (4 m from walk_start to
+// walk_end at 1 m/s in steps of 0.5 m, a turn, and back): out from frame 16 (0.533 s) to 107 (3.567 s),
+// back from 163 (5.433 s) to 254 (8.467 s); 3.033 m in 3.034 s (frames are
+// stamped to the millisecond), 6 steps each way, strides of 1 m along the
+// walk, of 1.053 m as two steps between the ankles (each 0.165 m wide).
+TEST(WalkingComparison, AttemptsAndMeasuresAgainstTheScene)
+{
+    SceneDescription scene;
+    QString error;
+    ASSERT_TRUE(SceneDescription::fromFile(VYR_TESTDATA_DIR "/walking/there-and-back.json", scene, &error))
+        << error.toStdString();
+    QTemporaryDir dir;
+    WalkingRunTable table;
+    ASSERT_TRUE(table.read(writeTable(dir, "walkingInfo_1.csv",
+                                      "ID VIDEO, Single_Task Distance, Single_Task durationForSpeedST, Single_Task "
+                                      "Number of Steps, Single_Task Average Stride, Centroid Single_Task Speed "
+                                      "(Distance / Duration)\nrun,6.6733,6.068,13,0.95,1.0\n")));
+    const std::list<QSharedPointer<vyrDataEvent>> events = {
+        event(3, "WalkingTest_FirstAttempt_COMPLETED", scene, 0.5, 3.6),  // the one recognised for the way out
+        event(4, "WalkingTest_FirstAttempt_COMPLETED", scene, 9.0, 9.0),  // overlaps no true attempt
+        event(5, "InZone", scene, 0.0, 9.0),
+    };
+    const WalkingComparison comparison(scene, table, events);
+
+    ASSERT_EQ(comparison.attempts.size(), 2u);
+    EXPECT_TRUE(comparison.attempts[0].recognised);
+    EXPECT_NEAR(comparison.attempts[0].beginError, 0.5 - 0.533, 1e-9);
+    EXPECT_NEAR(comparison.attempts[0].endError, 3.6 - 3.567, 1e-9);
+    EXPECT_FALSE(comparison.attempts[1].recognised);
+
+    ASSERT_EQ(comparison.tasks.size(), 1u);
+    const WalkingComparison::Task& task = comparison.tasks[0];
+    const struct
+    {
+        const char* measure;
+        double truth, error;
+    } cases[] = {
+        {WalkingComparison::kDistanceFeet, 6.0667, 10.0},  {WalkingComparison::kDuration, 6.068, 0.0},
+        {WalkingComparison::kSteps, 12, 1},                {WalkingComparison::kStride, 1.0531, -9.79},
+        {WalkingComparison::kStrideAlongWalk, 1.0, -5.0},
+        {WalkingComparison::kSpeedCentroid, 0.9998, 0.02},
+    };
+    for (const auto& c : cases) {
+        const WalkingComparison::Measure* m = task.find(c.measure);
+        ASSERT_NE(m, nullptr) << c.measure;
+        EXPECT_NEAR(m->truth, c.truth, 0.001) << c.measure;
+        EXPECT_NEAR(m->error(), c.error, 0.05) << c.measure;
+    }
+    // Not in the table: no error to give.
+    EXPECT_TRUE(std::isnan(task.find(WalkingComparison::kDistanceCentroid)->error()));
+    EXPECT_NE(comparison.describe().find("not recognised"), std::string::npos);
+}
+
+// A walk through two zones and a wait. The events of the right posture and
+// zones agree in every frame but the border frames; a "Sitting" event over
+// the whole visit, as heights taken too low give, is counted against the
+// posture and as sitting while walking.
+TEST(ActivityAgreement, PosturesAndZonesFrameByFrame)
+{
+    const QByteArray json = R"({"name": "visit", "start": "2014-03-12T10:00:00.000", "fps": 10, "duration": 6,
+        "zones": [{"name": "door", "points": [[0, 0], [2, 0], [2, 4], [0, 4]]},
+                  {"name": "centre", "points": [[2, 0], [4, 0], [4, 4], [2, 4]]}],
+        "cameras": [{"name": "cam0", "position": [0.3, 4.7, 2.3], "lookAt": [3.5, 2.0, 0.5]}],
+        "people": [{"id": 1, "height": 1.7, "enter": 1.0, "start": [1.0, 2.0], "heading": 0, "actions": [
+            {"do": "walk", "to": [[3.0, 2.0]], "speed": 1.0, "step": 0.5}, {"do": "wait", "duration": 10}]}]})";
+    SceneDescription scene;
+    QString error;
+    ASSERT_TRUE(SceneDescription::fromJson(json, scene, &error)) << error.toStdString();
+    // In the scene from 1.0 s to 5.9 s (50 frames); in the door zone until
+    // x = 2 at 2.0 s, in the centre from then on.
+    const std::map<unsigned, std::string> zones = {{2, "door"}, {3, "centre"}};
+    const std::list<QSharedPointer<vyrDataEvent>> right = {
+        event(1, "Standing", scene, 1.0, 5.9), event(2, "InZone", scene, 1.0, 1.9),
+        event(3, "InZone", scene, 2.1, 5.9)};
+    const ActivityAgreement good(scene, right, zones);
+    EXPECT_EQ(good.frames, 50);
+    EXPECT_EQ(good.postureAgreed, 50);
+    EXPECT_EQ(good.zoneAgreed, 49); // 2.0 s: on the border, in both zones, the events name neither
+    EXPECT_EQ(good.sittingWhileWalking, 0);
+
+    std::list<QSharedPointer<vyrDataEvent>> sitting = right;
+    sitting.push_back(event(4, "Sitting", scene, 1.0, 5.9));
+    const ActivityAgreement bad(scene, sitting, zones);
+    EXPECT_EQ(bad.postureAgreed, 0);
+    EXPECT_EQ(bad.sittingWhileWalking, 20); // walking from 1.0 s to 3.0 s
+    EXPECT_NE(bad.describe().find("\"Sitting\" while walking: 20 frames"), std::string::npos) << bad.describe();
+
+    // Only the frames the camera sees count: by the generator's truth table,
+    // here the person is seen from frame 30 (3.0 s) on.
+    QTemporaryDir dir;
+    QByteArray table = "frame,time,id,posture,visible_pixels\n";
+    for (int frame = 10; frame < 60; ++frame) {
+        table += QByteArray::number(frame) + ",t,1,standing," + (frame < 30 ? "0" : "1200") + "\n";
+        table += QByteArray::number(frame) + ",t,2,standing,800\n";
+    }
+    const std::set<int> seen = ActivityAgreement::seenFrames(writeTable(dir, "groundtruth.csv", table), 1);
+    ASSERT_EQ(seen.size(), 30u);
+    EXPECT_EQ(*seen.begin(), 30);
+    const ActivityAgreement inView(scene, sitting, zones, &seen);
+    EXPECT_EQ(inView.frames, 30);
+    EXPECT_EQ(inView.sittingWhileWalking, 0);
+    EXPECT_TRUE(ActivityAgreement::seenFrames(dir.filePath("missing.csv"), 1).empty());
+}
+
+} // namespace
