@@ -29,6 +29,39 @@ set(VYR_TEST_COMPILE_OPTIONS "-Og;-g1" CACHE STRING
 function(vyr_test_compile_options target)
   target_compile_options(${target} PRIVATE
     "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${VYR_TEST_COMPILE_OPTIONS}>")
+  set_target_properties(${target} PROPERTIES VYR_TEST_FLAGS ON)
+endfunction()
+
+# Headers most sources parse (the standard library's most used, Qt's and
+# OpenCV's cores) are precompiled once for the libraries, plug-ins, programs
+# and benchmarks (vyrPch) and once, with GoogleTest and the tests' flags, for
+# the test programs (vyrTestPch). vyr_finish_targets() lets every such target
+# that links Qt and OpenCV reuse them. The header is only parsed faster: a
+# source still includes what it uses. GCC checks that the target's further
+# macros and options leave the header valid (-Winvalid-pch) and otherwise
+# reads the headers themselves. With GCC only; -DVYR_PCH=OFF builds without.
+option(VYR_PCH "Precompile the headers most sources share (GCC)" ON)
+
+set(_VYR_PCH_HEADERS
+  <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <fstream> <functional> <iostream>
+  <limits> <list> <map> <memory> <set> <sstream> <string> <vector>
+  <QDateTime> <QDir> <QFile> <QFileInfo> <QObject> <QSharedPointer> <QString> <QStringList> <QVariant>
+  <opencv2/core.hpp>)
+
+function(vyr_add_pch)
+  if(NOT VYR_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  find_package(OpenCV 4 REQUIRED COMPONENTS core)
+  add_library(vyrPch OBJECT ${CMAKE_SOURCE_DIR}/cmake/vyr_pch.cpp)
+  target_link_libraries(vyrPch PRIVATE Qt5::Core opencv_core)
+  target_precompile_headers(vyrPch PRIVATE ${_VYR_PCH_HEADERS})
+  if(VYR_TESTS)
+    add_library(vyrTestPch OBJECT ${CMAKE_SOURCE_DIR}/cmake/vyr_pch.cpp)
+    target_link_libraries(vyrTestPch PRIVATE GTest::gtest Qt5::Core opencv_core)
+    vyr_test_compile_options(vyrTestPch)
+    target_precompile_headers(vyrTestPch PRIVATE <gtest/gtest.h> ${_VYR_PCH_HEADERS} <random> <QTemporaryDir>)
+  endif()
 endfunction()
 
 # vyr_add_library(name SOURCES ... [LIBS ...])
@@ -173,10 +206,13 @@ endfunction()
 #   skip the scan step and the empty moc file, and their sources need not
 #   wait for the libraries they link to be built. A source that does not
 #   exist yet (generated while building) keeps moc on.
+# - Targets that link Qt and OpenCV (the precompiled headers' own libraries)
+#   reuse the precompiled headers made with their flags.
 function(vyr_finish_targets)
   _vyr_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target ${targets})
     _vyr_automoc_where_needed(${target})
+    _vyr_reuse_pch(${target})
   endforeach()
 endfunction()
 
@@ -240,5 +276,77 @@ function(_vyr_needs_moc target out)
       endif()
     endforeach()
   endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+function(_vyr_reuse_pch target)
+  get_target_property(type ${target} TYPE)
+  if(NOT TARGET vyrPch OR target MATCHES "^vyr(Test)?Pch$"
+     OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+    return()
+  endif()
+  get_target_property(own ${target} PRECOMPILE_HEADERS)
+  get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(own OR reused)
+    return()
+  endif()
+  get_target_property(test ${target} VYR_TEST_FLAGS)
+  if(test)
+    set(pch vyrTestPch)
+  else()
+    set(pch vyrPch)
+  endif()
+  if(NOT TARGET ${pch})
+    return()
+  endif()
+  # The tests' header needs GoogleTest's definitions (test plug-ins do not
+  # link it).
+  set(libs Qt5::Core opencv_core)
+  if(test)
+    list(APPEND libs GTest::gtest)
+  endif()
+  foreach(lib ${libs})
+    _vyr_links_to(${target} ${lib} linked)
+    if(NOT linked)
+      return()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch})
+endfunction()
+
+# TRUE in `out` when `target` links `wanted`, directly or through other
+# targets' link interfaces.
+function(_vyr_links_to target wanted out)
+  set(pending ${target})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current STREQUAL wanted)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    set(links)
+    get_target_property(type ${current} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(own ${current} LINK_LIBRARIES)
+      if(own)
+        list(APPEND links ${own})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link ${links})
+      if(link MATCHES "^\\$<LINK_ONLY:(.*)>$")
+        set(link ${CMAKE_MATCH_1})
+      endif()
+      list(APPEND pending ${link})
+    endforeach()
+  endwhile()
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
