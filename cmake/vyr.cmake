@@ -17,6 +17,53 @@ function(_vyr_rpath target origin_rel)
     INSTALL_RPATH "\$ORIGIN/${origin_rel}")
 endfunction()
 
+# Test programs, the plug-ins only tests load and the tests' main compile
+# light in optimised builds: optimised just enough to run quickly, with line
+# tables for backtraces, so that the tests (about half of all translation
+# units) cost far less to build. The libraries, plug-ins and programs they
+# link keep the build type's flags, so the tests check the code that ships.
+# -DVYR_TEST_COMPILE_OPTIONS="-O0;-g" for stepping through a test.
+set(VYR_TEST_COMPILE_OPTIONS "-Og;-g1" CACHE STRING
+    "Options added after the build type's when compiling tests in optimised builds")
+
+function(vyr_test_compile_options target)
+  target_compile_options(${target} PRIVATE
+    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${VYR_TEST_COMPILE_OPTIONS}>")
+  set_target_properties(${target} PROPERTIES VYR_TEST_FLAGS ON)
+endfunction()
+
+# Headers most sources parse (the standard library's most used, Qt's and
+# OpenCV's cores) are precompiled once for the libraries, plug-ins, programs
+# and benchmarks (vyrPch) and once, with GoogleTest and the tests' flags, for
+# the test programs (vyrTestPch). vyr_finish_targets() lets every such target
+# that links Qt and OpenCV reuse them. The header is only parsed faster: a
+# source still includes what it uses. GCC checks that the target's further
+# macros and options leave the header valid (-Winvalid-pch) and otherwise
+# reads the headers themselves. With GCC only; -DVYR_PCH=OFF builds without.
+option(VYR_PCH "Precompile the headers most sources share (GCC)" ON)
+
+set(_VYR_PCH_HEADERS
+  <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <fstream> <functional> <iostream>
+  <limits> <list> <map> <memory> <set> <sstream> <string> <vector>
+  <QDateTime> <QDir> <QFile> <QFileInfo> <QObject> <QSharedPointer> <QString> <QStringList> <QVariant>
+  <opencv2/core.hpp>)
+
+function(vyr_add_pch)
+  if(NOT VYR_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  find_package(OpenCV 4 REQUIRED COMPONENTS core)
+  add_library(vyrPch OBJECT ${CMAKE_SOURCE_DIR}/cmake/vyr_pch.cpp)
+  target_link_libraries(vyrPch PRIVATE Qt5::Core opencv_core)
+  target_precompile_headers(vyrPch PRIVATE ${_VYR_PCH_HEADERS})
+  if(VYR_TESTS)
+    add_library(vyrTestPch OBJECT ${CMAKE_SOURCE_DIR}/cmake/vyr_pch.cpp)
+    target_link_libraries(vyrTestPch PRIVATE GTest::gtest Qt5::Core opencv_core)
+    vyr_test_compile_options(vyrTestPch)
+    target_precompile_headers(vyrTestPch PRIVATE <gtest/gtest.h> ${_VYR_PCH_HEADERS} <random> <QTemporaryDir>)
+  endif()
+endfunction()
+
 # vyr_add_library(name SOURCES ... [LIBS ...])
 function(vyr_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
@@ -76,6 +123,7 @@ function(vyr_add_test_plugin name)
   set_target_properties(${name} PROPERTIES PREFIX "lib"
     LIBRARY_OUTPUT_DIRECTORY ${VYR_TEST_OUTPUT_DIRECTORY}/plugins)
   _vyr_rpath(${name} "../../lib")
+  vyr_test_compile_options(${name})
 endfunction()
 
 # vyr_add_test(name SOURCES ... [LIBS ...] [ENV VAR=value ...] [LABELS ...])
@@ -101,6 +149,7 @@ function(vyr_add_test name)
     VYR_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/testdata")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VYR_TEST_OUTPUT_DIRECTORY})
   _vyr_rpath(${name} "../lib")
+  vyr_test_compile_options(${name})
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
@@ -144,4 +193,160 @@ function(vyr_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   _vyr_rpath(${name} "../lib")
+endfunction()
+
+# Settings that depend on what every target holds and links, made once the
+# last target exists (the top CMakeLists.txt calls vyr_finish_targets()):
+#
+# - Qt's moc only where there is something to process. AUTOMOC is on for
+#   every target (CMAKE_AUTOMOC), so a new target with Qt meta-objects needs
+#   nothing more; it is turned off on the targets none of whose sources, nor
+#   the headers beside them that moc would read (name.h, name.hpp, ...,
+#   name_p.h), carry a meta-object macro or include moc output. Those targets
+#   skip the scan step and the empty moc file, and their sources need not
+#   wait for the libraries they link to be built. A source that does not
+#   exist yet (generated while building) keeps moc on.
+# - Targets that link Qt and OpenCV (the precompiled headers' own libraries)
+#   reuse the precompiled headers made with their flags.
+function(vyr_finish_targets)
+  _vyr_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    _vyr_automoc_where_needed(${target})
+    _vyr_reuse_pch(${target})
+  endforeach()
+endfunction()
+
+function(_vyr_targets_below dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _vyr_targets_below(${sub} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+set(_VYR_MOC_PATTERN "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|#[ \t]*include[ \t]*[\"<](moc_[^\">]*|[^\">]*\\.moc)[\">]")
+
+function(_vyr_automoc_where_needed target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+    return()
+  endif()
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  _vyr_needs_moc(${target} needed)
+  if(NOT needed)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  endif()
+endfunction()
+
+function(_vyr_needs_moc target out)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source ${sources})
+    if(source MATCHES "\\$<")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+    if(NOT EXISTS ${path})
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    set(files ${path})
+    if(path MATCHES "\\.(c|cc|cpp|cxx|c\\+\\+|mm)$")
+      get_filename_component(base ${path} NAME_WLE)
+      get_filename_component(folder ${path} DIRECTORY)
+      foreach(suffix "" "_p")
+        foreach(ext h hh h++ hm hpp hxx in txx)
+          list(APPEND files ${folder}/${base}${suffix}.${ext})
+        endforeach()
+      endforeach()
+    endif()
+    foreach(file ${files})
+      if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
+        file(STRINGS ${file} hits REGEX "${_VYR_MOC_PATTERN}" LIMIT_COUNT 1)
+        if(hits)
+          set(${out} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+function(_vyr_reuse_pch target)
+  get_target_property(type ${target} TYPE)
+  if(NOT TARGET vyrPch OR target MATCHES "^vyr(Test)?Pch$"
+     OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+    return()
+  endif()
+  get_target_property(own ${target} PRECOMPILE_HEADERS)
+  get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(own OR reused)
+    return()
+  endif()
+  get_target_property(test ${target} VYR_TEST_FLAGS)
+  if(test)
+    set(pch vyrTestPch)
+  else()
+    set(pch vyrPch)
+  endif()
+  if(NOT TARGET ${pch})
+    return()
+  endif()
+  # The tests' header needs GoogleTest's definitions (test plug-ins do not
+  # link it).
+  set(libs Qt5::Core opencv_core)
+  if(test)
+    list(APPEND libs GTest::gtest)
+  endif()
+  foreach(lib ${libs})
+    _vyr_links_to(${target} ${lib} linked)
+    if(NOT linked)
+      return()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch})
+endfunction()
+
+# TRUE in `out` when `target` links `wanted`, directly or through other
+# targets' link interfaces.
+function(_vyr_links_to target wanted out)
+  set(pending ${target})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current STREQUAL wanted)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    set(links)
+    get_target_property(type ${current} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(own ${current} LINK_LIBRARIES)
+      if(own)
+        list(APPEND links ${own})
+      endif()
+    endif()
+    get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
+    if(interface)
+      list(APPEND links ${interface})
+    endif()
+    foreach(link ${links})
+      if(link MATCHES "^\\$<LINK_ONLY:(.*)>$")
+        set(link ${CMAKE_MATCH_1})
+      endif()
+      list(APPEND pending ${link})
+    endforeach()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
 endfunction()

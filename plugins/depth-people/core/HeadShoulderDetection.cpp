@@ -1,5 +1,6 @@
 #include "HeadShoulderDetection.h"
 
+#include "CgalTypes.h"
 #include "ContourHeadDetection.h"
 #include "DepthSegmentation.h"
 #include "HeadSearch.h"

@@ -17,7 +17,7 @@
 // precision, zi being the integer part of the object's depth.
 
 #include "CalibrationParameter.h"
-#include "CgalTypes.h"
+#include "CgalForward.h"
 #include "DepthObj.h"
 #include "HeadClassifier.h"
 #include "HeadFeatureModels.h"

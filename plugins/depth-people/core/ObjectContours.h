@@ -12,19 +12,12 @@
 // already traced. The tracers size it (all 0) when it is not.
 
 #include "CalibrationParameter.h"
+#include "CgalForward.h"
 #include "DepthObj.h"
 #include "TOMatrix.h"
 
 #include <list>
 #include <vector>
-
-namespace CGAL {
-class Epick;
-template <class R>
-class Point_3;
-template <class R>
-class Line_3;
-} // namespace CGAL
 
 namespace contours {
 
@@ -143,12 +136,12 @@ void getApproximatedPos3d(const CalibrationParameter& cal, const DepthObj& obj, 
 void getNPointOnSegment(const DepthObj& obj, Pos target, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
                         int n, std::list<Pos>& points);
 void convert3D(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, const std::list<Pos>& points,
-               std::list<CGAL::Point_3<CGAL::Epick>>& out);
+               std::list<Point_3>& out);
 // Least-squares line; points more than 100 mm from it are dropped and the
 // line fitted again, unless fewer than two would remain. Fewer than two
 // points leave both as they are.
-void computeRegressionLine(std::list<CGAL::Point_3<CGAL::Epick>>& points, CGAL::Line_3<CGAL::Epick>& line);
-void computePos3d(const CalibrationParameter& cal, const std::list<CGAL::Point_3<CGAL::Epick>>& points, Pos pos,
+void computeRegressionLine(std::list<Point_3>& points, Line_3& line);
+void computePos3d(const CalibrationParameter& cal, const std::list<Point_3>& points, Pos pos,
                   Geometry::Pos3D& out);
 void convertImgPosVectWorldPos3DVect(const CalibrationParameter& cal, const std::vector<Pos>& positions,
                                      const TOMatrix<int>& depthMap, std::vector<Geometry::Pos3D>& out);

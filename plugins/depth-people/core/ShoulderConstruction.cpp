@@ -1,5 +1,6 @@
 #include "ShoulderConstruction.h"
 
+#include "CgalTypes.h"
 #include "DepthSegmentation.h"
 #include "HeadFeaturePos.h"
 #include "bvRange.h"

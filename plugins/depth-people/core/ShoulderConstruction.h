@@ -12,7 +12,7 @@
 // in integer arithmetic. Search windows are clipped to a 640 x 480 frame.
 
 #include "CalibrationParameter.h"
-#include "CgalTypes.h"
+#include "CgalForward.h"
 #include "DepthObj.h"
 #include "HeadClassifier.h"
 #include "Skeleton.h"

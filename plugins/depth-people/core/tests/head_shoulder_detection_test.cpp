@@ -5,6 +5,7 @@
 
 #include "HeadShoulderDetection.h"
 
+#include "CgalTypes.h"
 #include "DepthSegmentation.h"
 #include "FixtureModels.h"
 

@@ -3,6 +3,7 @@
 // at 2000 mm and a head 100 mm in front of it.
 
 #include "AdultSkeletonModel.h"
+#include "CgalTypes.h"
 #include "ShoulderConstruction.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 // pixel, so that only the skeleton construction is under test.
 
 #include "AdultSkeletonModel.h"
+#include "CgalTypes.h"
 #include "DepthSegmentation.h"
 #include "SceneFixture.h"
 #include "ShoulderConstruction.h"
