@@ -2,7 +2,6 @@
 
 #include <QIODevice>
 
-#include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cstring>
@@ -260,18 +259,6 @@ void OpenCVUtils::cvtUChar(const cv::Mat& src, cv::Mat& dst)
         dst = cv::Mat(source.rows, source.cols, CV_8UC1,
                       cv::Scalar(cv::saturate_cast<uchar>((maximum + minimum) / 2.0)));
     }
-}
-
-void OpenCVUtils::showImage(const cv::Mat& image, const QString& title, bool wait)
-{
-    if (image.empty()) {
-        qWarning("OpenCVUtils::showImage null image.");
-        return;
-    }
-    cv::Mat display;
-    cvtUChar(image, display);
-    cv::imshow(title.toLatin1().toStdString(), display);
-    cv::waitKey(wait ? 0 : 1);
 }
 
 QString OpenCVUtils::depthToString(const cv::Mat& matrix)

@@ -45,6 +45,8 @@ public:
     // An 8-bit version for display: 8-bit sources are shared, others are
     // stretched from their minimum (0) to their maximum (255).
     static void cvtUChar(const cv::Mat& src, cv::Mat& dst);
+    // Opens a window: built into the views library (vyrViews), not the data
+    // library.
     static void showImage(const cv::Mat& image, const QString& title, bool wait = true);
 
     // Text.

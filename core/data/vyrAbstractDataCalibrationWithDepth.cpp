@@ -3,6 +3,8 @@
 #include "vyrDataContext.h"
 #include "vyrLog.h"
 
+#include "Pinhole.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -127,7 +129,9 @@ cv::Point2d vyrAbstractDataCalibrationWithDepth::worldToImage(const cv::Point3d&
         return cv::Point2d(0.0, 0.0);
     if (w.z == 0.0)
         return cv::Point2d(cx, cy);
-    return cv::Point2d(fx * w.x / w.z + cx, fy * w.y / w.z + cy);
+    cv::Point2d image;
+    pinholeCamera::project(fx, fy, cx, cy, w.x, w.y, w.z, image.x, image.y);
+    return image;
 }
 
 void vyrAbstractDataCalibrationWithDepth::setDepthInformation(const cv::Mat& depth)

@@ -1,10 +1,10 @@
 #include "vyrStorageNodes.h"
 
 #include "vyrNestingDepth.h"
+#include "vyrStorageText.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QXmlStreamReader>
 
 #include <cctype>
 #include <climits>
@@ -14,50 +14,6 @@
 
 namespace vyrStorageNodes
 {
-
-namespace
-{
-
-// True when a document of a YAML storage text starts with an indented node
-// (or with content on its "---" line). Storage files always start each
-// document at the first column, and OpenCV's YAML parser loops for ever on
-// some documents that do not. XML and JSON texts are never reported.
-bool indentedDocumentStart(const char* text, std::size_t size)
-{
-    std::size_t at = 0;
-    while (at < size && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
-        ++at;
-    if (at < size && (text[at] == '<' || text[at] == '{'))
-        return false;
-    bool documentStart = true;
-    for (std::size_t line = 0; line < size;) {
-        std::size_t end = line;
-        while (end < size && text[end] != '\n')
-            ++end;
-        std::size_t first = line;
-        while (first < end && (text[first] == ' ' || text[first] == '\t' || text[first] == '\r'))
-            ++first;
-        const bool blank = first == end || text[first] == '#';
-        const bool marker = end - line >= 3 && (text[line] == '-' || text[line] == '.') &&
-                            text[line + 1] == text[line] && text[line + 2] == text[line];
-        if (marker) {
-            std::size_t rest = line + 3;
-            while (rest < end && (text[rest] == ' ' || text[rest] == '\t' || text[rest] == '\r'))
-                ++rest;
-            if (text[line] == '-' && rest < end && text[rest] != '#')
-                return true; // content on the "---" line
-            documentStart = true;
-        } else if (!blank && text[line] != '%' && documentStart) {
-            if (first != line)
-                return true;
-            documentStart = false;
-        }
-        line = end + 1;
-    }
-    return false;
-}
-
-} // namespace
 
 OpenResult open(cv::FileStorage& storage, const QString& fileName)
 {
@@ -70,18 +26,8 @@ OpenResult open(cv::FileStorage& storage, const QString& fileName)
         std::cout << std::endl << vyrNestingDepth::tooDeepMessage(fileName.toStdString()) << std::endl;
         return OpenResult::Malformed;
     }
-    // OpenCV's YAML parser loops for ever on some documents that start
-    // indented.
-    if (indentedDocumentStart(bytes.constData(), std::size_t(bytes.size())))
+    if (!vyrStorageText::refusal(bytes).empty())
         return OpenResult::Malformed;
-    const QByteArray start = bytes.left(64).trimmed();
-    if (start.startsWith('<')) {
-        QXmlStreamReader xml(bytes);
-        while (!xml.atEnd())
-            xml.readNext();
-        if (xml.hasError())
-            return OpenResult::Malformed;
-    }
     if (!storage.open(QFile::encodeName(fileName).toStdString(), cv::FileStorage::READ)
         || !storage.isOpened())
         return OpenResult::CannotOpen;

@@ -16,13 +16,12 @@ namespace vyrStorageNodes
 
 enum class OpenResult { Opened, CannotOpen, Malformed };
 
-// Opens a storage file for reading. A file in the XML form is first checked
-// to be well-formed XML: OpenCV's own parser reads past the end of some
-// truncated files instead of reporting them. A YAML document that starts
-// indented is Malformed (OpenCV's parser loops for ever on some). A file nested deeper than
-// vyrNestingDepth::maxDepth is Malformed, with a line naming it on standard
-// output (after a line break). May throw what OpenCV's parser throws for
-// other malformed files.
+// Opens a storage file for reading. A file OpenCV's own parser cannot be
+// given (see vyrStorageText::refusal: a NUL byte, XML that is not
+// well-formed, a YAML document that starts indented) is Malformed. A file
+// nested deeper than vyrNestingDepth::maxDepth is Malformed, with a line
+// naming it on standard output (after a line break). May throw what
+// OpenCV's parser throws for other malformed files.
 OpenResult open(cv::FileStorage& storage, const QString& fileName);
 
 // The child of a map node, or an empty node when there is none (also when

@@ -1,6 +1,7 @@
 #include "XmlManager.h"
 
 #include "vyrNestingDepth.h"
+#include "vyrStorageText.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -143,11 +144,14 @@ bool XmlManager::readCameraParameters(QString folder)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    if (vyrNestingDepth::storage(file.readAll()) > vyrNestingDepth::maxDepth) {
+    const QByteArray text = file.readAll();
+    file.close();
+    if (vyrNestingDepth::storage(text) > vyrNestingDepth::maxDepth) {
         std::cout << vyrNestingDepth::tooDeepMessage(path.toStdString()) << std::endl;
         return false;
     }
-    file.close();
+    if (!vyrStorageText::refusal(text).empty())
+        return false;
     cv::Mat intrinsics;
     try {
         cv::FileStorage calibration(QFile::encodeName(path).toStdString(), cv::FileStorage::READ);

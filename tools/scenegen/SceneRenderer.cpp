@@ -2,6 +2,8 @@
 
 #include "SceneRandom.h"
 
+#include "Pinhole.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -194,9 +196,13 @@ bool SceneRenderer::project(const Vec3& room, double& u, double& v) const
     const Vec3 c = toCamera(room);
     if (c.z <= 1e-6)
         return false;
-    u = m_camera.fx * c.x / c.z + m_camera.cx;
-    v = m_camera.fy * c.y / c.z + m_camera.cy;
+    toImage(c, u, v);
     return true;
+}
+
+void SceneRenderer::toImage(const Vec3& c, double& u, double& v) const
+{
+    pinholeCamera::project(m_camera.fx, m_camera.fy, m_camera.cx, m_camera.cy, c.x, c.y, c.z, u, v);
 }
 
 bool SceneRenderer::pixelRect(const Primitive& p, const Vec3& origin, int& x0, int& y0, int& x1, int& y1) const
@@ -218,8 +224,8 @@ bool SceneRenderer::pixelRect(const Primitive& p, const Vec3& origin, int& x0, i
             return true;
         }
         anyInFront = true;
-        const double u = m_camera.fx * c.x / c.z + m_camera.cx;
-        const double v = m_camera.fy * c.y / c.z + m_camera.cy;
+        double u, v;
+        toImage(c, u, v);
         minU = std::min(minU, u);
         maxU = std::max(maxU, u);
         minV = std::min(minV, v);
@@ -325,10 +331,8 @@ void SceneRenderer::castInto(const std::vector<Primitive>& shapes, View& view, C
             const double zmin = std::min(ca.z, cb.z) - radius;
             if (zmin > 0.05) {
                 fp.kind = p.type == Primitive::Capsule ? Footprint::Capsule : Footprint::Disc;
-                fp.au = m_camera.fx * ca.x / ca.z + m_camera.cx;
-                fp.av = m_camera.fy * ca.y / ca.z + m_camera.cy;
-                fp.bu = m_camera.fx * cb.x / cb.z + m_camera.cx;
-                fp.bv = m_camera.fy * cb.y / cb.z + m_camera.cy;
+                toImage(ca, fp.au, fp.av);
+                toImage(cb, fp.bu, fp.bv);
                 fp.r = stretch * f * radius / zmin + 2.0;
             }
         }

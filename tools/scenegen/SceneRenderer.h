@@ -80,6 +80,8 @@ private:
     void setLights(double t);
     bool shadowed(const Vec3& point, const Vec3& light, const std::vector<Primitive>& shapes, size_t first) const;
     bool pixelRect(const Primitive& p, const Vec3& origin, int& x0, int& y0, int& x1, int& y1) const;
+    // Image position of a camera-frame point in front of the camera.
+    void toImage(const Vec3& cameraPoint, double& u, double& v) const;
 
     const SceneDescription& m_scene;
     SceneDescription::Camera m_camera;

@@ -63,37 +63,4 @@ inline std::string temporaryFolder(const char* name)
     return folder;
 }
 
-// True when the bytes nest deeper than `limit`: brackets, braces, XML
-// elements, or YAML's block levels (indentation and "- " items on a line).
-// Inputs nested deeper than any real file belong to the nesting check that
-// runs before the storage and document readers, not to the readers.
-inline bool nestedDeeperThan(const uint8_t* data, size_t size, int limit)
-{
-    int depth = 0;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < size; ++i) {
-        const char c = static_cast<char>(data[i]);
-        const char next = i + 1 < size ? static_cast<char>(data[i + 1]) : '\0';
-        if (c == '[' || c == '{' || (c == '<' && next != '/' && next != '?' && next != '!'))
-            ++depth;
-        else if (c == ']' || c == '}' || (c == '<' && next == '/') || (c == '/' && next == '>'))
-            --depth;
-        if (depth > limit)
-            return true;
-        if (i == lineStart) {
-            int block = 0;
-            size_t j = i;
-            for (; j < size && data[j] == ' '; ++j)
-                ++block;
-            for (; j + 1 < size && data[j] == '-' && data[j + 1] == ' '; j += 2)
-                block += 2;
-            if (block / 2 > limit)
-                return true;
-        }
-        if (c == '\n')
-            lineStart = i + 1;
-    }
-    return false;
-}
-
 } // namespace vyrFuzz

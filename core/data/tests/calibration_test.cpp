@@ -199,6 +199,7 @@ TEST(CalibrationRead, RefusedFilesChangeNothing)
          "Error Parsing the file."},
         // OpenCV's YAML parser loops for ever on it.
         {"document that starts indented", "%YAML:1.0\n -a\n-x -\n", "Error Parsing the file."},
+        {"NUL byte in a comment", QByteArray("%YAML:1.0\n# a\0b\nx: 1\n", 21), "Error Parsing the file."},
         {"no extrinsic matrix", storageFile(name + goodK),
          "Invalid calibration matrix \"extrinsicMatrix\"."},
         {"3 x 3 extrinsic matrix",

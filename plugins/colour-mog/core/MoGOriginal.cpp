@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iostream>
 
-namespace MoGOriginal {
+namespace ColourMoG::MoGOriginal {
 
 bool MoGParams::loadParams(LabelReader& in)
 {
@@ -159,4 +159,4 @@ void CMoGPix::printOut() const
     }
 }
 
-} // namespace MoGOriginal
+} // namespace ColourMoG::MoGOriginal

@@ -8,7 +8,7 @@
 #include "CIntImg.h"
 #include "LabelReader.h"
 
-namespace MoGOriginal {
+namespace ColourMoG::MoGOriginal {
 
 const int kMaxComponents = 20;
 
@@ -76,4 +76,4 @@ public:
     void test() {}
 };
 
-} // namespace MoGOriginal
+} // namespace ColourMoG::MoGOriginal

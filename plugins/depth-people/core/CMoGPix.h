@@ -8,7 +8,7 @@
 #include <array>
 #include <ostream>
 
-namespace MoGOriginal {
+namespace DepthBgSub::MoGOriginal {
 
 const int kMaxMoGComps = 20;
 
@@ -64,4 +64,4 @@ public:
     void printStream(std::ostream& out) const;
 };
 
-} // namespace MoGOriginal
+} // namespace DepthBgSub::MoGOriginal

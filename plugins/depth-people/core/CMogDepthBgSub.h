@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace MoGOriginal {
+namespace DepthBgSub::MoGOriginal {
 
 // The mixture-of-Gaussians member of the background model family. It keeps
 // its own pixel array; the inherited one stays empty.
@@ -32,4 +32,4 @@ private:
     const CMoGPix& pixel(int x, int y) const;
 };
 
-} // namespace MoGOriginal
+} // namespace DepthBgSub::MoGOriginal

@@ -1,10 +1,10 @@
 #include "HeadShoulderDescriptor.h"
 
 #include "vyrNestingDepth.h"
+#include "vyrStorageText.h"
 
 #include <boost/geometry/algorithms/within.hpp>
 #include <opencv2/ml.hpp>
-#include <pugixml.hpp>
 #include <zlib.h>
 
 #include <cmath>
@@ -408,17 +408,6 @@ std::string modelText(const std::string& path, std::string& error)
     return text;
 }
 
-// OpenCV's XML reader crashes on some malformed documents (a file cut after
-// an attribute's "="): a model in the XML form must be well-formed first.
-bool wellFormedIfXml(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos || text[first] != '<')
-        return true;
-    pugi::xml_document document;
-    return document.load_buffer(text.data(), text.size());
-}
-
 } // namespace
 
 cv::Ptr<cv::ml::SVM> loadHeadShoulderSvm(const std::string& path, std::string& error)
@@ -430,8 +419,8 @@ cv::Ptr<cv::ml::SVM> loadHeadShoulderSvm(const std::string& path, std::string& e
         error = vyrNestingDepth::tooDeepMessage(path);
         return {};
     }
-    if (fault.empty() && !wellFormedIfXml(text))
-        fault = "not a well-formed XML document";
+    if (fault.empty())
+        fault = vyrStorageText::refusal(text);
     if (!fault.empty()) {
         error = "Unable to load the head-shoulder SVM model " + path + ": " + fault;
         return {};

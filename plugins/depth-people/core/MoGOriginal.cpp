@@ -5,7 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 
-namespace MoGOriginal {
+namespace DepthBgSub::MoGOriginal {
 
 bool MoGParams::loadParams(LabelReader& in)
 {
@@ -224,4 +224,4 @@ void CMogDepthBgSub::reset()
         p.reset();
 }
 
-} // namespace MoGOriginal
+} // namespace DepthBgSub::MoGOriginal

@@ -4,10 +4,8 @@
 // content. The file is written into a copy of the committed model folder, in
 // place of the committed one, so that a parameter file that reads goes on to
 // load real models; the committed file is put back afterwards.
-//
-// Inputs nested deeper than real files ever are (the SVM's storage file) are
-// passed over: their refusal belongs to the nesting check that runs before
-// the storage reader. VYR_FUZZ_SKIP may name files (separated by commas)
+// Deeply nested inputs reach the nesting check that runs before the storage
+// reader. VYR_FUZZ_SKIP may name files (separated by commas)
 // whose reader is passed over, to fuzz the others while a known fault of one
 // is being mended. Inputs holding NUL bytes are then passed over as well: a
 // NUL cuts a file name read from a text model short, down to the model
@@ -146,8 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Reader& reader = g_readers[data[0] % g_readerCount];
     if (!g_skipped.empty() && (g_skipped.find(std::string(",") + reader.file + ",") != std::string::npos ||
                                std::find(data + 1, data + size, 0) != data + size))
-        return 0;
-    if (vyrFuzz::nestedDeeperThan(data + 1, size - 1, 64))
         return 0;
     const std::string path = g_folder + reader.file;
     vyrFuzz::writeFile(path, data + 1, size - 1);

@@ -1,9 +1,8 @@
 // libFuzzer target for the event recognition's parameter file
 // ("EventRecognitionParameters.xml", read by the storage reader): any bytes
 // are read as that file, under the names the reader takes (XML, YAML, JSON).
-//
-// Nesting deeper than real files is left to the nesting check made before
-// the storage reader: such inputs are passed over.
+// Deeply nested inputs reach the nesting check that runs before the storage
+// reader.
 
 #include "fuzz_common.h"
 
@@ -21,8 +20,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (vyrFuzz::nestedDeeperThan(data, size, 64))
-        return 0;
     for (const char* suffix : {".xml", ".yml", ".json"}) {
         DescriptionBasedProcessEventRecognition recognition;
         recognition.readEngineParametersFromFile(vyrFuzz::writeInput(data, size, suffix));

@@ -2,6 +2,8 @@
 
 #include "assignment/gnuplot_ctrl.h"
 
+#include "KuhnMunkres.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -60,26 +62,94 @@ void point(gnuplot_ctrl* handle, const char* style, double x, double y)
 
 } // namespace
 
+namespace {
+
+using State = kuhnMunkres::StateOf<int[N], int[N], bool[N], int>;
+
+State state()
+{
+    return State{lx, ly, xy, yx, S, T, slack, slackx, prev, max_match, N};
+}
+
+int cell(int x, int y)
+{
+    return cost[x][y];
+}
+
+// The steps of a pass, traced and drawn when verbose.
+struct Trace
+{
+    void passStarts()
+    {
+        if (verbose) {
+            std::printf("\n\nAugment(.) call\n");
+            std::printf("Current matching is as follows:\n");
+            print_matching();
+        }
+    }
+    void noPathYet()
+    {
+        if (verbose) {
+            std::printf("Augmenting path not found\n");
+            print_S_T_sets();
+        }
+    }
+    void labelsUpdated(int root) { draw_all_bfs_trees(root); }
+    void pathFound(int root, int x, int y)
+    {
+        if (!verbose)
+            return;
+        draw_graph(y);
+        std::printf("Augmenting path found\n");
+        std::printf("Exposed vertex y%d (via x%d)\n", y, x);
+        std::printf("Matching before is as follows:\n");
+        print_matching();
+        draw_all_bfs_trees(root);
+        pause_for_user();
+        std::printf("Augmenting path: ");
+        std::printf("y%d --> x%d ", y, x);
+        std::fflush(stdout);
+        for (int cx = x; prev[cx] != -2;) {
+            std::printf("<===> y%d ", xy[cx]);
+            cx = prev[cx];
+            if (cx == -1) {
+                std::printf("error :-(");
+                break;
+            }
+            std::printf("--> x%d ", cx);
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    void augmented(int y)
+    {
+        if (!verbose)
+            return;
+        draw_graph(y);
+        pause_for_user();
+        std::printf("Matching after is as follows:\n");
+        print_matching();
+        std::printf("\n");
+    }
+};
+
+} // namespace
+
 void init_labels()
 {
     std::fill(lx, lx + N, 0);
     std::fill(ly, ly + N, 0);
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y)
-            lx[x] = std::max(lx[x], cost[x][y]);
+    State s = state();
+    kuhnMunkres::initLabels(s, n, cell);
     if (verbose)
         print_equality_subgraph();
 }
 
 void add_to_tree(int x, int px)
 {
-    S[x] = true;
-    prev[x] = px;
-    for (int y = 0; y < n; ++y)
-        if (lx[x] + ly[y] - cost[x][y] < slack[y]) {
-            slack[y] = lx[x] + ly[y] - cost[x][y];
-            slackx[y] = x;
-        }
+    State s = state();
+    kuhnMunkres::addToTree(s, n, cell, x, px);
 }
 
 void update_labels()
@@ -89,10 +159,8 @@ void update_labels()
         print_S_T_sets();
         print_labels();
     }
-    int delta = INF;
-    for (int y = 0; y < n; ++y)
-        if (!T[y])
-            delta = std::min(delta, slack[y]);
+    State s = state();
+    const int delta = kuhnMunkres::leastSlack(s, n, INF);
     if (verbose) {
         std::printf("New edges to be added will be to verts: { ");
         for (int y = 0; y < n; ++y)
@@ -106,15 +174,7 @@ void update_labels()
                                 cost[x][y], lx[x] + ly[y] - cost[x][y]);
         std::printf("min = %d\n", delta);
     }
-    for (int x = 0; x < n; ++x)
-        if (S[x])
-            lx[x] -= delta;
-    for (int y = 0; y < n; ++y) {
-        if (T[y])
-            ly[y] += delta;
-        else
-            slack[y] -= delta;
-    }
+    kuhnMunkres::shiftLabels(s, n, delta);
     if (verbose) {
         std::printf("Updated labels (delta = %d)\n", delta);
         print_labels();
@@ -124,114 +184,8 @@ void update_labels()
 
 void augment()
 {
-    for (;;) {
-        if (verbose) {
-            std::printf("\n\nAugment(.) call\n");
-            std::printf("Current matching is as follows:\n");
-            print_matching();
-        }
-        if (max_match == n)
-            return;
-
-        int queue[N];
-        int write = 0, read = 0;
-        std::fill(S, S + N, false);
-        std::fill(T, T + N, false);
-        std::fill(prev, prev + N, -1);
-        int root = 0;
-        while (xy[root] != -1)
-            ++root;
-        queue[write++] = root;
-        prev[root] = -2;
-        S[root] = true;
-        for (int y = 0; y < n; ++y) {
-            slack[y] = lx[root] + ly[y] - cost[root][y];
-            slackx[y] = root;
-        }
-
-        int x = 0, y = n;
-        for (;;) {
-            while (read < write) {
-                x = queue[read++];
-                for (y = 0; y < n; ++y)
-                    if (cost[x][y] == lx[x] + ly[y] && !T[y]) {
-                        if (yx[y] == -1)
-                            break;
-                        T[y] = true;
-                        queue[write++] = yx[y];
-                        add_to_tree(yx[y], x);
-                    }
-                if (y < n)
-                    break;
-            }
-            if (y < n)
-                break;
-
-            if (verbose) {
-                std::printf("Augmenting path not found\n");
-                print_S_T_sets();
-            }
-            update_labels();
-            draw_all_bfs_trees(root);
-            write = read = 0;
-            for (y = 0; y < n; ++y)
-                if (!T[y] && slack[y] == 0) {
-                    if (yx[y] == -1) {
-                        x = slackx[y];
-                        break;
-                    }
-                    T[y] = true;
-                    if (!S[yx[y]]) {
-                        queue[write++] = yx[y];
-                        add_to_tree(yx[y], slackx[y]);
-                    }
-                }
-            if (y < n)
-                break;
-        }
-
-        if (verbose) {
-            draw_graph(y);
-            std::printf("Augmenting path found\n");
-            std::printf("Exposed vertex y%d (via x%d)\n", y, x);
-            std::printf("Matching before is as follows:\n");
-            print_matching();
-            draw_all_bfs_trees(root);
-            pause_for_user();
-            std::printf("Augmenting path: ");
-            std::printf("y%d --> x%d ", y, x);
-            std::fflush(stdout);
-            for (int cx = x; prev[cx] != -2;) {
-                std::printf("<===> y%d ", xy[cx]);
-                cx = prev[cx];
-                if (cx == -1) {
-                    std::printf("error :-(");
-                    break;
-                }
-                std::printf("--> x%d ", cx);
-                std::fflush(stdout);
-            }
-            std::printf("\n");
-            std::fflush(stdout);
-        }
-
-        ++max_match;
-        for (int cx = x, cy = y; cx != -2;) {
-            const int old = xy[cx];
-            yx[cy] = cx;
-            xy[cx] = cy;
-            cy = old;
-            cx = prev[cx];
-        }
-
-        if (verbose) {
-            draw_graph(y);
-            pause_for_user();
-            std::printf("Matching after is as follows:\n");
-            print_matching();
-            std::printf("\n");
-        }
-    }
+    State s = state();
+    kuhnMunkres::augment(s, n, cell, update_labels, Trace());
 }
 
 int hungarian()

@@ -3,6 +3,7 @@
 #include "f2f/CDominantColor.h"
 #include "f2f/CFlexibleF2FTracking.h"
 #include "f2f/Common.h"
+#include "HistogramIntersection.h"
 #include "f2f/DataPool.h"
 #include "f2f/LuvConversion.h"
 #include "f2f/RGBImageInterface.h"
@@ -111,13 +112,7 @@ std::vector<double> CMobileObject::setHistogram(const Image& image)
 
 float CMobileObject::similarityOfHistogram(const std::vector<double>& other) const
 {
-    if (histogram.empty() || other.empty())
-        return 0.0f;
-    double s = 0.0;
-    const std::size_t n = std::min(other.size(), histogram.size());
-    for (std::size_t i = 0; i < n; ++i)
-        s += std::min(other[i], histogram[i]);
-    return s > 3.0 ? 1.0f : static_cast<float>(s / 3.0);
+    return histogram::threeChannelSimilarity<double>(other, histogram);
 }
 
 void CMobileObject::setArea2D()

@@ -2,6 +2,8 @@
 
 #include "f2f/Common.h"
 
+#include "HistogramIntersection.h"
+
 #include "vyrDataLinkedPhysicalObject.h"
 
 #include <algorithm>
@@ -14,13 +16,7 @@ namespace ltt {
 
 float CommonLTT::simiBwTwoHst(std::vector<double> h1, std::vector<double> h2)
 {
-    if (h1.empty() || h2.empty())
-        return 0.0f;
-    float sum = 0.0f;
-    const std::size_t n = std::min(h1.size(), h2.size());
-    for (std::size_t i = 0; i < n; ++i)
-        sum += std::min(h1[i], h2[i]);
-    return sum > 3 ? 1.0f : sum / 3;
+    return histogram::threeChannelSimilarity<float>(h1, h2);
 }
 
 double CommonLTT::calculateCos(float x1, float y1, float x2, float y2)

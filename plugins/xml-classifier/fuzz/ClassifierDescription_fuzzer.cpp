@@ -1,10 +1,7 @@
 // libFuzzer target for the classifier's description file: any bytes are read
 // against the schema; a description that reads then types and merges the
-// blobs of a small room, as the process does each frame.
-//
-// Document types (with their entities) and nesting deeper than real files
-// are left to the checks made before parsing: inputs with either are passed
-// over.
+// blobs of a small room, as the process does each frame. Document types and
+// deeply nested inputs reach the checks that run before the schema parser.
 
 #include "fuzz_common.h"
 
@@ -29,11 +26,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const char doctype[] = "<!DOCTYPE";
-    if (std::search(data, data + size, doctype, doctype + sizeof doctype - 1) != data + size)
-        return 0;
-    if (vyrFuzz::nestedDeeperThan(data, size, 64))
-        return 0;
     const std::string path = vyrFuzz::writeInput(data, size, ".xml");
     Classify classify;
     if (!classify.init(path, classifierTest::schemaPath(), size % 2 == 1, 500.0f))

@@ -1,5 +1,7 @@
 #include "HungarianAlgorithm.h"
 
+#include "KuhnMunkres.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,46 +34,41 @@ int HungarianAlgorithm::hungarian(const CostMatrix& input)
     return static_cast<int>(sum);
 }
 
+namespace {
+
+using State = kuhnMunkres::StateOf<std::vector<double>, std::vector<int>, std::vector<bool>, double>;
+
+State stateOf(HungarianAlgorithm& h)
+{
+    return State{h.labelX, h.labelY, h.matchOfX, h.matchOfY, h.inTreeX, h.inTreeY,
+                 h.slack,  h.slackX, h.previousX, h.matchCount, h.matrixSize};
+}
+
+auto cellsOf(const HungarianAlgorithm::CostMatrix& cost)
+{
+    return [&cost](int x, int y) { return cost[x][y]; };
+}
+
+} // namespace
+
 void HungarianAlgorithm::init_labels(const CostMatrix& cost)
 {
-    const int n = matrixSize;
-    labelX.assign(n, 0.0);
-    labelY.assign(n, 0.0);
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y)
-            if (cost[x][y] > labelX[x])
-                labelX[x] = cost[x][y];
+    labelX.assign(matrixSize, 0.0);
+    labelY.assign(matrixSize, 0.0);
+    State s = stateOf(*this);
+    kuhnMunkres::initLabels(s, matrixSize, cellsOf(cost));
 }
 
 void HungarianAlgorithm::add_to_tree(int x, int previous, const CostMatrix& cost)
 {
-    inTreeX[x] = true;
-    previousX[x] = previous;
-    for (int y = 0; y < matrixSize; ++y) {
-        const double v = labelX[x] + labelY[y] - cost[x][y];
-        if (v < slack[y]) {
-            slack[y] = v;
-            slackX[y] = x;
-        }
-    }
+    State s = stateOf(*this);
+    kuhnMunkres::addToTree(s, matrixSize, cellsOf(cost), x, previous);
 }
 
 void HungarianAlgorithm::update_labels()
 {
-    const int n = matrixSize;
-    double delta = startingLabelStep;
-    for (int y = 0; y < n; ++y)
-        if (!inTreeY[y])
-            delta = std::min(delta, slack[y]);
-    for (int x = 0; x < n; ++x)
-        if (inTreeX[x])
-            labelX[x] -= delta;
-    for (int y = 0; y < n; ++y) {
-        if (inTreeY[y])
-            labelY[y] += delta;
-        else
-            slack[y] -= delta;
-    }
+    State s = stateOf(*this);
+    kuhnMunkres::shiftLabels(s, matrixSize, kuhnMunkres::leastSlack(s, matrixSize, startingLabelStep));
 }
 
 void HungarianAlgorithm::augment(const CostMatrix& cost)
@@ -79,71 +76,9 @@ void HungarianAlgorithm::augment(const CostMatrix& cost)
     const int n = matrixSize;
     slack.assign(n, 0.0);
     slackX.assign(n, 0);
-    std::vector<int> queue;
-    queue.reserve(n);
-    // One augmentation per pass; each pass matches one more row.
-    while (matchCount < n) {
-        inTreeX.assign(n, false);
-        inTreeY.assign(n, false);
-        previousX.assign(n, -1);
-
-        int root = 0;
-        while (matchOfX[root] != -1)
-            ++root;
-        queue.assign(1, root);
-        previousX[root] = -2;
-        inTreeX[root] = true;
-        for (int y = 0; y < n; ++y) {
-            slack[y] = labelX[root] + labelY[y] - cost[root][y];
-            slackX[y] = root;
-        }
-
-        int x = -1;
-        int y = -1;
-        bool found = false;
-        size_t read = 0;
-        while (!found) {
-            while (read < queue.size() && !found) {
-                x = queue[read++];
-                for (y = 0; y < n; ++y) {
-                    if (cost[x][y] != labelX[x] + labelY[y] || inTreeY[y])
-                        continue;
-                    if (matchOfY[y] == -1) {
-                        found = true;
-                        break;
-                    }
-                    inTreeY[y] = true;
-                    queue.push_back(matchOfY[y]);
-                    add_to_tree(matchOfY[y], x, cost);
-                }
-            }
-            if (found)
-                break;
-
-            update_labels();
-            queue.clear();
-            read = 0;
-            for (y = 0; y < n; ++y) {
-                if (inTreeY[y] || slack[y] != 0.0)
-                    continue;
-                if (matchOfY[y] == -1) {
-                    x = slackX[y];
-                    found = true;
-                    break;
-                }
-                inTreeY[y] = true;
-                if (!inTreeX[matchOfY[y]]) {
-                    queue.push_back(matchOfY[y]);
-                    add_to_tree(matchOfY[y], slackX[y], cost);
-                }
-            }
-        }
-
-        matchCount += 1.0;
-        for (int cx = x, cy = y, ty; cx != -2; cx = previousX[cx], cy = ty) {
-            ty = matchOfX[cx];
-            matchOfY[cy] = cx;
-            matchOfX[cx] = cy;
-        }
-    }
+    inTreeX.assign(n, false);
+    inTreeY.assign(n, false);
+    previousX.assign(n, -1);
+    State s = stateOf(*this);
+    kuhnMunkres::augment(s, n, cellsOf(cost), [this] { update_labels(); });
 }

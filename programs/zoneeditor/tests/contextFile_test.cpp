@@ -341,12 +341,15 @@ TEST_F(ContextFileTest, CameraParametersComeFromACalibrationFileThatCanBeRead)
     EXPECT_EQ(manager.FX, 570.5);
     EXPECT_EQ(manager.CY, 240.5);
 
-    // Missing, or nested far deeper than any calibration file (the storage
-    // reader would overflow its stack): refused, the parameters unchanged.
+    // Missing, nested far deeper than any calibration file (the storage
+    // reader would overflow its stack), or holding a NUL byte (the reader
+    // would never return): refused, the parameters unchanged.
     QByteArray deep = "%YAML:1.0\ndepth_intrinsics:\n  ";
     for (int i = 0; i < 100000; ++i)
         deep += "- ";
-    for (const QByteArray& text : {QByteArray(), deep + "1\n"}) {
+    const char nulText[] = "%YAML:1.0\n# a\0b\ndepth_intrinsics: 1\n";
+    const QByteArray withNul(nulText, sizeof nulText - 1);
+    for (const QByteArray& text : {QByteArray(), deep + "1\n", withNul}) {
         QTemporaryDir other;
         if (!text.isEmpty())
             writeText(other.filePath("calibration.yml"), text);

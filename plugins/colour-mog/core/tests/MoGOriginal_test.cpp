@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-using namespace MoGOriginal;
+using namespace ColourMoG::MoGOriginal;
 
 TEST(MoGOriginal, LearningWithTheDefaultRate)
 {

@@ -246,6 +246,12 @@ TEST(HeadShoulderDescriptor, ModelFilesAreCheckedAtLoading)
     twoVectorSvm(cv::Mat(1, 3, CV_32F, cv::Scalar(1)))->save(small);
     std::ofstream(junk) << "not a model\n";
     std::ofstream(emptyKey) << "%YAML:1.0\n---\nopencv_ml_svm:\n   format: 3\n   : [ 0, 1 ]\n";
+    // A document that starts indented, and a NUL byte: OpenCV's reader
+    // never returns on some such files.
+    const std::string indented = tempPath("hs_svm_indented.yml");
+    std::ofstream(indented) << "%YAML:1.0\n -a\n-x -\n";
+    const std::string withNul = tempPath("hs_svm_nul.yml");
+    std::ofstream(withNul) << std::string("%YAML:1.0\n# a\0b\nopencv_ml_svm: 1\n", 33);
     // XML cut after an attribute's "=", on which OpenCV's reader crashes;
     // plain and compressed.
     const std::string cutText = "<?xml version=\"1.0\"?>\n<opencv_storage>\n<opencv_ml_svm a=";
@@ -262,12 +268,13 @@ TEST(HeadShoulderDescriptor, ModelFilesAreCheckedAtLoading)
     ASSERT_TRUE(svm) << error;
     EXPECT_EQ(svm->predict(positive), 1.0f);
 
-    for (const std::string& bad : {small, junk, emptyKey, cut, cutCompressed, tempPath("hs_svm_missing.xml")}) {
+    for (const std::string& bad :
+         {small, junk, emptyKey, indented, withNul, cut, cutCompressed, tempPath("hs_svm_missing.xml")}) {
         error.clear();
         EXPECT_FALSE(loadHeadShoulderSvm(bad, error)) << bad;
         EXPECT_NE(error.find(bad), std::string::npos) << error;
     }
-    for (const std::string& f : {good, small, junk, emptyKey, cut, cutCompressed})
+    for (const std::string& f : {good, small, junk, emptyKey, indented, withNul, cut, cutCompressed})
         std::remove(f.c_str());
 }
 

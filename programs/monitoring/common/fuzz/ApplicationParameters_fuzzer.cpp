@@ -3,10 +3,8 @@
 // in the form of each kind of program) and the recording parameters
 // ("depthDataFlowWriter/parameters.txt"). The first byte of an input chooses
 // the file and the form, the rest is the file. Every integer setting stays
-// within its range.
-//
-// Nesting deeper than real files is left to the nesting check made before
-// the storage reader: such inputs are passed over.
+// within its range. Deeply nested inputs reach the nesting check that runs
+// before the storage reader.
 
 #include "fuzz_common.h"
 
@@ -39,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0 || vyrFuzz::nestedDeeperThan(data + 1, size - 1, 64))
+    if (size == 0)
         return 0;
     const unsigned choice = data[0] % 5;
     if (choice == 4) {

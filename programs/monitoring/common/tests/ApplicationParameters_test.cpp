@@ -329,7 +329,10 @@ TEST(ApplicationParameters, UnreadableFileKeepsEveryDefault)
     // A document that starts indented, on which OpenCV's reader loops for ever.
     const std::string indented = dir.filePath("indented.txt").toStdString();
     std::ofstream(indented) << "%YAML:1.0\n -a\n-x -\n";
-    for (const std::string& file : {malformed, emptyKey, cut, indented}) {
+    // A NUL byte, on which its reader loops for ever too.
+    const std::string withNul = dir.filePath("nul.txt").toStdString();
+    std::ofstream(withNul) << std::string("%YAML:1.0\n# a\0b\nShowGUI: 1\n", 27);
+    for (const std::string& file : {malformed, emptyKey, cut, indented, withNul}) {
         SCOPED_TRACE(file);
         out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(file, MonitoringForm::FormA); });
         EXPECT_FALSE(opened);
