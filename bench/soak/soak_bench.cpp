@@ -35,8 +35,8 @@
 //
 // Pin the process (taskset) and note the machine's load beside the figures.
 
-#include "DepthChain.h"
-#include "MobileXmlLog.h"
+#include "monitoring/DepthChain.h"
+#include "monitoring/MobileXmlLog.h"
 #include "ProcessTime.h"
 #include "QtBenchmarkMain.h"
 #include "Quietly.h"

@@ -2,8 +2,8 @@
 // single-task and a dual-task walk, with fixed measures) to the event
 // receiver named in the configuration's "appParameters.txt".
 
-#include <ApplicationParameters.h>
-#include <EventStreaming.h>
+#include "monitoring/ApplicationParameters.h"
+#include "monitoring/EventStreaming.h"
 
 #include <mroPluginManager.h>
 

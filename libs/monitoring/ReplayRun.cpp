@@ -1,0 +1,58 @@
+#include "monitoring/ReplayRun.h"
+
+#include "monitoring/ApplicationParameters.h"
+#include "monitoring/DbStore.h"
+#include "monitoring/EventStreaming.h"
+#include "monitoring/EventSummary.h"
+#include "monitoring/MonitoringConsole.h"
+#include "mroLogger.h"
+#include "mroPluginManager.h"
+#include "vyrAbstractProcessEventRecognition.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <iostream>
+
+void startToolkit()
+{
+    mroLogger::instance()->setLevel(16);
+    mroLogger::instance()->attachConsole();
+    mroPluginManager::instance()->initialize();
+}
+
+void summarizeRun(const std::string& templatePath, const std::string& summaryPath, const QDateTime& start)
+{
+    std::cout << "\n Summary computation:";
+    mergeAndSummarizeRemainingEvents(templatePath, summaryPath);
+    printStartEndLine(start);
+}
+
+int refuseStart()
+{
+    std::cerr << "The configuration was refused: the program ends." << std::endl;
+    mroPluginManager::instance()->uninitialize();
+    return 1;
+}
+
+bool prepareSummaryFolder(bool summariesMade, const std::string& folder)
+{
+    // A folder setting that does not end in "/" is a prefix of the page
+    // names: its directory part is the folder.
+    const std::string directory = folder.substr(0, folder.rfind('/') + 1);
+    if (!summariesMade || directory.empty() ||
+        QDir().mkpath(QFile::decodeName(directory.c_str())))
+        return true;
+    std::cerr << "The run summaries' folder " << directory << " cannot be made" << std::endl;
+    return false;
+}
+
+int endRun(std::unique_ptr<vyrAbstractProcessEventRecognition>& recognition)
+{
+    if (enableEventStreaming)
+        flushEventStreaming();
+    closeDbStore();
+    recognition.reset();
+    mroPluginManager::instance()->uninitialize();
+    return 0;
+}
