@@ -40,18 +40,19 @@ inline bool writeText(const QString& path, const QString& text)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
 }
 
-// The walk-sit-leave scene at `fps` frames a second (on a 320 x 240 camera
+// The walk-sit-leave scene (or another scene of testdata/scenes/, named by
+// `sceneName`) at `fps` frames a second (on a 320 x 240 camera
 // when `small`, else its own 640 x 480 one): the person enters by the
 // entrance, crosses the centre, sits on the chair, gets up and leaves; cut
 // to its first `seconds` when given. Rendered into `folder` (frame folders,
 // ground-truth actors, context, with the generator's further `options`); the
 // camera folder, or empty (and `error`) on failure.
 inline QString renderScene(const QString& folder, QString* error, int fps = 10, bool small = true, double seconds = 0,
-                           const QStringList& options = {})
+                           const QStringList& options = {}, const QString& sceneName = QStringLiteral("walk-sit-leave.json"))
 {
     QJsonObject scene = QJsonDocument::fromJson(
-                            [] {
-                                QFile f(QStringLiteral(VYR_TESTDATA_DIR "/scenes/walk-sit-leave.json"));
+                            [&sceneName] {
+                                QFile f(QStringLiteral(VYR_TESTDATA_DIR "/scenes/") + sceneName);
                                 f.open(QIODevice::ReadOnly);
                                 return f.readAll();
                             }())
