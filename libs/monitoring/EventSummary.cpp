@@ -16,25 +16,6 @@ std::vector<int> g_summarizedActors;
 
 namespace {
 
-struct ProgramForms
-{
-    const char* program;
-    EventSummaryForms forms;
-};
-
-// The summary forms each monitoring program carries.
-const ProgramForms ProgramFormTable[] = {
-    {"patientMonitorLive", {FrameSummaryForm::Plain, RunSummaryForm::Traced}},
-    {"patientMonitorFlowGait", {FrameSummaryForm::Plain, RunSummaryForm::Traced}},
-    {"patientMonitorFlow", {FrameSummaryForm::Plain, RunSummaryForm::Traced}},
-    {"gaitAnalysisTest", {FrameSummaryForm::Plain, RunSummaryForm::Traced}},
-    {"patientMonitorRecorder", {FrameSummaryForm::Plain, RunSummaryForm::Quiet}},
-    {"patientMonitorFolderGait", {FrameSummaryForm::Traced, RunSummaryForm::Traced}},
-    {"patientMonitorFolder", {FrameSummaryForm::Traced, RunSummaryForm::Traced}},
-    {"patientMonitorXml", {FrameSummaryForm::Traced, RunSummaryForm::TracedX}},
-    {"patientMonitorXmlOrFolder", {FrameSummaryForm::Traced, RunSummaryForm::TracedX}},
-};
-
 const char ExpectedMarker[] = "-ExpectedActivities";
 const char ScenarioMarker[] = "-ScenarioActivities";
 
@@ -188,22 +169,6 @@ void addEvent(SummaryTable& table, const vyrDataEvent& event)
 } // namespace
 
 EventSummaryForms g_eventSummaryForms = {FrameSummaryForm::Plain, RunSummaryForm::Traced};
-
-bool eventSummaryFormsOf(const std::string& program, EventSummaryForms& forms)
-{
-    for (const ProgramForms& entry : ProgramFormTable) {
-        if (program == entry.program) {
-            forms = entry.forms;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool selectEventSummaryForms(const std::string& program)
-{
-    return eventSummaryFormsOf(program, g_eventSummaryForms);
-}
 
 std::string eventSummaryTemplatePath(const std::string& configDir)
 {

@@ -46,14 +46,9 @@ struct EventSummaryForms
     FrameSummaryForm frame;
     RunSummaryForm run;
 };
-// The forms of this program; those of patientMonitorLive until the program
-// selects its own.
+// The forms of this program (its profile's, see MonitoringProfile.h); those
+// of patientMonitorLive until the program gives its profile.
 extern EventSummaryForms g_eventSummaryForms;
-// The forms of the named program; false, forms unchanged, for an unknown name.
-bool eventSummaryFormsOf(const std::string& program, EventSummaryForms& forms);
-// Sets g_eventSummaryForms to the named program's forms; false for an
-// unknown name.
-bool selectEventSummaryForms(const std::string& program);
 
 // The template path: configDir + "/EventSummary/templateEvents.txt".
 std::string eventSummaryTemplatePath(const std::string& configDir);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The monitoring programs share one body of helpers; where the programs
-// differ, each program selects its form once at start-up, before it reads
-// its parameters or draws anything.
+// differ, each program selects its form once at start-up, through its
+// profile (MonitoringProfile.h), before it reads its parameters or draws
+// anything.
 //
 //   FormA  patientMonitorLive, patientMonitorFlowGait, gaitAnalysisTest,
 //          patientMonitorFlow

@@ -1,5 +1,6 @@
 #include "monitoring/EventSummary.h"
 #include "monitoring/EventSummaryPages.h"
+#include "monitoring/MonitoringProfile.h"
 #include "monitoring/SampleConfiguration.h"
 
 #include "ConsoleOutput.h"
@@ -571,6 +572,7 @@ TEST_F(EventSummaryRun, EachProgramsTraces)
     struct Case
     {
         const char* program;
+        const MonitoringProfile& profile;
         std::vector<std::string> frameTraces; // per-frame step, in this order
         std::string pageSuffix;
         std::vector<std::string> runTraces; // end-of-run step, before the pages' own traces
@@ -596,19 +598,19 @@ TEST_F(EventSummaryRun, EachProgramsTraces)
     };
     const std::vector<std::string> runQuiet{"MAP generateEventSummary"};
     const Case cases[] = {
-        {"patientMonitorLive", plain, "_complete.html", runTraced},
-        {"patientMonitorFlowGait", plain, "_complete.html", runTraced},
-        {"patientMonitorFlow", plain, "_complete.html", runTraced},
-        {"gaitAnalysisTest", plain, "_complete.html", runTraced},
-        {"patientMonitorRecorder", plain, "_complete.html", runQuiet},
-        {"patientMonitorFolderGait", traced, "_complete.html", runTraced},
-        {"patientMonitorFolder", traced, "_complete.html", runTraced},
-        {"patientMonitorXml", traced, "X.html", runTraced},
-        {"patientMonitorXmlOrFolder", traced, "X.html", runTraced},
+        {"patientMonitorLive", monitoringProfile::Live, plain, "_complete.html", runTraced},
+        {"patientMonitorFlowGait", monitoringProfile::FlowGait, plain, "_complete.html", runTraced},
+        {"patientMonitorFlow", monitoringProfile::Flow, plain, "_complete.html", runTraced},
+        {"gaitAnalysisTest", monitoringProfile::GaitAnalysisTest, plain, "_complete.html", runTraced},
+        {"patientMonitorRecorder", monitoringProfile::Recorder, plain, "_complete.html", runQuiet},
+        {"patientMonitorFolderGait", monitoringProfile::FolderGait, traced, "_complete.html", runTraced},
+        {"patientMonitorFolder", monitoringProfile::Folder, traced, "_complete.html", runTraced},
+        {"patientMonitorXml", monitoringProfile::Xml, traced, "X.html", runTraced},
+        {"patientMonitorXmlOrFolder", monitoringProfile::XmlOrFolder, traced, "X.html", runTraced},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        ASSERT_TRUE(selectEventSummaryForms(c.program));
+        g_eventSummaryForms = c.profile.eventSummary;
 
         // Actors 5 and 9 collect; actor 8 triggers, but the template keeps
         // none of its events.
@@ -650,7 +652,6 @@ TEST_F(EventSummaryRun, EachProgramsTraces)
         EXPECT_TRUE(exists(page)) << page;
         std::remove(page.c_str());
     }
-    EXPECT_FALSE(selectEventSummaryForms("unknownProgram"));
 }
 
 TEST_F(EventSummaryRun, SampleTemplateSummarisesTheSampleEvents)

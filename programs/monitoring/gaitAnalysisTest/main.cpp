@@ -4,6 +4,7 @@
 
 #include "monitoring/ApplicationParameters.h"
 #include "monitoring/EventStreaming.h"
+#include "monitoring/MonitoringProfile.h"
 
 #include <mroPluginManager.h>
 
@@ -34,8 +35,7 @@ int main(int argc, char** argv)
                      "timestamp)\n";
         return 0;
     }
-    g_monitoringForm = MonitoringForm::FormA;
-    g_walkingResultForm = WalkingResultForm::FixedValues;
+    useProfile(monitoringProfile::GaitAnalysisTest);
     const std::string configDir = argv[1];
     std::cout << "\nParameter files Common Path: " << configDir;
     retrieveApplicationParameters(configDir + "/appParameters.txt");

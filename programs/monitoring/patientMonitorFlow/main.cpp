@@ -17,6 +17,7 @@
 #include "monitoring/EventSummary.h"
 #include "monitoring/MobileXmlLog.h"
 #include "monitoring/MonitoringConsole.h"
+#include "monitoring/MonitoringProfile.h"
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayCommandLine.h"
@@ -59,8 +60,7 @@ int main(int argc, char** argv)
                   << sampleConfigurationHint();
         return 0;
     }
-    g_monitoringForm = MonitoringForm::FormA;
-    selectEventSummaryForms("patientMonitorFlow");
+    useProfile(monitoringProfile::Flow);
     const std::string cfg = line.configDir;
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 

@@ -16,6 +16,7 @@
 #include "monitoring/EventSummary.h"
 #include "monitoring/MobileXmlLog.h"
 #include "monitoring/MonitoringConsole.h"
+#include "monitoring/MonitoringProfile.h"
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayCommandLine.h"
@@ -91,9 +92,7 @@ int main(int argc, char** argv)
                   << sampleConfigurationHint();
         return 0;
     }
-    g_monitoringForm = MonitoringForm::FormA;
-    g_walkingResultForm = WalkingResultForm::Joined;
-    selectEventSummaryForms("patientMonitorFlowGait");
+    useProfile(monitoringProfile::FlowGait);
     const std::string cfg = line.configDir;
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 

@@ -15,6 +15,7 @@
 #include "monitoring/FrameFolders.h"
 #include "monitoring/MobileXmlLog.h"
 #include "monitoring/MonitoringConsole.h"
+#include "monitoring/MonitoringProfile.h"
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayDisplays.h"
@@ -41,8 +42,7 @@ int main(int argc, char** argv)
         std::cout << FolderReplayUsage << sampleConfigurationHint();
         return 0;
     }
-    g_monitoringForm = MonitoringForm::FormB;
-    selectEventSummaryForms("patientMonitorFolder");
+    useProfile(monitoringProfile::Folder);
     const std::string cfg = argv[1];
     const std::string frames = argv[2];
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;

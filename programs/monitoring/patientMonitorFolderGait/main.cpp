@@ -17,6 +17,7 @@
 #include "monitoring/FrameFolders.h"
 #include "monitoring/MobileXmlLog.h"
 #include "monitoring/MonitoringConsole.h"
+#include "monitoring/MonitoringProfile.h"
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayDisplays.h"
@@ -54,9 +55,7 @@ int main(int argc, char** argv)
         std::cout << FolderReplayUsage << sampleConfigurationHint();
         return 0;
     }
-    g_monitoringForm = MonitoringForm::FormB;
-    g_walkingResultForm = WalkingResultForm::Joined;
-    selectEventSummaryForms("patientMonitorFolderGait");
+    useProfile(monitoringProfile::FolderGait);
     const std::string cfg = argv[1];
     const std::string frames = argv[2];
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;

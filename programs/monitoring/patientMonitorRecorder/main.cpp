@@ -19,6 +19,7 @@
 #include "monitoring/MinuteLog.h"
 #include "monitoring/MonitoringCommandLine.h"
 #include "monitoring/MonitoringConsole.h"
+#include "monitoring/MonitoringProfile.h"
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayRun.h"
@@ -47,8 +48,7 @@ int main(int argc, char** argv)
                   << sampleConfigurationHint();
         return 0;
     }
-    g_monitoringForm = MonitoringForm::FormR;
-    selectEventSummaryForms("patientMonitorRecorder");
+    useProfile(monitoringProfile::Recorder);
     const std::string cfg = line.configurationFolder();
     const std::string recordingFile = line.recordingFile();
     retrieveApplicationParameters(cfg + "/appParameters.txt");

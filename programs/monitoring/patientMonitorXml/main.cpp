@@ -14,6 +14,7 @@
 #include "monitoring/FrameFolders.h"
 #include "monitoring/MonitoringConsole.h"
 #include "monitoring/MonitoringForm.h"
+#include "monitoring/MonitoringProfile.h"
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayDisplays.h"
 #include "monitoring/ReplayRun.h"
@@ -45,8 +46,7 @@ int main(int argc, char** argv)
         std::cout << FolderReplayUsage << sampleConfigurationHint();
         return 0;
     }
-    g_monitoringForm = MonitoringForm::FormB;
-    selectEventSummaryForms("patientMonitorXml");
+    useProfile(monitoringProfile::Xml);
     const std::string cfg = argv[1];
     const std::string frames = argv[2];
     std::cout << "\nParameter files Common Path: " << cfg;
