@@ -5,6 +5,7 @@
 #include "monitoring/EventStreaming.h"
 #include "monitoring/EventSummary.h"
 #include "monitoring/MonitoringConsole.h"
+#include "monitoring/StampText.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessEventRecognition.h"
@@ -19,6 +20,14 @@ void startToolkit()
     mroLogger::instance()->setLevel(16);
     mroLogger::instance()->attachConsole();
     mroPluginManager::instance()->initialize();
+}
+
+bool startRunSummary(const std::string& cfg, bool summariesMade, RunSummaryPaths& paths)
+{
+    paths.runStamp = createStringFromCurrentTime();
+    paths.templatePath = eventSummaryTemplatePath(cfg);
+    paths.pagePrefix = eventSummaryPagePrefix(cfg, l_PathEventSummary, paths.runStamp);
+    return prepareSummaryFolder(summariesMade, eventSummaryFolder(cfg, l_PathEventSummary));
 }
 
 void summarizeRun(const std::string& templatePath, const std::string& summaryPath, const QDateTime& start)

@@ -17,6 +17,21 @@ void startToolkit();
 // then the start and end line again.
 void summarizeRun(const std::string& templatePath, const std::string& summaryPath, const QDateTime& start);
 
+// Where a run's summary pages go: the run stamp (taken when the run starts;
+// the walking tables carry it too), the template and the page prefix.
+struct RunSummaryPaths
+{
+    std::string runStamp;
+    std::string templatePath;
+    std::string pagePrefix;
+};
+
+// The run stamp taken now and the summary paths of the configuration folder
+// `cfg` (pages in the folder of PathToStoreEventSummary, else the
+// configuration's own), then the summary folder prepared when the run makes
+// summaries (prepareSummaryFolder). False when that folder cannot be made.
+bool startRunSummary(const std::string& cfg, bool summariesMade, RunSummaryPaths& paths);
+
 // The start refused (a process refused its configuration, the run
 // summaries' folder cannot be made): "The configuration was refused: the
 // program ends." on the standard error stream, the plug-ins uninitialised.

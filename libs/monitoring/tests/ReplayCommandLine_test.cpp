@@ -1,5 +1,7 @@
 #include "monitoring/ReplayCommandLine.h"
 
+#include "monitoring/FolderReplay.h"
+
 #include "ConsoleOutput.h"
 #include "vyrAbstractProcessDataFlowReader.h"
 
@@ -100,4 +102,38 @@ TEST(ReplayCommandLine, StampsGoIntoTheReaderInOrderWithTheirLines)
     EXPECT_EQ(reader.wantedStopSecond, 15);
     EXPECT_EQ(reader.wantedStopMillisecond, 250);
     EXPECT_FALSE(reader.readRGB);
+}
+
+TEST(FolderReplayLine, FoldersThenAnOptionalFirstIndex)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        bool accepted;
+        std::size_t firstIndex;
+    };
+    const Case cases[] = {
+        {{"p", "cfg", "frames/"}, true, 0},
+        {{"p", "cfg", "frames/", "12"}, true, 12},
+        {{"p", "cfg", "frames/", "abc"}, true, 0}, // no digits: from the first entry
+        {{"p", "cfg", "frames/", "-3"}, false, 0},
+        {{"p", "cfg"}, false, 0},
+        {{"p"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        Arguments a(c.args);
+        FolderReplayLine line;
+        bool accepted = false;
+        const auto out = vyrTest::ConsoleOutput::of([&] { accepted = parseFolderReplayLine(a.argc(), a.argv(), line); });
+        EXPECT_EQ(accepted, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(out.out, "");
+            EXPECT_EQ(line.configDir, "cfg");
+            EXPECT_EQ(line.frames, "frames/");
+            EXPECT_EQ(line.firstIndex, c.firstIndex);
+        } else {
+            EXPECT_EQ(out.out.rfind(FolderReplayUsage, 0), 0u) << out.out;
+        }
+    }
 }

@@ -108,10 +108,8 @@ int main(int argc, char** argv)
     MobileXmlLog xmlLog(chain.xml.get());
     displays.showTimeline();
 
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(l_EnableEventSummaryGeneration, eventSummaryFolder(cfg, l_PathEventSummary)))
+    RunSummaryPaths summary;
+    if (!startRunSummary(cfg, l_EnableEventSummaryGeneration, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
     trace("reader - start loop");
@@ -163,7 +161,7 @@ int main(int argc, char** argv)
             return false;
         if (l_EnableEventSummaryGeneration) {
             trace("reader - summary");
-            manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
+            manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
         }
         trace("reader - clear");
         chain.clearFrame();
@@ -174,6 +172,6 @@ int main(int argc, char** argv)
     xmlLog.close();
     printChainComputation(start);
     if (l_EnableEventSummaryGeneration)
-        summarizeRun(templatePath, summaryPath, start);
+        summarizeRun(summary.templatePath, summary.pagePrefix, start);
     return endRun(chain.recognition);
 }

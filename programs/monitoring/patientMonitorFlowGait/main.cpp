@@ -135,13 +135,11 @@ int main(int argc, char** argv)
     MobileXmlLog xmlLog(chain.xml.get());
     displays.showTimeline();
 
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(l_EnableEventSummaryGeneration, eventSummaryFolder(cfg, l_PathEventSummary)))
+    RunSummaryPaths summary;
+    if (!startRunSummary(cfg, l_EnableEventSummaryGeneration, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
-    openWalkingTables(cfg + "/", runStamp, CumulativeWalkingTable);
+    openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
 
     DataFlowReplay replay(*reader);
     FrameRate rate;
@@ -176,7 +174,7 @@ int main(int argc, char** argv)
         if (displays.escapePressed())
             return false;
         if (l_EnableEventSummaryGeneration)
-            manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
+            manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
         chain.clearFrame();
         feetPositions.clear();
         return true;
@@ -187,6 +185,6 @@ int main(int argc, char** argv)
     printChainComputation(start);
     walkAnalysis();
     if (l_EnableEventSummaryGeneration)
-        summarizeRun(templatePath, summaryPath, start);
+        summarizeRun(summary.templatePath, summary.pagePrefix, start);
     return endRun(chain.recognition);
 }

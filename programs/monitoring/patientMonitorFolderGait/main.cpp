@@ -22,9 +22,7 @@
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayDisplays.h"
 #include "monitoring/ReplayRun.h"
-#include "monitoring/SampleConfiguration.h"
 #include "monitoring/StampText.h"
-#include "monitoring/StartIndex.h"
 #include "monitoring/WalkingMeasures.h"
 #include "monitoring/WalkingRecords.h"
 #include "mroLogger.h"
@@ -50,14 +48,12 @@ const char* const CumulativeWalkingTable = "TotalWalkingInfo.csv";
 
 int main(int argc, char** argv)
 {
-    std::size_t firstIndex = 0;
-    if (argc < 3 || (argc > 3 && !parseStartIndex(argv[3], firstIndex))) {
-        std::cout << FolderReplayUsage << sampleConfigurationHint();
+    FolderReplayLine line;
+    if (!parseFolderReplayLine(argc, argv, line))
         return 0;
-    }
     useProfile(monitoringProfile::FolderGait);
-    const std::string cfg = argv[1];
-    const std::string frames = argv[2];
+    const std::string& cfg = line.configDir;
+    const std::string& frames = line.frames;
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 
     QApplication application(argc, argv);
@@ -96,16 +92,14 @@ int main(int argc, char** argv)
     scene.showIn(displays.view);
     displays.showTimeline();
 
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(true, eventSummaryFolder(cfg, l_PathEventSummary)))
+    RunSummaryPaths summary;
+    if (!startRunSummary(cfg, true, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
-    openWalkingTables(cfg + "/", runStamp, CumulativeWalkingTable);
+    openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
 
     std::map<int, std::pair<cv::Point3f, cv::Point3f>> feetPositions;
-    std::size_t i = firstIndex;
+    std::size_t i = line.firstIndex;
     // The next frame's reading and detection run while a frame goes through
     // the rest of the chain.
     const auto read = [&](ChainFrame& frame) {
@@ -136,7 +130,7 @@ int main(int argc, char** argv)
                           &feetPositions);
         if (displays.escapePressed())
             return false;
-        manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
+        manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
         printEventsToSummarize();
         chain.clearFrame();
         feetPositions.clear();
@@ -146,7 +140,7 @@ int main(int argc, char** argv)
 
     xmlLog.close();
     printChainComputation(start);
-    summarizeRun(templatePath, summaryPath, start);
+    summarizeRun(summary.templatePath, summary.pagePrefix, start);
     walkAnalysis();
     return endRun(chain.recognition);
 }

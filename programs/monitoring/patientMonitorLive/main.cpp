@@ -120,13 +120,11 @@ int main(int argc, char** argv)
     timeline.widget()->setWindowTitle(QStringLiteral("Event timeline"));
     timeline.widget()->show();
 
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(l_EnableEventSummaryGeneration, eventSummaryFolder(cfg, l_PathEventSummary)))
+    RunSummaryPaths summary;
+    if (!startRunSummary(cfg, l_EnableEventSummaryGeneration, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
-    openWalkingTables(cfg + "/", runStamp, CumulativeWalkingTable);
+    openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
 
     MinuteLog minuteLog;
     unsigned int frame = 0;
@@ -178,7 +176,7 @@ int main(int argc, char** argv)
             break;
         ++frame;
         if (l_EnableEventSummaryGeneration)
-            manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
+            manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
         chain.clearFrame();
         feetPositions.clear();
     }
@@ -186,6 +184,6 @@ int main(int argc, char** argv)
     printChainComputation(start);
     walkAnalysis();
     if (l_EnableEventSummaryGeneration)
-        summarizeRun(templatePath, summaryPath, start);
+        summarizeRun(summary.templatePath, summary.pagePrefix, start);
     return endRun(chain.recognition); // closes the event log
 }

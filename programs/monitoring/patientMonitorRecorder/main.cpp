@@ -100,10 +100,8 @@ int main(int argc, char** argv)
     if (!configured)
         return refuseStart();
 
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(l_EnableEventSummaryGeneration, eventSummaryFolder(cfg, l_PathEventSummary)))
+    RunSummaryPaths summary;
+    if (!startRunSummary(cfg, l_EnableEventSummaryGeneration, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 
@@ -140,7 +138,7 @@ int main(int argc, char** argv)
         view.updateDisplay();
 
         if (l_EnableEventSummaryGeneration)
-            manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
+            manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
         chain.storeFrame(chain.tracker->getSynchronizer());
         if (enableEventStreaming)
             manageEventStreaming(events);
@@ -151,6 +149,6 @@ int main(int argc, char** argv)
 
     printChainComputation(start);
     if (l_EnableEventSummaryGeneration)
-        summarizeRun(templatePath, summaryPath, start);
+        summarizeRun(summary.templatePath, summary.pagePrefix, start);
     return endRun(chain.recognition); // closes the event log
 }

@@ -18,9 +18,7 @@
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayDisplays.h"
 #include "monitoring/ReplayRun.h"
-#include "monitoring/SampleConfiguration.h"
 #include "monitoring/StampText.h"
-#include "monitoring/StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessEventRecognition.h"
@@ -41,14 +39,12 @@
 
 int main(int argc, char** argv)
 {
-    std::size_t firstIndex = 0;
-    if (argc < 3 || (argc > 3 && !parseStartIndex(argv[3], firstIndex))) {
-        std::cout << FolderReplayUsage << sampleConfigurationHint();
+    FolderReplayLine line;
+    if (!parseFolderReplayLine(argc, argv, line))
         return 0;
-    }
     useProfile(monitoringProfile::Xml);
-    const std::string cfg = argv[1];
-    const std::string frames = argv[2];
+    const std::string& cfg = line.configDir;
+    const std::string& frames = line.frames;
     std::cout << "\nParameter files Common Path: " << cfg;
 
     QApplication application(argc, argv);
@@ -80,10 +76,8 @@ int main(int argc, char** argv)
         displays.view.setContextInfo(context.getContext());
     displays.showTimeline();
 
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(true, eventSummaryFolder(cfg, l_PathEventSummary)))
+    RunSummaryPaths summary;
+    if (!startRunSummary(cfg, true, summary))
         return refuseStart();
     reader->setInputXML(l_PathToReadXML1);
     const QDateTime start = QDateTime::currentDateTime();
@@ -92,7 +86,7 @@ int main(int argc, char** argv)
     vyrDataImage depth;
     vyrDataImage colour;
     CSynchronizer stamp;
-    for (std::size_t i = firstIndex; i < entries.size() && displays.open(); ++i) {
+    for (std::size_t i = line.firstIndex; i < entries.size() && displays.open(); ++i) {
         printFolderFrameLine(counter);
         if (!getImages(frames, entries[i], depth, colour, stamp))
             continue;
@@ -114,11 +108,11 @@ int main(int argc, char** argv)
 
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.recognition->getCurrentFrameEvents();
         displays.show(colour.getImage(), depth.getImage(), actors, events, stamp);
-        manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
+        manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
         printEventsToSummarize();
     }
 
     printChainComputation(start);
-    summarizeRun(templatePath, summaryPath, start);
+    summarizeRun(summary.templatePath, summary.pagePrefix, start);
     return endRun(chain.recognition);
 }
