@@ -12,34 +12,12 @@
 #include <fstream>
 #include <iostream>
 
-std::string g_PatientIdentification = "SYSTEM";
-std::string dbHost;
-std::string dbUser;
-std::string dbPassword;
-std::string dbName;
-int dbConnectionPort = 0;
-int enableDbStorage = 0;
-bool enableEventStreaming = false;
-std::string EventStreamingSocketConnectionURL;
-std::string EventStreamingSocketConnectionPort;
-bool enableAdjustOfPhysicalObjectsByPlanEquation = false;
-bool l_EnableEventSummaryGeneration = false;
-int l_ActorMinimumEventTimeForSummaryGeneration = 0;
-bool l_EnableEventSummaryMerge = false;
-std::string l_PathEventSummary;
-std::string g_SummaryGenerationTriggerEvent;
-std::string l_PathToReadXML1;
-bool g_showGUI = true;
-std::string g_ListContextualZonesRemovedPlanComputation;
-std::string g_messageFormat = "NOPATIENTID";
-bool g_runFromXML1 = false;
-bool g_saveAllFrames = true;
 
 namespace {
 
 using P = ApplicationParameter;
 
-P text(const char* key, unsigned forms, const char* message, P::Fallback fallback, std::string* setting,
+P text(const char* key, unsigned forms, const char* message, P::Fallback fallback, std::string MonitoringSettings::*setting,
        const char* def = "")
 {
     return P{key, P::Text, forms, message, message, fallback, setting, nullptr, nullptr, def, 0, 0, 0, false,
@@ -47,14 +25,14 @@ P text(const char* key, unsigned forms, const char* message, P::Fallback fallbac
 }
 
 P integer(const char* key, unsigned forms, const char* messageAR, const char* messageBX, P::Fallback fallback,
-          int* setting, int minimum = INT_MIN, int maximum = INT_MAX)
+          int MonitoringSettings::*setting, int minimum = INT_MIN, int maximum = INT_MAX)
 {
     return P{key, P::Integer, forms, messageAR, messageBX, fallback, nullptr, setting, nullptr, "", 0, minimum,
              maximum, false, nullptr};
 }
 
 P flag(const char* key, unsigned forms, const char* messageAR, const char* messageBX, P::Fallback fallback,
-       bool* setting, bool def, bool zeroIsValue = false, const char* accepted = nullptr)
+       bool MonitoringSettings::*setting, bool def, bool zeroIsValue = false, const char* accepted = nullptr)
 {
     return P{key, P::Flag, forms, messageAR, messageBX, fallback, nullptr, nullptr, setting, "", def ? 1 : 0, 0, 0,
              zeroIsValue, accepted};
@@ -67,60 +45,60 @@ std::vector<P> makeTable()
     return {
         text("PatientIdentification", AR,
              "Error at Retrieving Patient Identification parameter, value: SYSTEM value assumed", P::SetDefault,
-             &g_PatientIdentification, "SYSTEM"),
-        text("dbHost", All, "Error at Retrieving dbStorage parameter: dbHost", P::KeepDefault, &dbHost),
-        text("dbUser", All, "Error at Retrieving dbStorage parameter: dbUser", P::KeepDefault, &dbUser),
-        text("dbPassword", All, "Error at Retrieving dbStorage parameter: dbPassword", P::KeepDefault, &dbPassword),
-        text("dbName", All, "Error at Retrieving dbStorage parameter: dbName", P::KeepDefault, &dbName),
+             &MonitoringSettings::patientIdentification, "SYSTEM"),
+        text("dbHost", All, "Error at Retrieving dbStorage parameter: dbHost", P::KeepDefault, &MonitoringSettings::dbHost),
+        text("dbUser", All, "Error at Retrieving dbStorage parameter: dbUser", P::KeepDefault, &MonitoringSettings::dbUser),
+        text("dbPassword", All, "Error at Retrieving dbStorage parameter: dbPassword", P::KeepDefault, &MonitoringSettings::dbPassword),
+        text("dbName", All, "Error at Retrieving dbStorage parameter: dbName", P::KeepDefault, &MonitoringSettings::dbName),
         integer("dbConnectionPort", All, "Error at Retrieving dbStorage parameter: dbConnectionPort",
-                "Error at Retrieving dbStorage parameter: dbConnectionPort", P::KeepDefault, &dbConnectionPort, 1,
+                "Error at Retrieving dbStorage parameter: dbConnectionPort", P::KeepDefault, &MonitoringSettings::dbConnectionPort, 1,
                 65535),
         integer("EnableDbStorage", All, "Error at Retrieving dbStorage parameter: EnableDbStorage. Default value: false",
-                "Error at Retrieving dbStorage parameter: EnableDbStorage", P::SetOff, &enableDbStorage),
+                "Error at Retrieving dbStorage parameter: EnableDbStorage", P::SetOff, &MonitoringSettings::enableDbStorage),
         flag("EnableEventStreaming", All,
              "Error at Retrieving Event Streaming parameter: EnableEventStreaming: Default value: false",
-             "Error at Retrieving Event Streaming parameter: EnableEventStreaming", P::SetOff, &enableEventStreaming,
+             "Error at Retrieving Event Streaming parameter: EnableEventStreaming", P::SetOff, &MonitoringSettings::enableEventStreaming,
              false),
         text("EventStreamingSocketConnectionURL", All,
              "Error at  Retrieving Event Streaming parameter: Socket Connection URL", P::KeepDefault,
-             &EventStreamingSocketConnectionURL),
+             &MonitoringSettings::eventStreamingUrl),
         text("EventStreamingSocketConnectionPort", All,
              "Error at Retrieving Event Streaming parameter: Socket Connection Port", P::KeepDefault,
-             &EventStreamingSocketConnectionPort),
+             &MonitoringSettings::eventStreamingPort),
         flag("EnableAdjustOfPhysicalObjectsByPlanEquation", All, nullptr, nullptr, P::SetOff,
-             &enableAdjustOfPhysicalObjectsByPlanEquation, false),
+             &MonitoringSettings::enableAdjustOfPhysicalObjectsByPlanEquation, false),
         flag("EnableEventSummaryGeneration", AR,
              "\nEvent Summary: Error at Retrieving the value for EventSummaryGeneration option, default = disabled",
              "\nEvent Summary: Error at Retrieving the value for EventSummaryGeneration option, default = disabled",
-             P::SetOff, &l_EnableEventSummaryGeneration, false, false, "\nEventSummaryGeneration value:"),
+             P::SetOff, &MonitoringSettings::enableEventSummaryGeneration, false, false, "\nEventSummaryGeneration value:"),
         integer("ActorMinimumEventTimeForSummaryGeneration", All,
                 "Event Summary: Error at Retrieving ActorMinimumEventTimeForSummaryGeneration",
                 "Event Summary: Error at Retrieving ActorMinimumEventTimeForSummaryGeneration", P::KeepDefault,
-                &l_ActorMinimumEventTimeForSummaryGeneration, 0, INT_MAX),
+                &MonitoringSettings::actorMinimumEventTimeForSummaryGeneration, 0, INT_MAX),
         flag("EnableEventSummaryMerge", All, "Event Summary: Error at Retrieving EventSummaryMerge option",
-             "Event Summary: Error at Retrieving EventSummaryMerge option", P::KeepDefault, &l_EnableEventSummaryMerge,
+             "Event Summary: Error at Retrieving EventSummaryMerge option", P::KeepDefault, &MonitoringSettings::enableEventSummaryMerge,
              false),
         text("PathToStoreEventSummary", All, "Error at Retrieving Event Summary Parameter: PathToStoreEventSummary",
-             P::KeepDefault, &l_PathEventSummary),
+             P::KeepDefault, &MonitoringSettings::pathEventSummary),
         text("SummaryGenerationTriggerEvent", All,
              "Error at Retrieving Event Summary Parameter: SummaryGenerationTriggerEvent", P::KeepDefault,
-             &g_SummaryGenerationTriggerEvent),
+             &MonitoringSettings::summaryGenerationTriggerEvent),
         text("PathToReadXML1", All, "Error at Retrieving XML1 source: PathToReadXML1", P::KeepDefault,
-             &l_PathToReadXML1),
+             &MonitoringSettings::pathToReadXML1),
         // 0 switches the display off; only a missing value keeps it on.
         flag("ShowGUI", All, "GUI Parameter: Error at Retrieving ShowGUI option",
-             "GUI Parameter: Error at Retrieving ShowGUI option", P::KeepDefault, &g_showGUI, true, true),
+             "GUI Parameter: Error at Retrieving ShowGUI option", P::KeepDefault, &MonitoringSettings::showGUI, true, true),
         text("ListContextualZonesRemovedPlanComputation", AR,
              "Error at Retrieving List Contextual Zones Removed from PlanComputation: "
              "ListContextualZonesRemovedPlanComputation",
-             P::KeepDefault, &g_ListContextualZonesRemovedPlanComputation),
+             P::KeepDefault, &MonitoringSettings::listContextualZonesRemovedPlanComputation),
         text("MessageFormat", AR, "MessageFormat: Error at Retrieving MessageFormat option:NOPATIENTID",
-             P::SetDefault, &g_messageFormat, "NOPATIENTID"),
-        flag("saveAllFrames", P::InR, nullptr, nullptr, P::SetOff, &g_saveAllFrames, true),
+             P::SetDefault, &MonitoringSettings::messageFormat, "NOPATIENTID"),
+        flag("saveAllFrames", P::InR, nullptr, nullptr, P::SetOff, &MonitoringSettings::saveAllFrames, true),
         flag("runFromXML1", P::InX,
              "runFromXML1 parameter: Error at Retrieving the value for runFromXML1 parameter, default = false",
              "runFromXML1 parameter: Error at Retrieving the value for runFromXML1 parameter, default = false",
-             P::KeepDefault, &g_runFromXML1, false, false, "\nrunFromXML1 parameter:"),
+             P::KeepDefault, &MonitoringSettings::runFromXML1, false, false, "\nrunFromXML1 parameter:"),
     };
 }
 
@@ -170,19 +148,19 @@ void printMessage(const P& p, MonitoringForm form)
         std::cout << std::endl << message;
 }
 
-void readKey(const cv::FileNode& root, const P& p, MonitoringForm form)
+void readKey(const cv::FileNode& root, const P& p, MonitoringForm form, MonitoringSettings& s)
 {
     // A file whose top level is no map of keys holds none of them.
     const cv::FileNode node = root.isMap() ? root[p.key] : cv::FileNode();
     if (p.kind == P::Text) {
         const std::string value = node.isString() ? std::string(node) : std::string();
         if (!value.empty()) {
-            *p.text = value;
+            s.*p.text = value;
             return;
         }
         printMessage(p, form);
         if (p.fallback == P::SetDefault)
-            *p.text = p.textDefault;
+            s.*p.text = p.textDefault;
         return;
     }
 
@@ -190,17 +168,17 @@ void readKey(const cv::FileNode& root, const P& p, MonitoringForm form)
     const bool present = readInteger(node, value);
     if (p.kind == P::Flag) {
         if (present && value != 0) {
-            *p.flag = true;
+            s.*p.flag = true;
             if (p.acceptedMessage)
                 std::cout << p.acceptedMessage << 1 << std::endl;
         } else if (present && p.zeroIsValue) {
-            *p.flag = false;
+            s.*p.flag = false;
         } else {
             printMessage(p, form);
             if (p.fallback == P::SetOff)
-                *p.flag = false;
+                s.*p.flag = false;
             else if (p.fallback == P::SetDefault)
-                *p.flag = p.integerDefault != 0;
+                s.*p.flag = p.integerDefault != 0;
         }
         return;
     }
@@ -208,18 +186,18 @@ void readKey(const cv::FileNode& root, const P& p, MonitoringForm form)
     if (!present || value == 0) {
         printMessage(p, form);
         if (p.fallback == P::SetOff)
-            *p.integer = 0;
+            s.*p.integer = 0;
         else if (p.fallback == P::SetDefault)
-            *p.integer = p.integerDefault;
+            s.*p.integer = p.integerDefault;
         return;
     }
     if (value < p.minimum || value > p.maximum) {
         std::cout << std::endl
                   << p.key << ": value " << value << " OUT OF RANGE " << p.minimum << ":" << p.maximum
-                  << ", value " << *p.integer << " kept";
+                  << ", value " << s.*p.integer << " kept";
         return;
     }
-    *p.integer = value;
+    s.*p.integer = value;
 }
 
 } // namespace
@@ -230,24 +208,24 @@ const std::vector<ApplicationParameter>& applicationParameterTable()
     return table;
 }
 
-void resetApplicationParameters()
+void resetApplicationParameters(MonitoringSettings& s)
 {
     for (const P& p : applicationParameterTable()) {
         if (p.text)
-            *p.text = p.textDefault;
+            s.*p.text = p.textDefault;
         if (p.integer)
-            *p.integer = p.integerDefault;
+            s.*p.integer = p.integerDefault;
         if (p.flag)
-            *p.flag = p.integerDefault != 0;
+            s.*p.flag = p.integerDefault != 0;
     }
 }
 
-bool retrieveApplicationParameters(const std::string& path)
+bool retrieveApplicationParameters(const std::string& path, MonitoringSettings& settings)
 {
-    return retrieveApplicationParameters(path, g_monitoringForm);
+    return retrieveApplicationParameters(path, g_monitoringForm, settings);
 }
 
-bool retrieveApplicationParameters(const std::string& path, MonitoringForm form)
+bool retrieveApplicationParameters(const std::string& path, MonitoringForm form, MonitoringSettings& settings)
 {
     std::cout << std::endl << path;
     if (form == MonitoringForm::FormR)
@@ -272,7 +250,7 @@ bool retrieveApplicationParameters(const std::string& path, MonitoringForm form)
     const unsigned bit = formBit(form);
     for (const P& p : applicationParameterTable())
         if (p.forms & bit)
-            readKey(storage.root(), p, form);
+            readKey(storage.root(), p, form, settings);
     return true;
 }
 

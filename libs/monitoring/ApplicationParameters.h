@@ -1,39 +1,14 @@
 #pragma once
 
 #include "monitoring/MonitoringForm.h"
+#include "monitoring/MonitoringSettings.h"
 
 #include <climits>
 #include <string>
 #include <vector>
 
-// Program-wide settings of the monitoring programs, filled once at start-up
-// from "appParameters.txt" at the top of the configuration folder and read
-// by the storage, streaming, summary and display code afterwards.
-extern std::string g_PatientIdentification;
-extern std::string dbHost;
-extern std::string dbUser;
-extern std::string dbPassword;
-extern std::string dbName;
-extern int dbConnectionPort;
-extern int enableDbStorage; // non-zero: every frame is stored
-extern bool enableEventStreaming;
-extern std::string EventStreamingSocketConnectionURL;
-extern std::string EventStreamingSocketConnectionPort;
-extern bool enableAdjustOfPhysicalObjectsByPlanEquation;
-extern bool l_EnableEventSummaryGeneration;
-extern int l_ActorMinimumEventTimeForSummaryGeneration;
-extern bool l_EnableEventSummaryMerge;
-extern std::string l_PathEventSummary;
-extern std::string g_SummaryGenerationTriggerEvent;
-extern std::string l_PathToReadXML1;
-extern bool g_showGUI;
-extern std::string g_ListContextualZonesRemovedPlanComputation;
-extern std::string g_messageFormat;
-extern bool g_runFromXML1;
-extern bool g_saveAllFrames;
-
 // One key of "appParameters.txt": how it is read, which forms read it, the
-// line printed when it is missing or unusable and where the value goes. The
+// line printed when it is missing or unusable and the setting it fills. The
 // table lists the keys in the order in which the reader reads them.
 struct ApplicationParameter
 {
@@ -67,9 +42,9 @@ struct ApplicationParameter
     const char* messageAR; // nullptr: nothing printed
     const char* messageBX;
     Fallback fallback;
-    std::string* text;
-    int* integer;
-    bool* flag;
+    std::string MonitoringSettings::*text; // the one setting of the key's kind
+    int MonitoringSettings::*integer;
+    bool MonitoringSettings::*flag;
     const char* textDefault;
     int integerDefault; // also the default of a flag (0 or 1)
     int minimum;        // integers: values outside [minimum, maximum] are refused
@@ -82,13 +57,14 @@ struct ApplicationParameter
 const std::vector<ApplicationParameter>& applicationParameterTable();
 
 // Every setting back to its default (the state before the reader runs).
-void resetApplicationParameters();
+void resetApplicationParameters(MonitoringSettings& settings);
 
 // Reads the file at path into the settings, in the form of the program (the
 // form selected in g_monitoringForm unless another is given). Prints a line
-// break and the path first. True when the file could be opened.
-bool retrieveApplicationParameters(const std::string& path);
-bool retrieveApplicationParameters(const std::string& path, MonitoringForm form);
+// break and the path first. True when the file could be opened; keys that
+// are missing or unusable leave their settings as the table says.
+bool retrieveApplicationParameters(const std::string& path, MonitoringSettings& settings);
+bool retrieveApplicationParameters(const std::string& path, MonitoringForm form, MonitoringSettings& settings);
 
 // Reads cfg + "/depthDataFlowWriter/parameters.txt": the buffer size after
 // the word "construct_buffer_size" (1 to 10000) and the camera type after

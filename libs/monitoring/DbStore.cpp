@@ -1,6 +1,5 @@
 #include "monitoring/DbStore.h"
 
-#include "monitoring/ApplicationParameters.h"
 #include "monitoring/DbFrameStore.h"
 #include "monitoring/MonitoringForm.h"
 
@@ -14,11 +13,12 @@ std::unique_ptr<DbFrameStore> g_store;
 
 } // namespace
 
-void dbStore(std::string actorXml, std::string eventText)
+void dbStore(const MonitoringSettings& settings, std::string actorXml, std::string eventText)
 {
     try {
         if (!g_store)
-            g_store.reset(new DbFrameStore({dbName, dbUser, dbPassword, dbHost, dbConnectionPort}, true));
+            g_store.reset(new DbFrameStore({settings.dbName, settings.dbUser, settings.dbPassword,
+                                                  settings.dbHost, settings.dbConnectionPort}, true));
         g_store->storeFrame(actorXml, eventText);
     } catch (const std::exception& e) {
         if (g_monitoringForm == MonitoringForm::FormR)

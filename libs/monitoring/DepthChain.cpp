@@ -182,12 +182,12 @@ const std::list<QSharedPointer<vyrDataEvent>>& DepthChain::takeEvents()
     return events;
 }
 
-void DepthChain::storeFrame(const CSynchronizer& stamp)
+void DepthChain::storeFrame(const MonitoringSettings& settings, const CSynchronizer& stamp)
 {
     // Both texts are made only for the database: nothing else reads them.
-    if (enableDbStorage == 0)
+    if (settings.enableDbStorage == 0)
         return;
-    dbStore(xml->getFrameDataAsXML(constActors, stamp), recognition->generateEventListStorageStream());
+    dbStore(settings, xml->getFrameDataAsXML(constActors, stamp), recognition->generateEventListStorageStream());
 }
 
 void DepthChain::clearFrame()

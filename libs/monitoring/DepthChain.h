@@ -2,6 +2,7 @@
 
 #include "CSynchronizer.h"
 #include "PhysicalObjs.h"
+#include "monitoring/MonitoringSettings.h"
 #include "monitoring/WorkerThread.h"
 #include "vyrDataImage.h"
 #include "vyrAbstractProcessDepthSegmentation.h"
@@ -122,8 +123,9 @@ public:
     // The events recognised in the frame, kept in `events`.
     const std::list<QSharedPointer<vyrDataEvent>>& takeEvents();
     // The frame's actor XML text (XML process, under the stamp) and event
-    // text; both stored as the frame's rows when database storage is on.
-    void storeFrame(const CSynchronizer& stamp);
+    // text; both stored as the frame's rows when the settings switch
+    // database storage on.
+    void storeFrame(const MonitoringSettings& settings, const CSynchronizer& stamp);
     // Empties the frame's lists.
     void clearFrame();
 

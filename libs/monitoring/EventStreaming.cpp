@@ -1,6 +1,5 @@
 #include "monitoring/EventStreaming.h"
 
-#include "monitoring/ApplicationParameters.h"
 #include "CSynchronizer.h"
 #include "monitoring/EventLineSender.h"
 #include "monitoring/MonitoringForm.h"
@@ -50,11 +49,11 @@ EventLineSender& sender()
 
 // Hands the lines to the sending thread, behind the undelivered ones; the
 // frame loop never waits for the receiver.
-void deliverLines(const std::vector<std::string>& lines)
+void deliverLines(const MonitoringSettings& settings, const std::vector<std::string>& lines)
 {
     if (tracedForm() && !lines.empty())
         std::cout << "\nSending message\n";
-    sender().post(lines, EventStreamingSocketConnectionURL, EventStreamingSocketConnectionPort);
+    sender().post(lines, settings.eventStreamingUrl, settings.eventStreamingPort);
 }
 
 // Whole seconds from the entry's end to the reference, the fraction dropped.
@@ -81,12 +80,12 @@ std::string escapeStreamField(const std::string& text)
     return escaped;
 }
 
-std::string eventLine(const vyrDataEvent& event)
+std::string eventLine(const MonitoringSettings& settings, const vyrDataEvent& event)
 {
-    if (g_messageFormat != "WITHPATIENTID")
+    if (settings.messageFormat != "WITHPATIENTID")
         return shortLine(event);
     std::ostringstream out;
-    out << escapeStreamField(g_PatientIdentification) << "," << event.getKIVId() << ","
+    out << escapeStreamField(settings.patientIdentification) << "," << event.getKIVId() << ","
         << event.getInvolvedActorId() << "," << escapeStreamField(event.getKIVName()) << ","
         << eventStampText(event.getKIVBegin()) << "," << eventStampText(event.getKIVEnd()) << "\n";
     return out.str();
@@ -100,7 +99,7 @@ void sendMsg(std::string message, std::string host, std::string port)
     EventLineSender::send(message, host, port, TcpClient::StallTimeoutMs, acknowledged);
 }
 
-void manageEventStreaming(std::list<QSharedPointer<vyrDataEvent>> events)
+void manageEventStreaming(const MonitoringSettings& settings, std::list<QSharedPointer<vyrDataEvent>> events)
 {
     const bool traced = tracedForm();
     if (traced && events.empty())
@@ -140,7 +139,7 @@ void manageEventStreaming(std::list<QSharedPointer<vyrDataEvent>> events)
         const bool due = s > 5 || s < -5;
         std::string line;
         if (due) {
-            line = traced ? shortLine(event) : eventLine(event);
+            line = traced ? shortLine(event) : eventLine(settings, event);
             lines.push_back(line);
             composed.push_back(entry.first);
         }
@@ -162,7 +161,7 @@ void manageEventStreaming(std::list<QSharedPointer<vyrDataEvent>> events)
         if (!buffer.empty())
             std::cout << "Events being sent:" << buffer << std::endl;
     }
-    deliverLines(lines);
+    deliverLines(settings, lines);
 
     for (const int id : composed)
         g_listOfEventsToNotify.erase(id);
@@ -170,11 +169,11 @@ void manageEventStreaming(std::list<QSharedPointer<vyrDataEvent>> events)
         std::cout << std::endl << "Number of Events waiting:" << g_listOfEventsToNotify.size() << std::endl;
 }
 
-void flushEventStreaming()
+void flushEventStreaming(const MonitoringSettings& settings)
 {
     if (!g_sender)
         return;
-    deliverLines({}); // the receiver of the settings in force
+    deliverLines(settings, {}); // the receiver of the settings
     const std::size_t left = g_sender->finish(FlushLimit);
     if (left > 0)
         std::cerr << "Event streaming: " << left << " line(s) could not be delivered before the end of the run\n";
@@ -224,14 +223,14 @@ void replaceFirst(std::string& text, const std::string& pattern, const std::stri
 }
 
 // The walk's event line and its four measure lines.
-void appendGroup(std::vector<std::string>& result, std::string walk, const std::string& marker,
+void appendGroup(const std::string& patient, std::vector<std::string>& result, std::string walk, const std::string& marker,
                  const std::array<std::string, 4>& values)
 {
     if (walk.find(WalkMarkerName) != std::string::npos)
         replaceFirst(walk, WalkMarkerName, marker);
     else
         walk += "," + marker; // keeps the measure names on the lines
-    walk = escapeStreamField(g_PatientIdentification) + "," + walk;
+    walk = escapeStreamField(patient) + "," + walk;
     result.push_back(walk);
     const std::string lineTemplate = walk + ",";
     for (int i = 0; i < 4; ++i) {
@@ -245,7 +244,7 @@ void appendGroup(std::vector<std::string>& result, std::string walk, const std::
 
 } // namespace
 
-std::vector<std::string> eventsToBeSent(std::vector<std::string> walks)
+std::vector<std::string> eventsToBeSent(const MonitoringSettings& settings, std::vector<std::string> walks)
 {
     std::vector<std::string> result;
     std::cout << "\n ========================================================================== \n" << std::endl;
@@ -261,12 +260,12 @@ std::vector<std::string> eventsToBeSent(std::vector<std::string> walks)
                                        std::to_string(globalNumberOfStepsDT), realText(globalAvgStrideDT)};
 
     if (fixed || walks.size() == 2) {
-        appendGroup(result, walks.size() > 0 ? walks[0] : std::string(), "SINGLE_TASK", single);
-        appendGroup(result, walks.size() > 1 ? walks[1] : std::string(), "DUAL_TASK", dual);
+        appendGroup(settings.patientIdentification, result, walks.size() > 0 ? walks[0] : std::string(), "SINGLE_TASK", single);
+        appendGroup(settings.patientIdentification, result, walks.size() > 1 ? walks[1] : std::string(), "DUAL_TASK", dual);
         for (const std::string& line : result)
             std::cout << line << std::endl;
     } else if (walks.size() == 1) {
-        appendGroup(result, walks[0], "SINGLE_TASK", single);
+        appendGroup(settings.patientIdentification, result, walks[0], "SINGLE_TASK", single);
         for (const std::string& line : result)
             std::cout << line << std::endl;
         std::cout << "\nDUAL_TASK can not be detected." << std::endl;
@@ -278,16 +277,16 @@ std::vector<std::string> eventsToBeSent(std::vector<std::string> walks)
     return result;
 }
 
-void sendWalkAnalysis(std::vector<std::string> lines)
+void sendWalkAnalysis(const MonitoringSettings& settings, std::vector<std::string> lines)
 {
     std::string text;
     for (const std::string& line : lines)
         text += line + "\n";
-    if (text.empty() || !enableEventStreaming)
+    if (text.empty() || !settings.enableEventStreaming)
         return;
     std::cout << "Events being sent: \n" << text << std::endl;
     std::vector<std::string> withBreaks;
     for (const std::string& line : lines)
         withBreaks.push_back(line + "\n");
-    deliverLines(withBreaks);
+    deliverLines(settings, withBreaks);
 }

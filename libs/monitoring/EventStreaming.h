@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitoring/MonitoringSettings.h"
 #include "monitoring/StampText.h"
 #include "vyrDataEvent.h"
 
@@ -15,8 +16,8 @@
 class CSynchronizer;
 
 // Urgent events and the walking-test results go to an outside receiver as
-// plain text lines over TCP (host and port from the settings
-// EventStreamingSocketConnectionURL and EventStreamingSocketConnectionPort).
+// plain text lines over TCP (host and port from the program's settings,
+// keys EventStreamingSocketConnectionURL and EventStreamingSocketConnectionPort).
 //
 // An event line, short form: id,name,begin,end
 //                 long form:  patient,id,actor,name,begin,end
@@ -52,7 +53,7 @@ std::string escapeStreamField(const std::string& text);
 
 // The event's line in the form selected by MessageFormat ("WITHPATIENTID"
 // exactly: the long line; anything else: the short line).
-std::string eventLine(const vyrDataEvent& event);
+std::string eventLine(const MonitoringSettings& settings, const vyrDataEvent& event);
 
 // Sends the message to host:port over a connection of its own, on the
 // calling thread. A failure is printed as "Communication Exception: " and
@@ -66,12 +67,13 @@ void sendMsg(std::string message, std::string host, std::string port);
 // an empty list). Returns without waiting for the receiver.
 // Programs that trace their streaming (the folder and mixed-input forms)
 // ignore an empty list and print every step.
-void manageEventStreaming(std::list<QSharedPointer<vyrDataEvent>> events);
+void manageEventStreaming(const MonitoringSettings& settings, std::list<QSharedPointer<vyrDataEvent>> events);
 
-// Sends the undelivered lines once more and waits for that, a few seconds
+// Sends the undelivered lines once more (to the receiver of the settings)
+// and waits for that, a few seconds
 // at most; called at the end of the run. Lines that still cannot be
 // delivered are reported and dropped.
-void flushEventStreaming();
+void flushEventStreaming(const MonitoringSettings& settings);
 
 // The lines not yet delivered, oldest first.
 std::vector<std::string> undeliveredEventLines();
@@ -83,9 +85,9 @@ void clearEventStreaming();
 
 // The walking-test result lines of the completed-walk texts (single-task
 // walk first, dual-task walk second), five lines per walk.
-std::vector<std::string> eventsToBeSent(std::vector<std::string> walks);
+std::vector<std::string> eventsToBeSent(const MonitoringSettings& settings, std::vector<std::string> walks);
 
 // Hands the result lines over as one message, when there are lines and
 // event streaming is enabled; flushEventStreaming() at the end of the run
 // waits for them.
-void sendWalkAnalysis(std::vector<std::string> lines);
+void sendWalkAnalysis(const MonitoringSettings& settings, std::vector<std::string> lines);

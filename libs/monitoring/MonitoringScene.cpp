@@ -1,6 +1,5 @@
 #include "monitoring/MonitoringScene.h"
 
-#include "monitoring/ApplicationParameters.h"
 #include "vyrViewRGBD.h"
 
 #include <iostream>
@@ -10,7 +9,8 @@ std::string MonitoringScene::contextPath(const std::string& cfg)
     return cfg + "/DescriptionBasedEventRecognition/vyr_context.xml";
 }
 
-bool MonitoringScene::load(const std::string& cfg, vyrViewRGBD* view, bool fitPlane, bool printPath)
+bool MonitoringScene::load(const std::string& cfg, const MonitoringSettings& settings, vyrViewRGBD* view,
+                           bool fitPlane, bool printPath)
 {
     const std::string path = contextPath(cfg);
     if (printPath)
@@ -23,7 +23,7 @@ bool MonitoringScene::load(const std::string& cfg, vyrViewRGBD* view, bool fitPl
         return false;
     }
     calibration.read(file);
-    calibration.setListContextObjectsForbiddenInPlanComputation(g_ListContextualZonesRemovedPlanComputation);
+    calibration.setListContextObjectsForbiddenInPlanComputation(settings.listContextualZonesRemovedPlanComputation);
     if (view)
         showIn(*view);
     if (fitPlane) {

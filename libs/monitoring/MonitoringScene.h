@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitoring/MonitoringSettings.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"
 #include "vyrDataContext.h"
 
@@ -20,13 +21,14 @@ struct MonitoringScene
     // Reads cfg + "/DescriptionBasedEventRecognition/vyr_context.xml". When
     // the context is read: the calibration from the same file, the zones
     // left out of the ground-plane fit (the setting
-    // ListContextualZonesRemovedPlanComputation), the view (when given) gets
+    // ListContextualZonesRemovedPlanComputation of `settings`), the view (when given) gets
     // the context's elements and a copy of the calibration, and with
     // fitPlane the plane is fitted and printed as "Plane computation done
     // (n) : a = ..., b = ..., c = ..., d = ...". Otherwise prints "ERROR
     // reading the VyrContext XML file.Check the filename!". With printPath
     // the line "File:" + path comes first. True when the context was read.
-    bool load(const std::string& cfg, vyrViewRGBD* view, bool fitPlane, bool printPath);
+    bool load(const std::string& cfg, const MonitoringSettings& settings, vyrViewRGBD* view, bool fitPlane,
+              bool printPath);
 
     // When the context was read, the view gets the context's elements and a
     // copy of the calibration.

@@ -1,6 +1,5 @@
 #include "monitoring/ReplayRun.h"
 
-#include "monitoring/ApplicationParameters.h"
 #include "monitoring/DbStore.h"
 #include "monitoring/EventStreaming.h"
 #include "monitoring/EventSummary.h"
@@ -22,12 +21,13 @@ void startToolkit()
     mroPluginManager::instance()->initialize();
 }
 
-bool startRunSummary(const std::string& cfg, bool summariesMade, RunSummaryPaths& paths)
+bool startRunSummary(const std::string& cfg, const MonitoringSettings& settings, bool summariesMade,
+                     RunSummaryPaths& paths)
 {
     paths.runStamp = createStringFromCurrentTime();
     paths.templatePath = eventSummaryTemplatePath(cfg);
-    paths.pagePrefix = eventSummaryPagePrefix(cfg, l_PathEventSummary, paths.runStamp);
-    return prepareSummaryFolder(summariesMade, eventSummaryFolder(cfg, l_PathEventSummary));
+    paths.pagePrefix = eventSummaryPagePrefix(cfg, settings.pathEventSummary, paths.runStamp);
+    return prepareSummaryFolder(summariesMade, eventSummaryFolder(cfg, settings.pathEventSummary));
 }
 
 void summarizeRun(const std::string& templatePath, const std::string& summaryPath, const QDateTime& start)
@@ -56,10 +56,10 @@ bool prepareSummaryFolder(bool summariesMade, const std::string& folder)
     return false;
 }
 
-int endRun(std::unique_ptr<vyrAbstractProcessEventRecognition>& recognition)
+int endRun(const MonitoringSettings& settings, std::unique_ptr<vyrAbstractProcessEventRecognition>& recognition)
 {
-    if (enableEventStreaming)
-        flushEventStreaming();
+    if (settings.enableEventStreaming)
+        flushEventStreaming(settings);
     closeDbStore();
     recognition.reset();
     mroPluginManager::instance()->uninitialize();

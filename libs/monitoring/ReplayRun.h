@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitoring/MonitoringSettings.h"
+
 #include <QDateTime>
 
 #include <memory>
@@ -28,9 +30,10 @@ struct RunSummaryPaths
 
 // The run stamp taken now and the summary paths of the configuration folder
 // `cfg` (pages in the folder of PathToStoreEventSummary, else the
-// configuration's own), then the summary folder prepared when the run makes
+// configuration's own; folder from the settings), then the summary folder prepared when the run makes
 // summaries (prepareSummaryFolder). False when that folder cannot be made.
-bool startRunSummary(const std::string& cfg, bool summariesMade, RunSummaryPaths& paths);
+bool startRunSummary(const std::string& cfg, const MonitoringSettings& settings, bool summariesMade,
+                     RunSummaryPaths& paths);
 
 // The start refused (a process refused its configuration, the run
 // summaries' folder cannot be made): "The configuration was refused: the
@@ -47,4 +50,4 @@ bool prepareSummaryFolder(bool summariesMade, const std::string& folder);
 // (when streaming is on), the database connection closed, the
 // event-recognition process deleted (which closes its event log), the
 // plug-ins uninitialised. The program's exit status, 0.
-int endRun(std::unique_ptr<vyrAbstractProcessEventRecognition>& recognition);
+int endRun(const MonitoringSettings& settings, std::unique_ptr<vyrAbstractProcessEventRecognition>& recognition);

@@ -435,12 +435,12 @@ void centroidMeasuring(CentroidSequences sequences)
     writeCells(row, true);
 }
 
-void walkAnalysis()
+void walkAnalysis(const MonitoringSettings& settings)
 {
     fileWaitingWalkingEvents();
     feetDetectionMeasuring(walkingInfoFeetDetection(mapWalkInfoFD, mapWalkInfoE), mapWalkInfoC);
     centroidMeasuring(walkingInfoCentroid(mapWalkInfoC, mapWalkInfoE));
-    sendWalkAnalysis(eventsToBeSent(vecFullWalking));
+    sendWalkAnalysis(settings, eventsToBeSent(settings, vecFullWalking));
 }
 
 std::vector<int> stepIndices(const std::vector<float>& series)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitoring/MonitoringSettings.h"
 #include "monitoring/WalkingRecords.h"
 
 #include <fstream>
@@ -45,8 +46,8 @@ void openWalkingTables(const std::string& configDir, const std::string& runStamp
 
 // End of a run: files the events still waiting, measures the filed
 // attempts, writes the tables and sends the result message of the complete
-// walks.
-void walkAnalysis();
+// walks (patient and streaming from the settings).
+void walkAnalysis(const MonitoringSettings& settings);
 
 // The distance of a task is the walk of the person's tracked position over
 // its attempts (positions: the records of the tracked people); steps,

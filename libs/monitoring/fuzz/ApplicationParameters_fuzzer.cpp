@@ -50,14 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::string path = g_folder + "/appParameters.txt";
     vyrFuzz::writeFile(path, data + 1, size - 1);
-    resetApplicationParameters();
-    retrieveApplicationParameters(path, g_forms[choice]);
+    MonitoringSettings settings;
+    resetApplicationParameters(settings);
+    retrieveApplicationParameters(path, g_forms[choice], settings);
     // An integer outside its range is refused: the setting keeps its default
     // (or is switched off).
     for (const ApplicationParameter& p : applicationParameterTable()) {
         if (p.kind != ApplicationParameter::Integer || !p.integer)
             continue;
-        const int value = *p.integer;
+        const int value = settings.*p.integer;
         const bool fallback = value == p.integerDefault || (p.fallback == ApplicationParameter::SetOff && value == 0);
         if ((value < p.minimum || value > p.maximum) && !fallback)
             std::abort();

@@ -43,43 +43,42 @@ runFromXML1: 1
 )";
 
 // The settings as text, one "name=value" per setting, for comparison.
-std::string settings()
+std::string settings(const MonitoringSettings& s)
 {
-    std::string s;
-    auto add = [&s](const char* name, const std::string& value) { s += std::string(name) + "=" + value + "\n"; };
-    add("patient", g_PatientIdentification);
-    add("host", dbHost);
-    add("user", dbUser);
-    add("password", dbPassword);
-    add("name", dbName);
-    add("port", std::to_string(dbConnectionPort));
-    add("storage", std::to_string(enableDbStorage));
-    add("streaming", std::to_string(enableEventStreaming));
-    add("url", EventStreamingSocketConnectionURL);
-    add("streamPort", EventStreamingSocketConnectionPort);
-    add("adjust", std::to_string(enableAdjustOfPhysicalObjectsByPlanEquation));
-    add("summary", std::to_string(l_EnableEventSummaryGeneration));
-    add("minTime", std::to_string(l_ActorMinimumEventTimeForSummaryGeneration));
-    add("merge", std::to_string(l_EnableEventSummaryMerge));
-    add("summaryPath", l_PathEventSummary);
-    add("trigger", g_SummaryGenerationTriggerEvent);
-    add("xml1", l_PathToReadXML1);
-    add("gui", std::to_string(g_showGUI));
-    add("zones", g_ListContextualZonesRemovedPlanComputation);
-    add("format", g_messageFormat);
-    add("runFromXML1", std::to_string(g_runFromXML1));
-    add("saveAll", std::to_string(g_saveAllFrames));
-    return s;
+    std::string text;
+    auto add = [&text](const char* name, const std::string& value) { text += std::string(name) + "=" + value + "\n"; };
+    add("patient", s.patientIdentification);
+    add("host", s.dbHost);
+    add("user", s.dbUser);
+    add("password", s.dbPassword);
+    add("name", s.dbName);
+    add("port", std::to_string(s.dbConnectionPort));
+    add("storage", std::to_string(s.enableDbStorage));
+    add("streaming", std::to_string(s.enableEventStreaming));
+    add("url", s.eventStreamingUrl);
+    add("streamPort", s.eventStreamingPort);
+    add("adjust", std::to_string(s.enableAdjustOfPhysicalObjectsByPlanEquation));
+    add("summary", std::to_string(s.enableEventSummaryGeneration));
+    add("minTime", std::to_string(s.actorMinimumEventTimeForSummaryGeneration));
+    add("merge", std::to_string(s.enableEventSummaryMerge));
+    add("summaryPath", s.pathEventSummary);
+    add("trigger", s.summaryGenerationTriggerEvent);
+    add("xml1", s.pathToReadXML1);
+    add("gui", std::to_string(s.showGUI));
+    add("zones", s.listContextualZonesRemovedPlanComputation);
+    add("format", s.messageFormat);
+    add("runFromXML1", std::to_string(s.runFromXML1));
+    add("saveAll", std::to_string(s.saveAllFrames));
+    return text;
 }
 
 // The settings after the defaults with the given changes applied.
-std::string expected(const std::function<void()>& change)
+std::string expected(const std::function<void(MonitoringSettings&)>& change)
 {
-    resetApplicationParameters();
-    change();
-    const std::string s = settings();
-    resetApplicationParameters();
-    return s;
+    MonitoringSettings s;
+    resetApplicationParameters(s);
+    change(s);
+    return settings(s);
 }
 
 struct ParameterCase
@@ -87,7 +86,7 @@ struct ParameterCase
     const char* name;
     MonitoringForm form;
     std::string file;
-    std::function<void()> change; // applied to the defaults: the settings expected
+    std::function<void(MonitoringSettings&)> change; // applied to the defaults: the settings expected
     std::string printed;          // what the reader prints after the path line(s)
 };
 
@@ -103,50 +102,51 @@ TEST_P(ApplicationParametersTable, SettingsAndLines)
     std::ofstream(path) << c.file;
 
     const std::string want = expected(c.change);
-    resetApplicationParameters();
+    MonitoringSettings s;
+    resetApplicationParameters(s);
     bool opened = false;
-    const auto out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(path, c.form); });
+    const auto out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(path, c.form, s); });
     EXPECT_TRUE(opened);
-    EXPECT_EQ(settings(), want);
+    EXPECT_EQ(settings(s), want);
     const std::string pathLines = "\n" + path + (c.form == MonitoringForm::FormR ? "\n" : "");
     EXPECT_EQ(out.out, pathLines + c.printed);
     EXPECT_EQ(out.err, "");
-    resetApplicationParameters();
+    resetApplicationParameters(s);
 }
 
 // The keys every form reads, as the all-good file gives them.
-void allOn()
+void allOn(MonitoringSettings& s)
 {
-    dbHost = "127.0.0.1";
-    dbUser = "monitor";
-    dbPassword = "pw";
-    dbName = "rooms";
-    dbConnectionPort = 5432;
-    enableDbStorage = 1;
-    enableEventStreaming = true;
-    EventStreamingSocketConnectionURL = "127.0.0.1";
-    EventStreamingSocketConnectionPort = "5000";
-    enableAdjustOfPhysicalObjectsByPlanEquation = true;
-    l_ActorMinimumEventTimeForSummaryGeneration = 12;
-    l_EnableEventSummaryMerge = true;
-    l_PathEventSummary = "summaries/";
-    g_SummaryGenerationTriggerEvent = "Leaves";
-    l_PathToReadXML1 = "xml1.xml";
+    s.dbHost = "127.0.0.1";
+    s.dbUser = "monitor";
+    s.dbPassword = "pw";
+    s.dbName = "rooms";
+    s.dbConnectionPort = 5432;
+    s.enableDbStorage = 1;
+    s.enableEventStreaming = true;
+    s.eventStreamingUrl = "127.0.0.1";
+    s.eventStreamingPort = "5000";
+    s.enableAdjustOfPhysicalObjectsByPlanEquation = true;
+    s.actorMinimumEventTimeForSummaryGeneration = 12;
+    s.enableEventSummaryMerge = true;
+    s.pathEventSummary = "summaries/";
+    s.summaryGenerationTriggerEvent = "Leaves";
+    s.pathToReadXML1 = "xml1.xml";
 }
 
 // The settings the all-good file gives forms A and R, and forms B and X.
-void goodAR()
+void goodAR(MonitoringSettings& s)
 {
-    allOn();
-    g_PatientIdentification = "P001";
-    l_EnableEventSummaryGeneration = true;
-    g_ListContextualZonesRemovedPlanComputation = "bed,table";
-    g_messageFormat = "PATIENTID";
+    allOn(s);
+    s.patientIdentification = "P001";
+    s.enableEventSummaryGeneration = true;
+    s.listContextualZonesRemovedPlanComputation = "bed,table";
+    s.messageFormat = "PATIENTID";
 }
 
-void goodBX()
+void goodBX(MonitoringSettings& s)
 {
-    allOn();
+    allOn(s);
 }
 
 // The lines of an empty file, form by form.
@@ -216,93 +216,105 @@ INSTANTIATE_TEST_SUITE_P(
                       goodBX,
                       ""},
         ParameterCase{"AllGoodX", MonitoringForm::FormX, AllGood,
-                      [] {
-                          goodBX();
-                          g_runFromXML1 = true;
+                      [](MonitoringSettings& s) {
+                          goodBX(s);
+                          s.runFromXML1 = true;
                       },
                       RunFromXml1On},
         ParameterCase{"AllGoodR", MonitoringForm::FormR, AllGood,
                       goodAR,
                       SummaryOn},
-        ParameterCase{"EmptyA", MonitoringForm::FormA, Header, [] {}, EmptyA},
-        ParameterCase{"EmptyB", MonitoringForm::FormB, Header, [] {}, EmptyB},
-        ParameterCase{"EmptyX", MonitoringForm::FormX, Header, [] {}, EmptyB + RunFromXml1Missing},
+        ParameterCase{"EmptyA", MonitoringForm::FormA, Header, [](MonitoringSettings&) {}, EmptyA},
+        ParameterCase{"EmptyB", MonitoringForm::FormB, Header, [](MonitoringSettings&) {}, EmptyB},
+        ParameterCase{"EmptyX", MonitoringForm::FormX, Header, [](MonitoringSettings&) {}, EmptyB + RunFromXml1Missing},
         // saveAllFrames prints nothing when missing and switches recording of
         // every frame off.
-        ParameterCase{"EmptyR", MonitoringForm::FormR, Header, [] { g_saveAllFrames = false; }, EmptyA},
+        ParameterCase{"EmptyR", MonitoringForm::FormR, Header, [](MonitoringSettings& s) { s.saveAllFrames = false; }, EmptyA},
         // 0.4 rounds to 0: the default-value line, storage off.
         ParameterCase{"StorageRoundedToZero", MonitoringForm::FormA, withOnly("EnableDbStorage", "0.4"),
-                      [] {
-                          goodAR();
-                          enableDbStorage = 0;
+                      [](MonitoringSettings& s) {
+                          goodAR(s);
+                          s.enableDbStorage = 0;
                       },
                       "\nError at Retrieving dbStorage parameter: EnableDbStorage. Default value: false" + SummaryOn},
         ParameterCase{"StorageFive", MonitoringForm::FormB, withOnly("EnableDbStorage", "5"),
-                      [] {
-                          goodBX();
-                          enableDbStorage = 5;
+                      [](MonitoringSettings& s) {
+                          goodBX(s);
+                          s.enableDbStorage = 5;
                       },
                       ""},
         ParameterCase{"StorageRealRoundsToEven", MonitoringForm::FormB, withOnly("EnableDbStorage", "2.5"),
-                      [] {
-                          goodBX();
-                          enableDbStorage = 2;
+                      [](MonitoringSettings& s) {
+                          goodBX(s);
+                          s.enableDbStorage = 2;
                       },
                       ""},
         // Any other node counts as the largest integer: storage on.
         ParameterCase{"StorageText", MonitoringForm::FormB, withOnly("EnableDbStorage", "\"yes\""),
-                      [] {
-                          goodBX();
-                          enableDbStorage = 2147483647;
+                      [](MonitoringSettings& s) {
+                          goodBX(s);
+                          s.enableDbStorage = 2147483647;
                       },
                       ""},
         // A port written as a number is not text.
         ParameterCase{"StreamPortAsNumber", MonitoringForm::FormB,
                       withOnly("EventStreamingSocketConnectionPort", "5000"),
-                      [] {
-                          goodBX();
-                          EventStreamingSocketConnectionPort = "";
+                      [](MonitoringSettings& s) {
+                          goodBX(s);
+                          s.eventStreamingPort = "";
                       },
                       "\nError at Retrieving Event Streaming parameter: Socket Connection Port"},
         ParameterCase{"ShowGuiOff", MonitoringForm::FormB, withOnly("ShowGUI", "0"),
-                      [] {
-                          goodBX();
-                          g_showGUI = false;
+                      [](MonitoringSettings& s) {
+                          goodBX(s);
+                          s.showGUI = false;
                       },
                       ""},
         ParameterCase{"ShowGuiMissing", MonitoringForm::FormB, withOnly("ShowGUI", ""),
                       goodBX,
                       "\nGUI Parameter: Error at Retrieving ShowGUI option"},
         ParameterCase{"DatabasePortOutOfRange", MonitoringForm::FormB, withOnly("dbConnectionPort", "70000"),
-                      [] {
-                          goodBX();
-                          dbConnectionPort = 0;
+                      [](MonitoringSettings& s) {
+                          goodBX(s);
+                          s.dbConnectionPort = 0;
                       },
                       "\ndbConnectionPort: value 70000 OUT OF RANGE 1:65535, value 0 kept"},
         ParameterCase{"DatabasePortAsText", MonitoringForm::FormB, withOnly("dbConnectionPort", "\"5432\""),
-                      [] {
-                          goodBX();
-                          dbConnectionPort = 0;
+                      [](MonitoringSettings& s) {
+                          goodBX(s);
+                          s.dbConnectionPort = 0;
                       },
                       "\ndbConnectionPort: value 2147483647 OUT OF RANGE 1:65535, value 0 kept"},
         ParameterCase{"NegativeSummaryTime", MonitoringForm::FormB,
                       withOnly("ActorMinimumEventTimeForSummaryGeneration", "-3"),
-                      [] {
-                          goodBX();
-                          l_ActorMinimumEventTimeForSummaryGeneration = 0;
+                      [](MonitoringSettings& s) {
+                          goodBX(s);
+                          s.actorMinimumEventTimeForSummaryGeneration = 0;
                       },
                       "\nActorMinimumEventTimeForSummaryGeneration: value -3 OUT OF RANGE 0:2147483647, value 0 kept"},
         // An empty patient or message format sets the default again.
         ParameterCase{"EmptyPatientAndFormat", MonitoringForm::FormA,
                       withOnly("MessageFormat", "\"\"").replace(AllGood.find("\"P001\""), 6, "\"\""),
-                      [] {
-                          goodBX();
-                          l_EnableEventSummaryGeneration = true;
-                          g_ListContextualZonesRemovedPlanComputation = "bed,table";
+                      [](MonitoringSettings& s) {
+                          goodBX(s);
+                          s.enableEventSummaryGeneration = true;
+                          s.listContextualZonesRemovedPlanComputation = "bed,table";
                       },
                       "\nError at Retrieving Patient Identification parameter, value: SYSTEM value assumed" +
                           SummaryOn + "\nMessageFormat: Error at Retrieving MessageFormat option:NOPATIENTID"}),
     [](const testing::TestParamInfo<ParameterCase>& info) { return std::string(info.param.name); });
+
+// A value made before the file is read holds the settings' defaults.
+TEST(ApplicationParameters, NewSettingsHoldTheDefaults)
+{
+    EXPECT_EQ(settings(MonitoringSettings()), expected([](MonitoringSettings&) {}));
+    MonitoringSettings read;
+    goodAR(read);
+    read.runFromXML1 = true;
+    read.saveAllFrames = false;
+    resetApplicationParameters(read);
+    EXPECT_EQ(settings(read), settings(MonitoringSettings()));
+}
 
 TEST(ApplicationParameters, UnreadableFileKeepsEveryDefault)
 {
@@ -310,14 +322,15 @@ TEST(ApplicationParameters, UnreadableFileKeepsEveryDefault)
     const std::string missing = dir.filePath("appParameters.txt").toStdString();
     const std::string malformed = dir.filePath("malformed.txt").toStdString();
     std::ofstream(malformed) << "%YAML:1.0\nkey: [1, 2\n  : :\n";
-    const std::string defaults = expected([] {});
+    const std::string defaults = expected([](MonitoringSettings&) {});
 
-    resetApplicationParameters();
+    MonitoringSettings s;
+    resetApplicationParameters(s);
     bool opened = true;
-    auto out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(missing, MonitoringForm::FormA); });
+    auto out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(missing, MonitoringForm::FormA, s); });
     EXPECT_FALSE(opened);
     EXPECT_EQ(out.out, "\n" + missing);
-    EXPECT_EQ(settings(), defaults);
+    EXPECT_EQ(settings(s), defaults);
 
     // Malformed files: one that OpenCV refuses with its own error, one (a
     // key without name) on which its reader throws a standard exception,
@@ -334,10 +347,10 @@ TEST(ApplicationParameters, UnreadableFileKeepsEveryDefault)
     std::ofstream(withNul) << std::string("%YAML:1.0\n# a\0b\nShowGUI: 1\n", 27);
     for (const std::string& file : {malformed, emptyKey, cut, indented, withNul}) {
         SCOPED_TRACE(file);
-        out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(file, MonitoringForm::FormA); });
+        out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(file, MonitoringForm::FormA, s); });
         EXPECT_FALSE(opened);
         EXPECT_EQ(out.err, "appParameters.txt file not found.  ");
-        EXPECT_EQ(settings(), defaults);
+        EXPECT_EQ(settings(s), defaults);
     }
 
     // Nested far deeper than any parameter file, in each storage form: refused
@@ -357,11 +370,11 @@ TEST(ApplicationParameters, UnreadableFileKeepsEveryDefault)
     for (const std::string& text : deepFiles) {
         const std::string deep = dir.filePath("deep.txt").toStdString();
         std::ofstream(deep) << text;
-        out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(deep, MonitoringForm::FormA); });
+        out = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(deep, MonitoringForm::FormA, s); });
         EXPECT_FALSE(opened) << text.substr(0, 40);
         EXPECT_EQ(out.out, "\n" + deep + "\n" + deep + ": nested deeper than 100 levels; not read\n");
         EXPECT_EQ(out.err, "appParameters.txt file not found.  ");
-        EXPECT_EQ(settings(), defaults);
+        EXPECT_EQ(settings(s), defaults);
     }
 }
 
@@ -374,19 +387,20 @@ TEST(ApplicationParameters, TopLevelListHoldsNoKey)
     const std::string keyless = dir.filePath("keyless.txt").toStdString();
     std::ofstream(list) << "%YAML:1.0\n- PatientIdentification\n- - 1\n";
     std::ofstream(keyless) << "%YAML:1.0\nUnrelated: 1\n";
-    resetApplicationParameters();
+    MonitoringSettings s;
+    resetApplicationParameters(s);
     bool opened = false;
-    const auto fromKeyless = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(keyless, MonitoringForm::FormA); });
+    const auto fromKeyless = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(keyless, MonitoringForm::FormA, s); });
     ASSERT_TRUE(opened);
-    const std::string keylessSettings = settings();
-    resetApplicationParameters();
+    const std::string keylessSettings = settings(s);
+    resetApplicationParameters(s);
     opened = false;
-    const auto fromList = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(list, MonitoringForm::FormA); });
+    const auto fromList = vyrTest::ConsoleOutput::of([&] { opened = retrieveApplicationParameters(list, MonitoringForm::FormA, s); });
     EXPECT_TRUE(opened);
-    EXPECT_EQ(settings(), keylessSettings);
+    EXPECT_EQ(settings(s), keylessSettings);
     EXPECT_EQ(fromList.out.substr(list.size() + 1), fromKeyless.out.substr(keyless.size() + 1));
     EXPECT_EQ(fromList.err, fromKeyless.err);
-    resetApplicationParameters();
+    resetApplicationParameters(s);
 }
 
 TEST(ApplicationParameters, ProgramFormSelectsTheKeys)
@@ -394,14 +408,15 @@ TEST(ApplicationParameters, ProgramFormSelectsTheKeys)
     QTemporaryDir dir;
     const std::string path = dir.filePath("appParameters.txt").toStdString();
     std::ofstream(path) << AllGood;
-    resetApplicationParameters();
+    MonitoringSettings s;
+    resetApplicationParameters(s);
     const MonitoringForm previous = g_monitoringForm;
     g_monitoringForm = MonitoringForm::FormX;
-    vyrTest::ConsoleOutput::of([&] { retrieveApplicationParameters(path); });
+    vyrTest::ConsoleOutput::of([&] { retrieveApplicationParameters(path, s); });
     g_monitoringForm = previous;
-    EXPECT_TRUE(g_runFromXML1);
-    EXPECT_EQ(g_PatientIdentification, "SYSTEM");
-    resetApplicationParameters();
+    EXPECT_TRUE(s.runFromXML1);
+    EXPECT_EQ(s.patientIdentification, "SYSTEM");
+    resetApplicationParameters(s);
 }
 
 struct RecordingCase
@@ -514,16 +529,16 @@ TEST(SampleConfiguration, EveryKeyReadsWithoutErrorLine)
                           {MonitoringForm::FormR, offAR + SummaryOn},
                           {MonitoringForm::FormX, offBX + RunFromXml1Missing}};
     for (const Case& c : cases) {
-        resetApplicationParameters();
+        MonitoringSettings s;
+        resetApplicationParameters(s);
         const std::string path = cfg + "appParameters.txt";
-        const auto out = vyrTest::ConsoleOutput::of([&] { EXPECT_TRUE(retrieveApplicationParameters(path, c.form)); });
+        const auto out = vyrTest::ConsoleOutput::of([&] { EXPECT_TRUE(retrieveApplicationParameters(path, c.form, s)); });
         EXPECT_EQ(out.out, "\n" + path + (c.form == MonitoringForm::FormR ? "\n" : "") + c.printed);
-        EXPECT_EQ(g_SummaryGenerationTriggerEvent, "SitsThenStands");
-        EXPECT_EQ(EventStreamingSocketConnectionPort, "5000");
-        EXPECT_EQ(dbConnectionPort, 5432);
-        EXPECT_TRUE(g_showGUI);
+        EXPECT_EQ(s.summaryGenerationTriggerEvent, "SitsThenStands");
+        EXPECT_EQ(s.eventStreamingPort, "5000");
+        EXPECT_EQ(s.dbConnectionPort, 5432);
+        EXPECT_TRUE(s.showGUI);
     }
-    resetApplicationParameters();
 
     int bufferSize = 1, cameraType = 0;
     const auto out = vyrTest::ConsoleOutput::of([&] { getDepthWriterPluginParameters(cfg, bufferSize, cameraType); });

@@ -38,24 +38,25 @@ protected:
         if (!reason.empty())
             GTEST_SKIP() << reason;
         server.reset(new PostgresTestServer);
-        resetApplicationParameters();
+        resetApplicationParameters(appSettings);
         g_monitoringForm = MonitoringForm::FormA;
-        dbHost = server->host();
-        dbConnectionPort = server->port();
-        dbName = server->database();
-        dbUser = server->user();
-        dbPassword = server->password();
+        appSettings.dbHost = server->host();
+        appSettings.dbConnectionPort = server->port();
+        appSettings.dbName = server->database();
+        appSettings.dbUser = server->user();
+        appSettings.dbPassword = server->password();
         closeDbStore();
     }
     void TearDown() override
     {
         closeDbStore();
         g_monitoringForm = MonitoringForm::FormA;
-        resetApplicationParameters();
+        resetApplicationParameters(appSettings);
         server.reset();
     }
 
     std::unique_ptr<PostgresTestServer> server;
+    MonitoringSettings appSettings;
 };
 
 // Every frame gives one row in each table holding exactly the texts, quotes,
@@ -71,7 +72,7 @@ TEST_F(DbStore, EveryFrameGivesOneRowPerTable)
         {"caf\xc3\xa9", "\xe2\x82\xac"}};
     const auto printed = ConsoleOutput::of([&] {
         for (const auto& frame : frames)
-            dbStore(frame.first, frame.second);
+            dbStore(appSettings, frame.first, frame.second);
     });
     EXPECT_EQ(printed.out, "");
 
@@ -88,7 +89,7 @@ struct SettingsCase
 {
     const char* what;
     // Changes the settings; may set the password file.
-    void (*change)(const PostgresTestServer&, const std::string& folder);
+    void (*change)(MonitoringSettings& appSettings, const PostgresTestServer&, const std::string& folder);
     bool stored;
 };
 
@@ -112,10 +113,10 @@ protected:
 // password is printed.
 TEST_P(DbStoreSettings, ConnectionSettings)
 {
-    GetParam().change(*server, server->folder());
-    const std::string password = dbPassword;
+    GetParam().change(appSettings, *server, server->folder());
+    const std::string password = appSettings.dbPassword;
     g_monitoringForm = MonitoringForm::FormR; // the form that prints the reason
-    const auto printed = ConsoleOutput::of([] { dbStore("<MobFrame/>", "<Frame/>"); });
+    const auto printed = ConsoleOutput::of([&] { dbStore(appSettings, "<MobFrame/>", "<Frame/>"); });
 
     EXPECT_EQ(server->column(ActorRows).size(), GetParam().stored ? 1u : 0u) << printed.out;
     EXPECT_EQ(server->column(EventRows).size(), GetParam().stored ? 1u : 0u);
@@ -149,20 +150,20 @@ void writePasswordFile(const PostgresTestServer& server, const std::string& fold
 INSTANTIATE_TEST_SUITE_P(
     Cases, DbStoreSettings,
     ::testing::Values(
-        SettingsCase{"PasswordWithBlankQuoteAndBackslash", [](const PostgresTestServer&, const std::string&) {}, true},
+        SettingsCase{"PasswordWithBlankQuoteAndBackslash", [](MonitoringSettings&, const PostgresTestServer&, const std::string&) {}, true},
         SettingsCase{"EmptyPasswordUsesThePasswordFile",
-                     [](const PostgresTestServer& s, const std::string& folder) {
+                     [](MonitoringSettings& appSettings, const PostgresTestServer& s, const std::string& folder) {
                          writePasswordFile(s, folder);
-                         dbPassword.clear();
+                         appSettings.dbPassword.clear();
                      },
                      true},
-        SettingsCase{"WrongPassword", [](const PostgresTestServer&, const std::string&) { dbPassword = "wrong 'pw"; },
+        SettingsCase{"WrongPassword", [](MonitoringSettings& appSettings, const PostgresTestServer&, const std::string&) { appSettings.dbPassword = "wrong 'pw"; },
                      false},
         SettingsCase{"DatabaseNameCannotAddAKeyword",
-                     [](const PostgresTestServer&, const std::string&) { dbName = "nosuch dbname=vyrmon"; }, false},
+                     [](MonitoringSettings& appSettings, const PostgresTestServer&, const std::string&) { appSettings.dbName = "nosuch dbname=vyrmon"; }, false},
         SettingsCase{"UserNameCannotAddAKeyword",
-                     [](const PostgresTestServer& s, const std::string&) {
-                         dbUser = "nobody user=" + s.user();
+                     [](MonitoringSettings& appSettings, const PostgresTestServer& s, const std::string&) {
+                         appSettings.dbUser = "nobody user=" + s.user();
                      },
                      false}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.what); });
@@ -172,20 +173,20 @@ INSTANTIATE_TEST_SUITE_P(
 // outage are not stored, the first frame after the restart is.
 TEST_F(DbStore, ServerRestartAndOutage)
 {
-    ConsoleOutput::of([] { dbStore("before", "before"); });
+    ConsoleOutput::of([&] { dbStore(appSettings, "before", "before"); });
     server->stop();
     server->start();
-    const auto restarted = ConsoleOutput::of([] { dbStore("restarted", "restarted"); });
+    const auto restarted = ConsoleOutput::of([&] { dbStore(appSettings, "restarted", "restarted"); });
     EXPECT_EQ(restarted.out, "");
 
     server->stop();
-    const auto down = ConsoleOutput::of([] {
+    const auto down = ConsoleOutput::of([&] {
         for (int frame = 0; frame < 3; ++frame)
-            dbStore("down", "down");
+            dbStore(appSettings, "down", "down");
     });
     EXPECT_EQ(down.out, ErrorLine + ErrorLine + ErrorLine);
     server->start();
-    const auto back = ConsoleOutput::of([] { dbStore("after", "after"); });
+    const auto back = ConsoleOutput::of([&] { dbStore(appSettings, "after", "after"); });
     EXPECT_EQ(back.out, "");
 
     const std::vector<std::string> stored = {"before", "restarted", "after"};
@@ -199,22 +200,23 @@ TEST_F(DbStore, ServerRestartAndOutage)
 TEST(DbStoreUnanswered, OneBoundedAttemptThenTheFramesGoOn)
 {
     TestReceiver silent(8, TestReceiver::Mode::NeverRead);
-    resetApplicationParameters();
+    MonitoringSettings appSettings;
+    resetApplicationParameters(appSettings);
     g_monitoringForm = MonitoringForm::FormA;
-    dbHost = "127.0.0.1";
-    dbConnectionPort = std::stoi(silent.port());
-    dbName = "vyrmon";
-    dbUser = "vyr";
-    dbPassword = "secret";
+    appSettings.dbHost = "127.0.0.1";
+    appSettings.dbConnectionPort = std::stoi(silent.port());
+    appSettings.dbName = "vyrmon";
+    appSettings.dbUser = "vyr";
+    appSettings.dbPassword = "secret";
     closeDbStore();
-    const auto printed = ConsoleOutput::of([] {
+    const auto printed = ConsoleOutput::of([&] {
         for (int frame = 0; frame < 4; ++frame)
-            dbStore("lost", "lost");
+            dbStore(appSettings, "lost", "lost");
     });
     EXPECT_EQ(printed.out, ErrorLine + ErrorLine + ErrorLine + ErrorLine);
     EXPECT_EQ(silent.served(), 1u);
     closeDbStore();
-    resetApplicationParameters();
+    resetApplicationParameters(appSettings);
 }
 
 // A server that stops answering in the middle of a run (its processes
@@ -278,10 +280,10 @@ TEST_F(DbStore, StalledFrameFailsWithinItsLimitAndTheNextIsStored)
 TEST_F(DbStore, FrameIsStoredWholeOrNotAtAll)
 {
     server->execute("alter table parse.halvonet_event_t rename to gone");
-    const auto failed = ConsoleOutput::of([] { dbStore("lost", "lost"); });
+    const auto failed = ConsoleOutput::of([&] { dbStore(appSettings, "lost", "lost"); });
     EXPECT_EQ(failed.out, ErrorLine);
     server->execute("alter table parse.gone rename to halvonet_event_t");
-    const auto stored = ConsoleOutput::of([] { dbStore("kept", "kept"); });
+    const auto stored = ConsoleOutput::of([&] { dbStore(appSettings, "kept", "kept"); });
     EXPECT_EQ(stored.out, "");
     EXPECT_EQ(server->column(ActorRows), std::vector<std::string>{"kept"});
     EXPECT_EQ(server->column(EventRows), std::vector<std::string>{"kept"});

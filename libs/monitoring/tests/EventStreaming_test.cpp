@@ -51,23 +51,25 @@ class EventStreaming : public ::testing::Test
 protected:
     void SetUp() override
     {
-        resetApplicationParameters();
+        resetApplicationParameters(appSettings);
         g_monitoringForm = MonitoringForm::FormA;
         g_walkingResultForm = WalkingResultForm::Underscored;
         clearEventStreaming();
-        g_PatientIdentification = "P001";
-        EventStreamingSocketConnectionURL = "127.0.0.1";
-        EventStreamingSocketConnectionPort = closedPort();
-        enableEventStreaming = true;
+        appSettings.patientIdentification = "P001";
+        appSettings.eventStreamingUrl = "127.0.0.1";
+        appSettings.eventStreamingPort = closedPort();
+        appSettings.enableEventStreaming = true;
     }
     void TearDown() override
     {
-        ConsoleOutput::of([] { waitForEventStreaming(10s); });
+        ConsoleOutput::of([&] { waitForEventStreaming(10s); });
         clearEventStreaming();
         g_monitoringForm = MonitoringForm::FormA;
         g_walkingResultForm = WalkingResultForm::Underscored;
-        resetApplicationParameters();
+        resetApplicationParameters(appSettings);
     }
+
+    MonitoringSettings appSettings;
 };
 
 struct LineCase
@@ -90,11 +92,11 @@ class EventLineForms : public EventStreaming, public ::testing::WithParamInterfa
 TEST_P(EventLineForms, ReceiverGetsTheLine)
 {
     TestReceiver receiver;
-    EventStreamingSocketConnectionPort = receiver.port();
-    g_messageFormat = GetParam().format;
+    appSettings.eventStreamingPort = receiver.port();
+    appSettings.messageFormat = GetParam().format;
 
-    manageEventStreaming({event(7, "Fall_Detected", "URGENT", 0, 7455)});
-    manageEventStreaming(tick(7455 + 6000));
+    manageEventStreaming(appSettings, {event(7, "Fall_Detected", "URGENT", 0, 7455)});
+    manageEventStreaming(appSettings, tick(7455 + 6000));
 
     EXPECT_EQ(receiver.messages(), std::vector<std::string>{GetParam().line});
     EXPECT_TRUE(g_listOfEventsToNotify.empty());
@@ -115,19 +117,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EventStreaming, ContinuedEventIsSentOnceAfterItsLastReport)
 {
     TestReceiver receiver;
-    EventStreamingSocketConnectionPort = receiver.port();
+    appSettings.eventStreamingPort = receiver.port();
     for (int second = 0; second <= 10; ++second) {
-        manageEventStreaming({event(5, "Agitation", "URGENT", second * 1000, second * 1000)});
+        manageEventStreaming(appSettings, {event(5, "Agitation", "URGENT", second * 1000, second * 1000)});
         ASSERT_EQ(g_listOfEventsToNotify.size(), 1u) << "second " << second;
     }
-    manageEventStreaming(tick(15000));
-    manageEventStreaming(tick(15900));
+    manageEventStreaming(appSettings, tick(15000));
+    manageEventStreaming(appSettings, tick(15900));
     ASSERT_EQ(g_listOfEventsToNotify.size(), 1u) << "5.9 s is 5 whole seconds: not due";
     EXPECT_EQ(g_listOfEventsToNotify.begin()->second->getKIVBegin(), stampAt(0));
 
-    manageEventStreaming(tick(16000));
+    manageEventStreaming(appSettings, tick(16000));
     EXPECT_TRUE(g_listOfEventsToNotify.empty());
-    manageEventStreaming(tick(30000));
+    manageEventStreaming(appSettings, tick(30000));
 
     EXPECT_EQ(receiver.messages(),
               std::vector<std::string>{"5,Agitation,2014-3-7T9:5:3.45,2014-3-7T9:5:13.45\n"});
@@ -141,7 +143,7 @@ TEST_F(EventStreaming, OnlyUrgentIsQueued)
     unsigned id = 1;
     for (const char* level : levels)
         events.push_back(event(id++, level, level, 0, 1000));
-    manageEventStreaming(events);
+    manageEventStreaming(appSettings, events);
     ASSERT_EQ(g_listOfEventsToNotify.size(), 1u);
     EXPECT_EQ(g_listOfEventsToNotify.begin()->first, 1);
 }
@@ -151,8 +153,8 @@ TEST_F(EventStreaming, OnlyUrgentIsQueued)
 TEST_F(EventStreaming, DueEntriesGoAsOneMessageInIdentifierOrder)
 {
     TestReceiver receiver;
-    EventStreamingSocketConnectionPort = receiver.port();
-    manageEventStreaming({event(9, "B", "URGENT", 0, 0), event(4, "A", "URGENT", 20000, 20000),
+    appSettings.eventStreamingPort = receiver.port();
+    manageEventStreaming(appSettings, {event(9, "B", "URGENT", 0, 0), event(4, "A", "URGENT", 20000, 20000),
                           event(6, "C", "URGENT", 13000, 13000)});
 
     EXPECT_EQ(receiver.messages(), std::vector<std::string>{"4,A,2014-3-7T9:5:23.45,2014-3-7T9:5:23.45\n"
@@ -164,12 +166,12 @@ TEST_F(EventStreaming, DueEntriesGoAsOneMessageInIdentifierOrder)
 // A name or patient identifier cannot start another field or line.
 TEST_F(EventStreaming, SeparatorsInNamesAreEscaped)
 {
-    g_messageFormat = "WITHPATIENTID";
-    g_PatientIdentification = "P,1\\";
-    const std::string line = eventLine(*event(7, "Fall,8,Forged\n9", "URGENT", 0, 0));
+    appSettings.messageFormat = "WITHPATIENTID";
+    appSettings.patientIdentification = "P,1\\";
+    const std::string line = eventLine(appSettings, *event(7, "Fall,8,Forged\n9", "URGENT", 0, 0));
     EXPECT_EQ(line, "P\\,1\\\\,7,3,Fall\\,8\\,Forged\\n9,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n");
-    g_messageFormat = "NOPATIENTID";
-    EXPECT_EQ(eventLine(*event(7, "Cr\rLf\n", "URGENT", 0, 0)),
+    appSettings.messageFormat = "NOPATIENTID";
+    EXPECT_EQ(eventLine(appSettings, *event(7, "Cr\rLf\n", "URGENT", 0, 0)),
               "7,Cr\\rLf\\n,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n");
 }
 
@@ -178,9 +180,9 @@ TEST_F(EventStreaming, SeparatorsInNamesAreEscaped)
 // lines.
 TEST_F(EventStreaming, UndeliveredLineGoesOutWithTheNextLines)
 {
-    const auto failed = ConsoleOutput::of([] {
-        manageEventStreaming({event(4, "A", "URGENT", 0, 0)});
-        manageEventStreaming(tick(6000));
+    const auto failed = ConsoleOutput::of([&] {
+        manageEventStreaming(appSettings, {event(4, "A", "URGENT", 0, 0)});
+        manageEventStreaming(appSettings, tick(6000));
         waitForEventStreaming(10s);
     });
     EXPECT_EQ(failed.err.rfind("Communication Exception: ", 0), 0u) << failed.err;
@@ -188,10 +190,10 @@ TEST_F(EventStreaming, UndeliveredLineGoesOutWithTheNextLines)
     ASSERT_EQ(undeliveredEventLines().size(), 1u);
 
     TestReceiver receiver;
-    EventStreamingSocketConnectionPort = receiver.port();
-    manageEventStreaming(tick(6500)); // nothing new is due
-    manageEventStreaming({event(8, "B", "URGENT", 7000, 7000)});
-    manageEventStreaming(tick(14000));
+    appSettings.eventStreamingPort = receiver.port();
+    manageEventStreaming(appSettings, tick(6500)); // nothing new is due
+    manageEventStreaming(appSettings, {event(8, "B", "URGENT", 7000, 7000)});
+    manageEventStreaming(appSettings, tick(14000));
 
     EXPECT_EQ(receiver.messages(), std::vector<std::string>{"4,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n"
                                                             "8,B,2014-3-7T9:5:10.45,2014-3-7T9:5:10.45\n"});
@@ -204,12 +206,12 @@ TEST_F(EventStreaming, UndeliveredLineGoesOutWithTheNextLines)
 TEST_F(EventStreaming, ReceiverThatKeepsItsEndOpenGetsEachLineOnce)
 {
     TestReceiver receiver(2, TestReceiver::Mode::ReadKeepOpen);
-    EventStreamingSocketConnectionPort = receiver.port();
-    manageEventStreaming({event(4, "A", "URGENT", 0, 0)});
-    manageEventStreaming(tick(6000));
+    appSettings.eventStreamingPort = receiver.port();
+    manageEventStreaming(appSettings, {event(4, "A", "URGENT", 0, 0)});
+    manageEventStreaming(appSettings, tick(6000));
     ASSERT_TRUE(waitForEventStreaming(10s));
-    manageEventStreaming({event(8, "B", "URGENT", 7000, 7000)});
-    manageEventStreaming(tick(14000));
+    manageEventStreaming(appSettings, {event(8, "B", "URGENT", 7000, 7000)});
+    manageEventStreaming(appSettings, tick(14000));
 
     EXPECT_EQ(receiver.messages(), (std::vector<std::string>{"4,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n",
                                                              "8,B,2014-3-7T9:5:10.45,2014-3-7T9:5:10.45\n"}));
@@ -222,7 +224,7 @@ TEST_F(EventStreaming, ReceiverThatKeepsItsEndOpenGetsEachLineOnce)
 TEST_F(EventStreaming, FrameLoopDoesNotWaitForTheReceiver)
 {
     TestReceiver receiver(1, TestReceiver::Mode::Gated);
-    EventStreamingSocketConnectionPort = receiver.port();
+    appSettings.eventStreamingPort = receiver.port();
     const std::string name(4000, 'N');
     std::list<QSharedPointer<vyrDataEvent>> events;
     std::string expected;
@@ -231,7 +233,7 @@ TEST_F(EventStreaming, FrameLoopDoesNotWaitForTheReceiver)
         expected += std::to_string(id) + "," + name + ",2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n";
     }
     events.push_back(tick(6000).front());
-    manageEventStreaming(events);
+    manageEventStreaming(appSettings, events);
 
     EXPECT_FALSE(waitForEventStreaming(0ms)) << "the receiver cannot have taken 1.2 MB yet";
     receiver.release();
@@ -248,7 +250,7 @@ TEST_F(EventStreaming, UndeliveredQueueIsBounded)
         events.push_back(event(id, "E", "URGENT", 0, 0));
     events.push_back(tick(60000).front());
     const auto printed = ConsoleOutput::of([&] {
-        manageEventStreaming(events);
+        manageEventStreaming(appSettings, events);
         waitForEventStreaming(10s);
     });
 
@@ -264,27 +266,27 @@ TEST_F(EventStreaming, UndeliveredQueueIsBounded)
 // stay queued.
 TEST_F(EventStreaming, RunEndFlushesUndeliveredLines)
 {
-    ConsoleOutput::of([] {
-        manageEventStreaming({event(2, "A", "URGENT", 0, 0), tick(9000).front()});
-        manageEventStreaming({event(3, "B", "URGENT", 9000, 9000)});
+    ConsoleOutput::of([&] {
+        manageEventStreaming(appSettings, {event(2, "A", "URGENT", 0, 0), tick(9000).front()});
+        manageEventStreaming(appSettings, {event(3, "B", "URGENT", 9000, 9000)});
         waitForEventStreaming(10s);
     });
     ASSERT_EQ(undeliveredEventLines().size(), 1u);
     {
         TestReceiver receiver;
-        EventStreamingSocketConnectionPort = receiver.port();
-        ConsoleOutput::of([] { flushEventStreaming(); });
+        appSettings.eventStreamingPort = receiver.port();
+        ConsoleOutput::of([&] { flushEventStreaming(appSettings); });
         EXPECT_EQ(receiver.messages(), std::vector<std::string>{"2,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n"});
     }
     EXPECT_EQ(g_listOfEventsToNotify.size(), 1u);
 
-    EventStreamingSocketConnectionPort = closedPort();
-    ConsoleOutput::of([] {
-        manageEventStreaming(tick(20000));
+    appSettings.eventStreamingPort = closedPort();
+    ConsoleOutput::of([&] {
+        manageEventStreaming(appSettings, tick(20000));
         waitForEventStreaming(10s);
     });
     ASSERT_EQ(undeliveredEventLines().size(), 1u);
-    const auto printed = ConsoleOutput::of([] { flushEventStreaming(); });
+    const auto printed = ConsoleOutput::of([&] { flushEventStreaming(appSettings); });
     EXPECT_TRUE(undeliveredEventLines().empty());
     EXPECT_NE(printed.err.find("1 line(s) could not be delivered"), std::string::npos) << printed.err;
 }
@@ -294,17 +296,17 @@ TEST_F(EventStreaming, RunEndFlushesUndeliveredLines)
 TEST_F(EventStreaming, TracedForm)
 {
     g_monitoringForm = MonitoringForm::FormB;
-    g_messageFormat = "WITHPATIENTID";
-    manageEventStreaming({event(4, "A", "URGENT", 0, 0)});
+    appSettings.messageFormat = "WITHPATIENTID";
+    manageEventStreaming(appSettings, {event(4, "A", "URGENT", 0, 0)});
 
-    const auto idle = ConsoleOutput::of([] { manageEventStreaming({}); });
+    const auto idle = ConsoleOutput::of([&] { manageEventStreaming(appSettings, {}); });
     EXPECT_EQ(idle.out, "");
     EXPECT_EQ(g_listOfEventsToNotify.size(), 1u);
 
     TestReceiver receiver;
-    EventStreamingSocketConnectionPort = receiver.port();
-    auto printed = ConsoleOutput::of([] {
-        manageEventStreaming(tick(6000));
+    appSettings.eventStreamingPort = receiver.port();
+    auto printed = ConsoleOutput::of([&] {
+        manageEventStreaming(appSettings, tick(6000));
         waitForEventStreaming(10s);
     });
     EXPECT_EQ(receiver.messages(), std::vector<std::string>{"4,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n"});
@@ -357,7 +359,7 @@ TEST_P(WalkingResults, Lines)
     globalNumberOfStepsDT = 12;
     globalAvgStrideDT = 1.125;
     std::vector<std::string> lines;
-    const auto printed = ConsoleOutput::of([&] { lines = eventsToBeSent(GetParam().walks); });
+    const auto printed = ConsoleOutput::of([&] { lines = eventsToBeSent(appSettings, GetParam().walks); });
     EXPECT_EQ(lines, GetParam().lines);
     for (const std::string& line : lines)
         EXPECT_NE(printed.out.find(line + "\n"), std::string::npos) << line;
@@ -410,18 +412,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EventStreaming, WalkingMessage)
 {
     const std::vector<std::string> lines = {P + "SINGLE_TASK" + StST, P + "WALKING_SPEED" + StST + ",1.200000"};
-    enableEventStreaming = false;
-    const auto off = ConsoleOutput::of([&] { sendWalkAnalysis(lines); });
+    appSettings.enableEventStreaming = false;
+    const auto off = ConsoleOutput::of([&] { sendWalkAnalysis(appSettings, lines); });
     EXPECT_EQ(off.out + off.err, "");
     EXPECT_TRUE(undeliveredEventLines().empty());
 
-    enableEventStreaming = true;
-    const auto none = ConsoleOutput::of([&] { sendWalkAnalysis({}); });
+    appSettings.enableEventStreaming = true;
+    const auto none = ConsoleOutput::of([&] { sendWalkAnalysis(appSettings, {}); });
     EXPECT_EQ(none.out + none.err, "");
 
     TestReceiver receiver;
-    EventStreamingSocketConnectionPort = receiver.port();
-    const auto sent = ConsoleOutput::of([&] { sendWalkAnalysis(lines); });
+    appSettings.eventStreamingPort = receiver.port();
+    const auto sent = ConsoleOutput::of([&] { sendWalkAnalysis(appSettings, lines); });
     const std::string message = lines[0] + "\n" + lines[1] + "\n";
     EXPECT_EQ(receiver.messages(), std::vector<std::string>{message});
     EXPECT_EQ(sent.out.rfind("Events being sent: \n" + message + "\n", 0), 0u) << sent.out;

@@ -108,7 +108,7 @@ protected:
                        a.first.record();
                        mapWalkInfoE[a.first.actor][a.first.beginMs] = a.first.event(a.second);
                    }
-                   walkAnalysis();
+                   walkAnalysis(MonitoringSettings()); // streaming off
                    walkinfo.flush();
                })
             .out;
@@ -268,7 +268,8 @@ TEST_F(WalkingMeasures, SingleRecordAndEmptyAttemptsMeasureWithoutFault)
 TEST(WalkingResultMessage, LinesFollowTheNumberOfWalks)
 {
     resetWalkingTest();
-    g_PatientIdentification = "P7";
+    MonitoringSettings appSettings;
+    appSettings.patientIdentification = "P7";
     globalSpeedST = 1.2;
     globalDistanceST = 6.5;
     globalNumberOfStepsST = 11;
@@ -277,7 +278,7 @@ TEST(WalkingResultMessage, LinesFollowTheNumberOfWalks)
     const std::string b = "52,1,FULL_Walking,2014-9-24T15:44:23.107,2014-9-24T15:44:33.363";
 
     std::vector<std::string> result;
-    std::string out = ConsoleOutput::of([&] { result = eventsToBeSent({a}); }).out;
+    std::string out = ConsoleOutput::of([&] { result = eventsToBeSent(appSettings, {a}); }).out;
     EXPECT_EQ(result, (std::vector<std::string>{
                           "P7,25,1,SINGLE_TASK,2014-9-24T15:44:5.75,2014-9-24T15:44:15.264",
                           "P7,25,1,WALKING_SPEED,2014-9-24T15:44:5.75,2014-9-24T15:44:15.264,1.200000",
@@ -287,7 +288,7 @@ TEST(WalkingResultMessage, LinesFollowTheNumberOfWalks)
     EXPECT_NE(out.find("\nDUAL_TASK can not be detected.\n"), std::string::npos);
 
     g_walkingResultForm = WalkingResultForm::Joined;
-    ConsoleOutput::of([&] { result = eventsToBeSent({a, b}); });
+    ConsoleOutput::of([&] { result = eventsToBeSent(appSettings, {a, b}); });
     ASSERT_EQ(result.size(), 10u);
     EXPECT_EQ(result[5], "P7,52,1,DUAL_TASK,2014-9-24T15:44:23.107,2014-9-24T15:44:33.363");
     EXPECT_EQ(result[6], "P7,52,1,WALKINGSPEED,2014-9-24T15:44:23.107,2014-9-24T15:44:33.363,0.000000");
@@ -295,8 +296,8 @@ TEST(WalkingResultMessage, LinesFollowTheNumberOfWalks)
     for (const std::vector<std::string>& walks : {std::vector<std::string>{}, std::vector<std::string>{a, b, a}})
     {
         out = ConsoleOutput::of([&] {
-                  result = eventsToBeSent(walks);
-                  sendWalkAnalysis(result);
+                  result = eventsToBeSent(appSettings, walks);
+                  sendWalkAnalysis(appSettings, result);
               }).out;
         EXPECT_TRUE(result.empty());
         EXPECT_NE(out.find("\nSINGLE_TASK can not be detected.\n\nDUAL_TASK can not be detected.\n"),

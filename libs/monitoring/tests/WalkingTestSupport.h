@@ -1,6 +1,5 @@
 #pragma once
 
-#include "monitoring/ApplicationParameters.h"
 #include "monitoring/WalkingMeasures.h"
 #include "monitoring/WalkingRecords.h"
 #include "monitoring/EventStreaming.h"
@@ -30,7 +29,6 @@ inline void resetWalkingTest()
     globalNumberOfStepsST = globalNumberOfStepsDT = 0;
     globalAvgStrideST = globalAvgStrideDT = 0;
     g_walkingResultForm = WalkingResultForm::Underscored;
-    resetApplicationParameters();
 }
 
 // Milliseconds since the epoch of a local time on 12 March 2014.

@@ -15,13 +15,13 @@
 namespace
 {
 
-void walkAnalysis()
+void walkAnalysis(const MonitoringSettings& settings)
 {
     const std::vector<std::string> walks = {
         "25,1,FULL_Walking,2014-9-24T15:44:5.75,2014-9-24T15:44:15.264",
         "52,1,FULL_Walking,2014-9-24T15:44:23.107,2014-9-24T15:44:33.363",
     };
-    sendWalkAnalysis(eventsToBeSent(walks));
+    sendWalkAnalysis(settings, eventsToBeSent(settings, walks));
 }
 
 } // namespace
@@ -38,9 +38,10 @@ int main(int argc, char** argv)
     useProfile(monitoringProfile::GaitAnalysisTest);
     const std::string configDir = argv[1];
     std::cout << "\nParameter files Common Path: " << configDir;
-    retrieveApplicationParameters(configDir + "/appParameters.txt");
-    walkAnalysis();
-    flushEventStreaming(); // the result message goes out on the streaming's own thread
+    MonitoringSettings settings;
+    retrieveApplicationParameters(configDir + "/appParameters.txt", settings);
+    walkAnalysis(settings);
+    flushEventStreaming(settings); // the result message goes out on the streaming's own thread
     mroPluginManager::instance()->uninitialize();
     return 0;
 }

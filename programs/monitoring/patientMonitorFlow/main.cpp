@@ -52,6 +52,7 @@ void trace(const char* step)
 
 int main(int argc, char** argv)
 {
+    MonitoringSettings settings; // filled from "appParameters.txt" below
     ReplayCommandLine line;
     if (!line.parseOptions(argc, argv)) {
         std::cout << "You are expected to provide the path to the configuration files and to the RGB-D Images as "
@@ -80,11 +81,11 @@ int main(int argc, char** argv)
                                 {"XMLReaderWriter: ", chain.xml.get()}}))
         return 1;
 
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
     ReplayDisplays displays;
     displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
     MonitoringScene scene;
-    scene.load(cfg, &displays.view, false, true);
+    scene.load(cfg, settings, &displays.view, false, true);
 
     // This program fits the detection's plane only from two elements on.
     const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 2) &&
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
     displays.showTimeline();
 
     RunSummaryPaths summary;
-    if (!startRunSummary(cfg, l_EnableEventSummaryGeneration, summary))
+    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
     trace("reader - start loop");
@@ -142,26 +143,26 @@ int main(int argc, char** argv)
         printFrameLine(unsigned(frame.index));
         trace("reader - xml");
         xmlLog.write(chain.constActors, tracked);
-        if (enableDbStorage != 0) {
+        if (settings.enableDbStorage != 0) {
             trace("reader - storage");
-            chain.storeFrame(tracked);
+            chain.storeFrame(settings, tracked);
         }
         trace("reader - listm events");
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-        if (enableEventStreaming) {
+        if (settings.enableEventStreaming) {
             trace("reader - streaming");
-            manageEventStreaming(events);
+            manageEventStreaming(settings, events);
         }
-        if (g_showGUI) {
+        if (settings.showGUI) {
             trace("reader - gui");
             displays.show(frame.colour.getImage(), frame.depth.getImage(), chain.constActors, events, frame.stamp);
         }
         trace("reader - done");
         if (displays.escapePressed())
             return false;
-        if (l_EnableEventSummaryGeneration) {
+        if (settings.enableEventSummaryGeneration) {
             trace("reader - summary");
-            manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
+            manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
         }
         trace("reader - clear");
         chain.clearFrame();
@@ -171,7 +172,7 @@ int main(int argc, char** argv)
 
     xmlLog.close();
     printChainComputation(start);
-    if (l_EnableEventSummaryGeneration)
+    if (settings.enableEventSummaryGeneration)
         summarizeRun(summary.templatePath, summary.pagePrefix, start);
-    return endRun(chain.recognition);
+    return endRun(settings, chain.recognition);
 }

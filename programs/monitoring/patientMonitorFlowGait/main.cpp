@@ -84,6 +84,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    MonitoringSettings settings; // filled from "appParameters.txt" below
     ReplayCommandLine line;
     if (!line.parsePositional(argc, argv)) {
         std::cout << "You are expected to provide the path to the configuration files and to the RGB-D Images as "
@@ -114,11 +115,11 @@ int main(int argc, char** argv)
                                 {"FeetDetection: ", chain.feet.get()}}))
         return 1;
 
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
     ReplayDisplays displays;
     displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
     MonitoringScene scene;
-    scene.load(cfg, &displays.view, true, true);
+    scene.load(cfg, settings, &displays.view, true, true);
 
     if (!chain.setUpDetectionParameters(cfg))
         return refuseStart();
@@ -136,7 +137,7 @@ int main(int argc, char** argv)
     displays.showTimeline();
 
     RunSummaryPaths summary;
-    if (!startRunSummary(cfg, l_EnableEventSummaryGeneration, summary))
+    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
     openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
@@ -163,18 +164,18 @@ int main(int argc, char** argv)
 
         printFrameLine(unsigned(frame.index));
         xmlLog.write(chain.constActors, tracked);
-        chain.storeFrame(tracked);
+        chain.storeFrame(settings, tracked);
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
         manageWalkingTest(events);
-        if (enableEventStreaming)
-            manageEventStreaming(events);
-        if (g_showGUI)
+        if (settings.enableEventStreaming)
+            manageEventStreaming(settings, events);
+        if (settings.showGUI)
             displays.show(frame.colour.getImage(), frame.depth.getImage(), chain.constActors, events, stamp,
                           &scene.groundPlane, &feetPositions);
         if (displays.escapePressed())
             return false;
-        if (l_EnableEventSummaryGeneration)
-            manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
+        if (settings.enableEventSummaryGeneration)
+            manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
         chain.clearFrame();
         feetPositions.clear();
         return true;
@@ -183,8 +184,8 @@ int main(int argc, char** argv)
 
     xmlLog.close();
     printChainComputation(start);
-    walkAnalysis();
-    if (l_EnableEventSummaryGeneration)
+    walkAnalysis(settings);
+    if (settings.enableEventSummaryGeneration)
         summarizeRun(summary.templatePath, summary.pagePrefix, start);
-    return endRun(chain.recognition);
+    return endRun(settings, chain.recognition);
 }

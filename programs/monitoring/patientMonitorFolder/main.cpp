@@ -35,6 +35,7 @@
 
 int main(int argc, char** argv)
 {
+    MonitoringSettings settings; // filled from "appParameters.txt" below
     FolderReplayLine line;
     if (!parseFolderReplayLine(argc, argv, line))
         return 0;
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
         return 1;
 
     MonitoringScene scene;
-    scene.load(cfg, nullptr, false, true);
+    scene.load(cfg, settings, nullptr, false, true);
     const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) &&
                             chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
     if (!configured)
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
     getFileList(frames, entries);
     chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
     MobileXmlLog xmlLog(chain.xml.get());
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
 
     ReplayDisplays displays;
     displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
     displays.showTimeline();
 
     RunSummaryPaths summary;
-    if (!startRunSummary(cfg, true, summary))
+    if (!startRunSummary(cfg, settings, true, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 
@@ -93,13 +94,13 @@ int main(int argc, char** argv)
         printFolderFrameLine(frame.index);
         const CSynchronizer tracked = chain.tracker->getSynchronizer();
         xmlLog.write(chain.constActors, tracked);
-        chain.storeFrame(tracked);
+        chain.storeFrame(settings, tracked);
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-        if (g_showGUI)
+        if (settings.showGUI)
             displays.show(frame.shown, frame.depth.getImage(), chain.constActors, events, frame.stamp);
         if (displays.escapePressed())
             return false;
-        manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
+        manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
         printEventsToSummarize();
         chain.clearFrame();
         return true;
@@ -109,5 +110,5 @@ int main(int argc, char** argv)
     xmlLog.close();
     printChainComputation(start);
     summarizeRun(summary.templatePath, summary.pagePrefix, start);
-    return endRun(chain.recognition);
+    return endRun(settings, chain.recognition);
 }

@@ -48,6 +48,7 @@ const char* const CumulativeWalkingTable = "TotalWalkingInfo.csv";
 
 int main(int argc, char** argv)
 {
+    MonitoringSettings settings; // filled from "appParameters.txt" below
     FolderReplayLine line;
     if (!parseFolderReplayLine(argc, argv, line))
         return 0;
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
 
     // The settings are read later: no zone is left out of the plane fit.
     MonitoringScene scene;
-    scene.load(cfg, nullptr, true, true);
+    scene.load(cfg, settings, nullptr, true, true);
     chain.setUpFeet(cfg);
     const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) &&
                             chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
     getFileList(frames, entries);
     chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
     MobileXmlLog xmlLog(chain.xml.get());
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
 
     ReplayDisplays displays;
     displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
@@ -93,7 +94,7 @@ int main(int argc, char** argv)
     displays.showTimeline();
 
     RunSummaryPaths summary;
-    if (!startRunSummary(cfg, true, summary))
+    if (!startRunSummary(cfg, settings, true, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
     openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
@@ -120,17 +121,17 @@ int main(int argc, char** argv)
         const CSynchronizer tracked = chain.tracker->getSynchronizer();
         printFolderFrameLine(frame.index);
         xmlLog.write(chain.constActors, tracked);
-        chain.storeFrame(tracked);
+        chain.storeFrame(settings, tracked);
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
         manageWalkingTest(events);
-        if (enableEventStreaming)
-            manageEventStreaming(events);
-        if (g_showGUI)
+        if (settings.enableEventStreaming)
+            manageEventStreaming(settings, events);
+        if (settings.showGUI)
             displays.show(frame.shown, frame.depth.getImage(), chain.constActors, events, stamp, &scene.groundPlane,
                           &feetPositions);
         if (displays.escapePressed())
             return false;
-        manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
+        manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
         printEventsToSummarize();
         chain.clearFrame();
         feetPositions.clear();
@@ -141,6 +142,6 @@ int main(int argc, char** argv)
     xmlLog.close();
     printChainComputation(start);
     summarizeRun(summary.templatePath, summary.pagePrefix, start);
-    walkAnalysis();
-    return endRun(chain.recognition);
+    walkAnalysis(settings);
+    return endRun(settings, chain.recognition);
 }

@@ -51,6 +51,7 @@ const char* const CumulativeWalkingTable = "TotalWalkingInfo_DataFlow.csv";
 
 int main(int argc, char** argv)
 {
+    MonitoringSettings settings; // filled from "appParameters.txt" below
     const MonitoringCommandLine line = MonitoringCommandLine::parse(argc, argv, false);
     if (line.positional.empty()) {
         std::cout << "You are expected to provide the path to the configuration files and to the RGB-D Images as "
@@ -104,8 +105,8 @@ int main(int argc, char** argv)
         recorder = std::make_unique<FrameRecorder>(std::move(writer), FrameRecorder::LiveForm);
     }
 
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
-    scene.load(cfg, &view, true, true);
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
+    scene.load(cfg, settings, &view, true, true);
 
     if (!chain.setUpDetectionParameters(cfg))
         return refuseStart();
@@ -121,7 +122,7 @@ int main(int argc, char** argv)
     timeline.widget()->show();
 
     RunSummaryPaths summary;
-    if (!startRunSummary(cfg, l_EnableEventSummaryGeneration, summary))
+    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
     openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
@@ -156,11 +157,11 @@ int main(int argc, char** argv)
             recorder->record(!chain.constActors.empty(), false, acquisition->getDepth(), acquisition->getImage(),
                              stamp);
 
-        chain.storeFrame(chain.tracker->getSynchronizer());
+        chain.storeFrame(settings, chain.tracker->getSynchronizer());
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
         manageWalkingTest(events);
-        if (enableEventStreaming)
-            manageEventStreaming(events);
+        if (settings.enableEventStreaming)
+            manageEventStreaming(settings, events);
 
         timeline.setEvents(events, chain.tracker->getSynchronizer());
         timeline.updateDisplay();
@@ -175,15 +176,15 @@ int main(int argc, char** argv)
         if ((waitKey(33, view.widget()) & 0xff) == 27)
             break;
         ++frame;
-        if (l_EnableEventSummaryGeneration)
-            manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
+        if (settings.enableEventSummaryGeneration)
+            manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
         chain.clearFrame();
         feetPositions.clear();
     }
 
     printChainComputation(start);
-    walkAnalysis();
-    if (l_EnableEventSummaryGeneration)
+    walkAnalysis(settings);
+    if (settings.enableEventSummaryGeneration)
         summarizeRun(summary.templatePath, summary.pagePrefix, start);
-    return endRun(chain.recognition); // closes the event log
+    return endRun(settings, chain.recognition); // closes the event log
 }

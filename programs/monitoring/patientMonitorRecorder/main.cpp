@@ -41,6 +41,7 @@
 
 int main(int argc, char** argv)
 {
+    MonitoringSettings settings; // filled from "appParameters.txt" below
     const MonitoringCommandLine line = MonitoringCommandLine::parse(argc, argv, true);
     if (line.positional.empty()) {
         std::cout << "You need to provide the path to the configuration files <An example is available in this "
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
     useProfile(monitoringProfile::Recorder);
     const std::string cfg = line.configurationFolder();
     const std::string recordingFile = line.recordingFile();
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
 
     QApplication application(argc, argv);
     startToolkit();
@@ -94,14 +95,14 @@ int main(int argc, char** argv)
         recorder = std::make_unique<FrameRecorder>(std::move(writer), FrameRecorder::RecorderForm);
     }
 
-    scene.load(cfg, &view, false, false);
+    scene.load(cfg, settings, &view, false, false);
     const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) &&
                             chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
     if (!configured)
         return refuseStart();
 
     RunSummaryPaths summary;
-    if (!startRunSummary(cfg, l_EnableEventSummaryGeneration, summary))
+    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
         chain.recognise();
         minuteLog.log(stamp);
         if (recorder)
-            recorder->record(!chain.constActors.empty(), g_saveAllFrames, acquisition->getDepth(),
+            recorder->record(!chain.constActors.empty(), settings.saveAllFrames, acquisition->getDepth(),
                              acquisition->getImage(), stamp);
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
 
@@ -137,18 +138,18 @@ int main(int argc, char** argv)
         view.setEvents(events);
         view.updateDisplay();
 
-        if (l_EnableEventSummaryGeneration)
-            manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
-        chain.storeFrame(chain.tracker->getSynchronizer());
-        if (enableEventStreaming)
-            manageEventStreaming(events);
+        if (settings.enableEventSummaryGeneration)
+            manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
+        chain.storeFrame(settings, chain.tracker->getSynchronizer());
+        if (settings.enableEventStreaming)
+            manageEventStreaming(settings, events);
         QCoreApplication::processEvents();
         ++frame;
         chain.clearFrame();
     }
 
     printChainComputation(start);
-    if (l_EnableEventSummaryGeneration)
+    if (settings.enableEventSummaryGeneration)
         summarizeRun(summary.templatePath, summary.pagePrefix, start);
-    return endRun(chain.recognition); // closes the event log
+    return endRun(settings, chain.recognition); // closes the event log
 }

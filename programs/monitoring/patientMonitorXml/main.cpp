@@ -39,6 +39,7 @@
 
 int main(int argc, char** argv)
 {
+    MonitoringSettings settings; // filled from "appParameters.txt" below
     FolderReplayLine line;
     if (!parseFolderReplayLine(argc, argv, line))
         return 0;
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
     std::cout << "\nKinect Images Path:" << frames;
     std::vector<std::string> entries;
     getFileList(frames, entries);
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
 
     ReplayDisplays displays;
     displays.showView(QStringLiteral("DescriptionBasedEventRecognition_FromXML"));
@@ -77,9 +78,9 @@ int main(int argc, char** argv)
     displays.showTimeline();
 
     RunSummaryPaths summary;
-    if (!startRunSummary(cfg, true, summary))
+    if (!startRunSummary(cfg, settings, true, summary))
         return refuseStart();
-    reader->setInputXML(l_PathToReadXML1);
+    reader->setInputXML(settings.pathToReadXML1);
     const QDateTime start = QDateTime::currentDateTime();
 
     unsigned int counter = 0;
@@ -108,11 +109,11 @@ int main(int argc, char** argv)
 
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.recognition->getCurrentFrameEvents();
         displays.show(colour.getImage(), depth.getImage(), actors, events, stamp);
-        manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
+        manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
         printEventsToSummarize();
     }
 
     printChainComputation(start);
     summarizeRun(summary.templatePath, summary.pagePrefix, start);
-    return endRun(chain.recognition);
+    return endRun(settings, chain.recognition);
 }

@@ -38,6 +38,7 @@
 
 int main(int argc, char** argv)
 {
+    MonitoringSettings settings; // filled from "appParameters.txt" below
     FolderReplayLine line;
     if (!parseFolderReplayLine(argc, argv, line))
         return 0;
@@ -50,9 +51,9 @@ int main(int argc, char** argv)
     startToolkit();
 
     MonitoringScene scene;
-    scene.load(cfg, nullptr, false, false);
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
-    const bool fromXml = g_runFromXML1;
+    scene.load(cfg, settings, nullptr, false, false);
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
+    const bool fromXml = settings.runFromXML1;
 
     // The mode's processes, then event recognition and the XML writer; all
     // are checked before any is used.
@@ -79,8 +80,8 @@ int main(int argc, char** argv)
     if (missing)
         return 1;
     if (fromXml) {
-        reader->setInputXML(l_PathToReadXML1);
-        std::cout << "X:" << l_PathToReadXML1;
+        reader->setInputXML(settings.pathToReadXML1);
+        std::cout << "X:" << settings.pathToReadXML1;
     } else if (!chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) || !chain.setUpTracker(cfg)) {
         return refuseStart();
     }
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
     displays.showTimeline();
 
     RunSummaryPaths summary;
-    if (!startRunSummary(cfg, true, summary))
+    if (!startRunSummary(cfg, settings, true, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 
@@ -129,17 +130,17 @@ int main(int argc, char** argv)
         chain.recognise(stamp);
         printFolderFrameLine(counter);
         xmlLog.write(chain.constActors, stamp);
-        chain.storeFrame(stamp);
+        chain.storeFrame(settings, stamp);
         if (displays.escapePressed())
             break;
         ++counter;
 
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-        if (enableEventStreaming)
-            manageEventStreaming(events);
-        if (g_showGUI)
+        if (settings.enableEventStreaming)
+            manageEventStreaming(settings, events);
+        if (settings.showGUI)
             displays.show(shownColour, shownDepth, chain.constActors, events, stamp);
-        manageEventSummary(events, summary.templatePath, summary.pagePrefix, g_SummaryGenerationTriggerEvent);
+        manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
         printEventsToSummarize();
         chain.clearFrame();
     }
@@ -147,5 +148,5 @@ int main(int argc, char** argv)
     printChainComputation(start);
     xmlLog.close();
     summarizeRun(summary.templatePath, summary.pagePrefix, start);
-    return endRun(chain.recognition);
+    return endRun(settings, chain.recognition);
 }

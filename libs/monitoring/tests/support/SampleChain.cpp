@@ -102,7 +102,7 @@ bool setUp(DepthChain& chain, MonitoringScene& room, const std::string& cfg)
     chain.createProcesses();
     if (!chain.detection || !chain.tracker || !chain.recognition || !chain.xml)
         return false;
-    if (!room.load(cfg, nullptr, false, false))
+    if (!room.load(cfg, MonitoringSettings(), nullptr, false, false))
         return false;
     return chain.setUpDetection(cfg, &room.calibration, &room.context, 2) && chain.setUpTracker(cfg) &&
            chain.setUpRecognition(cfg);
