@@ -9,7 +9,6 @@
 #include "monitoring/ApplicationParameters.h"
 #include "monitoring/DbStore.h"
 #include "monitoring/DepthChain.h"
-#include "monitoring/DetectionAhead.h"
 #include "monitoring/EventSummary.h"
 #include "monitoring/FolderReplay.h"
 #include "monitoring/FrameFolders.h"
@@ -19,6 +18,7 @@
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayLoop.h"
 #include "monitoring/ReplayRun.h"
 #include "monitoring/StampText.h"
 #include "mroLogger.h"
@@ -80,32 +80,15 @@ int main(int argc, char** argv)
     const QDateTime start = QDateTime::currentDateTime();
 
     std::size_t i = line.firstIndex;
-    // The next frame's reading and detection run while a frame goes through
-    // the rest of the chain.
-    const auto read = [&](ChainFrame& frame) {
-        return displays.open() && getNextImages(frames, entries, i, frame);
-    };
-    const auto handle = [&](ChainFrame& frame) {
-        if (!displays.open())
-            return false;
-        chain.track(frame.colour);
-        std::cout << "Number of Actors:" << chain.actors.size() << std::endl;
-        chain.recognise();
-        printFolderFrameLine(frame.index);
-        const CSynchronizer tracked = chain.tracker->getSynchronizer();
-        xmlLog.write(chain.constActors, tracked);
-        chain.storeFrame(settings, tracked);
-        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-        if (settings.showGUI)
-            displays.show(frame.shown, frame.depth.getImage(), chain.constActors, events, frame.stamp);
-        if (displays.escapePressed())
-            return false;
-        manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
-        printEventsToSummarize();
-        chain.clearFrame();
-        return true;
-    };
-    runWithDetectionAhead(chain, read, handle);
+    const FrameSource source = [&](ChainFrame& frame) { return getNextImages(frames, entries, i, frame); };
+    ReplaySteps steps = {replayStep::track(chain), replayStep::countActors(chain), replayStep::recognise(chain),
+                         replayStep::printFolderFrame(), replayStep::writeXml(chain, xmlLog),
+                         replayStep::store(chain, settings), replayStep::takeEvents(chain)};
+    if (settings.showGUI)
+        steps.push_back(replayStep::display(displays, chain, replayStep::Picture::AsRead));
+    steps.insert(steps.end(), {replayStep::escape(displays), replayStep::summarize(summary, settings),
+                               replayStep::printEventsToSummarize(), replayStep::clear(chain)});
+    runReplay(chain, displays, source, steps);
 
     xmlLog.close();
     printChainComputation(start);

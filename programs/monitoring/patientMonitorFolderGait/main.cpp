@@ -10,7 +10,6 @@
 #include "monitoring/ApplicationParameters.h"
 #include "monitoring/DbStore.h"
 #include "monitoring/DepthChain.h"
-#include "monitoring/DetectionAhead.h"
 #include "monitoring/EventStreaming.h"
 #include "monitoring/EventSummary.h"
 #include "monitoring/FolderReplay.h"
@@ -21,6 +20,7 @@
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayLoop.h"
 #include "monitoring/ReplayRun.h"
 #include "monitoring/StampText.h"
 #include "monitoring/WalkingMeasures.h"
@@ -99,45 +99,26 @@ int main(int argc, char** argv)
     const QDateTime start = QDateTime::currentDateTime();
     openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
 
-    std::map<int, std::pair<cv::Point3f, cv::Point3f>> feetPositions;
     std::size_t i = line.firstIndex;
-    // The next frame's reading and detection run while a frame goes through
-    // the rest of the chain.
-    const auto read = [&](ChainFrame& frame) {
-        return displays.open() && getNextImages(frames, entries, i, frame);
-    };
-    const auto handle = [&](ChainFrame& frame) {
-        if (!displays.open())
-            return false;
-        const CSynchronizer& stamp = frame.stamp;
-        chain.track(frame.colour);
-        std::cout << "Number of Actors:" << chain.actors.size() << std::endl;
-        recordWalkingCentroids(chain.actors, stamp);
-
-        feetPositions = chain.locateFeet(chain.detectedStamp(), scene.groundPlane, std::nullopt);
-        recordWalkingFeet(feetPositions, stamp);
-
-        chain.recognise();
-        const CSynchronizer tracked = chain.tracker->getSynchronizer();
-        printFolderFrameLine(frame.index);
-        xmlLog.write(chain.constActors, tracked);
-        chain.storeFrame(settings, tracked);
-        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-        manageWalkingTest(events);
-        if (settings.enableEventStreaming)
-            manageEventStreaming(settings, events);
-        if (settings.showGUI)
-            displays.show(frame.shown, frame.depth.getImage(), chain.constActors, events, stamp, &scene.groundPlane,
-                          &feetPositions);
-        if (displays.escapePressed())
-            return false;
-        manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
-        printEventsToSummarize();
-        chain.clearFrame();
-        feetPositions.clear();
-        return true;
-    };
-    runWithDetectionAhead(chain, read, handle);
+    const FrameSource source = [&](ChainFrame& frame) { return getNextImages(frames, entries, i, frame); };
+    // The feet are located under the stamp of the detection last started.
+    const ReplayStep feet = {nullptr, [&](ReplayFrame& r) {
+                                 r.feet = chain.locateFeet(chain.detectedStamp(), scene.groundPlane, std::nullopt);
+                                 recordWalkingFeet(r.feet, r.frame.stamp);
+                                 return true;
+                             }};
+    ReplaySteps steps = {replayStep::track(chain),          replayStep::countActors(chain),
+                         replayStep::recordCentroids(chain), feet,
+                         replayStep::recognise(chain),       replayStep::printFolderFrame(),
+                         replayStep::writeXml(chain, xmlLog), replayStep::store(chain, settings),
+                         replayStep::takeEvents(chain),      replayStep::walkingTest()};
+    if (settings.enableEventStreaming)
+        steps.push_back(replayStep::stream(settings));
+    if (settings.showGUI)
+        steps.push_back(replayStep::display(displays, chain, replayStep::Picture::AsRead, &scene.groundPlane));
+    steps.insert(steps.end(), {replayStep::escape(displays), replayStep::summarize(summary, settings),
+                               replayStep::printEventsToSummarize(), replayStep::clear(chain)});
+    runReplay(chain, displays, source, steps);
 
     xmlLog.close();
     printChainComputation(start);

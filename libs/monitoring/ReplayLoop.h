@@ -1,0 +1,21 @@
+#pragma once
+
+#include "monitoring/ChainFrame.h"
+#include "monitoring/ReplayStep.h"
+
+#include <functional>
+
+class DepthChain;
+class ReplayDisplays;
+
+// Where a replay program's frames come from (a recording, a frame folder):
+// fills the next frame; false when there is none.
+using FrameSource = std::function<bool(ChainFrame&)>;
+
+// The frame loop of the replay programs: frames from the source while the
+// displays are open, each detected (a frame ahead, on the chain's detection
+// thread, unless `ahead` is false) and then taken through the steps in
+// their order; a traced run prints each step's line before the step. The
+// loop ends with the source, a closed display or a step that ends the run.
+void runReplay(DepthChain& chain, ReplayDisplays& displays, const FrameSource& source, const ReplaySteps& steps,
+               bool ahead = true, bool traced = false);
