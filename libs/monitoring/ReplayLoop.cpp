@@ -54,6 +54,12 @@ ReplayStep trace(const char* line)
     return {line, nullptr};
 }
 
+ReplayStep traced(const char* line, ReplayStep step)
+{
+    step.trace = line;
+    return step;
+}
+
 ReplayStep track(DepthChain& chain)
 {
     return always([&chain](ReplayFrame& r) { chain.track(r.frame.colour); });

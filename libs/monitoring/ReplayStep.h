@@ -28,6 +28,8 @@ namespace replayStep
 {
 // Traces the line and does nothing else.
 ReplayStep trace(const char* line);
+// The step with the line a traced run prints before it.
+ReplayStep traced(const char* line, ReplayStep step);
 // The tracker on the detected frame.
 ReplayStep track(DepthChain& chain);
 // "Number of Actors:" and the count of tracked actors.

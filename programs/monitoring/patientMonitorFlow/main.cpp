@@ -12,7 +12,6 @@
 #include "monitoring/DataFlowReplay.h"
 #include "monitoring/DbStore.h"
 #include "monitoring/DepthChain.h"
-#include "monitoring/DetectionAhead.h"
 #include "monitoring/EventStreaming.h"
 #include "monitoring/EventSummary.h"
 #include "monitoring/MobileXmlLog.h"
@@ -22,6 +21,7 @@
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayCommandLine.h"
 #include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayLoop.h"
 #include "monitoring/ReplayRun.h"
 #include "monitoring/SampleConfiguration.h"
 #include "monitoring/StampText.h"
@@ -117,58 +117,36 @@ int main(int argc, char** argv)
 
     DataFlowReplay replay(*reader);
     replay.trace = line.debug;
-    // The next frame's reading and detection run while a frame goes through
-    // the rest of the chain, except when every step is traced.
-    const auto read = [&](ChainFrame& frame) {
-        if (!displays.open() || !replay.nextFrame(frame))
+    const FrameSource source = [&](ChainFrame& frame) {
+        if (!replay.nextFrame(frame))
             return false;
         trace("reader - synch");
         trace("reader - segm");
         return true;
     };
-    const auto handle = [&](ChainFrame& frame) {
-        if (!displays.open())
-            return false;
-        trace("reader - PO");
-        trace("reader - f2f");
-        trace("reader - actors");
-        chain.track(frame.colour);
-        trace("reader - event set actors");
-        trace("reader - event set synch");
-        trace("reader - event exe");
-        chain.recognise();
-        const CSynchronizer tracked = chain.tracker->getSynchronizer();
-
-        trace("reader - print");
-        printFrameLine(unsigned(frame.index));
-        trace("reader - xml");
-        xmlLog.write(chain.constActors, tracked);
-        if (settings.enableDbStorage != 0) {
-            trace("reader - storage");
-            chain.storeFrame(settings, tracked);
-        }
-        trace("reader - listm events");
-        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-        if (settings.enableEventStreaming) {
-            trace("reader - streaming");
-            manageEventStreaming(settings, events);
-        }
-        if (settings.showGUI) {
-            trace("reader - gui");
-            displays.show(frame.colour.getImage(), frame.depth.getImage(), chain.constActors, events, frame.stamp);
-        }
-        trace("reader - done");
-        if (displays.escapePressed())
-            return false;
-        if (settings.enableEventSummaryGeneration) {
-            trace("reader - summary");
-            manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
-        }
-        trace("reader - clear");
-        chain.clearFrame();
-        return true;
-    };
-    runWithDetectionAhead(chain, read, handle, !line.debug);
+    using namespace replayStep;
+    ReplaySteps steps = {replayStep::trace("reader - PO"),
+                         replayStep::trace("reader - f2f"),
+                         traced("reader - actors", track(chain)),
+                         replayStep::trace("reader - event set actors"),
+                         replayStep::trace("reader - event set synch"),
+                         traced("reader - event exe", recognise(chain)),
+                         traced("reader - print", printFrame()),
+                         traced("reader - xml", writeXml(chain, xmlLog))};
+    if (settings.enableDbStorage != 0)
+        steps.push_back(traced("reader - storage", store(chain, settings)));
+    steps.push_back(traced("reader - listm events", takeEvents(chain)));
+    if (settings.enableEventStreaming)
+        steps.push_back(traced("reader - streaming", stream(settings)));
+    if (settings.showGUI)
+        steps.push_back(traced("reader - gui", display(displays, chain, Picture::Colour)));
+    steps.push_back(traced("reader - done", escape(displays)));
+    if (settings.enableEventSummaryGeneration)
+        steps.push_back(traced("reader - summary", summarize(summary, settings)));
+    steps.push_back(traced("reader - clear", clear(chain)));
+    // The next frame's reading and detection run while a frame goes through
+    // the rest of the chain, except when every step is traced.
+    runReplay(chain, displays, source, steps, !line.debug, line.debug);
 
     xmlLog.close();
     printChainComputation(start);

@@ -11,7 +11,6 @@
 #include "monitoring/DataFlowReplay.h"
 #include "monitoring/DbStore.h"
 #include "monitoring/DepthChain.h"
-#include "monitoring/DetectionAhead.h"
 #include "monitoring/EventStreaming.h"
 #include "monitoring/EventSummary.h"
 #include "monitoring/MobileXmlLog.h"
@@ -21,6 +20,7 @@
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayCommandLine.h"
 #include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayLoop.h"
 #include "monitoring/ReplayRun.h"
 #include "monitoring/SampleConfiguration.h"
 #include "monitoring/StampText.h"
@@ -144,43 +144,39 @@ int main(int argc, char** argv)
 
     DataFlowReplay replay(*reader);
     FrameRate rate;
-    std::map<int, std::pair<cv::Point3f, cv::Point3f>> feetPositions;
+    const FrameSource source = [&](ChainFrame& frame) { return replay.nextFrame(frame); };
+    const ReplayStep timeFrame = {nullptr, [&](ReplayFrame&) {
+                                      rate.frameAt(QDateTime::currentDateTime());
+                                      return true;
+                                  }};
+    // The feet are located under the frame's stamp, with the frame rate so far.
+    const ReplayStep feet = {nullptr, [&](ReplayFrame& r) {
+                                 r.feet = chain.locateFeet(r.frame.stamp, scene.groundPlane, rate.average());
+                                 recordWalkingFeet(r.feet, r.frame.stamp);
+                                 return true;
+                             }};
+    ReplaySteps steps = {timeFrame,
+                         replayStep::track(chain),
+                         replayStep::countActors(chain),
+                         replayStep::recordCentroids(chain),
+                         replayStep::recognise(chain),
+                         feet,
+                         replayStep::printFrame(),
+                         replayStep::writeXml(chain, xmlLog),
+                         replayStep::store(chain, settings),
+                         replayStep::takeEvents(chain),
+                         replayStep::walkingTest()};
+    if (settings.enableEventStreaming)
+        steps.push_back(replayStep::stream(settings));
+    if (settings.showGUI)
+        steps.push_back(replayStep::display(displays, chain, replayStep::Picture::Colour, &scene.groundPlane));
+    steps.push_back(replayStep::escape(displays));
+    if (settings.enableEventSummaryGeneration)
+        steps.push_back(replayStep::summarize(summary, settings));
+    steps.push_back(replayStep::clear(chain));
     // The next frame's reading and detection run while a frame goes through
     // the rest of the chain.
-    const auto read = [&](ChainFrame& frame) { return displays.open() && replay.nextFrame(frame); };
-    const auto handle = [&](ChainFrame& frame) {
-        if (!displays.open())
-            return false;
-        rate.frameAt(QDateTime::currentDateTime());
-        const CSynchronizer& stamp = frame.stamp;
-        chain.track(frame.colour);
-        std::cout << "Number of Actors:" << chain.actors.size() << std::endl;
-        recordWalkingCentroids(chain.actors, stamp);
-        chain.recognise();
-        const CSynchronizer tracked = chain.tracker->getSynchronizer();
-
-        feetPositions = chain.locateFeet(stamp, scene.groundPlane, rate.average());
-        recordWalkingFeet(feetPositions, stamp);
-
-        printFrameLine(unsigned(frame.index));
-        xmlLog.write(chain.constActors, tracked);
-        chain.storeFrame(settings, tracked);
-        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-        manageWalkingTest(events);
-        if (settings.enableEventStreaming)
-            manageEventStreaming(settings, events);
-        if (settings.showGUI)
-            displays.show(frame.colour.getImage(), frame.depth.getImage(), chain.constActors, events, stamp,
-                          &scene.groundPlane, &feetPositions);
-        if (displays.escapePressed())
-            return false;
-        if (settings.enableEventSummaryGeneration)
-            manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
-        chain.clearFrame();
-        feetPositions.clear();
-        return true;
-    };
-    runWithDetectionAhead(chain, read, handle);
+    runReplay(chain, displays, source, steps);
 
     xmlLog.close();
     printChainComputation(start);
