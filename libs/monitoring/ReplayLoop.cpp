@@ -13,7 +13,7 @@
 #include <iostream>
 
 void runReplay(DepthChain& chain, ReplayDisplays& displays, const FrameSource& source, const ReplaySteps& steps,
-               bool ahead, bool traced)
+               ReplayDetection detection, bool traced)
 {
     const auto read = [&](ChainFrame& frame) { return displays.open() && source(frame); };
     const auto handle = [&](ChainFrame& frame) {
@@ -28,7 +28,13 @@ void runReplay(DepthChain& chain, ReplayDisplays& displays, const FrameSource& s
         }
         return true;
     };
-    runWithDetectionAhead(chain, read, handle, ahead);
+    if (detection != ReplayDetection::None) {
+        runWithDetectionAhead(chain, read, handle, detection == ReplayDetection::Ahead);
+        return;
+    }
+    ChainFrame frame;
+    while (read(frame) && handle(frame)) {
+    }
 }
 
 namespace replayStep

@@ -146,7 +146,8 @@ int main(int argc, char** argv)
     steps.push_back(traced("reader - clear", clear(chain)));
     // The next frame's reading and detection run while a frame goes through
     // the rest of the chain, except when every step is traced.
-    runReplay(chain, displays, source, steps, !line.debug, line.debug);
+    runReplay(chain, displays, source, steps, line.debug ? ReplayDetection::InTurn : ReplayDetection::Ahead,
+              line.debug);
 
     xmlLog.close();
     printChainComputation(start);

@@ -21,6 +21,7 @@
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayLoop.h"
 #include "monitoring/ReplayRun.h"
 #include "monitoring/StampText.h"
 #include "mroLogger.h"
@@ -105,45 +106,59 @@ int main(int argc, char** argv)
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 
-    unsigned int counter = 0;
-    vyrDataImage depth;
-    vyrDataImage colour;
-    CSynchronizer stamp;
-    for (std::size_t i = line.firstIndex; i < entries.size() && displays.open(); ++i) {
-        printFolderFrameLine(i);
-        if (!getImages(frames, entries[i], depth, colour, stamp))
-            continue;
-        const cv::Mat shownColour = colour.getImage().clone();
-        const cv::Mat shownDepth = depth.getImage().clone();
-
-        if (fromXml) {
-            reader->setSynchronizer(stamp);
-            reader->applyXMLReader();
-            chain.constActors.clear();
-            for (const QSharedPointer<vyrDataActor>& actor : reader->getActorList())
-                chain.constActors.push_back(actor);
-        } else {
-            chain.detect(stamp, colour, depth);
-            chain.track(colour);
-            stamp = chain.tracker->getSynchronizer();
+    // Every entry's frame line, readable or not; unreadable frames are
+    // skipped. The pictures are kept as read, before the chain works on them.
+    std::size_t i = line.firstIndex;
+    cv::Mat shownDepth;
+    const FrameSource source = [&](ChainFrame& frame) {
+        while (i < entries.size()) {
+            const std::size_t at = i++;
+            printFolderFrameLine(at);
+            if (getImages(frames, entries[at], frame.depth, frame.colour, frame.stamp)) {
+                frame.index = at;
+                frame.shown = frame.colour.getImage().clone();
+                shownDepth = frame.depth.getImage().clone();
+                return true;
+            }
+            if (!displays.open())
+                return false;
         }
-        chain.recognise(stamp);
-        printFolderFrameLine(counter);
-        xmlLog.write(chain.constActors, stamp);
-        chain.storeFrame(settings, stamp);
-        if (displays.escapePressed())
-            break;
-        ++counter;
-
-        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-        if (settings.enableEventStreaming)
-            manageEventStreaming(settings, events);
-        if (settings.showGUI)
-            displays.show(shownColour, shownDepth, chain.constActors, events, stamp);
-        manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
-        printEventsToSummarize();
-        chain.clearFrame();
-    }
+        return false;
+    };
+    unsigned int counter = 0;
+    // The actors from the XML file, or tracked under the tracker's stamp.
+    const ReplayStep actors = {nullptr, [&](ReplayFrame& r) {
+                                   r.tracked = r.frame.stamp;
+                                   if (fromXml) {
+                                       reader->setSynchronizer(r.tracked);
+                                       reader->applyXMLReader();
+                                       chain.constActors.clear();
+                                       for (const QSharedPointer<vyrDataActor>& actor : reader->getActorList())
+                                           chain.constActors.push_back(actor);
+                                   } else {
+                                       chain.track(r.frame.colour);
+                                       r.tracked = chain.tracker->getSynchronizer();
+                                   }
+                                   chain.recognise(r.tracked);
+                                   printFolderFrameLine(counter);
+                                   return true;
+                               }};
+    const ReplayStep count = {nullptr, [&](ReplayFrame&) {
+                                  ++counter;
+                                  return true;
+                              }};
+    ReplaySteps steps = {actors, replayStep::writeXml(chain, xmlLog), replayStep::store(chain, settings),
+                         replayStep::escape(displays), count, replayStep::takeEvents(chain)};
+    if (settings.enableEventStreaming)
+        steps.push_back(replayStep::stream(settings));
+    if (settings.showGUI)
+        steps.push_back({nullptr, [&](ReplayFrame& r) {
+                             displays.show(r.frame.shown, shownDepth, chain.constActors, r.events, r.tracked);
+                             return true;
+                         }});
+    steps.insert(steps.end(), {replayStep::summarize(summary, settings), replayStep::printEventsToSummarize(),
+                               replayStep::clear(chain)});
+    runReplay(chain, displays, source, steps, fromXml ? ReplayDetection::None : ReplayDetection::InTurn);
 
     printChainComputation(start);
     xmlLog.close();
