@@ -5,10 +5,12 @@
 #include "monitoring/EventStreaming.h"
 #include "monitoring/EventSummary.h"
 #include "monitoring/FolderReplay.h"
+#include "monitoring/FrameFolders.h"
 #include "monitoring/MobileXmlLog.h"
 #include "monitoring/MonitoringConsole.h"
 #include "monitoring/ReplayDisplays.h"
 #include "monitoring/WalkingRecords.h"
+#include "vyrAbstractProcessXMLReaderWriter.h"
 
 #include <iostream>
 
@@ -35,6 +37,24 @@ void runReplay(DepthChain& chain, ReplayDisplays& displays, const FrameSource& s
     ChainFrame frame;
     while (read(frame) && handle(frame)) {
     }
+}
+
+FrameSource folderEntries(const std::string& frames, const std::vector<std::string>& entries, std::size_t& next,
+                          ReplayDisplays& displays, std::function<void(std::size_t)> printLine)
+{
+    return [&frames, &entries, &next, &displays, printLine](ChainFrame& frame) {
+        while (next < entries.size()) {
+            const std::size_t at = next++;
+            printLine(at);
+            if (getImages(frames, entries[at], frame.depth, frame.colour, frame.stamp)) {
+                frame.index = at;
+                return true;
+            }
+            if (!displays.open())
+                return false;
+        }
+        return false;
+    };
 }
 
 namespace replayStep
@@ -68,7 +88,35 @@ ReplayStep traced(const char* line, ReplayStep step)
 
 ReplayStep track(DepthChain& chain)
 {
-    return always([&chain](ReplayFrame& r) { chain.track(r.frame.colour); });
+    return always([&chain](ReplayFrame& r) {
+        chain.track(r.frame.colour);
+        r.tracked = chain.tracker->getSynchronizer();
+    });
+}
+
+ReplayStep readActors(vyrAbstractProcessXMLReaderWriter& reader, DepthChain& chain, bool printIds)
+{
+    return always([&reader, &chain, printIds](ReplayFrame& r) {
+        r.tracked = r.frame.stamp;
+        reader.setSynchronizer(r.tracked);
+        reader.applyXMLReader();
+        chain.constActors.clear();
+        for (const QSharedPointer<vyrDataActor>& actor : reader.getActorList()) {
+            if (printIds)
+                std::cout << "\nExisting Actor ID:" << actor->getIdent() << " ";
+            chain.constActors.push_back(actor);
+        }
+    });
+}
+
+ReplayStep recogniseKept(DepthChain& chain)
+{
+    return always([&chain](ReplayFrame& r) { chain.recognise(r.tracked); });
+}
+
+ReplayStep count(unsigned int& counter)
+{
+    return always([&counter](ReplayFrame&) { ++counter; });
 }
 
 ReplayStep countActors(DepthChain& chain)
@@ -97,6 +145,11 @@ ReplayStep printFrame()
 ReplayStep printFolderFrame()
 {
     return always([](ReplayFrame& r) { printFolderFrameLine(r.frame.index); });
+}
+
+ReplayStep printCount(const unsigned int& counter)
+{
+    return always([&counter](ReplayFrame&) { printFolderFrameLine(counter); });
 }
 
 ReplayStep writeXml(DepthChain& chain, MobileXmlLog& log)

@@ -3,7 +3,10 @@
 #include "monitoring/ChainFrame.h"
 #include "monitoring/ReplayStep.h"
 
+#include <cstddef>
 #include <functional>
+#include <string>
+#include <vector>
 
 class DepthChain;
 class ReplayDisplays;
@@ -11,6 +14,12 @@ class ReplayDisplays;
 // Where a replay program's frames come from (a recording, a frame folder):
 // fills the next frame; false when there is none.
 using FrameSource = std::function<bool(ChainFrame&)>;
+
+// The frames of a folder's entries from `next` on: each entry's frame line
+// first (`printLine`, given the entry's index), readable or not; unreadable
+// entries are skipped while the displays are open.
+FrameSource folderEntries(const std::string& frames, const std::vector<std::string>& entries, std::size_t& next,
+                          ReplayDisplays& displays, std::function<void(std::size_t)> printLine);
 
 // How the replay loop detects people in its frames.
 enum class ReplayDetection

@@ -8,6 +8,7 @@
 #include <vector>
 
 class DepthChain;
+class vyrAbstractProcessXMLReaderWriter;
 class MobileXmlLog;
 class ReplayDisplays;
 
@@ -30,23 +31,32 @@ namespace replayStep
 ReplayStep trace(const char* line);
 // The step with the line a traced run prints before it.
 ReplayStep traced(const char* line, ReplayStep step);
-// The tracker on the detected frame.
+// The tracker on the detected frame; the tracker's stamp kept as the frame's.
 ReplayStep track(DepthChain& chain);
+// The actors the XML reader gives under the frame's stamp, kept as the
+// frame's (each actor's "Existing Actor ID:" line printed with printIds).
+ReplayStep readActors(vyrAbstractProcessXMLReaderWriter& reader, DepthChain& chain, bool printIds);
 // "Number of Actors:" and the count of tracked actors.
 ReplayStep countActors(DepthChain& chain);
 // The tracked actors' centroids for the walking test.
 ReplayStep recordCentroids(DepthChain& chain);
 // Event recognition; the tracker's stamp kept as the frame's.
 ReplayStep recognise(DepthChain& chain);
+// Event recognition under the frame's kept stamp.
+ReplayStep recogniseKept(DepthChain& chain);
 // The frame line of a recording, or of a frame folder.
 ReplayStep printFrame();
 ReplayStep printFolderFrame();
+// The frame-folder line with the count of frames so far.
+ReplayStep printCount(const unsigned int& counter);
 // The tracked actors to the mobile-object XML file.
 ReplayStep writeXml(DepthChain& chain, MobileXmlLog& log);
 // The frame's rows to the database (when the settings switch storage on).
 ReplayStep store(DepthChain& chain, const MonitoringSettings& settings);
 // The frame's events taken from the recognition.
 ReplayStep takeEvents(DepthChain& chain);
+// Counts the frames that reach it.
+ReplayStep count(unsigned int& counter);
 // The walking test's events.
 ReplayStep walkingTest();
 // The urgent events to the event receiver.

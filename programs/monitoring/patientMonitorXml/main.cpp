@@ -17,6 +17,7 @@
 #include "monitoring/MonitoringProfile.h"
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayLoop.h"
 #include "monitoring/ReplayRun.h"
 #include "monitoring/StampText.h"
 #include "mroLogger.h"
@@ -83,35 +84,20 @@ int main(int argc, char** argv)
     reader->setInputXML(settings.pathToReadXML1);
     const QDateTime start = QDateTime::currentDateTime();
 
+    // Every entry's frame line carries the count of frames recognised so far.
     unsigned int counter = 0;
-    vyrDataImage depth;
-    vyrDataImage colour;
-    CSynchronizer stamp;
-    for (std::size_t i = line.firstIndex; i < entries.size() && displays.open(); ++i) {
-        printFolderFrameLine(counter);
-        if (!getImages(frames, entries[i], depth, colour, stamp))
-            continue;
-
-        reader->setSynchronizer(stamp);
-        reader->applyXMLReader();
-        std::list<QSharedPointer<const vyrDataActor>> actors;
-        for (const QSharedPointer<vyrDataActor>& actor : reader->getActorList()) {
-            std::cout << "\nExisting Actor ID:" << actor->getIdent() << " ";
-            actors.push_back(actor);
-        }
-
-        chain.recognition->setActors(actors);
-        chain.recognition->setSynchronizer(stamp);
-        chain.recognition->performEventRecognition();
-        if (displays.escapePressed())
-            break;
-        ++counter;
-
-        const std::list<QSharedPointer<vyrDataEvent>> events = chain.recognition->getCurrentFrameEvents();
-        displays.show(colour.getImage(), depth.getImage(), actors, events, stamp);
-        manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
-        printEventsToSummarize();
-    }
+    std::size_t i = line.firstIndex;
+    const FrameSource source =
+        folderEntries(frames, entries, i, displays, [&counter](std::size_t) { printFolderFrameLine(counter); });
+    const ReplaySteps steps = {replayStep::readActors(*reader, chain, true),
+                               replayStep::recogniseKept(chain),
+                               replayStep::escape(displays),
+                               replayStep::count(counter),
+                               replayStep::takeEvents(chain),
+                               replayStep::display(displays, chain, replayStep::Picture::Colour),
+                               replayStep::summarize(summary, settings),
+                               replayStep::printEventsToSummarize()};
+    runReplay(chain, displays, source, steps, ReplayDetection::None);
 
     printChainComputation(start);
     summarizeRun(summary.templatePath, summary.pagePrefix, start);

@@ -106,49 +106,28 @@ int main(int argc, char** argv)
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 
-    // Every entry's frame line, readable or not; unreadable frames are
-    // skipped. The pictures are kept as read, before the chain works on them.
     std::size_t i = line.firstIndex;
+    const FrameSource entriesRead =
+        folderEntries(frames, entries, i, displays, [](std::size_t at) { printFolderFrameLine(at); });
+    // The pictures are kept as read, before the chain works on them.
     cv::Mat shownDepth;
     const FrameSource source = [&](ChainFrame& frame) {
-        while (i < entries.size()) {
-            const std::size_t at = i++;
-            printFolderFrameLine(at);
-            if (getImages(frames, entries[at], frame.depth, frame.colour, frame.stamp)) {
-                frame.index = at;
-                frame.shown = frame.colour.getImage().clone();
-                shownDepth = frame.depth.getImage().clone();
-                return true;
-            }
-            if (!displays.open())
-                return false;
-        }
-        return false;
+        if (!entriesRead(frame))
+            return false;
+        frame.shown = frame.colour.getImage().clone();
+        shownDepth = frame.depth.getImage().clone();
+        return true;
     };
     unsigned int counter = 0;
     // The actors from the XML file, or tracked under the tracker's stamp.
-    const ReplayStep actors = {nullptr, [&](ReplayFrame& r) {
-                                   r.tracked = r.frame.stamp;
-                                   if (fromXml) {
-                                       reader->setSynchronizer(r.tracked);
-                                       reader->applyXMLReader();
-                                       chain.constActors.clear();
-                                       for (const QSharedPointer<vyrDataActor>& actor : reader->getActorList())
-                                           chain.constActors.push_back(actor);
-                                   } else {
-                                       chain.track(r.frame.colour);
-                                       r.tracked = chain.tracker->getSynchronizer();
-                                   }
-                                   chain.recognise(r.tracked);
-                                   printFolderFrameLine(counter);
-                                   return true;
-                               }};
-    const ReplayStep count = {nullptr, [&](ReplayFrame&) {
-                                  ++counter;
-                                  return true;
-                              }};
-    ReplaySteps steps = {actors, replayStep::writeXml(chain, xmlLog), replayStep::store(chain, settings),
-                         replayStep::escape(displays), count, replayStep::takeEvents(chain)};
+    ReplaySteps steps = {fromXml ? replayStep::readActors(*reader, chain, false) : replayStep::track(chain),
+                         replayStep::recogniseKept(chain),
+                         replayStep::printCount(counter),
+                         replayStep::writeXml(chain, xmlLog),
+                         replayStep::store(chain, settings),
+                         replayStep::escape(displays),
+                         replayStep::count(counter),
+                         replayStep::takeEvents(chain)};
     if (settings.enableEventStreaming)
         steps.push_back(replayStep::stream(settings));
     if (settings.showGUI)
