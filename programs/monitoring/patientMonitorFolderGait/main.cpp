@@ -12,6 +12,7 @@
 #include "monitoring/DepthChain.h"
 #include "monitoring/EventStreaming.h"
 #include "monitoring/EventSummary.h"
+#include "monitoring/FolderDetectionRun.h"
 #include "monitoring/FolderReplay.h"
 #include "monitoring/FrameFolders.h"
 #include "monitoring/MobileXmlLog.h"
@@ -81,26 +82,17 @@ int main(int argc, char** argv)
     if (!configured)
         return refuseStart();
 
-    std::cout << "\nKinect Images Path:" << frames;
-    std::vector<std::string> entries;
-    getFileList(frames, entries);
-    chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
-    MobileXmlLog xmlLog(chain.xml.get());
-    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
-
-    ReplayDisplays displays;
-    displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
-    scene.showIn(displays.view);
-    displays.showTimeline();
-
-    RunSummaryPaths summary;
-    if (!startRunSummary(cfg, settings, true, summary))
+    FolderDetectionRun run;
+    if (!run.open(line, chain, scene, settings))
         return refuseStart();
+    ReplayDisplays& displays = *run.displays;
+    MobileXmlLog& xmlLog = *run.xmlLog;
+    const RunSummaryPaths& summary = run.summary;
     const QDateTime start = QDateTime::currentDateTime();
     openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
 
     std::size_t i = line.firstIndex;
-    const FrameSource source = [&](ChainFrame& frame) { return getNextImages(frames, entries, i, frame); };
+    const FrameSource source = [&](ChainFrame& frame) { return getNextImages(frames, run.entries, i, frame); };
     // The feet are located under the stamp of the detection last started.
     const ReplayStep feet = {nullptr, [&](ReplayFrame& r) {
                                  r.feet = chain.locateFeet(chain.detectedStamp(), scene.groundPlane, std::nullopt);
