@@ -1,11 +1,13 @@
 #include "monitoring/ReplayCommandLine.h"
 
+#include "monitoring/SampleConfiguration.h"
 #include "monitoring/StampText.h"
 #include "vyrAbstractProcessDataFlowReader.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 namespace
 {
@@ -91,4 +93,13 @@ void ReplayCommandLine::applyTo(vyrAbstractProcessDataFlowReader& reader) const
     }
     std::fflush(stdout);
     reader.readRGB = rgbRecorded;
+}
+
+const char* const ReplayUsage =
+    "You are expected to provide the path to the configuration files and to the RGB-D Images as parameters.(An "
+    "third but optional parameter is the starting time in terms of image timestamp)\n";
+
+void printReplayUsage()
+{
+    std::cout << ReplayUsage << sampleConfigurationHint();
 }

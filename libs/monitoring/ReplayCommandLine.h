@@ -50,3 +50,8 @@ private:
     // fewer than two arguments.
     bool takeFolders(int argc, const char* const* argv);
 };
+
+// The usage text of the recording and camera programs.
+extern const char* const ReplayUsage;
+// The usage text, then the sample configuration's hint.
+void printReplayUsage();

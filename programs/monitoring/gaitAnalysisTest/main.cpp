@@ -5,6 +5,7 @@
 #include "monitoring/ApplicationParameters.h"
 #include "monitoring/EventStreaming.h"
 #include "monitoring/MonitoringProfile.h"
+#include "monitoring/ReplayCommandLine.h"
 
 #include <mroPluginManager.h>
 
@@ -30,9 +31,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cout << "You are expected to provide the path to the configuration files and to the RGB-D Images as "
-                     "parameters.(An third but optional parameter is the starting time in terms of image "
-                     "timestamp)\n";
+        std::cout << ReplayUsage;
         return 0;
     }
     useProfile(monitoringProfile::GaitAnalysisTest);

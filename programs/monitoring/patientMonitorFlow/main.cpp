@@ -55,10 +55,7 @@ int main(int argc, char** argv)
     MonitoringSettings settings; // filled from "appParameters.txt" below
     ReplayCommandLine line;
     if (!line.parseOptions(argc, argv)) {
-        std::cout << "You are expected to provide the path to the configuration files and to the RGB-D Images as "
-                     "parameters.(An third but optional parameter is the starting time in terms of image "
-                     "timestamp)\n"
-                  << sampleConfigurationHint();
+        printReplayUsage();
         return 0;
     }
     useProfile(monitoringProfile::Flow);

@@ -22,6 +22,7 @@
 #include "monitoring/MonitoringProfile.h"
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayCommandLine.h"
 #include "monitoring/ReplayRun.h"
 #include "monitoring/SampleConfiguration.h"
 #include "monitoring/StampText.h"
@@ -54,10 +55,7 @@ int main(int argc, char** argv)
     MonitoringSettings settings; // filled from "appParameters.txt" below
     const MonitoringCommandLine line = MonitoringCommandLine::parse(argc, argv, false);
     if (line.positional.empty()) {
-        std::cout << "You are expected to provide the path to the configuration files and to the RGB-D Images as "
-                     "parameters.(An third but optional parameter is the starting time in terms of image "
-                     "timestamp)\n"
-                  << sampleConfigurationHint();
+        printReplayUsage();
         return 0;
     }
     useProfile(monitoringProfile::Live);
