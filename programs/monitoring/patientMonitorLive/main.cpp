@@ -10,6 +10,7 @@
 
 #include "monitoring/AcquisitionFlip.h"
 #include "monitoring/ApplicationParameters.h"
+#include "monitoring/CameraFrames.h"
 #include "monitoring/DbStore.h"
 #include "monitoring/DepthChain.h"
 #include "monitoring/EventStreaming.h"
@@ -129,14 +130,8 @@ int main(int argc, char** argv)
     unsigned int frame = 0;
     std::map<int, std::pair<cv::Point3f, cv::Point3f>> feetPositions;
     while (view.widget()->isVisible()) {
-        printFrameLine(frame);
-        VYR_LOG(1) << "Image getting acquired.";
-        if (!acquisition->acquire()) {
-            std::cout << "waiting ..." << std::endl;
-            waitKey(60000, view.widget());
+        if (!acquireCameraFrame(*acquisition, frame, line.flipCode, view.widget()))
             continue;
-        }
-        flipAcquisitionImages(*acquisition, line.flipCode);
         const CSynchronizer stamp = acquisition->getSynchronizer();
         const vyrDataImage& colour = *acquisition->getImage();
         const vyrDataImage& depth = *acquisition->getDepth();
@@ -161,15 +156,8 @@ int main(int argc, char** argv)
         if (settings.enableEventStreaming)
             manageEventStreaming(settings, events);
 
-        timeline.setEvents(events, chain.tracker->getSynchronizer());
-        timeline.updateDisplay();
-        view.setAcquisitionImage(acquisition->getImage());
-        view.setAcquisitionDepth(acquisition->getDepth());
-        view.setActors(chain.constActors);
-        view.setEvents(events);
-        view.setGroundPlaneCoef(scene.groundPlane);
-        view.setActorsFeetPositions(feetPositions);
-        view.updateDisplay();
+        showCameraFrame(timeline, view, *acquisition, chain.constActors, events, chain.tracker->getSynchronizer(),
+                        &scene.groundPlane, &feetPositions);
 
         if ((waitKey(33, view.widget()) & 0xff) == 27)
             break;

@@ -10,6 +10,7 @@
 
 #include "monitoring/AcquisitionFlip.h"
 #include "monitoring/ApplicationParameters.h"
+#include "monitoring/CameraFrames.h"
 #include "monitoring/DbStore.h"
 #include "monitoring/DepthChain.h"
 #include "monitoring/EventStreaming.h"
@@ -109,14 +110,8 @@ int main(int argc, char** argv)
     MinuteLog minuteLog;
     unsigned int frame = 0;
     while (view.widget()->isVisible()) {
-        printFrameLine(frame);
-        VYR_LOG(1) << "Image getting acquired.";
-        if (!acquisition->acquire()) {
-            std::cout << "waiting ..." << std::endl;
-            waitKey(60000, view.widget());
+        if (!acquireCameraFrame(*acquisition, frame, line.flipCode, view.widget()))
             continue;
-        }
-        flipAcquisitionImages(*acquisition, line.flipCode);
         const CSynchronizer stamp = acquisition->getSynchronizer();
         const vyrDataImage& colour = *acquisition->getImage();
         const vyrDataImage& depth = *acquisition->getDepth();
@@ -130,13 +125,7 @@ int main(int argc, char** argv)
                              acquisition->getImage(), stamp);
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
 
-        timeline.setEvents(events, chain.tracker->getSynchronizer());
-        timeline.updateDisplay();
-        view.setAcquisitionImage(acquisition->getImage());
-        view.setAcquisitionDepth(acquisition->getDepth());
-        view.setActors(chain.constActors);
-        view.setEvents(events);
-        view.updateDisplay();
+        showCameraFrame(timeline, view, *acquisition, chain.constActors, events, chain.tracker->getSynchronizer());
 
         if (settings.enableEventSummaryGeneration)
             manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
