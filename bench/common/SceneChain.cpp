@@ -42,7 +42,7 @@ bool SceneChain::start(QString& error)
     }
     bool read = false, detection = false, tracker = false;
     quietly([&] {
-        read = m_room.load(cfg, nullptr, true, false);
+        read = m_room.load(cfg, MonitoringSettings(), nullptr, true, false);
         // As patientMonitorFlow: the plane from a context of two elements or more.
         detection = m_chain.setUpDetection(cfg, &m_room.calibration, &m_room.context, 2);
         tracker = m_chain.setUpTracker(cfg);

@@ -7,8 +7,8 @@
 // as a program replaying the scene would have them. The plug-ins must be
 // loaded (the toolkit's plug-in manager initialised) before start().
 
-#include "DepthChain.h"
-#include "MonitoringScene.h"
+#include "monitoring/DepthChain.h"
+#include "monitoring/MonitoringScene.h"
 #include "PeopleScore.h"
 #include "SceneDescription.h"
 #include "SceneGenerator.h"

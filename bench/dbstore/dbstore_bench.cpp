@@ -7,7 +7,7 @@
 // commit waits for its log to reach the disk), 0 sets the server's
 // synchronous_commit off, to show how much of a frame is the disk flush.
 
-#include "DbFrameStore.h"
+#include "monitoring/DbFrameStore.h"
 #include "PostgresTestServer.h"
 
 #include <benchmark/benchmark.h>

@@ -38,8 +38,8 @@
 #include <SceneDescription.h>
 #include <SceneGenerator.h>
 #include <WalkingComparison.h>
-#include <WalkingMeasures.h>
-#include <WalkingRecords.h>
+#include "monitoring/WalkingMeasures.h"
+#include "monitoring/WalkingRecords.h"
 #include <WalkingRunTable.h>
 #include <WalkingTruth.h>
 

@@ -30,11 +30,11 @@
 // in the benchmark's name, that tells the rest of the chain apart.
 
 #include "CorePinning.h"
-#include "DataFlowReplay.h"
-#include "DetectionAhead.h"
-#include "HeapLayout.h"
-#include "MobileXmlLog.h"
-#include "ProcessCreation.h"
+#include "monitoring/DataFlowReplay.h"
+#include "monitoring/DetectionAhead.h"
+#include "monitoring/HeapLayout.h"
+#include "monitoring/MobileXmlLog.h"
+#include "monitoring/ProcessCreation.h"
 #include "ProcessPlugins.h"
 #include "ProcessTime.h"
 #include "QtBenchmarkMain.h"

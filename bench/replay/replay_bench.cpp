@@ -15,7 +15,7 @@
 // demo's <build>/sample/walk-sit-leave/cam0), else the first 300 frames of
 // the walk-sit-leave scene rendered into a temporary folder.
 
-#include "ProcessCreation.h"
+#include "monitoring/ProcessCreation.h"
 #include "ProcessTime.h"
 #include "Quietly.h"
 #include "ReplaySample.h"

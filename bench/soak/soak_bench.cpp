@@ -39,9 +39,9 @@
 //
 // Pin the process (taskset) and note the machine's load beside the figures.
 
-#include "DepthChain.h"
-#include "HeapLayout.h"
-#include "MobileXmlLog.h"
+#include "monitoring/DepthChain.h"
+#include "monitoring/HeapLayout.h"
+#include "monitoring/MobileXmlLog.h"
 #include "ProcessTime.h"
 #include "QtBenchmarkMain.h"
 #include "Quietly.h"

@@ -5,7 +5,7 @@
 // the file. The parse of the file and the first frame read are reported
 // apart (parse_ms, first_frame_ms).
 
-#include "MobileObjectXml.h"
+#include "mobile-object-xml/MobileObjectXml.h"
 #include "mroAbstractProcessFactory.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"

@@ -1,7 +1,7 @@
 #include "SimpleXMLReaderWriterProcessXMLReaderWriter.h"
 
 #include "mroAbstractProcessFactory.h"
-#include "MobileObjectXml.h"
+#include "mobile-object-xml/MobileObjectXml.h"
 #include "vyrDataActor.h"
 #include "vyrDataPhysicalObject.h"
 #include "vyrLog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MobileObjectXml.h"
+#include "mobile-object-xml/MobileObjectXml.h"
 #include "vyrAbstractProcessXMLReaderWriter.h"
 
 #include <fstream>

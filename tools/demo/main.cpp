@@ -20,7 +20,7 @@
 // sample's "mobiles.xml".
 
 #include "DemoEventList.h"
-#include "ProcessCreation.h"
+#include "monitoring/ProcessCreation.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"

@@ -12,7 +12,7 @@
 // that frame on), so start where the room is empty.
 
 #include "CHarbor2VyrInterface.h"
-#include "FrameFolders.h"
+#include "monitoring/FrameFolders.h"
 #include "vyrDataImage.h"
 #include "vyrDataPhysicalObject.h"
 

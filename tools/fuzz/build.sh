@@ -3,7 +3,7 @@
 # readers of the people detection's models, the tracker's and the plug-ins'
 # parameter files, the classifier's description file, the monitoring
 # programs' settings files and the event recognition's parameter file (and
-# the mobile-object XML reader, which plugins/xml-reader-writer/fuzz/build.sh
+# the mobile-object XML reader, which libs/mobile-object-xml/fuzz/build.sh
 # also builds on its own).
 #
 #   tools/fuzz/build.sh [SECONDS] [TARGET...]
@@ -34,9 +34,9 @@ declare -A FOLDER=(
     [tracker_parameters_fuzzer]=plugins/f2f-tracker
     [plugin_parameters_fuzzer]=libs/plugin-parameters
     [classifier_description_fuzzer]=plugins/xml-classifier
-    [application_parameters_fuzzer]=programs/monitoring/common
+    [application_parameters_fuzzer]=libs/monitoring
     [event_recognition_parameters_fuzzer]=plugins/event-recognition
-    [mobile_object_xml_fuzzer]=plugins/xml-reader-writer
+    [mobile_object_xml_fuzzer]=libs/mobile-object-xml
 )
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then

@@ -1,6 +1,6 @@
 #include "MobileXmlWriter.h"
 
-#include "MobileObjectXml.h"
+#include "mobile-object-xml/MobileObjectXml.h"
 
 bool MobileXmlWriter::open(const QString& path)
 {

@@ -2,8 +2,10 @@
 // single-task and a dual-task walk, with fixed measures) to the event
 // receiver named in the configuration's "appParameters.txt".
 
-#include <ApplicationParameters.h>
-#include <EventStreaming.h>
+#include "monitoring/ApplicationParameters.h"
+#include "monitoring/EventStreaming.h"
+#include "monitoring/MonitoringProfile.h"
+#include "monitoring/ReplayCommandLine.h"
 
 #include <mroPluginManager.h>
 
@@ -14,13 +16,13 @@
 namespace
 {
 
-void walkAnalysis()
+void walkAnalysis(const MonitoringSettings& settings)
 {
     const std::vector<std::string> walks = {
         "25,1,FULL_Walking,2014-9-24T15:44:5.75,2014-9-24T15:44:15.264",
         "52,1,FULL_Walking,2014-9-24T15:44:23.107,2014-9-24T15:44:33.363",
     };
-    sendWalkAnalysis(eventsToBeSent(walks));
+    sendWalkAnalysis(settings, eventsToBeSent(settings, walks));
 }
 
 } // namespace
@@ -29,18 +31,16 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cout << "You are expected to provide the path to the configuration files and to the RGB-D Images as "
-                     "parameters.(An third but optional parameter is the starting time in terms of image "
-                     "timestamp)\n";
+        std::cout << ReplayUsage;
         return 0;
     }
-    g_monitoringForm = MonitoringForm::FormA;
-    g_walkingResultForm = WalkingResultForm::FixedValues;
+    useProfile(monitoringProfile::GaitAnalysisTest);
     const std::string configDir = argv[1];
     std::cout << "\nParameter files Common Path: " << configDir;
-    retrieveApplicationParameters(configDir + "/appParameters.txt");
-    walkAnalysis();
-    flushEventStreaming(); // the result message goes out on the streaming's own thread
+    MonitoringSettings settings;
+    retrieveApplicationParameters(configDir + "/appParameters.txt", settings);
+    walkAnalysis(settings);
+    flushEventStreaming(settings); // the result message goes out on the streaming's own thread
     mroPluginManager::instance()->uninitialize();
     return 0;
 }

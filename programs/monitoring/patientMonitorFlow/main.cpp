@@ -8,22 +8,23 @@
 // the displays follow ShowGUI and the run summary its own switch. With
 // "-debug" every step of the frame loop is traced.
 
-#include "ApplicationParameters.h"
-#include "DataFlowReplay.h"
-#include "DbStore.h"
-#include "DepthChain.h"
-#include "DetectionAhead.h"
-#include "EventStreaming.h"
-#include "EventSummary.h"
-#include "MobileXmlLog.h"
-#include "MonitoringConsole.h"
-#include "MonitoringScene.h"
-#include "ProcessCreation.h"
-#include "ReplayCommandLine.h"
-#include "ReplayDisplays.h"
-#include "ReplayRun.h"
-#include "SampleConfiguration.h"
-#include "StampText.h"
+#include "monitoring/ApplicationParameters.h"
+#include "monitoring/DataFlowReplay.h"
+#include "monitoring/DbStore.h"
+#include "monitoring/DepthChain.h"
+#include "monitoring/EventStreaming.h"
+#include "monitoring/EventSummary.h"
+#include "monitoring/MobileXmlLog.h"
+#include "monitoring/MonitoringConsole.h"
+#include "monitoring/MonitoringProfile.h"
+#include "monitoring/MonitoringScene.h"
+#include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayCommandLine.h"
+#include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayLoop.h"
+#include "monitoring/ReplayRun.h"
+#include "monitoring/SampleConfiguration.h"
+#include "monitoring/StampText.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessDataFlowReader.h"
@@ -51,16 +52,13 @@ void trace(const char* step)
 
 int main(int argc, char** argv)
 {
+    MonitoringSettings settings; // filled from "appParameters.txt" below
     ReplayCommandLine line;
     if (!line.parseOptions(argc, argv)) {
-        std::cout << "You are expected to provide the path to the configuration files and to the RGB-D Images as "
-                     "parameters.(An third but optional parameter is the starting time in terms of image "
-                     "timestamp)\n"
-                  << sampleConfigurationHint();
+        printReplayUsage();
         return 0;
     }
-    g_monitoringForm = MonitoringForm::FormA;
-    selectEventSummaryForms("patientMonitorFlow");
+    useProfile(monitoringProfile::Flow);
     const std::string cfg = line.configDir;
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 
@@ -80,11 +78,11 @@ int main(int argc, char** argv)
                                 {"XMLReaderWriter: ", chain.xml.get()}}))
         return 1;
 
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
     ReplayDisplays displays;
     displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
     MonitoringScene scene;
-    scene.load(cfg, &displays.view, false, true);
+    scene.load(cfg, settings, &displays.view, false, true);
 
     // This program fits the detection's plane only from two elements on.
     const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 2) &&
@@ -108,72 +106,49 @@ int main(int argc, char** argv)
     MobileXmlLog xmlLog(chain.xml.get());
     displays.showTimeline();
 
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(l_EnableEventSummaryGeneration, eventSummaryFolder(cfg, l_PathEventSummary)))
+    RunSummaryPaths summary;
+    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
     trace("reader - start loop");
 
     DataFlowReplay replay(*reader);
     replay.trace = line.debug;
-    // The next frame's reading and detection run while a frame goes through
-    // the rest of the chain, except when every step is traced.
-    const auto read = [&](ChainFrame& frame) {
-        if (!displays.open() || !replay.nextFrame(frame))
+    const FrameSource source = [&](ChainFrame& frame) {
+        if (!replay.nextFrame(frame))
             return false;
         trace("reader - synch");
         trace("reader - segm");
         return true;
     };
-    const auto handle = [&](ChainFrame& frame) {
-        if (!displays.open())
-            return false;
-        trace("reader - PO");
-        trace("reader - f2f");
-        trace("reader - actors");
-        chain.track(frame.colour);
-        trace("reader - event set actors");
-        trace("reader - event set synch");
-        trace("reader - event exe");
-        chain.recognise();
-        const CSynchronizer tracked = chain.tracker->getSynchronizer();
-
-        trace("reader - print");
-        printFrameLine(unsigned(frame.index));
-        trace("reader - xml");
-        xmlLog.write(chain.constActors, tracked);
-        if (enableDbStorage != 0) {
-            trace("reader - storage");
-            chain.storeFrame(tracked);
-        }
-        trace("reader - listm events");
-        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-        if (enableEventStreaming) {
-            trace("reader - streaming");
-            manageEventStreaming(events);
-        }
-        if (g_showGUI) {
-            trace("reader - gui");
-            displays.show(frame.colour.getImage(), frame.depth.getImage(), chain.constActors, events, frame.stamp);
-        }
-        trace("reader - done");
-        if (displays.escapePressed())
-            return false;
-        if (l_EnableEventSummaryGeneration) {
-            trace("reader - summary");
-            manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
-        }
-        trace("reader - clear");
-        chain.clearFrame();
-        return true;
-    };
-    runWithDetectionAhead(chain, read, handle, !line.debug);
+    using namespace replayStep;
+    ReplaySteps steps = {replayStep::trace("reader - PO"),
+                         replayStep::trace("reader - f2f"),
+                         traced("reader - actors", track(chain)),
+                         replayStep::trace("reader - event set actors"),
+                         replayStep::trace("reader - event set synch"),
+                         traced("reader - event exe", recognise(chain)),
+                         traced("reader - print", printFrame()),
+                         traced("reader - xml", writeXml(chain, xmlLog))};
+    if (settings.enableDbStorage != 0)
+        steps.push_back(traced("reader - storage", store(chain, settings)));
+    steps.push_back(traced("reader - listm events", takeEvents(chain)));
+    if (settings.enableEventStreaming)
+        steps.push_back(traced("reader - streaming", stream(settings)));
+    if (settings.showGUI)
+        steps.push_back(traced("reader - gui", display(displays, chain, Picture::Colour)));
+    steps.push_back(traced("reader - done", escape(displays)));
+    if (settings.enableEventSummaryGeneration)
+        steps.push_back(traced("reader - summary", summarize(summary, settings)));
+    steps.push_back(traced("reader - clear", clear(chain)));
+    // The next frame's reading and detection run while a frame goes through
+    // the rest of the chain, except when every step is traced.
+    runReplay(chain, displays, source, steps, line.debug ? ReplayDetection::InTurn : ReplayDetection::Ahead,
+              line.debug);
 
     xmlLog.close();
     printChainComputation(start);
-    if (l_EnableEventSummaryGeneration)
-        summarizeRun(templatePath, summaryPath, start);
-    return endRun(chain.recognition);
+    if (settings.enableEventSummaryGeneration)
+        summarizeRun(summary.templatePath, summary.pagePrefix, start);
+    return endRun(settings, chain.recognition);
 }

@@ -7,24 +7,25 @@
 // events to the event receiver when those are switched on; the walking
 // tables and the result message come at the end of the run.
 
-#include "ApplicationParameters.h"
-#include "DataFlowReplay.h"
-#include "DbStore.h"
-#include "DepthChain.h"
-#include "DetectionAhead.h"
-#include "EventStreaming.h"
-#include "EventSummary.h"
-#include "MobileXmlLog.h"
-#include "MonitoringConsole.h"
-#include "MonitoringScene.h"
-#include "ProcessCreation.h"
-#include "ReplayCommandLine.h"
-#include "ReplayDisplays.h"
-#include "ReplayRun.h"
-#include "SampleConfiguration.h"
-#include "StampText.h"
-#include "WalkingMeasures.h"
-#include "WalkingRecords.h"
+#include "monitoring/ApplicationParameters.h"
+#include "monitoring/DataFlowReplay.h"
+#include "monitoring/DbStore.h"
+#include "monitoring/DepthChain.h"
+#include "monitoring/EventStreaming.h"
+#include "monitoring/EventSummary.h"
+#include "monitoring/MobileXmlLog.h"
+#include "monitoring/MonitoringConsole.h"
+#include "monitoring/MonitoringProfile.h"
+#include "monitoring/MonitoringScene.h"
+#include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayCommandLine.h"
+#include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayLoop.h"
+#include "monitoring/ReplayRun.h"
+#include "monitoring/SampleConfiguration.h"
+#include "monitoring/StampText.h"
+#include "monitoring/WalkingMeasures.h"
+#include "monitoring/WalkingRecords.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessAcquisition.h"
@@ -83,17 +84,13 @@ private:
 
 int main(int argc, char** argv)
 {
+    MonitoringSettings settings; // filled from "appParameters.txt" below
     ReplayCommandLine line;
     if (!line.parsePositional(argc, argv)) {
-        std::cout << "You are expected to provide the path to the configuration files and to the RGB-D Images as "
-                     "parameters.(An third but optional parameter is the starting time in terms of image "
-                     "timestamp)\n"
-                  << sampleConfigurationHint();
+        printReplayUsage();
         return 0;
     }
-    g_monitoringForm = MonitoringForm::FormA;
-    g_walkingResultForm = WalkingResultForm::Joined;
-    selectEventSummaryForms("patientMonitorFlowGait");
+    useProfile(monitoringProfile::FlowGait);
     const std::string cfg = line.configDir;
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 
@@ -115,11 +112,11 @@ int main(int argc, char** argv)
                                 {"FeetDetection: ", chain.feet.get()}}))
         return 1;
 
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
     ReplayDisplays displays;
     displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
     MonitoringScene scene;
-    scene.load(cfg, &displays.view, true, true);
+    scene.load(cfg, settings, &displays.view, true, true);
 
     if (!chain.setUpDetectionParameters(cfg))
         return refuseStart();
@@ -136,58 +133,52 @@ int main(int argc, char** argv)
     MobileXmlLog xmlLog(chain.xml.get());
     displays.showTimeline();
 
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(l_EnableEventSummaryGeneration, eventSummaryFolder(cfg, l_PathEventSummary)))
+    RunSummaryPaths summary;
+    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
-    openWalkingTables(cfg + "/", runStamp, CumulativeWalkingTable);
+    openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
 
     DataFlowReplay replay(*reader);
     FrameRate rate;
-    std::map<int, std::pair<cv::Point3f, cv::Point3f>> feetPositions;
+    const FrameSource source = [&](ChainFrame& frame) { return replay.nextFrame(frame); };
+    const ReplayStep timeFrame = {nullptr, [&](ReplayFrame&) {
+                                      rate.frameAt(QDateTime::currentDateTime());
+                                      return true;
+                                  }};
+    // The feet are located under the frame's stamp, with the frame rate so far.
+    const ReplayStep feet = {nullptr, [&](ReplayFrame& r) {
+                                 r.feet = chain.locateFeet(r.frame.stamp, scene.groundPlane, rate.average());
+                                 recordWalkingFeet(r.feet, r.frame.stamp);
+                                 return true;
+                             }};
+    ReplaySteps steps = {timeFrame,
+                         replayStep::track(chain),
+                         replayStep::countActors(chain),
+                         replayStep::recordCentroids(chain),
+                         replayStep::recognise(chain),
+                         feet,
+                         replayStep::printFrame(),
+                         replayStep::writeXml(chain, xmlLog),
+                         replayStep::store(chain, settings),
+                         replayStep::takeEvents(chain),
+                         replayStep::walkingTest()};
+    if (settings.enableEventStreaming)
+        steps.push_back(replayStep::stream(settings));
+    if (settings.showGUI)
+        steps.push_back(replayStep::display(displays, chain, replayStep::Picture::Colour, &scene.groundPlane));
+    steps.push_back(replayStep::escape(displays));
+    if (settings.enableEventSummaryGeneration)
+        steps.push_back(replayStep::summarize(summary, settings));
+    steps.push_back(replayStep::clear(chain));
     // The next frame's reading and detection run while a frame goes through
     // the rest of the chain.
-    const auto read = [&](ChainFrame& frame) { return displays.open() && replay.nextFrame(frame); };
-    const auto handle = [&](ChainFrame& frame) {
-        if (!displays.open())
-            return false;
-        rate.frameAt(QDateTime::currentDateTime());
-        const CSynchronizer& stamp = frame.stamp;
-        chain.track(frame.colour);
-        std::cout << "Number of Actors:" << chain.actors.size() << std::endl;
-        recordWalkingCentroids(chain.actors, stamp);
-        chain.recognise();
-        const CSynchronizer tracked = chain.tracker->getSynchronizer();
-
-        feetPositions = chain.locateFeet(stamp, scene.groundPlane, rate.average());
-        recordWalkingFeet(feetPositions, stamp);
-
-        printFrameLine(unsigned(frame.index));
-        xmlLog.write(chain.constActors, tracked);
-        chain.storeFrame(tracked);
-        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-        manageWalkingTest(events);
-        if (enableEventStreaming)
-            manageEventStreaming(events);
-        if (g_showGUI)
-            displays.show(frame.colour.getImage(), frame.depth.getImage(), chain.constActors, events, stamp,
-                          &scene.groundPlane, &feetPositions);
-        if (displays.escapePressed())
-            return false;
-        if (l_EnableEventSummaryGeneration)
-            manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
-        chain.clearFrame();
-        feetPositions.clear();
-        return true;
-    };
-    runWithDetectionAhead(chain, read, handle);
+    runReplay(chain, displays, source, steps);
 
     xmlLog.close();
     printChainComputation(start);
-    walkAnalysis();
-    if (l_EnableEventSummaryGeneration)
-        summarizeRun(templatePath, summaryPath, start);
-    return endRun(chain.recognition);
+    walkAnalysis(settings);
+    if (settings.enableEventSummaryGeneration)
+        summarizeRun(summary.templatePath, summary.pagePrefix, start);
+    return endRun(settings, chain.recognition);
 }

@@ -6,22 +6,22 @@
 // follow ShowGUI; the run summary is always kept. Nothing is streamed and
 // there is no walking test.
 
-#include "ApplicationParameters.h"
-#include "DbStore.h"
-#include "DepthChain.h"
-#include "DetectionAhead.h"
-#include "EventSummary.h"
-#include "FolderReplay.h"
-#include "FrameFolders.h"
-#include "MobileXmlLog.h"
-#include "MonitoringConsole.h"
-#include "MonitoringScene.h"
-#include "ProcessCreation.h"
-#include "ReplayDisplays.h"
-#include "ReplayRun.h"
-#include "SampleConfiguration.h"
-#include "StampText.h"
-#include "StartIndex.h"
+#include "monitoring/ApplicationParameters.h"
+#include "monitoring/DbStore.h"
+#include "monitoring/DepthChain.h"
+#include "monitoring/EventSummary.h"
+#include "monitoring/FolderDetectionRun.h"
+#include "monitoring/FolderReplay.h"
+#include "monitoring/FrameFolders.h"
+#include "monitoring/MobileXmlLog.h"
+#include "monitoring/MonitoringConsole.h"
+#include "monitoring/MonitoringProfile.h"
+#include "monitoring/MonitoringScene.h"
+#include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayLoop.h"
+#include "monitoring/ReplayRun.h"
+#include "monitoring/StampText.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrDataImage.h"
@@ -36,15 +36,13 @@
 
 int main(int argc, char** argv)
 {
-    std::size_t firstIndex = 0;
-    if (argc < 3 || (argc > 3 && !parseStartIndex(argv[3], firstIndex))) {
-        std::cout << FolderReplayUsage << sampleConfigurationHint();
+    MonitoringSettings settings; // filled from "appParameters.txt" below
+    FolderReplayLine line;
+    if (!parseFolderReplayLine(argc, argv, line))
         return 0;
-    }
-    g_monitoringForm = MonitoringForm::FormB;
-    selectEventSummaryForms("patientMonitorFolder");
-    const std::string cfg = argv[1];
-    const std::string frames = argv[2];
+    useProfile(monitoringProfile::Folder);
+    const std::string& cfg = line.configDir;
+    const std::string& frames = line.frames;
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 
     QApplication application(argc, argv);
@@ -59,61 +57,33 @@ int main(int argc, char** argv)
         return 1;
 
     MonitoringScene scene;
-    scene.load(cfg, nullptr, false, true);
+    scene.load(cfg, settings, nullptr, false, true);
     const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) &&
                             chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
     if (!configured)
         return refuseStart();
 
-    std::cout << "\nKinect Images Path:" << frames;
-    std::vector<std::string> entries;
-    getFileList(frames, entries);
-    chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
-    MobileXmlLog xmlLog(chain.xml.get());
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
-
-    ReplayDisplays displays;
-    displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
-    scene.showIn(displays.view);
-    displays.showTimeline();
-
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(true, eventSummaryFolder(cfg, l_PathEventSummary)))
+    FolderDetectionRun run;
+    if (!run.open(line, chain, scene, settings))
         return refuseStart();
+    ReplayDisplays& displays = *run.displays;
+    MobileXmlLog& xmlLog = *run.xmlLog;
+    const RunSummaryPaths& summary = run.summary;
     const QDateTime start = QDateTime::currentDateTime();
 
-    std::size_t i = firstIndex;
-    // The next frame's reading and detection run while a frame goes through
-    // the rest of the chain.
-    const auto read = [&](ChainFrame& frame) {
-        return displays.open() && getNextImages(frames, entries, i, frame);
-    };
-    const auto handle = [&](ChainFrame& frame) {
-        if (!displays.open())
-            return false;
-        chain.track(frame.colour);
-        std::cout << "Number of Actors:" << chain.actors.size() << std::endl;
-        chain.recognise();
-        printFolderFrameLine(frame.index);
-        const CSynchronizer tracked = chain.tracker->getSynchronizer();
-        xmlLog.write(chain.constActors, tracked);
-        chain.storeFrame(tracked);
-        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-        if (g_showGUI)
-            displays.show(frame.shown, frame.depth.getImage(), chain.constActors, events, frame.stamp);
-        if (displays.escapePressed())
-            return false;
-        manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
-        printEventsToSummarize();
-        chain.clearFrame();
-        return true;
-    };
-    runWithDetectionAhead(chain, read, handle);
+    std::size_t i = line.firstIndex;
+    const FrameSource source = [&](ChainFrame& frame) { return getNextImages(frames, run.entries, i, frame); };
+    ReplaySteps steps = {replayStep::track(chain), replayStep::countActors(chain), replayStep::recognise(chain),
+                         replayStep::printFolderFrame(), replayStep::writeXml(chain, xmlLog),
+                         replayStep::store(chain, settings), replayStep::takeEvents(chain)};
+    if (settings.showGUI)
+        steps.push_back(replayStep::display(displays, chain, replayStep::Picture::AsRead));
+    steps.insert(steps.end(), {replayStep::escape(displays), replayStep::summarize(summary, settings),
+                               replayStep::printEventsToSummarize(), replayStep::clear(chain)});
+    runReplay(chain, displays, source, steps);
 
     xmlLog.close();
     printChainComputation(start);
-    summarizeRun(templatePath, summaryPath, start);
-    return endRun(chain.recognition);
+    summarizeRun(summary.templatePath, summary.pagePrefix, start);
+    return endRun(settings, chain.recognition);
 }

@@ -7,25 +7,25 @@
 // switched on; the run summary is always kept; the walking tables and the
 // result message come at the end of the run.
 
-#include "ApplicationParameters.h"
-#include "DbStore.h"
-#include "DepthChain.h"
-#include "DetectionAhead.h"
-#include "EventStreaming.h"
-#include "EventSummary.h"
-#include "FolderReplay.h"
-#include "FrameFolders.h"
-#include "MobileXmlLog.h"
-#include "MonitoringConsole.h"
-#include "MonitoringScene.h"
-#include "ProcessCreation.h"
-#include "ReplayDisplays.h"
-#include "ReplayRun.h"
-#include "SampleConfiguration.h"
-#include "StampText.h"
-#include "StartIndex.h"
-#include "WalkingMeasures.h"
-#include "WalkingRecords.h"
+#include "monitoring/ApplicationParameters.h"
+#include "monitoring/DbStore.h"
+#include "monitoring/DepthChain.h"
+#include "monitoring/EventStreaming.h"
+#include "monitoring/EventSummary.h"
+#include "monitoring/FolderDetectionRun.h"
+#include "monitoring/FolderReplay.h"
+#include "monitoring/FrameFolders.h"
+#include "monitoring/MobileXmlLog.h"
+#include "monitoring/MonitoringConsole.h"
+#include "monitoring/MonitoringProfile.h"
+#include "monitoring/MonitoringScene.h"
+#include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayLoop.h"
+#include "monitoring/ReplayRun.h"
+#include "monitoring/StampText.h"
+#include "monitoring/WalkingMeasures.h"
+#include "monitoring/WalkingRecords.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrDataImage.h"
@@ -49,16 +49,13 @@ const char* const CumulativeWalkingTable = "TotalWalkingInfo.csv";
 
 int main(int argc, char** argv)
 {
-    std::size_t firstIndex = 0;
-    if (argc < 3 || (argc > 3 && !parseStartIndex(argv[3], firstIndex))) {
-        std::cout << FolderReplayUsage << sampleConfigurationHint();
+    MonitoringSettings settings; // filled from "appParameters.txt" below
+    FolderReplayLine line;
+    if (!parseFolderReplayLine(argc, argv, line))
         return 0;
-    }
-    g_monitoringForm = MonitoringForm::FormB;
-    g_walkingResultForm = WalkingResultForm::Joined;
-    selectEventSummaryForms("patientMonitorFolderGait");
-    const std::string cfg = argv[1];
-    const std::string frames = argv[2];
+    useProfile(monitoringProfile::FolderGait);
+    const std::string& cfg = line.configDir;
+    const std::string& frames = line.frames;
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 
     QApplication application(argc, argv);
@@ -78,76 +75,46 @@ int main(int argc, char** argv)
 
     // The settings are read later: no zone is left out of the plane fit.
     MonitoringScene scene;
-    scene.load(cfg, nullptr, true, true);
+    scene.load(cfg, settings, nullptr, true, true);
     chain.setUpFeet(cfg);
     const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) &&
                             chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
     if (!configured)
         return refuseStart();
 
-    std::cout << "\nKinect Images Path:" << frames;
-    std::vector<std::string> entries;
-    getFileList(frames, entries);
-    chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
-    MobileXmlLog xmlLog(chain.xml.get());
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
-
-    ReplayDisplays displays;
-    displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
-    scene.showIn(displays.view);
-    displays.showTimeline();
-
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(true, eventSummaryFolder(cfg, l_PathEventSummary)))
+    FolderDetectionRun run;
+    if (!run.open(line, chain, scene, settings))
         return refuseStart();
+    ReplayDisplays& displays = *run.displays;
+    MobileXmlLog& xmlLog = *run.xmlLog;
+    const RunSummaryPaths& summary = run.summary;
     const QDateTime start = QDateTime::currentDateTime();
-    openWalkingTables(cfg + "/", runStamp, CumulativeWalkingTable);
+    openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
 
-    std::map<int, std::pair<cv::Point3f, cv::Point3f>> feetPositions;
-    std::size_t i = firstIndex;
-    // The next frame's reading and detection run while a frame goes through
-    // the rest of the chain.
-    const auto read = [&](ChainFrame& frame) {
-        return displays.open() && getNextImages(frames, entries, i, frame);
-    };
-    const auto handle = [&](ChainFrame& frame) {
-        if (!displays.open())
-            return false;
-        const CSynchronizer& stamp = frame.stamp;
-        chain.track(frame.colour);
-        std::cout << "Number of Actors:" << chain.actors.size() << std::endl;
-        recordWalkingCentroids(chain.actors, stamp);
-
-        feetPositions = chain.locateFeet(chain.detectedStamp(), scene.groundPlane, std::nullopt);
-        recordWalkingFeet(feetPositions, stamp);
-
-        chain.recognise();
-        const CSynchronizer tracked = chain.tracker->getSynchronizer();
-        printFolderFrameLine(frame.index);
-        xmlLog.write(chain.constActors, tracked);
-        chain.storeFrame(tracked);
-        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-        manageWalkingTest(events);
-        if (enableEventStreaming)
-            manageEventStreaming(events);
-        if (g_showGUI)
-            displays.show(frame.shown, frame.depth.getImage(), chain.constActors, events, stamp, &scene.groundPlane,
-                          &feetPositions);
-        if (displays.escapePressed())
-            return false;
-        manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
-        printEventsToSummarize();
-        chain.clearFrame();
-        feetPositions.clear();
-        return true;
-    };
-    runWithDetectionAhead(chain, read, handle);
+    std::size_t i = line.firstIndex;
+    const FrameSource source = [&](ChainFrame& frame) { return getNextImages(frames, run.entries, i, frame); };
+    // The feet are located under the stamp of the detection last started.
+    const ReplayStep feet = {nullptr, [&](ReplayFrame& r) {
+                                 r.feet = chain.locateFeet(chain.detectedStamp(), scene.groundPlane, std::nullopt);
+                                 recordWalkingFeet(r.feet, r.frame.stamp);
+                                 return true;
+                             }};
+    ReplaySteps steps = {replayStep::track(chain),          replayStep::countActors(chain),
+                         replayStep::recordCentroids(chain), feet,
+                         replayStep::recognise(chain),       replayStep::printFolderFrame(),
+                         replayStep::writeXml(chain, xmlLog), replayStep::store(chain, settings),
+                         replayStep::takeEvents(chain),      replayStep::walkingTest()};
+    if (settings.enableEventStreaming)
+        steps.push_back(replayStep::stream(settings));
+    if (settings.showGUI)
+        steps.push_back(replayStep::display(displays, chain, replayStep::Picture::AsRead, &scene.groundPlane));
+    steps.insert(steps.end(), {replayStep::escape(displays), replayStep::summarize(summary, settings),
+                               replayStep::printEventsToSummarize(), replayStep::clear(chain)});
+    runReplay(chain, displays, source, steps);
 
     xmlLog.close();
     printChainComputation(start);
-    summarizeRun(templatePath, summaryPath, start);
-    walkAnalysis();
-    return endRun(chain.recognition);
+    summarizeRun(summary.templatePath, summary.pagePrefix, start);
+    walkAnalysis(settings);
+    return endRun(settings, chain.recognition);
 }

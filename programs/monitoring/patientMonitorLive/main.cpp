@@ -8,24 +8,27 @@
 // actors and events stored and streamed, the run summary kept and the RGB-D
 // view and the event timeline shown, until Esc or the RGB-D window is closed.
 
-#include "AcquisitionFlip.h"
-#include "ApplicationParameters.h"
-#include "DbStore.h"
-#include "DepthChain.h"
-#include "EventStreaming.h"
-#include "EventSummary.h"
-#include "FrameRecorder.h"
-#include "KeyWait.h"
-#include "MinuteLog.h"
-#include "MonitoringCommandLine.h"
-#include "MonitoringConsole.h"
-#include "MonitoringScene.h"
-#include "ProcessCreation.h"
-#include "ReplayRun.h"
-#include "SampleConfiguration.h"
-#include "StampText.h"
-#include "WalkingMeasures.h"
-#include "WalkingRecords.h"
+#include "monitoring/AcquisitionFlip.h"
+#include "monitoring/ApplicationParameters.h"
+#include "monitoring/CameraFrames.h"
+#include "monitoring/DbStore.h"
+#include "monitoring/DepthChain.h"
+#include "monitoring/EventStreaming.h"
+#include "monitoring/EventSummary.h"
+#include "monitoring/FrameRecorder.h"
+#include "monitoring/KeyWait.h"
+#include "monitoring/MinuteLog.h"
+#include "monitoring/MonitoringCommandLine.h"
+#include "monitoring/MonitoringConsole.h"
+#include "monitoring/MonitoringProfile.h"
+#include "monitoring/MonitoringScene.h"
+#include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayCommandLine.h"
+#include "monitoring/ReplayRun.h"
+#include "monitoring/SampleConfiguration.h"
+#include "monitoring/StampText.h"
+#include "monitoring/WalkingMeasures.h"
+#include "monitoring/WalkingRecords.h"
 #include "vyrAbstractDataStream.h"
 #include "vyrAbstractProcessAcquisition.h"
 #include "vyrDataImage.h"
@@ -50,16 +53,13 @@ const char* const CumulativeWalkingTable = "TotalWalkingInfo_DataFlow.csv";
 
 int main(int argc, char** argv)
 {
+    MonitoringSettings settings; // filled from "appParameters.txt" below
     const MonitoringCommandLine line = MonitoringCommandLine::parse(argc, argv, false);
     if (line.positional.empty()) {
-        std::cout << "You are expected to provide the path to the configuration files and to the RGB-D Images as "
-                     "parameters.(An third but optional parameter is the starting time in terms of image "
-                     "timestamp)\n"
-                  << sampleConfigurationHint();
+        printReplayUsage();
         return 0;
     }
-    g_monitoringForm = MonitoringForm::FormA;
-    selectEventSummaryForms("patientMonitorLive");
+    useProfile(monitoringProfile::Live);
     const std::string cfg = line.configurationFolder();
     const std::string recordingFile = line.recordingFile();
     const bool recording = !recordingFile.empty();
@@ -104,8 +104,8 @@ int main(int argc, char** argv)
         recorder = std::make_unique<FrameRecorder>(std::move(writer), FrameRecorder::LiveForm);
     }
 
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
-    scene.load(cfg, &view, true, true);
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
+    scene.load(cfg, settings, &view, true, true);
 
     if (!chain.setUpDetectionParameters(cfg))
         return refuseStart();
@@ -120,26 +120,18 @@ int main(int argc, char** argv)
     timeline.widget()->setWindowTitle(QStringLiteral("Event timeline"));
     timeline.widget()->show();
 
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(l_EnableEventSummaryGeneration, eventSummaryFolder(cfg, l_PathEventSummary)))
+    RunSummaryPaths summary;
+    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
-    openWalkingTables(cfg + "/", runStamp, CumulativeWalkingTable);
+    openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
 
     MinuteLog minuteLog;
     unsigned int frame = 0;
     std::map<int, std::pair<cv::Point3f, cv::Point3f>> feetPositions;
     while (view.widget()->isVisible()) {
-        printFrameLine(frame);
-        VYR_LOG(1) << "Image getting acquired.";
-        if (!acquisition->acquire()) {
-            std::cout << "waiting ..." << std::endl;
-            waitKey(60000, view.widget());
+        if (!acquireCameraFrame(*acquisition, frame, line.flipCode, view.widget()))
             continue;
-        }
-        flipAcquisitionImages(*acquisition, line.flipCode);
         const CSynchronizer stamp = acquisition->getSynchronizer();
         const vyrDataImage& colour = *acquisition->getImage();
         const vyrDataImage& depth = *acquisition->getDepth();
@@ -158,34 +150,27 @@ int main(int argc, char** argv)
             recorder->record(!chain.constActors.empty(), false, acquisition->getDepth(), acquisition->getImage(),
                              stamp);
 
-        chain.storeFrame(chain.tracker->getSynchronizer());
+        chain.storeFrame(settings, chain.tracker->getSynchronizer());
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
         manageWalkingTest(events);
-        if (enableEventStreaming)
-            manageEventStreaming(events);
+        if (settings.enableEventStreaming)
+            manageEventStreaming(settings, events);
 
-        timeline.setEvents(events, chain.tracker->getSynchronizer());
-        timeline.updateDisplay();
-        view.setAcquisitionImage(acquisition->getImage());
-        view.setAcquisitionDepth(acquisition->getDepth());
-        view.setActors(chain.constActors);
-        view.setEvents(events);
-        view.setGroundPlaneCoef(scene.groundPlane);
-        view.setActorsFeetPositions(feetPositions);
-        view.updateDisplay();
+        showCameraFrame(timeline, view, *acquisition, chain.constActors, events, chain.tracker->getSynchronizer(),
+                        &scene.groundPlane, &feetPositions);
 
         if ((waitKey(33, view.widget()) & 0xff) == 27)
             break;
         ++frame;
-        if (l_EnableEventSummaryGeneration)
-            manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
+        if (settings.enableEventSummaryGeneration)
+            manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
         chain.clearFrame();
         feetPositions.clear();
     }
 
     printChainComputation(start);
-    walkAnalysis();
-    if (l_EnableEventSummaryGeneration)
-        summarizeRun(templatePath, summaryPath, start);
-    return endRun(chain.recognition); // closes the event log
+    walkAnalysis(settings);
+    if (settings.enableEventSummaryGeneration)
+        summarizeRun(summary.templatePath, summary.pagePrefix, start);
+    return endRun(settings, chain.recognition); // closes the event log
 }

@@ -8,22 +8,24 @@
 // summary, the minute log and the two displays. Runs until the RGB-D window
 // is closed.
 
-#include "AcquisitionFlip.h"
-#include "ApplicationParameters.h"
-#include "DbStore.h"
-#include "DepthChain.h"
-#include "EventStreaming.h"
-#include "EventSummary.h"
-#include "FrameRecorder.h"
-#include "KeyWait.h"
-#include "MinuteLog.h"
-#include "MonitoringCommandLine.h"
-#include "MonitoringConsole.h"
-#include "MonitoringScene.h"
-#include "ProcessCreation.h"
-#include "ReplayRun.h"
-#include "SampleConfiguration.h"
-#include "StampText.h"
+#include "monitoring/AcquisitionFlip.h"
+#include "monitoring/ApplicationParameters.h"
+#include "monitoring/CameraFrames.h"
+#include "monitoring/DbStore.h"
+#include "monitoring/DepthChain.h"
+#include "monitoring/EventStreaming.h"
+#include "monitoring/EventSummary.h"
+#include "monitoring/FrameRecorder.h"
+#include "monitoring/KeyWait.h"
+#include "monitoring/MinuteLog.h"
+#include "monitoring/MonitoringCommandLine.h"
+#include "monitoring/MonitoringConsole.h"
+#include "monitoring/MonitoringProfile.h"
+#include "monitoring/MonitoringScene.h"
+#include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayRun.h"
+#include "monitoring/SampleConfiguration.h"
+#include "monitoring/StampText.h"
 #include "vyrAbstractDataStream.h"
 #include "vyrAbstractProcessAcquisition.h"
 #include "vyrDataImage.h"
@@ -40,6 +42,7 @@
 
 int main(int argc, char** argv)
 {
+    MonitoringSettings settings; // filled from "appParameters.txt" below
     const MonitoringCommandLine line = MonitoringCommandLine::parse(argc, argv, true);
     if (line.positional.empty()) {
         std::cout << "You need to provide the path to the configuration files <An example is available in this "
@@ -47,11 +50,10 @@ int main(int argc, char** argv)
                   << sampleConfigurationHint();
         return 0;
     }
-    g_monitoringForm = MonitoringForm::FormR;
-    selectEventSummaryForms("patientMonitorRecorder");
+    useProfile(monitoringProfile::Recorder);
     const std::string cfg = line.configurationFolder();
     const std::string recordingFile = line.recordingFile();
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
 
     QApplication application(argc, argv);
     startToolkit();
@@ -94,30 +96,22 @@ int main(int argc, char** argv)
         recorder = std::make_unique<FrameRecorder>(std::move(writer), FrameRecorder::RecorderForm);
     }
 
-    scene.load(cfg, &view, false, false);
+    scene.load(cfg, settings, &view, false, false);
     const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) &&
                             chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
     if (!configured)
         return refuseStart();
 
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(l_EnableEventSummaryGeneration, eventSummaryFolder(cfg, l_PathEventSummary)))
+    RunSummaryPaths summary;
+    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 
     MinuteLog minuteLog;
     unsigned int frame = 0;
     while (view.widget()->isVisible()) {
-        printFrameLine(frame);
-        VYR_LOG(1) << "Image getting acquired.";
-        if (!acquisition->acquire()) {
-            std::cout << "waiting ..." << std::endl;
-            waitKey(60000, view.widget());
+        if (!acquireCameraFrame(*acquisition, frame, line.flipCode, view.widget()))
             continue;
-        }
-        flipAcquisitionImages(*acquisition, line.flipCode);
         const CSynchronizer stamp = acquisition->getSynchronizer();
         const vyrDataImage& colour = *acquisition->getImage();
         const vyrDataImage& depth = *acquisition->getDepth();
@@ -127,30 +121,24 @@ int main(int argc, char** argv)
         chain.recognise();
         minuteLog.log(stamp);
         if (recorder)
-            recorder->record(!chain.constActors.empty(), g_saveAllFrames, acquisition->getDepth(),
+            recorder->record(!chain.constActors.empty(), settings.saveAllFrames, acquisition->getDepth(),
                              acquisition->getImage(), stamp);
         const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
 
-        timeline.setEvents(events, chain.tracker->getSynchronizer());
-        timeline.updateDisplay();
-        view.setAcquisitionImage(acquisition->getImage());
-        view.setAcquisitionDepth(acquisition->getDepth());
-        view.setActors(chain.constActors);
-        view.setEvents(events);
-        view.updateDisplay();
+        showCameraFrame(timeline, view, *acquisition, chain.constActors, events, chain.tracker->getSynchronizer());
 
-        if (l_EnableEventSummaryGeneration)
-            manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
-        chain.storeFrame(chain.tracker->getSynchronizer());
-        if (enableEventStreaming)
-            manageEventStreaming(events);
+        if (settings.enableEventSummaryGeneration)
+            manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
+        chain.storeFrame(settings, chain.tracker->getSynchronizer());
+        if (settings.enableEventStreaming)
+            manageEventStreaming(settings, events);
         QCoreApplication::processEvents();
         ++frame;
         chain.clearFrame();
     }
 
     printChainComputation(start);
-    if (l_EnableEventSummaryGeneration)
-        summarizeRun(templatePath, summaryPath, start);
-    return endRun(chain.recognition); // closes the event log
+    if (settings.enableEventSummaryGeneration)
+        summarizeRun(summary.templatePath, summary.pagePrefix, start);
+    return endRun(settings, chain.recognition); // closes the event log
 }

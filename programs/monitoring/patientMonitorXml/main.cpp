@@ -7,19 +7,19 @@
 //
 //   patientMonitorXml <configuration folder> <frame folder/> [first index]
 
-#include "ApplicationParameters.h"
-#include "DepthChain.h"
-#include "EventSummary.h"
-#include "FolderReplay.h"
-#include "FrameFolders.h"
-#include "MonitoringConsole.h"
-#include "MonitoringForm.h"
-#include "ProcessCreation.h"
-#include "ReplayDisplays.h"
-#include "ReplayRun.h"
-#include "SampleConfiguration.h"
-#include "StampText.h"
-#include "StartIndex.h"
+#include "monitoring/ApplicationParameters.h"
+#include "monitoring/DepthChain.h"
+#include "monitoring/EventSummary.h"
+#include "monitoring/FolderReplay.h"
+#include "monitoring/FrameFolders.h"
+#include "monitoring/MonitoringConsole.h"
+#include "monitoring/MonitoringForm.h"
+#include "monitoring/MonitoringProfile.h"
+#include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayLoop.h"
+#include "monitoring/ReplayRun.h"
+#include "monitoring/StampText.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessEventRecognition.h"
@@ -40,15 +40,13 @@
 
 int main(int argc, char** argv)
 {
-    std::size_t firstIndex = 0;
-    if (argc < 3 || (argc > 3 && !parseStartIndex(argv[3], firstIndex))) {
-        std::cout << FolderReplayUsage << sampleConfigurationHint();
+    MonitoringSettings settings; // filled from "appParameters.txt" below
+    FolderReplayLine line;
+    if (!parseFolderReplayLine(argc, argv, line))
         return 0;
-    }
-    g_monitoringForm = MonitoringForm::FormB;
-    selectEventSummaryForms("patientMonitorXml");
-    const std::string cfg = argv[1];
-    const std::string frames = argv[2];
+    useProfile(monitoringProfile::Xml);
+    const std::string& cfg = line.configDir;
+    const std::string& frames = line.frames;
     std::cout << "\nParameter files Common Path: " << cfg;
 
     QApplication application(argc, argv);
@@ -72,7 +70,7 @@ int main(int argc, char** argv)
     std::cout << "\nKinect Images Path:" << frames;
     std::vector<std::string> entries;
     getFileList(frames, entries);
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
 
     ReplayDisplays displays;
     displays.showView(QStringLiteral("DescriptionBasedEventRecognition_FromXML"));
@@ -80,45 +78,28 @@ int main(int argc, char** argv)
         displays.view.setContextInfo(context.getContext());
     displays.showTimeline();
 
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(true, eventSummaryFolder(cfg, l_PathEventSummary)))
+    RunSummaryPaths summary;
+    if (!startRunSummary(cfg, settings, true, summary))
         return refuseStart();
-    reader->setInputXML(l_PathToReadXML1);
+    reader->setInputXML(settings.pathToReadXML1);
     const QDateTime start = QDateTime::currentDateTime();
 
+    // Every entry's frame line carries the count of frames recognised so far.
     unsigned int counter = 0;
-    vyrDataImage depth;
-    vyrDataImage colour;
-    CSynchronizer stamp;
-    for (std::size_t i = firstIndex; i < entries.size() && displays.open(); ++i) {
-        printFolderFrameLine(counter);
-        if (!getImages(frames, entries[i], depth, colour, stamp))
-            continue;
-
-        reader->setSynchronizer(stamp);
-        reader->applyXMLReader();
-        std::list<QSharedPointer<const vyrDataActor>> actors;
-        for (const QSharedPointer<vyrDataActor>& actor : reader->getActorList()) {
-            std::cout << "\nExisting Actor ID:" << actor->getIdent() << " ";
-            actors.push_back(actor);
-        }
-
-        chain.recognition->setActors(actors);
-        chain.recognition->setSynchronizer(stamp);
-        chain.recognition->performEventRecognition();
-        if (displays.escapePressed())
-            break;
-        ++counter;
-
-        const std::list<QSharedPointer<vyrDataEvent>> events = chain.recognition->getCurrentFrameEvents();
-        displays.show(colour.getImage(), depth.getImage(), actors, events, stamp);
-        manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
-        printEventsToSummarize();
-    }
+    std::size_t i = line.firstIndex;
+    const FrameSource source =
+        folderEntries(frames, entries, i, displays, [&counter](std::size_t) { printFolderFrameLine(counter); });
+    const ReplaySteps steps = {replayStep::readActors(*reader, chain, true),
+                               replayStep::recogniseKept(chain),
+                               replayStep::escape(displays),
+                               replayStep::count(counter),
+                               replayStep::takeEvents(chain),
+                               replayStep::display(displays, chain, replayStep::Picture::Colour),
+                               replayStep::summarize(summary, settings),
+                               replayStep::printEventsToSummarize()};
+    runReplay(chain, displays, source, steps, ReplayDetection::None);
 
     printChainComputation(start);
-    summarizeRun(templatePath, summaryPath, start);
-    return endRun(chain.recognition);
+    summarizeRun(summary.templatePath, summary.pagePrefix, start);
+    return endRun(settings, chain.recognition);
 }

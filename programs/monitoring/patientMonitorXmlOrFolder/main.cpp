@@ -8,22 +8,22 @@
 // event receiver when those are switched on; the displays follow ShowGUI; the
 // run summary is always kept.
 
-#include "ApplicationParameters.h"
-#include "DbStore.h"
-#include "DepthChain.h"
-#include "EventStreaming.h"
-#include "EventSummary.h"
-#include "FolderReplay.h"
-#include "FrameFolders.h"
-#include "MobileXmlLog.h"
-#include "MonitoringConsole.h"
-#include "MonitoringScene.h"
-#include "ProcessCreation.h"
-#include "ReplayDisplays.h"
-#include "ReplayRun.h"
-#include "SampleConfiguration.h"
-#include "StampText.h"
-#include "StartIndex.h"
+#include "monitoring/ApplicationParameters.h"
+#include "monitoring/DbStore.h"
+#include "monitoring/DepthChain.h"
+#include "monitoring/EventStreaming.h"
+#include "monitoring/EventSummary.h"
+#include "monitoring/FolderReplay.h"
+#include "monitoring/FrameFolders.h"
+#include "monitoring/MobileXmlLog.h"
+#include "monitoring/MonitoringConsole.h"
+#include "monitoring/MonitoringProfile.h"
+#include "monitoring/MonitoringScene.h"
+#include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayLoop.h"
+#include "monitoring/ReplayRun.h"
+#include "monitoring/StampText.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessXMLReaderWriter.h"
@@ -39,24 +39,22 @@
 
 int main(int argc, char** argv)
 {
-    std::size_t firstIndex = 0;
-    if (argc < 3 || (argc > 3 && !parseStartIndex(argv[3], firstIndex))) {
-        std::cout << FolderReplayUsage << sampleConfigurationHint();
+    MonitoringSettings settings; // filled from "appParameters.txt" below
+    FolderReplayLine line;
+    if (!parseFolderReplayLine(argc, argv, line))
         return 0;
-    }
-    g_monitoringForm = MonitoringForm::FormX;
-    selectEventSummaryForms("patientMonitorXmlOrFolder");
-    const std::string cfg = argv[1];
-    const std::string frames = argv[2];
+    useProfile(monitoringProfile::XmlOrFolder);
+    const std::string& cfg = line.configDir;
+    const std::string& frames = line.frames;
     std::cout << "\nParameter files Common Path: " << cfg << std::endl;
 
     QApplication application(argc, argv);
     startToolkit();
 
     MonitoringScene scene;
-    scene.load(cfg, nullptr, false, false);
-    retrieveApplicationParameters(cfg + "/appParameters.txt");
-    const bool fromXml = g_runFromXML1;
+    scene.load(cfg, settings, nullptr, false, false);
+    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
+    const bool fromXml = settings.runFromXML1;
 
     // The mode's processes, then event recognition and the XML writer; all
     // are checked before any is used.
@@ -83,8 +81,8 @@ int main(int argc, char** argv)
     if (missing)
         return 1;
     if (fromXml) {
-        reader->setInputXML(l_PathToReadXML1);
-        std::cout << "X:" << l_PathToReadXML1;
+        reader->setInputXML(settings.pathToReadXML1);
+        std::cout << "X:" << settings.pathToReadXML1;
     } else if (!chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) || !chain.setUpTracker(cfg)) {
         return refuseStart();
     }
@@ -103,55 +101,46 @@ int main(int argc, char** argv)
         displays.view.setContextInfo(scene.context.getContext());
     displays.showTimeline();
 
-    const std::string runStamp = createStringFromCurrentTime();
-    const std::string templatePath = eventSummaryTemplatePath(cfg);
-    const std::string summaryPath = eventSummaryPagePrefix(cfg, l_PathEventSummary, runStamp);
-    if (!prepareSummaryFolder(true, eventSummaryFolder(cfg, l_PathEventSummary)))
+    RunSummaryPaths summary;
+    if (!startRunSummary(cfg, settings, true, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 
+    std::size_t i = line.firstIndex;
+    const FrameSource entriesRead =
+        folderEntries(frames, entries, i, displays, [](std::size_t at) { printFolderFrameLine(at); });
+    // The pictures are kept as read, before the chain works on them.
+    cv::Mat shownDepth;
+    const FrameSource source = [&](ChainFrame& frame) {
+        if (!entriesRead(frame))
+            return false;
+        frame.shown = frame.colour.getImage().clone();
+        shownDepth = frame.depth.getImage().clone();
+        return true;
+    };
     unsigned int counter = 0;
-    vyrDataImage depth;
-    vyrDataImage colour;
-    CSynchronizer stamp;
-    for (std::size_t i = firstIndex; i < entries.size() && displays.open(); ++i) {
-        printFolderFrameLine(i);
-        if (!getImages(frames, entries[i], depth, colour, stamp))
-            continue;
-        const cv::Mat shownColour = colour.getImage().clone();
-        const cv::Mat shownDepth = depth.getImage().clone();
-
-        if (fromXml) {
-            reader->setSynchronizer(stamp);
-            reader->applyXMLReader();
-            chain.constActors.clear();
-            for (const QSharedPointer<vyrDataActor>& actor : reader->getActorList())
-                chain.constActors.push_back(actor);
-        } else {
-            chain.detect(stamp, colour, depth);
-            chain.track(colour);
-            stamp = chain.tracker->getSynchronizer();
-        }
-        chain.recognise(stamp);
-        printFolderFrameLine(counter);
-        xmlLog.write(chain.constActors, stamp);
-        chain.storeFrame(stamp);
-        if (displays.escapePressed())
-            break;
-        ++counter;
-
-        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-        if (enableEventStreaming)
-            manageEventStreaming(events);
-        if (g_showGUI)
-            displays.show(shownColour, shownDepth, chain.constActors, events, stamp);
-        manageEventSummary(events, templatePath, summaryPath, g_SummaryGenerationTriggerEvent);
-        printEventsToSummarize();
-        chain.clearFrame();
-    }
+    // The actors from the XML file, or tracked under the tracker's stamp.
+    ReplaySteps steps = {fromXml ? replayStep::readActors(*reader, chain, false) : replayStep::track(chain),
+                         replayStep::recogniseKept(chain),
+                         replayStep::printCount(counter),
+                         replayStep::writeXml(chain, xmlLog),
+                         replayStep::store(chain, settings),
+                         replayStep::escape(displays),
+                         replayStep::count(counter),
+                         replayStep::takeEvents(chain)};
+    if (settings.enableEventStreaming)
+        steps.push_back(replayStep::stream(settings));
+    if (settings.showGUI)
+        steps.push_back({nullptr, [&](ReplayFrame& r) {
+                             displays.show(r.frame.shown, shownDepth, chain.constActors, r.events, r.tracked);
+                             return true;
+                         }});
+    steps.insert(steps.end(), {replayStep::summarize(summary, settings), replayStep::printEventsToSummarize(),
+                               replayStep::clear(chain)});
+    runReplay(chain, displays, source, steps, fromXml ? ReplayDetection::None : ReplayDetection::InTurn);
 
     printChainComputation(start);
     xmlLog.close();
-    summarizeRun(templatePath, summaryPath, start);
-    return endRun(chain.recognition);
+    summarizeRun(summary.templatePath, summary.pagePrefix, start);
+    return endRun(settings, chain.recognition);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DepthGrey.h"
+#include "tools-common/DepthGrey.h"
 #include "vyrDataPhysicalObject.h"
 
 #include <QDateTime>

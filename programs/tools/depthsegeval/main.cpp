@@ -7,14 +7,14 @@
 // frame's boxes to the output file, "background" saves the background model
 // into the output file when a key ends the run.
 
-#include "DepthChain.h"
+#include "monitoring/DepthChain.h"
 #include "EvaluationFiles.h"
-#include "ExampleDrawing.h"
-#include "FrameFolders.h"
-#include "ImageWindows.h"
-#include "ProcessCreation.h"
-#include "ReplayRun.h"
-#include "StartIndex.h"
+#include "tools-common/ExampleDrawing.h"
+#include "monitoring/FrameFolders.h"
+#include "tools-common/ImageWindows.h"
+#include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayRun.h"
+#include "monitoring/StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessDepthSegmentation.h"

@@ -6,13 +6,13 @@
 // actors drawn with their identifiers and trajectories in "rgb". A key ends a
 // camera's pass; a line typed at the terminal pauses the run until Enter.
 
-#include "DepthChain.h"
-#include "ExampleDrawing.h"
-#include "FrameFolders.h"
-#include "ImageWindows.h"
-#include "NumberedDataset.h"
-#include "ProcessCreation.h"
-#include "ReplayRun.h"
+#include "monitoring/DepthChain.h"
+#include "tools-common/ExampleDrawing.h"
+#include "monitoring/FrameFolders.h"
+#include "tools-common/ImageWindows.h"
+#include "tools-common/NumberedDataset.h"
+#include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayRun.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"

@@ -5,12 +5,12 @@
 // or two cameras, each with a chain of its own, each camera's actors drawn in
 // a window of its own ("rgb0", "rgb1"). Frame steps follow camera 0's list.
 
-#include "DepthChain.h"
-#include "ExampleDrawing.h"
-#include "FrameFolders.h"
-#include "ImageWindows.h"
-#include "ProcessCreation.h"
-#include "ReplayRun.h"
+#include "monitoring/DepthChain.h"
+#include "tools-common/ExampleDrawing.h"
+#include "monitoring/FrameFolders.h"
+#include "tools-common/ImageWindows.h"
+#include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayRun.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"

@@ -5,11 +5,11 @@
 // "colour.png" and "depth.raw", until the display window is closed. A frame
 // that cannot be written whole (a full disk) ends the recording with status 1.
 
-#include "AcquisitionFlip.h"
-#include "DepthGrey.h"
-#include "ImageWindows.h"
-#include "MonitoringCommandLine.h"
-#include "ProcessCreation.h"
+#include "monitoring/AcquisitionFlip.h"
+#include "tools-common/DepthGrey.h"
+#include "tools-common/ImageWindows.h"
+#include "monitoring/MonitoringCommandLine.h"
+#include "monitoring/ProcessCreation.h"
 #include "RecorderFiles.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"

@@ -6,13 +6,13 @@
 // RGB-D view shows the image, depth, zones, actors, events and frame rate,
 // the event timeline the events. Nothing is stored or sent.
 
-#include "DataFlowReplay.h"
-#include "DepthChain.h"
-#include "FrameFolders.h"
-#include "ProcessCreation.h"
-#include "ReplayCommandLine.h"
-#include "ReplayDisplays.h"
-#include "ReplayRun.h"
+#include "monitoring/DataFlowReplay.h"
+#include "monitoring/DepthChain.h"
+#include "monitoring/FrameFolders.h"
+#include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayCommandLine.h"
+#include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayRun.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"

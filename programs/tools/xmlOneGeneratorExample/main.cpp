@@ -4,13 +4,13 @@
 // tracking and event recognition; each frame's zones and actors drawn on its
 // colour image ("rgb") and its event text written to standard output.
 
-#include "DepthChain.h"
-#include "ExampleDrawing.h"
-#include "FrameFolders.h"
-#include "ImageWindows.h"
-#include "ProcessCreation.h"
-#include "ReplayRun.h"
-#include "StartIndex.h"
+#include "monitoring/DepthChain.h"
+#include "tools-common/ExampleDrawing.h"
+#include "monitoring/FrameFolders.h"
+#include "tools-common/ImageWindows.h"
+#include "monitoring/ProcessCreation.h"
+#include "monitoring/ReplayRun.h"
+#include "monitoring/StartIndex.h"
 #include "mroLogger.h"
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessDataFlowWriter.h"

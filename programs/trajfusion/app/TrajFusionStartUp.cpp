@@ -1,6 +1,6 @@
 #include "TrajFusionStartUp.h"
 
-#include "DepthChain.h"
+#include "monitoring/DepthChain.h"
 #include "DisplayWindow.h"
 #include "MasterThread.h"
 #include "Thread.h"

@@ -1,7 +1,7 @@
 #include "SavedHistory.h"
 
 #include "Geometry.h"
-#include "MobileObjectXml.h"
+#include "mobile-object-xml/MobileObjectXml.h"
 #include "vyrDataActor.h"
 #include "vyrDataLinkedPhysicalObject.h"
 

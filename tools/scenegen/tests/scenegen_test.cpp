@@ -8,7 +8,7 @@
 
 #include "CSynchronizer.h"
 #include "Information3D.h"
-#include "MobileObjectXml.h"
+#include "mobile-object-xml/MobileObjectXml.h"
 #include "Qow_RGBD_CameraCompression3.h"
 #include "ProcessPlugins.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"

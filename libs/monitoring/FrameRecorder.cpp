@@ -1,0 +1,59 @@
+#include "monitoring/FrameRecorder.h"
+
+#include "monitoring/ApplicationParameters.h"
+#include "monitoring/ProcessCreation.h"
+#include "vyrDataImage.h"
+#include "vyrLog.h"
+
+#include <QFile>
+#include <QVariantMap>
+
+#include <iostream>
+
+const FrameRecorder::Form FrameRecorder::LiveForm = {50, false, true};
+const FrameRecorder::Form FrameRecorder::RecorderForm = {5, true, false};
+
+std::unique_ptr<vyrAbstractProcessDataFlowWriter> FrameRecorder::createWriter(const std::string& cfg,
+                                                                              const std::string& file,
+                                                                              bool depthOnly)
+{
+    auto writer = createProcess<vyrAbstractProcessDataFlowWriter>("DepthCompressorProcessDataFlowWriter");
+    if (!writer)
+        return writer;
+    int bufferSize = 1;
+    int cameraType = 1;
+    getDepthWriterPluginParameters(cfg, bufferSize, cameraType);
+    QVariantMap parameters;
+    parameters.insert(QStringLiteral("ConstructBufferSize"), bufferSize);
+    writer->setFilePath(QFile(QString::fromLocal8Bit(file.c_str())));
+    VYR_LOG(0) << "DataFlowWriter specific parameters";
+    writer->setSpecificParameters(parameters);
+    if (depthOnly)
+        writer->recordRGB = false;
+    return writer;
+}
+
+FrameRecorder::FrameRecorder(std::unique_ptr<vyrAbstractProcessDataFlowWriter> writer, Form form)
+    : m_writer(std::move(writer)), m_form(form)
+{
+}
+
+bool FrameRecorder::record(bool hasActors, bool everyFrame, const QSharedPointer<vyrDataImage>& depth,
+                           const QSharedPointer<vyrDataImage>& colour, const CSynchronizer& stamp)
+{
+    --m_countdown;
+    if (!m_writer || !(hasActors || m_countdown > 0 || everyFrame))
+        return false;
+    QList<QSharedPointer<vyrAbstractData>> images;
+    images << depth << colour;
+    m_writer->setSynchronizer(stamp);
+    m_writer->setDataFlow(images);
+    if (m_form.logWrite)
+        VYR_LOG(0) << "DataFlowWriter process";
+    m_writer->writeDataFlow();
+    if (hasActors)
+        m_countdown = m_form.countdownReset;
+    if (m_form.traceSaving)
+        std::cout << " .. saving - done" << std::endl;
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "monitoring/MonitoringSettings.h"
+#include "vyrAbstractDataCalibrationWithDepth.h"
+#include "vyrDataContext.h"
+
+#include <string>
+#include <vector>
+
+class vyrViewRGBD;
+
+// The room of a run: the scene context and the calibration read from the
+// same file, and the ground plane fitted from the context's zones.
+struct MonitoringScene
+{
+    vyrDataContext context;
+    vyrAbstractDataCalibrationWithDepth calibration;
+    std::vector<double> groundPlane; // a, b, c, d; empty when not fitted
+    bool contextRead = false;
+
+    // Reads cfg + "/DescriptionBasedEventRecognition/vyr_context.xml". When
+    // the context is read: the calibration from the same file, the zones
+    // left out of the ground-plane fit (the setting
+    // ListContextualZonesRemovedPlanComputation of `settings`), the view (when given) gets
+    // the context's elements and a copy of the calibration, and with
+    // fitPlane the plane is fitted and printed as "Plane computation done
+    // (n) : a = ..., b = ..., c = ..., d = ...". Otherwise prints "ERROR
+    // reading the VyrContext XML file.Check the filename!". With printPath
+    // the line "File:" + path comes first. True when the context was read.
+    bool load(const std::string& cfg, const MonitoringSettings& settings, vyrViewRGBD* view, bool fitPlane,
+              bool printPath);
+
+    // When the context was read, the view gets the context's elements and a
+    // copy of the calibration.
+    void showIn(vyrViewRGBD& view) const;
+
+    static std::string contextPath(const std::string& cfg);
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+// Program-wide settings of a monitoring program, read once at start-up from
+// "appParameters.txt" at the top of the configuration folder
+// (retrieveApplicationParameters) and handed to the storage, streaming,
+// summary and display code that reads them. Each member is named after its
+// key; the initial values are the settings before the file is read.
+struct MonitoringSettings
+{
+    std::string patientIdentification = "SYSTEM";
+    std::string dbHost;
+    std::string dbUser;
+    std::string dbPassword;
+    std::string dbName;
+    int dbConnectionPort = 0;
+    int enableDbStorage = 0; // non-zero: every frame is stored
+    bool enableEventStreaming = false;
+    std::string eventStreamingUrl;
+    std::string eventStreamingPort;
+    bool enableAdjustOfPhysicalObjectsByPlanEquation = false;
+    bool enableEventSummaryGeneration = false;
+    int actorMinimumEventTimeForSummaryGeneration = 0;
+    bool enableEventSummaryMerge = false;
+    std::string pathEventSummary;
+    std::string summaryGenerationTriggerEvent;
+    std::string pathToReadXML1;
+    bool showGUI = true;
+    std::string listContextualZonesRemovedPlanComputation;
+    std::string messageFormat = "NOPATIENTID";
+    bool runFromXML1 = false;
+    bool saveAllFrames = true;
+};

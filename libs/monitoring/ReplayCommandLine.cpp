@@ -1,0 +1,105 @@
+#include "monitoring/ReplayCommandLine.h"
+
+#include "monitoring/SampleConfiguration.h"
+#include "monitoring/StampText.h"
+#include "vyrAbstractProcessDataFlowReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace
+{
+
+// The part of a stamp argument that is read.
+std::string stampPart(const std::string& text)
+{
+    return text.substr(0, 23);
+}
+
+bool isStampOption(const char* argument)
+{
+    return std::strcmp(argument, "-start") == 0 || std::strcmp(argument, "-stop") == 0;
+}
+
+} // namespace
+
+bool ReplayCommandLine::takeFolders(int argc, const char* const* argv)
+{
+    *this = ReplayCommandLine();
+    if (argc < 3)
+        return false;
+    configDir = argv[1];
+    recordingDir = argv[2];
+    return true;
+}
+
+bool ReplayCommandLine::parseOptions(int argc, const char* const* argv)
+{
+    if (!takeFolders(argc, argv))
+        return false;
+    for (int i = 0; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "-debug") == 0)
+            debug = true;
+        else if (std::strcmp(argument, "-no_rgb_recorded") == 0)
+            rgbRecorded = false;
+        else if (isStampOption(argument)) {
+            // The stamp stays an argument of its own: it is examined as an
+            // option too and matches none.
+            if (i + 1 >= argc || argv[i + 1][0] == '-')
+                return false;
+            const bool start = std::strcmp(argument, "-start") == 0;
+            stamps.push_back({start, argv[i + 1]});
+            startGiven = startGiven || start;
+        }
+    }
+    return true;
+}
+
+bool ReplayCommandLine::parsePositional(int argc, const char* const* argv)
+{
+    if (!takeFolders(argc, argv))
+        return false;
+    startGiven = argc > 3;
+    if (argc > 3)
+        stamps.push_back({true, argv[3]});
+    if (argc > 4)
+        stamps.push_back({false, argv[4]});
+    return true;
+}
+
+void ReplayCommandLine::applyTo(vyrAbstractProcessDataFlowReader& reader) const
+{
+    for (const Stamp& stamp : stamps) {
+        const std::string text = stampPart(stamp.text);
+        int* fields[7];
+        if (stamp.start) {
+            int* start[7] = {&reader.wantedStartYear,   &reader.wantedStartMonth,  &reader.wantedStartDay,
+                             &reader.wantedStartHour,   &reader.wantedStartMinute, &reader.wantedStartSecond,
+                             &reader.wantedStartMillisecond};
+            std::copy(start, start + 7, fields);
+        } else {
+            int* stop[7] = {&reader.wantedStopYear,   &reader.wantedStopMonth,  &reader.wantedStopDay,
+                            &reader.wantedStopHour,   &reader.wantedStopMinute, &reader.wantedStopSecond,
+                            &reader.wantedStopMillisecond};
+            std::copy(stop, stop + 7, fields);
+        }
+        reader_GetTimeStampFromString(text, *fields[0], *fields[1], *fields[2], *fields[3], *fields[4], *fields[5],
+                                      *fields[6]);
+        std::printf("%s reading (%s) : %d/%d/%d, %dh %dmn %d.%d\n", stamp.start ? "start" : "stop", text.c_str(),
+                    *fields[0], *fields[1], *fields[2], *fields[3], *fields[4], *fields[5], *fields[6]);
+    }
+    std::fflush(stdout);
+    reader.readRGB = rgbRecorded;
+}
+
+const char* const ReplayUsage =
+    "You are expected to provide the path to the configuration files and to the RGB-D Images as parameters.(An "
+    "third but optional parameter is the starting time in terms of image timestamp)\n";
+
+void printReplayUsage()
+{
+    std::cout << ReplayUsage << sampleConfigurationHint();
+}

@@ -1,0 +1,517 @@
+#include "monitoring/WalkingMeasures.h"
+
+#include "monitoring/Persistence1D.h"
+#include "monitoring/EventStreaming.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+double globalDistanceST = 0, globalDistanceDT = 0;
+double globalSpeedST = 0, globalSpeedDT = 0;
+int globalNumberOfStepsST = 0, globalNumberOfStepsDT = 0;
+double globalAvgStrideST = 0, globalAvgStrideDT = 0;
+
+std::ofstream walkinfo;
+std::ofstream walkinfoTotal;
+
+namespace
+{
+
+// Persistence a maximum of the feet distance needs to count as a step (mm).
+constexpr float kStepPersistence = 100.0f;
+// Feet farther apart than this (mm) are taken as a detection fault.
+constexpr float kFeetDistanceLimit = 1000.0f;
+
+// One value of a row: a number, a count, or nothing (an empty cell).
+struct Cell
+{
+    double value = std::nan("");
+    bool integer = false;
+
+    static Cell number(double v) { return {v, false}; }
+    static Cell count(int v) { return {static_cast<double>(v), true}; }
+};
+
+// One printed measure: the value and how it is labelled.
+struct Measure
+{
+    const char* label;
+    Cell cell;
+    const char* unit;
+};
+
+std::string cellText(const Cell& cell)
+{
+    if (!std::isfinite(cell.value))
+        return std::string();
+    std::ostringstream text;
+    if (cell.integer)
+        text << static_cast<long long>(cell.value);
+    else
+        text << cell.value;
+    return text.str();
+}
+
+// Writes the cells to both tables, each followed by ",", or by a line break
+// when the row ends with it.
+void writeCells(const std::vector<Cell>& cells, bool endsRow)
+{
+    for (std::size_t i = 0; i < cells.size(); ++i)
+    {
+        const std::string text = cellText(cells[i]);
+        const bool last = endsRow && i + 1 == cells.size();
+        walkinfo << text << (last ? "\n" : ",");
+        walkinfoTotal << text << (last ? "\n" : ",");
+    }
+    if (endsRow)
+    {
+        walkinfo.flush();
+        walkinfoTotal.flush();
+    }
+}
+
+void printMeasures(const std::vector<Measure>& measures)
+{
+    for (const Measure& m : measures)
+    {
+        std::cout << m.label;
+        if (m.cell.integer)
+            std::cout << static_cast<long long>(m.cell.value);
+        else
+            std::cout << m.cell.value;
+        std::cout << (m.unit ? m.unit : "") << std::endl;
+    }
+}
+
+std::vector<Cell> cellsOf(const std::vector<Measure>& measures)
+{
+    std::vector<Cell> cells;
+    for (const Measure& m : measures)
+        cells.push_back(m.cell);
+    return cells;
+}
+
+template <typename Element>
+int actorOf(const std::vector<Element>& sequence)
+{
+    return sequence.front().second.second.identifier;
+}
+
+// First attempt paired with the next second attempt of the same actor,
+// unless another first attempt of that actor comes in between. Empty
+// attempts take no part. Calls task(A, B, n) with n = 1, 2, ... .
+template <typename Element, typename Task>
+void pairAttempts(const std::vector<std::vector<Element>>& sequences, Task task)
+{
+    int tasks = 0;
+    for (std::size_t a = 0; a < sequences.size(); ++a)
+    {
+        if (sequences[a].empty() || sequences[a].front().first != kFirstAttemptEvent)
+            continue;
+        for (std::size_t b = a + 1; b < sequences.size(); ++b)
+        {
+            if (sequences[b].empty() || actorOf(sequences[b]) != actorOf(sequences[a]))
+                continue;
+            if (sequences[b].front().first == kFirstAttemptEvent)
+                break;
+            if (sequences[b].front().first == kSecondAttemptEvent)
+            {
+                task(sequences[a], sequences[b], ++tasks);
+                break;
+            }
+        }
+    }
+}
+
+template <typename Element>
+double seconds(const Element& from, const Element& to)
+{
+    return 0.001 * static_cast<double>(to.second.first - from.second.first);
+}
+
+float largest(const std::vector<float>& v)
+{
+    return v.empty() ? std::nanf("") : *std::max_element(v.begin(), v.end());
+}
+
+float smallest(const std::vector<float>& v)
+{
+    return v.empty() ? std::nanf("") : *std::min_element(v.begin(), v.end());
+}
+
+// Statistics of steps or strides (mm) as mean, largest, smallest, variance,
+// deviation in metres and square metres.
+struct Spread
+{
+    float mean, max, min, variance, deviation;
+};
+
+Spread spreadOf(const std::vector<float>& v)
+{
+    const float mean = averageVector(v);
+    const float variance = varianceVector(v, mean);
+    Spread s;
+    s.mean = static_cast<float>(mean * 0.001);
+    s.max = static_cast<float>(largest(v) * 0.001);
+    s.min = static_cast<float>(smallest(v) * 0.001);
+    s.variance = static_cast<float>(variance * 0.000001);
+    s.deviation = static_cast<float>(stDevVector(variance) * 0.001);
+    return s;
+}
+
+// Appends the feet distances of an attempt to the series, leaving out those
+// that are not numbers or not below the limit.
+void appendFeetDistances(const std::vector<FeetElement>& attempt, std::vector<float>& series, const char* noiseLabel)
+{
+    std::cout << std::endl;
+    for (const FeetElement& e : attempt)
+    {
+        const WalkingInfoFeetDetection& r = e.second.second;
+        const float f = distanceBetweenFeet(r.x1, r.y1, r.z1, r.x2, r.y2, r.z2);
+        if (!std::isnan(f) && f < kFeetDistanceLimit)
+            series.push_back(f);
+        else
+            std::cout << "\nNOISE" << std::endl << noiseLabel << f << std::endl;
+    }
+}
+
+// How far the feet moved over an attempt; with a first-foot move that is not
+// a number, over the attempt without its last record.
+double feetMove(const std::vector<FeetElement>& attempt)
+{
+    double d = distanceMaxPerFeet(attempt.front(), attempt.back());
+    if (std::isnan(d) && attempt.size() >= 2)
+        d = distanceMaxPerFeet(attempt.front(), attempt[attempt.size() - 2]);
+    return d;
+}
+
+// Straight-line distance between two tracked positions (mm).
+double positionMove(const WalkingInfoCentroid& p, const WalkingInfoCentroid& q)
+{
+    return std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z));
+}
+
+// How far the person walked over an attempt (mm). An attempt begins and ends
+// where the person crosses a zone's border, mostly in the middle of a stride:
+// one foot is then up to a step ahead of the body at one end and behind it at
+// the other, so the farther-moving foot overstates the walk by up to a step.
+// The person's tracked position moves with the body, so the walk is taken
+// from it, between the first and the last frame of the attempt that have
+// one; without any, from the feet.
+double attemptMove(const std::vector<FeetElement>& attempt, const CentroidRecords& positions)
+{
+    const auto person = positions.find(actorOf(attempt));
+    if (person != positions.end())
+    {
+        const std::map<long long, WalkingInfoCentroid>& track = person->second;
+        const auto first = track.lower_bound(attempt.front().second.first);
+        auto last = track.upper_bound(attempt.back().second.first);
+        if (first != track.end() && last != track.begin() && (--last)->first >= first->first)
+            return positionMove(first->second, last->second);
+    }
+    return feetMove(attempt);
+}
+
+struct FeetLabels
+{
+    const char* distance;
+    const char* total;
+    const char* detected;
+    const char* speed;
+    const char* difference;
+    const char* steps;
+    const char* cadence;
+    const char* strides;
+    const char* meanStride;
+    const char* maxStride;
+    const char* minStride;
+};
+
+const FeetLabels kFeetST = {"\n\nSingle_Task Distance: ",
+                            "\nSingle_Task Total Duration: ",
+                            "\nSingle_Task durationWhilePatientIsDetectedST: ",
+                            "\nSingle_Task Speed (Distance / Duration): ",
+                            "\nSingle_Task (Total Duration - durationWhilePatientIsDetectedST): ",
+                            "\n\nSingle_Task Number of Steps: ",
+                            "\nSingle_Task Cadence: ",
+                            "\nSingle_Task Number of Strides: ",
+                            "\n\nAverage Stride: ",
+                            "\nMax Stride: ",
+                            "\nMin Stride: "};
+const FeetLabels kFeetDT = {"\n\nDouble_Task Distance: ",
+                            "\nDouble_Task Total Duration: ",
+                            "\nDouble_Task durationWhilePatientIsDetectedDT: ",
+                            "\nDouble_Task Speed (Distance / Duration): ",
+                            "\nDouble_Task (Total Duration - durationWhilePatientIsDetectedDT): ",
+                            "\n\nDouble_Task Number of Steps: ",
+                            "\nDouble_Task Cadence: ",
+                            "\nDouble_Task Number of Strides: ",
+                            "\n\nAverage Strides: ",
+                            "\nMax Strides: ",
+                            "\nMin Strides: "};
+
+// The 18 feet values of one task; sets the task's result globals.
+std::vector<Cell> measureFeetTask(const std::vector<FeetElement>& A, const std::vector<FeetElement>& B,
+                                  const CentroidRecords& positions, bool dual)
+{
+    const FeetLabels& L = dual ? kFeetDT : kFeetST;
+    if (dual)
+        std::cout << "\n\n--------------------------";
+    std::cout << "\nFirst Element: " << A.front().second.first << std::endl;
+    std::cout << "\nSecond Element: " << B.back().second.first << std::endl;
+
+    const double total = seconds(A.front(), B.back());
+    const double detected = seconds(B.front(), B.back()) + seconds(A.front(), A.back());
+
+    // Both moves not numbers: the distance is not a number either.
+    const double distance = 0.001 * (attemptMove(A, positions) + attemptMove(B, positions));
+
+    std::vector<float> series{0.0f};
+    std::set<int> bounds; // each attempt's first and last value in the series
+    for (const auto* attempt : {&A, &B})
+    {
+        const int before = static_cast<int>(series.size());
+        appendFeetDistances(*attempt, series, attempt == &A ? "\ndistBetweenFeetFA: " : "\ndistBetweenFeetSA: ");
+        if (static_cast<int>(series.size()) > before)
+            bounds.insert({before, static_cast<int>(series.size()) - 1});
+    }
+
+    // An attempt begins and ends where the person crosses a zone's border,
+    // mostly in the middle of a step: the feet are then still moving apart
+    // or already closing, and a widest distance at an attempt's first or
+    // last record belongs to a step cut by the attempt, whose length it does
+    // not give. Only the steps whose widest lies within an attempt count.
+    std::vector<float> steps;
+    for (int i : stepIndices(series))
+        if (!bounds.count(i))
+            steps.push_back(series[static_cast<std::size_t>(i)]);
+    const int stepsCount = static_cast<int>(steps.size());
+    const Spread step = spreadOf(steps);
+    const float cadence = static_cast<float>(std::round((stepsCount * 60) / detected));
+    const std::vector<float> strides = vectorOfStrides(steps);
+    const int stridesCount = static_cast<int>(strides.size());
+    const Spread stride = spreadOf(strides);
+    const double speed = distance / detected;
+
+    (dual ? globalDistanceDT : globalDistanceST) = distance;
+    (dual ? globalSpeedDT : globalSpeedST) = speed;
+    (dual ? globalNumberOfStepsDT : globalNumberOfStepsST) = stepsCount;
+    (dual ? globalAvgStrideDT : globalAvgStrideST) = stride.mean;
+
+    const std::vector<Measure> measures = {
+        {L.distance, Cell::number(distance), " meters"},
+        {L.total, Cell::number(total), " seconds"},
+        {L.detected, Cell::number(detected), " seconds"},
+        {L.speed, Cell::number(speed), " m/s"},
+        {L.difference, Cell::number(total - detected), " seconds"},
+        {L.steps, Cell::count(stepsCount), nullptr},
+        {L.cadence, Cell::number(cadence), " steps per minute"},
+        {L.strides, Cell::count(stridesCount), nullptr},
+        {"\n\nAverage Steps: ", Cell::number(step.mean), nullptr},
+        {"\nMax Steps: ", Cell::number(step.max), nullptr},
+        {"\nMin Steps: ", Cell::number(step.min), nullptr},
+        {"\nVariance Steps: ", Cell::number(step.variance), nullptr},
+        {"\nStandar Deviation Steps: ", Cell::number(step.deviation), nullptr},
+        {L.meanStride, Cell::number(stride.mean), nullptr},
+        {L.maxStride, Cell::number(stride.max), nullptr},
+        {L.minStride, Cell::number(stride.min), nullptr},
+        {"\nVariance Strides: ", Cell::number(stride.variance), nullptr},
+        {"\nStandar Deviation Strides: ", Cell::number(stride.deviation), nullptr},
+    };
+    printMeasures(measures);
+    return cellsOf(measures);
+}
+
+std::vector<Cell> measureCentroidTask(const std::vector<CentroidElement>& A, const std::vector<CentroidElement>& B,
+                                      bool dual)
+{
+    auto move = [](const std::vector<CentroidElement>& attempt) {
+        return positionMove(attempt.front().second.second, attempt.back().second.second);
+    };
+    const double distance = 0.001 * (move(A) + move(B));
+    const double total = seconds(A.front(), B.back());
+    const double detected = seconds(B.front(), B.back()) + seconds(A.front(), A.back());
+    std::vector<float> speeds;
+    for (const auto* attempt : {&A, &B})
+        for (const CentroidElement& e : *attempt)
+            speeds.push_back(static_cast<float>(e.second.second.speed));
+    // The tracker's speeds are millimetres per second.
+    const double speedAverage = averageVector(speeds) * 0.001;
+    const double speed = distance / detected;
+
+    const std::vector<Measure> measures = {
+        {dual ? "\n\nDouble_Task Distance: " : "\n\nSingle_Task Distance: ", Cell::number(distance), " meters"},
+        {dual ? "\nDouble_Task Duration: " : "\nSingle_Task Duration: ", Cell::number(total), " seconds"},
+        {dual ? "\nDouble_Task durationWhilePatientIsDetectedDT: " : "\nSingle_Task durationWhilePatientIsDetectedST: ",
+         Cell::number(detected), " seconds"},
+        {dual ? "\nDouble_Task Speed Average: " : "\nSingle_Task Speed Average: ", Cell::number(speedAverage), " m/s"},
+        {dual ? "\nDouble_Task Speed (Distance / Duration): " : "\nSingle_Task Speed (Distance / Duration): ",
+         Cell::number(speed), " m/s"},
+    };
+    printMeasures(measures);
+    return cellsOf(measures);
+}
+
+} // namespace
+
+const std::vector<std::string>& walkingTableColumns()
+{
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> c{"ID VIDEO"};
+        for (const char* task : {"Single_Task", "Double_Task"})
+        {
+            const std::string t = task;
+            for (const char* name : {" Distance", " Total Duration", " durationForSpeedST",
+                                     " Speed (Distance / Duration)", " (Total Duration - durationForSpeedST)",
+                                     " Number of Steps", " Cadence", " Number of Strides", " Average Steps",
+                                     " Max Steps", " Min Steps", " Variance Steps", " Standar Deviation Steps",
+                                     " Average Stride", " Max Stride", " Min Stride", " Variance Strides",
+                                     " Standar Deviation Strides"})
+                c.push_back(t + name);
+        }
+        for (const char* task : {"Single_Task", "Double_Task"})
+        {
+            const std::string t = task;
+            c.push_back("Centroid " + t + " Distance");
+            c.push_back(t + " Duration");
+            c.push_back("Centroid " + t + " durationForSpeedST");
+            c.push_back("Centroid " + t + " Speed Average");
+            c.push_back("Centroid " + t + " Speed (Distance / Duration)");
+        }
+        return c;
+    }();
+    return columns;
+}
+
+void openWalkingTables(const std::string& configDir, const std::string& runStamp, const std::string& cumulativePath)
+{
+    if (walkinfo.is_open())
+        walkinfo.close();
+    walkinfo.clear();
+    walkinfo.open(configDir + "DescriptionBasedEventRecognition/walkingInfo_" + runStamp + ".csv",
+                  std::ios::out | std::ios::trunc);
+    const std::vector<std::string>& columns = walkingTableColumns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        walkinfo << (i ? ", " : "") << columns[i];
+    walkinfo << "\n" << runStamp << ",";
+
+    if (walkinfoTotal.is_open())
+        walkinfoTotal.close();
+    walkinfoTotal.clear();
+    walkinfoTotal.open(cumulativePath, std::ios::out | std::ios::app);
+    walkinfoTotal << runStamp << ",";
+}
+
+void feetDetectionMeasuring(FeetSequences sequences, const CentroidRecords& positions)
+{
+    std::cout << "\n\n======================================================"
+              << "\nInformation from FeetDetection";
+    std::vector<Cell> row(2 * kWalkingFeetCellsPerTask);
+    pairAttempts(sequences, [&](const std::vector<FeetElement>& A, const std::vector<FeetElement>& B, int task) {
+        if (task > 2)
+            return;
+        const std::vector<Cell> cells = measureFeetTask(A, B, positions, task == 2);
+        std::copy(cells.begin(), cells.end(), row.begin() + (task - 1) * kWalkingFeetCellsPerTask);
+    });
+    writeCells(row, false);
+}
+
+void centroidMeasuring(CentroidSequences sequences)
+{
+    std::cout << "\n\n======================================================"
+              << "\nInformation from Centroid";
+    std::vector<Cell> row(2 * kWalkingCentroidCellsPerTask);
+    pairAttempts(sequences,
+                 [&](const std::vector<CentroidElement>& A, const std::vector<CentroidElement>& B, int task) {
+                     if (task > 2)
+                         return;
+                     const std::vector<Cell> cells = measureCentroidTask(A, B, task == 2);
+                     std::copy(cells.begin(), cells.end(), row.begin() + (task - 1) * kWalkingCentroidCellsPerTask);
+                 });
+    writeCells(row, true);
+}
+
+void walkAnalysis(const MonitoringSettings& settings)
+{
+    fileWaitingWalkingEvents();
+    feetDetectionMeasuring(walkingInfoFeetDetection(mapWalkInfoFD, mapWalkInfoE), mapWalkInfoC);
+    centroidMeasuring(walkingInfoCentroid(mapWalkInfoC, mapWalkInfoE));
+    sendWalkAnalysis(settings, eventsToBeSent(settings, vecFullWalking));
+}
+
+std::vector<int> stepIndices(const std::vector<float>& series)
+{
+    p1d::Persistence1D persistence;
+    persistence.RunPersistence(series);
+    std::vector<int> minima, maxima;
+    persistence.GetExtremaIndices(minima, maxima, kStepPersistence);
+    return maxima;
+}
+
+std::vector<float> vectorOfSteps(std::vector<float> series)
+{
+    std::vector<float> steps;
+    for (int i : stepIndices(series))
+        steps.push_back(series[static_cast<std::size_t>(i)]);
+    return steps;
+}
+
+std::vector<float> vectorOfStrides(std::vector<float> steps)
+{
+    std::vector<float> strides;
+    for (std::size_t j = 0; 2 * j + 1 < steps.size(); ++j)
+        strides.push_back(steps[2 * j] + steps[2 * j + 1]);
+    return strides;
+}
+
+float distanceBetweenFeet(double x1, double y1, double z1, double x2, double y2, double z2)
+{
+    return static_cast<float>(std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1) + (z2 - z1) * (z2 - z1)));
+}
+
+double distanceMaxPerFeet(FeetElement p, FeetElement q)
+{
+    const WalkingInfoFeetDetection& a = p.second.second;
+    const WalkingInfoFeetDetection& b = q.second.second;
+    const double first = std::sqrt((b.x1 - a.x1) * (b.x1 - a.x1) + (b.y1 - a.y1) * (b.y1 - a.y1)
+                                   + (b.z1 - a.z1) * (b.z1 - a.z1));
+    const double second = std::sqrt((b.x2 - a.x2) * (b.x2 - a.x2) + (b.y2 - a.y2) * (b.y2 - a.y2)
+                                    + (b.z2 - a.z2) * (b.z2 - a.z2));
+    return first < second ? second : first;
+}
+
+float averageVector(std::vector<float> values)
+{
+    float sum = 0.0f;
+    for (float v : values)
+        sum += v;
+    return sum / static_cast<float>(values.size());
+}
+
+float varianceVector(std::vector<float> values, float mean)
+{
+    float sum = 0.0f;
+    for (float v : values)
+    {
+        const float d = v - mean;
+        sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d) * static_cast<double>(d));
+    }
+    return sum / static_cast<float>(static_cast<std::uint64_t>(values.size()) - 1u);
+}
+
+float stDevVector(float variance)
+{
+    return std::sqrt(variance);
+}
+
+void printVector(std::vector<float> values)
+{
+    std::cout << "\nPrint a Vector: " << std::endl << "[";
+    for (std::size_t i = 0; i < values.size(); ++i)
+        std::cout << (i ? ", " : "") << values[i];
+    std::cout << "]" << std::endl;
+}

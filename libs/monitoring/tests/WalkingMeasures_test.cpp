@@ -1,0 +1,310 @@
+#include "WalkingTestSupport.h"
+
+#include <ConsoleOutput.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+using vyrTest::ConsoleOutput;
+
+namespace
+{
+
+std::vector<std::string> lines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+std::vector<std::string> cells(const std::string& row)
+{
+    std::vector<std::string> out;
+    std::stringstream in(row);
+    for (std::string cell; std::getline(in, cell, ',');)
+        out.push_back(cell);
+    if (!row.empty() && row.back() == ',')
+        out.push_back("");
+    return out;
+}
+
+TEST(WalkingSteps, StepsAreTheMaximaOfPersistenceAtLeast100)
+{
+    struct Case
+    {
+        std::vector<float> series;
+        std::vector<float> steps;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{0.f}, {}},
+        {{0.f, 99.9f, 0.f}, {}},
+        {{0.f, 100.f, 0.f}, {100.f}}, // exactly 100 counts
+        {{0.f, 600.f, 150.f, 650.f, 200.f, 120.f, 700.f, 180.f}, {600.f, 650.f, 700.f}},
+        {{0.f, 600.f, 550.f, 640.f, 0.f}, {640.f}}, // a dip of 90 is no step
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vectorOfSteps(c.series), c.steps);
+}
+
+TEST(WalkingSteps, StridesAndStatistics)
+{
+    EXPECT_TRUE(vectorOfStrides({}).empty());
+    EXPECT_TRUE(vectorOfStrides({500.f}).empty());
+    EXPECT_EQ(vectorOfStrides({1.f, 2.f, 3.f, 4.f, 5.f}), (std::vector<float>{3.f, 7.f}));
+
+    EXPECT_TRUE(std::isnan(averageVector({})));
+    EXPECT_EQ(varianceVector({}, averageVector({})), 0.0f);
+    EXPECT_TRUE(std::isnan(varianceVector({600.f}, 600.f)));
+    EXPECT_FLOAT_EQ(averageVector({600.f, 700.f}), 650.f);
+    EXPECT_FLOAT_EQ(varianceVector({600.f, 700.f}, 650.f), 5000.f);
+    EXPECT_FLOAT_EQ(stDevVector(5000.f), 70.710678f);
+
+    EXPECT_FLOAT_EQ(distanceBetweenFeet(0, 0, 0, 3, 4, 12), 13.f);
+    FeetElement p, q;
+    q.second.second.x1 = 300;           // first foot moved 300
+    q.second.second.x2 = 300;           // second foot moved 300: a tie takes the first
+    EXPECT_EQ(distanceMaxPerFeet(p, q), 300.0);
+    q.second.second.x2 = 500;
+    EXPECT_EQ(distanceMaxPerFeet(p, q), 500.0);
+    q.second.second.x1 = std::nan("");
+    EXPECT_TRUE(std::isnan(distanceMaxPerFeet(p, q)));
+    q.second.second.x1 = 0;
+    q.second.second.x2 = std::nan("");
+    EXPECT_EQ(distanceMaxPerFeet(p, q), 0.0);
+}
+
+class WalkingMeasures : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetWalkingTest();
+        ASSERT_TRUE(dir.isValid());
+        config = dir.path().toStdString() + "/";
+        QDir(dir.path()).mkdir("DescriptionBasedEventRecognition");
+        runTable = config + "DescriptionBasedEventRecognition/walkingInfo_2014-3-12_10-0-0.csv";
+        total = config + "TotalWalkingInfo.csv";
+    }
+    void TearDown() override
+    {
+        walkinfo.close();
+        walkinfoTotal.close();
+        resetWalkingTest();
+    }
+
+    // One run: the tables opened, the attempts filed, the analysis made.
+    std::string run(const std::vector<std::pair<TestWalk, const char*>>& attempts)
+    {
+        return ConsoleOutput::of([&] {
+                   openWalkingTables(config, "2014-3-12_10-0-0", total);
+                   for (const auto& a : attempts)
+                   {
+                       a.first.record();
+                       mapWalkInfoE[a.first.actor][a.first.beginMs] = a.first.event(a.second);
+                   }
+                   walkAnalysis(MonitoringSettings()); // streaming off
+                   walkinfo.flush();
+               })
+            .out;
+    }
+
+    QTemporaryDir dir;
+    std::string config, runTable, total;
+};
+
+TEST_F(WalkingMeasures, TwoTasksAreMeasuredAndWrittenInTheirColumns)
+{
+    TestWalk st1; // single task: 4 steps of 600 mm at 1 m/s, then 4 more
+    st1.beginMs = walkingMs(10, 0, 0);
+    TestWalk st2 = st1;
+    st2.beginMs = walkingMs(10, 0, 5);
+    st2.stepMm = 700;
+    TestWalk dt1 = st1; // dual task: 6 steps of 500 mm at 0.5 m/s each way
+    dt1.steps = 6;
+    dt1.stepMm = 500;
+    dt1.stepMs = 1000;
+    dt1.speed = 500;
+    dt1.beginMs = walkingMs(10, 0, 10);
+    TestWalk dt2 = dt1;
+    dt2.beginMs = walkingMs(10, 0, 20);
+    const std::string out = run({{st1, kFirstAttemptEvent}, {st2, kSecondAttemptEvent},
+                                 {dt1, kFirstAttemptEvent}, {dt2, kSecondAttemptEvent}});
+
+    EXPECT_NEAR(globalDistanceST, 4.8, 1e-9);
+    EXPECT_NEAR(globalSpeedST, 1.0, 1e-9);
+    EXPECT_EQ(globalNumberOfStepsST, 8);
+    EXPECT_NEAR(globalAvgStrideST, 1.3, 0.01);
+    EXPECT_NEAR(globalDistanceDT, 6.0, 1e-9);
+    EXPECT_NEAR(globalSpeedDT, 0.5, 1e-9);
+    EXPECT_EQ(globalNumberOfStepsDT, 12);
+    EXPECT_NEAR(globalAvgStrideDT, 1.0, 0.01);
+    // 8 steps over 4.8 s while detected.
+    EXPECT_NE(out.find("\nSingle_Task Cadence: 100 steps per minute\n"), std::string::npos) << out;
+
+    const std::vector<std::string> table = lines(runTable);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(cells(table[0]).size(), 47u);
+    EXPECT_EQ(table[0].substr(0, 32), "ID VIDEO, Single_Task Distance, ");
+    const std::vector<std::string> row = cells(table[1]);
+    ASSERT_EQ(row.size(), 47u);
+    EXPECT_EQ(row[0], "2014-3-12_10-0-0");
+    EXPECT_EQ(row[1], "4.8");   // distance, m
+    EXPECT_EQ(row[2], "7.4");   // total, s
+    EXPECT_EQ(row[3], "4.8");   // detected, s
+    EXPECT_EQ(row[6], "8");     // steps
+    EXPECT_EQ(row[7], "100");   // cadence
+    EXPECT_EQ(row[8], "4");     // strides
+    EXPECT_EQ(row[19], "6");    // dual-task distance
+    EXPECT_EQ(row[24], "12");   // dual-task steps
+    EXPECT_EQ(row[37], "4.8");  // centroid distance
+    EXPECT_EQ(row[40], "1");    // mean tracker speed, 1000 mm/s in m/s
+    EXPECT_EQ(row[41], "1");    // centroid speed
+    EXPECT_EQ(row[45], "0.5");
+    EXPECT_EQ(row[46], "0.5");
+    // Steps of 0.6 and 0.7 m: the variance in square metres, the deviation in metres.
+    EXPECT_EQ(row[9], "0.65");
+    EXPECT_NEAR(std::stod(row[12]), 0.002857, 1e-6);
+    EXPECT_NEAR(std::stod(row[13]), 0.053452, 1e-6);
+
+    const std::vector<std::string> cumulative = lines(total);
+    ASSERT_EQ(cumulative.size(), 1u);
+    EXPECT_EQ(cumulative[0], table[1]);
+}
+
+// Attempts cut mid-stride, 0.7 of a step after the feet were widest apart:
+// one foot is ahead of the body at the begin and the other at the end, so
+// the feet moved more than the person walked, and the first record is the
+// widest of a step that began before the attempt. The distance and speed are
+// the person's walk; the steps are the five whose widest lies within each
+// attempt, all of 600 mm, so the strides are 1.2 m.
+TEST_F(WalkingMeasures, AttemptsCutMidStrideMeasureThePersonsWalkAndWholeSteps)
+{
+    TestWalk first;
+    first.steps = 5;
+    first.phaseMs = 0.7 * first.stepMs;
+    first.beginMs = walkingMs(10, 0, 0);
+    TestWalk second = first;
+    second.beginMs = walkingMs(10, 0, 5);
+    run({{first, kFirstAttemptEvent}, {second, kSecondAttemptEvent}});
+
+    // 2 x 5 steps of 0.6 s at 1 m/s.
+    EXPECT_NEAR(globalDistanceST, 6.0, 1e-6);
+    EXPECT_NEAR(globalSpeedST, 1.0, 1e-6);
+    EXPECT_EQ(globalNumberOfStepsST, 10);
+    EXPECT_NEAR(globalAvgStrideST, 1.2, 0.005); // peaks sampled at the frames
+}
+
+TEST_F(WalkingMeasures, MissingTasksLeaveEmptyCellsAndRowsEnd)
+{
+    TestWalk first;
+    first.beginMs = walkingMs(10, 0, 0);
+    TestWalk second = first;
+    second.beginMs = walkingMs(10, 0, 5);
+    TestWalk lone = first; // a first attempt followed by another first attempt is never paired
+    lone.beginMs = walkingMs(9, 59, 50);
+
+    struct Case
+    {
+        std::vector<std::pair<TestWalk, const char*>> attempts;
+        bool singleTask;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{{lone, kFirstAttemptEvent}, {first, kFirstAttemptEvent}, {second, kSecondAttemptEvent}}, true},
+    };
+    int runs = 0;
+    for (const Case& c : cases)
+    {
+        resetWalkingTest();
+        run(c.attempts);
+        ++runs;
+        const std::vector<std::string> table = lines(runTable);
+        ASSERT_EQ(table.size(), 2u);
+        const std::vector<std::string> row = cells(table[1]);
+        ASSERT_EQ(row.size(), 47u) << table[1];
+        EXPECT_EQ(row[1].empty(), !c.singleTask);
+        EXPECT_EQ(row[37].empty(), !c.singleTask); // centroid values stay in their columns
+        for (int i : {19, 24, 33, 42, 46})
+            EXPECT_EQ(row[i], "") << i;
+        EXPECT_EQ(globalNumberOfStepsDT, 0);
+        const std::vector<std::string> cumulative = lines(total);
+        ASSERT_EQ(static_cast<int>(cumulative.size()), runs); // every run ends its row
+        EXPECT_EQ(cells(cumulative.back()).size(), 47u);
+    }
+    EXPECT_EQ(globalNumberOfStepsST, 8);
+}
+
+TEST_F(WalkingMeasures, SingleRecordAndEmptyAttemptsMeasureWithoutFault)
+{
+    TestWalk one;
+    one.steps = 0; // begin and end in one frame
+    one.beginMs = walkingMs(10, 0, 0);
+    TestWalk two = one;
+    two.beginMs = walkingMs(10, 0, 5);
+    // A second attempt whose end frame has no record gathers nothing.
+    TestWalk broken = one;
+    broken.beginMs = walkingMs(10, 0, 8);
+    mapWalkInfoE[1][broken.beginMs] = broken.event(kFirstAttemptEvent);
+    mapWalkInfoE[1][broken.beginMs].end += 5;
+    const std::string out = run({{one, kFirstAttemptEvent}, {two, kSecondAttemptEvent}});
+
+    const std::vector<std::string> row = cells(lines(runTable)[1]);
+    ASSERT_EQ(row.size(), 47u);
+    EXPECT_EQ(row[1], "0");  // nothing moved
+    EXPECT_EQ(row[3], "0");  // no time while detected
+    EXPECT_EQ(row[4], "");   // so no speed
+    EXPECT_EQ(row[6], "0");
+    EXPECT_EQ(row[9], "");   // no mean step
+    EXPECT_EQ(globalNumberOfStepsST, 0);
+    EXPECT_NE(out.find("Single_Task Distance: 0 meters"), std::string::npos);
+}
+
+TEST(WalkingResultMessage, LinesFollowTheNumberOfWalks)
+{
+    resetWalkingTest();
+    MonitoringSettings appSettings;
+    appSettings.patientIdentification = "P7";
+    globalSpeedST = 1.2;
+    globalDistanceST = 6.5;
+    globalNumberOfStepsST = 11;
+    globalAvgStrideST = 1.25;
+    const std::string a = "25,1,FULL_Walking,2014-9-24T15:44:5.75,2014-9-24T15:44:15.264";
+    const std::string b = "52,1,FULL_Walking,2014-9-24T15:44:23.107,2014-9-24T15:44:33.363";
+
+    std::vector<std::string> result;
+    std::string out = ConsoleOutput::of([&] { result = eventsToBeSent(appSettings, {a}); }).out;
+    EXPECT_EQ(result, (std::vector<std::string>{
+                          "P7,25,1,SINGLE_TASK,2014-9-24T15:44:5.75,2014-9-24T15:44:15.264",
+                          "P7,25,1,WALKING_SPEED,2014-9-24T15:44:5.75,2014-9-24T15:44:15.264,1.200000",
+                          "P7,25,1,TOTAL_DISTANCE_WALKED,2014-9-24T15:44:5.75,2014-9-24T15:44:15.264,6.500000",
+                          "P7,25,1,NUMBER_OF_STEPS,2014-9-24T15:44:5.75,2014-9-24T15:44:15.264,11",
+                          "P7,25,1,STRIDE_LENGTH,2014-9-24T15:44:5.75,2014-9-24T15:44:15.264,1.250000"}));
+    EXPECT_NE(out.find("\nDUAL_TASK can not be detected.\n"), std::string::npos);
+
+    g_walkingResultForm = WalkingResultForm::Joined;
+    ConsoleOutput::of([&] { result = eventsToBeSent(appSettings, {a, b}); });
+    ASSERT_EQ(result.size(), 10u);
+    EXPECT_EQ(result[5], "P7,52,1,DUAL_TASK,2014-9-24T15:44:23.107,2014-9-24T15:44:33.363");
+    EXPECT_EQ(result[6], "P7,52,1,WALKINGSPEED,2014-9-24T15:44:23.107,2014-9-24T15:44:33.363,0.000000");
+
+    for (const std::vector<std::string>& walks : {std::vector<std::string>{}, std::vector<std::string>{a, b, a}})
+    {
+        out = ConsoleOutput::of([&] {
+                  result = eventsToBeSent(appSettings, walks);
+                  sendWalkAnalysis(appSettings, result);
+              }).out;
+        EXPECT_TRUE(result.empty());
+        EXPECT_NE(out.find("\nSINGLE_TASK can not be detected.\n\nDUAL_TASK can not be detected.\n"),
+                  std::string::npos);
+        EXPECT_EQ(out.find("Events being sent"), std::string::npos);
+    }
+    resetWalkingTest();
+}
+
+} // namespace

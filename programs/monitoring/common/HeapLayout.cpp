@@ -1,8 +1,0 @@
-#include "HeapLayout.h"
-
-#include <malloc.h>
-
-void keepSmallBlocksTogether()
-{
-    mallopt(M_MXFAST, 0);
-}
