@@ -2,6 +2,8 @@
 
 #include "monitoring/MonitoringForm.h"
 
+#include "Pinhole.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <iostream>
@@ -49,9 +51,10 @@ void drawFixedColourActor(const vyrDataActor& actor, cv::Mat& image, WorldToImag
 
 void convertWorld2ImageFixed(cv::Point3f point, cv::Point& pixel)
 {
-    const double x = point.x, y = point.y, z = point.z;
-    pixel.x = int(x * 530.0 / z + 320.3);
-    pixel.y = int(y * 530.0 / z + 240.0);
+    double u = 0.0, v = 0.0;
+    pinholeCamera::project(530.0, 530.0, 320.3, 240.0, point.x, point.y, point.z, u, v);
+    pixel.x = int(u);
+    pixel.y = int(v);
 }
 
 void drawObjs(const std::list<vyrDataPhysicalObject>& objects, cv::Mat& image, int mode)

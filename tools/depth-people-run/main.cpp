@@ -15,6 +15,7 @@
 #include "monitoring/FrameFolders.h"
 #include "vyrDataImage.h"
 #include "vyrDataPhysicalObject.h"
+#include "vyrFolderPath.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,21 +32,14 @@ int usage()
     return 2;
 }
 
-std::string withSlash(std::string s)
-{
-    if (!s.empty() && s.back() != '/')
-        s += '/';
-    return s;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3)
         return usage();
-    const std::string params = withSlash(argv[1]);
-    const std::string frames = withSlash(argv[2]);
+    const std::string params = vyrFolderWithSeparator(argv[1]);
+    const std::string frames = vyrFolderWithSeparator(argv[2]);
     int first = 0, last = -1;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--first") == 0 && i + 1 < argc)
