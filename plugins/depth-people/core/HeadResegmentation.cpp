@@ -27,11 +27,33 @@ double floorDistance(const Geometry::Pos3D& a, const Geometry::Pos3D& b)
 
 } // namespace
 
+int floorExtent(const DepthObj& obj)
+{
+    const int width = obj.worldBbox.xBottom - obj.worldBbox.xTop;
+    if (width >= kMinWidth || obj.pixels.empty())
+        return width;
+    std::vector<int> depths;
+    depths.reserve(obj.pixels.size());
+    for (const DepthPix& p : obj.pixels)
+        if (p.depth > 0)
+            depths.push_back(p.depth);
+    if (depths.empty())
+        return width;
+    const auto near = depths.begin() + std::ptrdiff_t(depths.size() / 20);
+    const auto far = depths.begin() + std::ptrdiff_t(depths.size() - 1 - depths.size() / 20);
+    std::nth_element(depths.begin(), near, depths.end());
+    const int nearDepth = *near;
+    std::nth_element(depths.begin(), far, depths.end());
+    return std::max(width, *far - nearDepth);
+}
+
 void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
                const TOMatrix<int>& labelMap, const DepthObj& obj, const std::list<DepthObj>& previous,
-               std::vector<HeadCenter>& heads)
+               std::vector<HeadCenter>& heads, std::vector<HeadCenter>* others)
 {
     heads.clear();
+    if (others)
+        others->clear();
     std::vector<HeadCenter> accepted;
     auto keep = [&heads](const HeadCenter& c) {
         if (std::all_of(heads.begin(), heads.end(), [&c](const HeadCenter& h) {
@@ -45,13 +67,19 @@ void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TO
         headSearch::getHeadCenterPatternSearch(seeds, mmInPixels(cal, obj, 150), mmInPixels(cal, obj, 60),
                                                depthMap, obj.curObjId, labelMap, 0.35f, search);
         segmentation::update3dPosHeadCenters(cal, depthMap, search);
-        for (const HeadCenter& c : search.headCenters)
-            if (c.pos3D.z > 0 && headShoulderDetection::isReliableHeadCandidate(c, search) &&
-                HeadShoulder::isValidHeadShoulder(svm, depthMap, labelMap, search, c))
+        for (const HeadCenter& c : search.headCenters) {
+            if (!(c.pos3D.z > 0 && headShoulderDetection::isReliableHeadCandidate(c, search)))
+                continue;
+            if (HeadShoulder::isValidHeadShoulder(svm, depthMap, labelMap, search, c))
                 accepted.push_back(c);
+            else if (others)
+                others->push_back(c);
+        }
     }
-    std::stable_sort(accepted.begin(), accepted.end(),
-                     [](const HeadCenter& a, const HeadCenter& b) { return a.score > b.score; });
+    const auto byScore = [](const HeadCenter& a, const HeadCenter& b) { return a.score > b.score; };
+    std::stable_sort(accepted.begin(), accepted.end(), byScore);
+    if (others)
+        std::stable_sort(others->begin(), others->end(), byScore);
     for (const HeadCenter& c : accepted)
         keep(c);
     // A previous person without a head of its own stands for its centre.
@@ -104,23 +132,76 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
     return true;
 }
 
+namespace {
+
+// The largest piece whose image box holds the head's position; nullptr when
+// none does.
+const DepthObj* pieceOf(const HeadCenter& head, const std::list<DepthObj>& pieces)
+{
+    const DepthObj* found = nullptr;
+    for (const DepthObj& p : pieces)
+        if (head.pos.x >= p.bbox.xTop && head.pos.x <= p.bbox.xBottom && head.pos.y >= p.bbox.yTop &&
+            head.pos.y <= p.bbox.yBottom && (!found || p.count > found->count))
+            found = &p;
+    return found;
+}
+
+bool isAcceptedOnPiece(const cv::ml::SVM& svm, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                       const HeadCenter& head, const std::list<DepthObj>& pieces)
+{
+    const DepthObj* piece = pieceOf(head, pieces);
+    return piece && headShoulderDetection::isReliableHeadCandidate(head, *piece) &&
+           HeadShoulder::isValidHeadShoulder(svm, depthMap, labelMap, *piece, head);
+}
+
+} // namespace
+
+bool splitBySecondHead(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
+                       const TOMatrix<int>& labelMap, const std::vector<HeadCenter>& others, const DepthObj& obj,
+                       std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces)
+{
+    pieces.clear();
+    if (heads.size() != 1)
+        return false;
+    int tried = 0;
+    for (const HeadCenter& c : others) {
+        if (tried == kMaxSecondHeads)
+            break;
+        if (floorDistance(heads[0].pos3D, c.pos3D) < kMinHeadDistance)
+            continue;
+        ++tried;
+        const std::vector<HeadCenter> pair{heads[0], c};
+        if (!splitByHeads(cal, pair, obj, pieces))
+            continue;
+        segmentation::constructBorder(pieces);
+        if (isAcceptedOnPiece(svm, depthMap, labelMap, pair[0], pieces) &&
+            isAcceptedOnPiece(svm, depthMap, labelMap, pair[1], pieces)) {
+            heads = pair;
+            return true;
+        }
+    }
+    pieces.clear();
+    return false;
+}
+
 void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
                       TOMatrix<int>& labelMap, const std::list<DepthObj>& previous, std::list<DepthObj>& objs)
 {
     std::list<DepthObj> pending;
     for (auto o = objs.begin(); o != objs.end();) {
-        std::vector<HeadCenter> heads;
+        std::vector<HeadCenter> heads, others;
         std::list<DepthObj> pieces;
-        if (o->worldBbox.xBottom - o->worldBbox.xTop < kMinWidth) {
+        if (floorExtent(*o) < kMinWidth) {
             ++o;
             continue;
         }
-        findHeads(cal, svm, depthMap, labelMap, *o, previous, heads);
-        if (!splitByHeads(cal, heads, *o, pieces)) {
+        findHeads(cal, svm, depthMap, labelMap, *o, previous, heads, &others);
+        if (splitByHeads(cal, heads, *o, pieces)) {
+            segmentation::constructBorder(pieces);
+        } else if (!splitBySecondHead(cal, svm, depthMap, labelMap, others, *o, heads, pieces)) {
             ++o;
             continue;
         }
-        segmentation::constructBorder(pieces);
         pending.splice(pending.end(), pieces);
         segmentation::setObjResults(o->pixels, 2, labelMap);
         o = objs.erase(o);

@@ -21,8 +21,13 @@ namespace cv { namespace ml { class SVM; } }
 
 namespace headResegmentation {
 
-// Narrower objects (world box, millimetres) hold one person.
+// Objects narrower than this on the floor (millimetres, across the view and
+// along it) hold one person.
 const int kMinWidth = 650;
+// The object's extent on the floor: the larger of its world box's width and
+// the depth spread of its pixels (5th to 95th percentile), so that two people
+// one behind the other count as wide.
+int floorExtent(const DepthObj& obj);
 // Heads nearer to each other than this on the floor (camera x and z,
 // millimetres) are one person's.
 const int kMinHeadDistance = 350;
@@ -31,14 +36,26 @@ const int kMinHeadDistance = 350;
 // previous people (`previous`: objects with the person flag or a head scored
 // 0.5 or more; the centre of one without a head) that lie in
 // the object's image box, each at least kMinHeadDistance from the ones
-// before.
+// before. `others`, when given, receives the reliable candidates of the
+// search that the machine refused on the whole object, best first.
 void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
                const TOMatrix<int>& labelMap, const DepthObj& obj, const std::list<DepthObj>& previous,
-               std::vector<HeadCenter>& heads);
+               std::vector<HeadCenter>& heads, std::vector<HeadCenter>* others = nullptr);
 // The object's pixels to their nearest head on the floor, each group
 // segmented again; false (no pieces) when fewer than two pieces come out.
 bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>& heads, const DepthObj& obj,
                   std::list<DepthObj>& pieces);
+// A wide object with one head: the outline of one person beside another
+// is not a head-and-shoulder outline while both are one object, so a second
+// person's head is often refused. Each refused candidate (`others`, at most
+// kMaxSecondHeads of them, at least kMinHeadDistance from the head) is tried:
+// the object is split between the two heads, and the split holds when the
+// machine accepts each head on the outline of its own piece. True with the
+// pieces and both heads in `heads`.
+const int kMaxSecondHeads = 3;
+bool splitBySecondHead(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
+                       const TOMatrix<int>& labelMap, const std::vector<HeadCenter>& others, const DepthObj& obj,
+                       std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces);
 // Every wide object with two heads or more is replaced by its pieces (new
 // labels above every label of the frame, contours built).
 void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,

@@ -308,3 +308,24 @@ TEST(ObjectSplitting, PixelsGoToTheNearestHead)
         EXPECT_EQ(p.count, 50 * 300);
     }
 }
+
+TEST(ObjectSplitting, OnePersonBehindAnotherCountsAsWide)
+{
+    // 40 x 40 pixels at 4 m (300 mm across); `far` of every 100 pixels
+    // `behind` millimetres farther.
+    auto object = [](int far, int behind) {
+        TOMatrix<int> depth, labels;
+        depth.init(640, 480, 0);
+        labels.init(640, 480, 2);
+        DepthObj o = square(101, 300, 100, 40, 4000, depth, labels);
+        DepthObj drawn;
+        drawn.worldBbox = o.worldBbox;
+        int i = 0;
+        for (const DepthPix& p : o.pixels)
+            segmentation::addPixel(DepthPix(p.x, p.y, i++ % 100 < far ? 4000 + behind : 4000), drawn);
+        return drawn;
+    };
+    EXPECT_LT(headResegmentation::floorExtent(object(0, 0)), headResegmentation::kMinWidth) << "one person";
+    EXPECT_GE(headResegmentation::floorExtent(object(50, 800)), 800) << "a second person behind";
+    EXPECT_LT(headResegmentation::floorExtent(object(2, 2000)), headResegmentation::kMinWidth) << "stray far pixels";
+}
