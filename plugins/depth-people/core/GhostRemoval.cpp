@@ -1,5 +1,7 @@
 #include "GhostRemoval.h"
 
+#include "DepthSegmentation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -105,6 +107,19 @@ bool isGhostObj(const CalibrationParameter& cal, const DepthBackground& bg, cons
     return c0 > s && c0 > c1;
 }
 
+bool isSeenThroughObj(const DepthBackground& bg, const DepthObj& obj)
+{
+    int withBg = 0, behind = 0;
+    for (const DepthPix& p : obj.pixels) {
+        const int g = bgDepthAt(bg, p.x, p.y);
+        if (g <= 0)
+            continue;
+        ++withBg;
+        behind += isBehindBackground(p.depth, g);
+    }
+    return withBg >= kMinSeenThroughPixels && 10 * behind >= 9 * withBg;
+}
+
 void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
                       const TOMatrix<int>& labelMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts)
 {
@@ -117,6 +132,27 @@ void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg
         } else {
             ++o;
         }
+    }
+}
+
+void extractSeenThroughObjs(const DepthBackground& bg, const std::list<DepthObj>& previous,
+                            std::list<DepthObj>& objs, std::list<DepthObj>& ghosts)
+{
+    TOMatrix<int> people;
+    for (auto o = objs.begin(); o != objs.end();) {
+        if (!isSeenThroughObj(bg, *o)) {
+            ++o;
+            continue;
+        }
+        if (people.data.empty())
+            segmentation::mapPeople(previous, bg.modelWidth(), bg.modelHeight(), people);
+        if (segmentation::majorityValue(people, *o) != 0) {
+            ++o;
+            continue;
+        }
+        auto next = std::next(o);
+        ghosts.splice(ghosts.end(), objs, o);
+        o = next;
     }
 }
 

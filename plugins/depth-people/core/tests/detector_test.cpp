@@ -274,12 +274,12 @@ TEST(DepthDetector, GhostOfWhatStoodThereWhileTheRoomWasLearntIsCleared)
         }
         framesWithGhost += ghost;
         EXPECT_TRUE(block) << "frame " << i;
-        // The old place shows the room again once it has been steady a moment.
-        if (i >= CDetectDepthObjs::kUncoveredFrames) {
-            EXPECT_FALSE(ghost) << "frame " << i;
-        }
+        // Not a ghost by its outline (the wall's texture breaks it), but the
+        // old place is seen through what the room learnt there: never
+        // reported as an object.
+        EXPECT_FALSE(ghost) << "frame " << i;
     }
-    EXPECT_GT(framesWithGhost, 0); // not a ghost by its outline: the wall's texture breaks it
+    EXPECT_EQ(framesWithGhost, 0);
 }
 
 TEST(DepthDetector, ImageToCameraPointInIntegers)

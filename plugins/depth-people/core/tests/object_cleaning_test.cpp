@@ -106,6 +106,57 @@ TEST(ObjectCleaning, BehindTheBackgroundBeyondTheSensorNoise)
         EXPECT_EQ(ghosts::isBehindBackground(c.depth, c.background), c.behind) << c.depth << " " << c.background;
 }
 
+TEST(ObjectCleaning, AnObjectSeenThroughTheBackgroundIsAGhost)
+{
+    // The room learnt at 3 m; a 20 x 20 object of which `behindShare`
+    // hundredths are 500 mm behind it and the rest 500 mm in front.
+    struct Case
+    {
+        const char* name;
+        int behindShare, side;
+        bool ghost;
+    } cases[] = {
+        {"uncoveredFloor", 100, 20, true},
+        {"mostlyUncovered", 90, 20, true},
+        {"personOverTheUncoveredPart", 60, 20, false},
+        {"inFront", 0, 20, false},
+        {"tooFewPixels", 100, 9, false},
+    };
+    TOMatrix<int> depth, labels;
+    depth.init(200, 150, 3000);
+    resegmentation::DepthBackground bg;
+    learnFlat(bg, depth);
+    for (const Case& k : cases) {
+        labels.init(200, 150, 0);
+        DepthObj o;
+        o.curObjId = 101;
+        int i = 0;
+        for (int r = 50; r < 50 + k.side; ++r)
+            for (int c = 50; c < 50 + k.side; ++c, ++i) {
+                const int d = i % 100 < k.behindShare ? 3500 : 2500;
+                segmentation::addPixel(DepthPix(c, r, d), o);
+                depth.set(c, r, d);
+                labels.set(c, r, o.curObjId);
+            }
+        segmentation::update3dPosCentroid(kCal, o);
+        segmentation::constructBorder(o);
+        EXPECT_EQ(ghosts::isSeenThroughObj(bg, o), k.ghost) << k.name;
+        std::list<DepthObj> objs{o}, found;
+        ghosts::extractSeenThroughObjs(bg, {}, objs, found);
+        EXPECT_EQ(found.size(), k.ghost ? 1u : 0u) << k.name;
+        // A person of the previous frame walking away across it stays.
+        DepthObj person = o;
+        person.isPerson = true;
+        std::list<DepthObj> again{o}, none;
+        ghosts::extractSeenThroughObjs(bg, {person}, again, none);
+        EXPECT_TRUE(none.empty()) << k.name;
+        EXPECT_EQ(again.size(), 1u) << k.name;
+        for (int r = 50; r < 50 + k.side; ++r)
+            for (int c = 50; c < 50 + k.side; ++c)
+                depth.set(c, r, 3000);
+    }
+}
+
 TEST(ObjectCleaning, SteadyBehindTheBackgroundThroughTheSensorsDepthSteps)
 {
     // A structured-light sensor measures 6.5 m in steps of about 134 mm.
