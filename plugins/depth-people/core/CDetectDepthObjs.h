@@ -50,6 +50,9 @@ public:
     // the background there restarts from it; a pixel of a person, longer.
     static constexpr int kUncoveredFrames = 30;
     static constexpr int kUncoveredPersonFrames = 90;
+    // An object seen behind the learnt background, still for this many
+    // frames, is a ghost (ghosts::isSeenThroughObj).
+    static constexpr int kSeenThroughFrames = 10;
 
     CDetectDepthObjs();
     virtual ~CDetectDepthObjs();

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
-#include <map>
 
 namespace segmentation {
 
@@ -380,34 +379,6 @@ void computeMeanDepth(const std::list<DepthPix>& pixels, int& out)
     for (const DepthPix& p : pixels)
         sum += p.depth;
     out = pixels.empty() ? 0 : int(sum / double(pixels.size()));
-}
-
-void mapPeople(const std::list<DepthObj>& objs, int width, int height, TOMatrix<int>& map)
-{
-    map.init(width, height, 0);
-    int number = 0;
-    for (const DepthObj& o : objs) {
-        ++number;
-        if (o.isPerson)
-            for (const DepthPix& p : o.pixels)
-                if (map.contains(p.x, p.y))
-                    map.set(p.x, p.y, number);
-    }
-}
-
-int majorityValue(const TOMatrix<int>& map, const DepthObj& obj)
-{
-    std::map<int, std::size_t> counts;
-    std::size_t n = 0;
-    for (const DepthPix& p : obj.pixels) {
-        ++n;
-        if (map.contains(p.x, p.y))
-            ++counts[map.get(p.x, p.y)];
-    }
-    for (const auto& [value, c] : counts)
-        if (value != 0 && 2 * c > n)
-            return value;
-    return 0;
 }
 
 } // namespace segmentation

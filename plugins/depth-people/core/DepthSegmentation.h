@@ -84,13 +84,6 @@ void update3dPosHeadCenters(const CalibrationParameter& cal, const TOMatrix<int>
 void setObjResults(const std::list<DepthPix>& pixels, int value, TOMatrix<int>& map);
 void setObjId(int value, std::list<DepthPix>& pixels, TOMatrix<int>& map);
 
-// The people (person flag) of `objs` on a width x height map: the n-th object
-// of the list (from 1) on its pixels, 0 elsewhere.
-void mapPeople(const std::list<DepthObj>& objs, int width, int height, TOMatrix<int>& map);
-// The value of `map` that more than half of the object's pixels carry; 0
-// when none does.
-int majorityValue(const TOMatrix<int>& map, const DepthObj& obj);
-
 // True when every pixel of the object carries its identifier in the label map.
 bool isGoodObjId(const TOMatrix<int>& labelMap, const DepthObj& obj);
 bool isGoodObjIds(const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs);

@@ -1,7 +1,5 @@
 #include "GhostRemoval.h"
 
-#include "DepthSegmentation.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -107,7 +105,8 @@ bool isGhostObj(const CalibrationParameter& cal, const DepthBackground& bg, cons
     return c0 > s && c0 > c1;
 }
 
-bool isSeenThroughObj(const DepthBackground& bg, const DepthObj& obj)
+bool isSeenThroughObj(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
+                      int minFrames, const DepthObj& obj)
 {
     int withBg = 0, behind = 0;
     for (const DepthPix& p : obj.pixels) {
@@ -115,7 +114,8 @@ bool isSeenThroughObj(const DepthBackground& bg, const DepthObj& obj)
         if (g <= 0)
             continue;
         ++withBg;
-        behind += isBehindBackground(p.depth, g);
+        const std::size_t k = std::size_t(p.x) + std::size_t(p.y) * std::size_t(width);
+        behind += isBehindBackground(p.depth, g) && k < steadyFrames.size() && steadyFrames[k] >= minFrames;
     }
     return withBg >= kMinSeenThroughPixels && 10 * behind >= 9 * withBg;
 }
@@ -135,23 +135,13 @@ void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg
     }
 }
 
-void extractSeenThroughObjs(const DepthBackground& bg, const std::list<DepthObj>& previous,
-                            std::list<DepthObj>& objs, std::list<DepthObj>& ghosts)
+void extractSeenThroughObjs(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
+                            int minFrames, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts)
 {
-    TOMatrix<int> people;
     for (auto o = objs.begin(); o != objs.end();) {
-        if (!isSeenThroughObj(bg, *o)) {
-            ++o;
-            continue;
-        }
-        if (people.data.empty())
-            segmentation::mapPeople(previous, bg.modelWidth(), bg.modelHeight(), people);
-        if (segmentation::majorityValue(people, *o) != 0) {
-            ++o;
-            continue;
-        }
         auto next = std::next(o);
-        ghosts.splice(ghosts.end(), objs, o);
+        if (isSeenThroughObj(bg, steadyFrames, width, minFrames, *o))
+            ghosts.splice(ghosts.end(), objs, o);
         o = next;
     }
 }

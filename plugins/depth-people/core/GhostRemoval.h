@@ -10,7 +10,9 @@
 #include "TDepthBgSub.h"
 #include "TOMatrix.h"
 
+#include <cstdint>
 #include <list>
+#include <vector>
 
 namespace ghosts {
 
@@ -44,23 +46,24 @@ GhostBorderType classifyGhostBorderPoint(Pos p, const TOMatrix<int>& depthMap, i
 bool isGhostObj(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
                 const TOMatrix<int>& labelMap, const DepthObj& obj);
 // Seen through: at least 90 % of the object's pixels that have a background
-// (and at least kMinSeenThroughPixels of them) lie behind it. Nothing in front
-// of the learnt room looks like that: it is what a moved piece of background
-// (a person present while the room was learnt) uncovered, whatever its
-// outline.
+// (and at least kMinSeenThroughPixels of them) lie behind it and have kept
+// still there for `minFrames` frames or more (`steadyFrames`: per pixel of a
+// frame `width` wide, the frames it has shown a steady depth behind its
+// background). Nothing in front of the learnt room looks like that: it is
+// what a moved piece of background (a person present while the room was
+// learnt) uncovered, whatever its outline. Someone walking away across the
+// place where they stood is seen behind that background too, but their depth
+// does not keep still.
 const int kMinSeenThroughPixels = 100;
-bool isSeenThroughObj(const DepthBackground& bg, const DepthObj& obj);
+bool isSeenThroughObj(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
+                      int minFrames, const DepthObj& obj);
 // Moves the ghosts of `objs` to `ghosts` (emptied first); the label map keeps
 // their identifiers.
 void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
                       const TOMatrix<int>& labelMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts);
-// Moves the objects seen through (isSeenThroughObj) to the end of `ghosts`,
-// except those most of whose pixels lay on one person of the previous frame
-// (`previous`): a person walking away from the camera across the place
-// where they stood while the room was learnt is seen behind that background
-// too.
-void extractSeenThroughObjs(const DepthBackground& bg, const std::list<DepthObj>& previous,
-                            std::list<DepthObj>& objs, std::list<DepthObj>& ghosts);
+// Moves the objects seen through (isSeenThroughObj) to the end of `ghosts`.
+void extractSeenThroughObjs(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
+                            int minFrames, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts);
 
 // Distinct from the background: more than the threshold off it, or behind
 // it (isBehindBackground), which flat noise of the background never is.

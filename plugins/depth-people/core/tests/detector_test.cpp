@@ -275,11 +275,13 @@ TEST(DepthDetector, GhostOfWhatStoodThereWhileTheRoomWasLearntIsCleared)
         framesWithGhost += ghost;
         EXPECT_TRUE(block) << "frame " << i;
         // Not a ghost by its outline (the wall's texture breaks it), but the
-        // old place is seen through what the room learnt there: never
-        // reported as an object.
-        EXPECT_FALSE(ghost) << "frame " << i;
+        // old place is seen through what the room learnt there: gone once
+        // it has kept still a moment.
+        if (i >= CDetectDepthObjs::kSeenThroughFrames) {
+            EXPECT_FALSE(ghost) << "frame " << i;
+        }
     }
-    EXPECT_EQ(framesWithGhost, 0);
+    EXPECT_GT(framesWithGhost, 0);
 }
 
 TEST(DepthDetector, ImageToCameraPointInIntegers)

@@ -109,18 +109,21 @@ TEST(ObjectCleaning, BehindTheBackgroundBeyondTheSensorNoise)
 TEST(ObjectCleaning, AnObjectSeenThroughTheBackgroundIsAGhost)
 {
     // The room learnt at 3 m; a 20 x 20 object of which `behindShare`
-    // hundredths are 500 mm behind it and the rest 500 mm in front.
+    // hundredths are 500 mm behind it and the rest 500 mm in front, its
+    // pixels behind still for `steady` frames.
     struct Case
     {
         const char* name;
-        int behindShare, side;
+        int behindShare, side, steady;
         bool ghost;
     } cases[] = {
-        {"uncoveredFloor", 100, 20, true},
-        {"mostlyUncovered", 90, 20, true},
-        {"personOverTheUncoveredPart", 60, 20, false},
-        {"inFront", 0, 20, false},
-        {"tooFewPixels", 100, 9, false},
+        {"uncoveredFloor", 100, 20, 10, true},
+        {"mostlyUncovered", 90, 20, 12, true},
+        {"justUncovered", 100, 20, 9, false},
+        {"walkingAwayBehindWhereTheyStood", 100, 20, 1, false},
+        {"personOverTheUncoveredPart", 60, 20, 10, false},
+        {"inFront", 0, 20, 10, false},
+        {"tooFewPixels", 100, 9, 10, false},
     };
     TOMatrix<int> depth, labels;
     depth.init(200, 150, 3000);
@@ -128,32 +131,21 @@ TEST(ObjectCleaning, AnObjectSeenThroughTheBackgroundIsAGhost)
     learnFlat(bg, depth);
     for (const Case& k : cases) {
         labels.init(200, 150, 0);
+        std::vector<std::uint8_t> steady(200 * 150, 0);
         DepthObj o;
         o.curObjId = 101;
         int i = 0;
         for (int r = 50; r < 50 + k.side; ++r)
             for (int c = 50; c < 50 + k.side; ++c, ++i) {
-                const int d = i % 100 < k.behindShare ? 3500 : 2500;
-                segmentation::addPixel(DepthPix(c, r, d), o);
-                depth.set(c, r, d);
-                labels.set(c, r, o.curObjId);
+                const bool behind = i % 100 < k.behindShare;
+                segmentation::addPixel(DepthPix(c, r, behind ? 3500 : 2500), o);
+                steady[std::size_t(c + 200 * r)] = behind ? std::uint8_t(k.steady) : 0;
             }
-        segmentation::update3dPosCentroid(kCal, o);
-        segmentation::constructBorder(o);
-        EXPECT_EQ(ghosts::isSeenThroughObj(bg, o), k.ghost) << k.name;
-        std::list<DepthObj> objs{o}, found;
-        ghosts::extractSeenThroughObjs(bg, {}, objs, found);
-        EXPECT_EQ(found.size(), k.ghost ? 1u : 0u) << k.name;
-        // A person of the previous frame walking away across it stays.
-        DepthObj person = o;
-        person.isPerson = true;
-        std::list<DepthObj> again{o}, none;
-        ghosts::extractSeenThroughObjs(bg, {person}, again, none);
-        EXPECT_TRUE(none.empty()) << k.name;
-        EXPECT_EQ(again.size(), 1u) << k.name;
-        for (int r = 50; r < 50 + k.side; ++r)
-            for (int c = 50; c < 50 + k.side; ++c)
-                depth.set(c, r, 3000);
+        EXPECT_EQ(ghosts::isSeenThroughObj(bg, steady, 200, 10, o), k.ghost) << k.name;
+        std::list<DepthObj> objs{o}, found{o};
+        ghosts::extractSeenThroughObjs(bg, steady, 200, 10, objs, found);
+        EXPECT_EQ(found.size(), k.ghost ? 2u : 1u) << k.name << ": appended";
+        EXPECT_EQ(objs.size(), k.ghost ? 0u : 1u) << k.name;
     }
 }
 
