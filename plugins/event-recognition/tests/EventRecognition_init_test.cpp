@@ -361,8 +361,9 @@ TEST(EventRecognitionInit, EventLogIsEmptiedOnlyForAConfigurationThatCanRun)
             const bool runs = c.logAfter != earlier;
             EXPECT_EQ(i.process->configurationError().empty(), runs)
                 << c.name << ": " << i.process->configurationError();
-            if (c.message.empty())
+            if (c.message.empty()) {
                 EXPECT_EQ(i.err.find("event log"), std::string::npos) << c.name << ": " << i.err;
+            }
             // A frame and the end of the run add nothing to a log this run did not start.
             i.process->setSynchronizer(evr::stamp(1, 10, 0, 0, 0));
             testing::internal::CaptureStdout();
@@ -372,8 +373,9 @@ TEST(EventRecognitionInit, EventLogIsEmptiedOnlyForAConfigurationThatCanRun)
         if (c.logFile == log) {
             const std::string after = evr::readFile(log);
             EXPECT_EQ(after.substr(0, c.logAfter.size()), c.logAfter) << c.name;
-            if (c.logAfter == earlier)
+            if (c.logAfter == earlier) {
                 EXPECT_EQ(after, earlier) << c.name;
+            }
         }
         EXPECT_FALSE(QFile::exists(QString::fromStdString(lost))) << c.name;
     }
