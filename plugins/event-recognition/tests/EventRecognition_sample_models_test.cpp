@@ -8,13 +8,34 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 const std::set<std::string> kPostures = {"Standing", "Sitting", "Lying"};
+
+// The process with a copy of the sample configuration in `folder`, events
+// of every level reported; null when it cannot be made.
+std::unique_ptr<vyrAbstractProcessEventRecognition> sampleProcess(const std::string& folder)
+{
+    const std::string dir = folder + "/recognition";
+    const std::string parameters = evr::copySampleConfiguration(dir, {{"XML3AlarmLevel", "\"NOTURGENT\""}});
+    auto process = evr::createProcess();
+    if (parameters.empty() || !process)
+        return nullptr;
+    process->setParameterFile(parameters);
+    process->setCommonFilePath(dir + "/");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    process->init();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    return process;
+}
 
 // An object cut by the left, right or top edge of the 640 x 480 image may
 // have its head out of view: its height and extents then say nothing of
@@ -43,19 +64,8 @@ TEST(SampleRoomModels, PostureOnlyFromWhatTheImageShows)
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const std::string dir = folder.path().toStdString() + "/recognition";
-    // Events of every level are reported.
-    const std::string parameters = evr::copySampleConfiguration(dir, {{"XML3AlarmLevel", "\"NOTURGENT\""}});
-    ASSERT_NE(parameters, "");
-    auto process = evr::createProcess();
+    const auto process = sampleProcess(folder.path().toStdString());
     ASSERT_NE(process, nullptr);
-    process->setParameterFile(parameters);
-    process->setCommonFilePath(dir + "/");
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    process->init();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
     // Every case is a person of its own, all in one frame.
     std::list<QSharedPointer<const vyrDataActor> > actors;
@@ -79,6 +89,42 @@ TEST(SampleRoomModels, PostureOnlyFromWhatTheImageShows)
             cases[k].posture.empty() ? std::set<std::string>() : std::set<std::string>{cases[k].posture};
         EXPECT_EQ(postures[int(k + 1)], expected) << cases[k].name;
     }
+}
+
+// A person stands, sits for 3 s and stands up again, seen whole at 10
+// frames a second: the standing before and the standing after are two
+// events, neither of them over the sitting.
+TEST(SampleRoomModels, AShortSitBreaksTheStanding)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto process = sampleProcess(folder.path().toStdString());
+    ASSERT_NE(process, nullptr);
+    const auto standing = evr::actor(1, "PERSON", 300, 100, 60, 250, 1000, 2000, 0, 1650, 500, 400);
+    const auto sitting = evr::actor(1, "PERSON", 300, 180, 80, 170, 1000, 2000, 0, 1250, 500, 600);
+    std::map<unsigned, std::pair<std::string, std::pair<int, int> > > events; // by identifier
+    for (int frame = 0; frame < 70; ++frame) {
+        const bool seated = frame >= 20 && frame < 50;
+        process->setActors({seated ? sitting : standing});
+        process->setSynchronizer(evr::stamp(unsigned(frame), 10, 0, frame / 10, (frame % 10) * 100));
+        testing::internal::CaptureStdout();
+        process->performEventRecognition();
+        testing::internal::GetCapturedStdout();
+        for (const auto& e : process->getCurrentFrameEvents())
+            if (kPostures.count(e->getKIVName())) {
+                auto& seen = events[e->getKIVId()];
+                if (seen.first.empty())
+                    seen = {e->getKIVName(), {frame, frame}};
+                seen.second.second = frame;
+            }
+    }
+    // Each event with the first and last frame in which it was going on.
+    std::vector<std::tuple<std::string, int, int> > recognised;
+    for (const auto& e : events)
+        recognised.emplace_back(e.second.first, e.second.second.first, e.second.second.second);
+    const std::vector<std::tuple<std::string, int, int> > expected = {
+        {"Standing", 0, 19}, {"Sitting", 20, 49}, {"Standing", 50, 69}};
+    EXPECT_EQ(recognised, expected);
 }
 
 } // namespace
