@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <filesystem>
 #include <utility>
 
 namespace {
@@ -416,19 +415,10 @@ TEST(EventRecognitionInit, SampleConfigurationRunsFromACopy)
 {
     QTemporaryDir folder;
     const std::string copy = folder.path().toStdString() + "/recognition/";
-    std::filesystem::copy(VYR_SOURCE_DIR "/programs/monitoring/config-example/DescriptionBasedEventRecognition", copy,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
-    // The operators of the build, the log in the test's folder.
-    std::string parameters = evr::readFile(copy + "EventRecognitionParameters.xml");
-    for (const auto& [key, value] : {std::pair<std::string, std::string>{"OperatorPluginPath", evr::operatorFolder()},
-                                     {"XML3FileName", copy + "events.xml"}}) {
-        const std::size_t from = parameters.find("<" + key + ">"), to = parameters.find("</" + key + ">");
-        ASSERT_NE(to, std::string::npos) << key;
-        parameters.replace(from, to - from, "<" + key + ">\"" + value + "\"");
-    }
-    evr::writeFile(copy + "EventRecognitionParameters.xml", parameters);
+    const std::string parameters = evr::copySampleConfiguration(copy);
+    ASSERT_NE(parameters, "");
     Process p;
-    p.setParameterFile(copy + "EventRecognitionParameters.xml");
+    p.setParameterFile(parameters);
     p.setCommonFilePath(copy);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
