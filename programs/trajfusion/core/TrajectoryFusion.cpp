@@ -340,14 +340,19 @@ void TrajectoryFusion::fillEmptyTPO(int frame, QSharedPointer<vyrDataActor>& act
     actor->setReliability(0.0);
 }
 
+// The assignment entry this record was fused from: its own pair of
+// trajectories when the assignment holds it. A record's identifier is its
+// rank among all records made, edges and lone trajectories alike, so it is
+// no position in the assignment. A lone trajectory has no pair.
 std::vector<unsigned int> TrajectoryFusion::setCamerasAssociation(
-    int& id, HungarianAlgorithm& hungarianAlgorithm)
+    int& /*id*/, HungarianAlgorithm& hungarianAlgorithm)
 {
-    const auto& pairs = hungarianAlgorithm.assignment;
-    if (id < 1 || static_cast<size_t>(id) > pairs.size())
+    if (idA < 0 || idB < 0)
         return {};
-    const auto& pair = pairs[static_cast<size_t>(id) - 1];
-    return {static_cast<unsigned int>(pair.first), static_cast<unsigned int>(pair.second)};
+    for (const auto& pair : hungarianAlgorithm.assignment)
+        if (pair.first == idA && pair.second == idB)
+            return {static_cast<unsigned int>(idA), static_cast<unsigned int>(idB)};
+    return {};
 }
 
 void TrajectoryFusion::fillPOList()

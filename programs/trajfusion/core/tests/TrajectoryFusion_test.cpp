@@ -335,18 +335,31 @@ TEST_F(MergeTest, BoxesStampsAndAssociation)
     EXPECT_EQ(placeholder->getSync(), stamp(6, 7));
     EXPECT_EQ(placeholder->getReliability(), 0.0);
 
+    // Every fused actor names the pair of trajectories its record was made
+    // from, wherever that pair stands in the assignment and whatever the
+    // record's rank among the records made.
     struct Association {
-        int fusionId;
-        size_t pairs;
+        const char* name;
+        int fusionId, idA, idB;
+        std::vector<std::pair<int, int>> pairs;
         std::vector<unsigned int> ids;
     };
-    for (const Association& c : {Association{3, 2, {}}, Association{3, 3, {30, 31}},
-                                 Association{0, 3, {}}}) {
+    for (const Association& c : {
+             Association{"own pair first", 1, 4, 9, {{4, 9}, {5, 7}}, {4, 9}},
+             Association{"own pair second, first record", 1, 5, 7, {{4, 9}, {5, 7}}, {5, 7}},
+             Association{"own pair first, third record", 3, 4, 9, {{4, 9}, {5, 7}, {6, 8}}, {4, 9}},
+             Association{"record beyond the assignment", 4, 6, 8, {{4, 9}, {5, 7}, {6, 8}}, {6, 8}},
+             Association{"identifier 0", 2, 0, 0, {{3, 1}, {0, 0}}, {0, 0}},
+             Association{"lone trajectory of camera 1", 1, 4, -1, {{4, 9}}, {}},
+             Association{"lone trajectory of camera 2", 2, -1, 9, {{4, 9}}, {}},
+             Association{"pair not assigned", 1, 4, 7, {{4, 9}, {5, 7}}, {}},
+         }) {
         HungarianAlgorithm h;
-        for (size_t i = 0; i < c.pairs; ++i)
-            h.assignment.emplace_back(int(i) * 10 + 10, int(i) * 10 + 11);
+        h.assignment = c.pairs;
+        fusion.idA = c.idA;
+        fusion.idB = c.idB;
         int id = c.fusionId;
-        EXPECT_EQ(fusion.setCamerasAssociation(id, h), c.ids) << c.fusionId << "/" << c.pairs;
+        EXPECT_EQ(fusion.setCamerasAssociation(id, h), c.ids) << c.name;
     }
 }
 
