@@ -18,6 +18,8 @@
 //                   point far off in the image lands far off on the floor)
 //   worst_px        largest image distance
 //   stray           fused positions at frames their person is not in
+//   placeholders    fused actors standing for frames at which their
+//                   trajectory had no position ("EMPTY"): not scored
 //   coverage        (person, reference frame) pairs covered by a fused
 //                   trajectory following that person, over all pairs
 //                   (goal: >= 0.95)
@@ -210,6 +212,7 @@ struct Figures
     double medianCm = 0.0;
     double worstPx = 0.0;
     size_t stray = 0;
+    size_t placeholders = 0;
     double coverage = 0.0;
     bool goalMet = false;
 };
@@ -241,6 +244,10 @@ Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoC
             covered.emplace(followed.person, frame);
         size_t nearerAnother = 0;
         for (const auto& actor : trajectory) {
+            if (!twoCameraRun::placed(*actor)) {
+                ++f.placeholders;
+                continue;
+            }
             const cv::Point3f p = actor->getCurrentPosition();
             const cv::Point2d fusedPoint(p.x, p.y);
             const unsigned int frame = actor->getSync().getFrameNumber();
@@ -517,6 +524,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
         state.counters["median_cm"] = f.medianCm;
         state.counters["worst_px"] = f.worstPx;
         state.counters["stray"] = double(f.stray);
+        state.counters["placeholders"] = double(f.placeholders);
         state.counters["coverage"] = f.coverage;
         state.counters["goal_met"] = f.goalMet ? 1.0 : 0.0;
         std::printf("%s%s: %zu fused trajectories for %zu people (goal: one each), %zu mixing people (goal: 0), "

@@ -372,24 +372,33 @@ void TrajectoryFusion::fillPOList()
     }
 }
 
+// A placeholder ("EMPTY") stands for a frame without a position: its point
+// is no place the person was, so it is neither averaged into its
+// neighbours nor smoothed itself.
 void TrajectoryFusion::movingAverageFilter(int window)
 {
     const int n = static_cast<int>(mergedActors.size());
     if (window <= 0 || n <= window)
         return;
     for (int t = window; t + window <= n; ++t) {
+        if (TPOisEmpty(*mergedActors[t]))
+            continue;
         double x = 0.0;
         double y = 0.0;
         double z = 0.0;
+        int placed = 0;
         for (int k = t; k < t + window; ++k) {
+            if (TPOisEmpty(*mergedActors[k]))
+                continue;
             const cv::Point3f p = mergedActors[k]->getCurrentPosition();
             x += p.x;
             y += p.y;
             z += p.z;
+            ++placed;
         }
         mergedActors[t]->setCurrentPosition(cv::Point3f(
-            static_cast<float>(x / window), static_cast<float>(y / window),
-            static_cast<float>(z / window)));
+            static_cast<float>(x / placed), static_cast<float>(y / placed),
+            static_cast<float>(z / placed)));
     }
 }
 

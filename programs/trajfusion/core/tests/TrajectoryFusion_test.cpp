@@ -363,27 +363,40 @@ TEST_F(MergeTest, BoxesStampsAndAssociation)
     }
 }
 
+// Actors 5 .. n - 5 take the mean of the window starting at them, over the
+// window's placed actors; a placeholder ("EMPTY", no position) is neither
+// counted nor smoothed.
 TEST_F(MergeTest, MovingAverage)
 {
     struct Case {
         int actors;
+        std::vector<int> placeholders;
         std::vector<int> changed;
     };
-    for (const Case& c : {Case{6, {}}, Case{10, {5}}, Case{12, {5, 6, 7}}, Case{3, {}}}) {
+    for (const Case& c : {Case{6, {}, {}}, Case{10, {}, {5}}, Case{12, {}, {5, 6, 7}}, Case{3, {}, {}},
+                          Case{12, {7}, {5, 6}}, Case{12, {5, 9}, {6, 7}}}) {
         fusion.mergedActors.clear();
+        const auto placeholder = [&](int i) {
+            return std::find(c.placeholders.begin(), c.placeholders.end(), i) != c.placeholders.end();
+        };
         for (int i = 0; i < c.actors; ++i) {
-            QSharedPointer<vyrDataActor> a(new vyrDataActor());
-            a->setCurrentPosition(cv::Point3f(float(i * i), float(2 * i), 0));
+            QSharedPointer<vyrDataActor> a =
+                placeholder(i) ? Tracklet().createEmptyTPO(2) : QSharedPointer<vyrDataActor>(new vyrDataActor());
+            a->setCurrentPosition(placeholder(i) ? cv::Point3f(0, 0, 0) : cv::Point3f(float(i * i), float(2 * i), 0));
             fusion.mergedActors.push_back(a);
         }
         fusion.movingAverageFilter(5);
         for (int i = 0; i < c.actors; ++i) {
-            float x = float(i * i);
+            float x = placeholder(i) ? 0.0f : float(i * i);
             if (std::find(c.changed.begin(), c.changed.end(), i) != c.changed.end()) {
                 x = 0;
+                int placed = 0;
                 for (int k = i; k < i + 5; ++k)
-                    x += float(k * k);
-                x /= 5;
+                    if (!placeholder(k)) {
+                        x += float(k * k);
+                        ++placed;
+                    }
+                x /= float(placed);
             }
             EXPECT_FLOAT_EQ(fusion.mergedActors[i]->getCurrentPosition().x, x)
                 << c.actors << " actors, actor " << i;

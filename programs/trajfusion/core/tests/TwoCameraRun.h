@@ -114,6 +114,15 @@ struct Followed
     size_t unmatched = 0;             // fused positions at frames the person is not in
 };
 
+// Whether a fused actor stands for a place: a placeholder ("EMPTY") marks
+// a frame at which its trajectory had no position.
+inline bool placed(const vyrDataActor& actor)
+{
+    return actor.getType() != "EMPTY";
+}
+
+// The true person a fused trajectory keeps closest to, over its placed
+// actors.
 inline Followed follow(const std::vector<QSharedPointer<vyrDataActor>>& trajectory, const Paths& truth)
 {
     Followed best;
@@ -122,6 +131,8 @@ inline Followed follow(const std::vector<QSharedPointer<vyrDataActor>>& trajecto
         Followed f;
         f.person = candidate.first;
         for (const auto& actor : trajectory) {
+            if (!placed(*actor))
+                continue;
             const auto at = candidate.second.find(actor->getSync().getFrameNumber());
             if (at == candidate.second.end()) {
                 ++f.unmatched;
