@@ -139,68 +139,6 @@ double residentMegabytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Image points of the reference camera carried onto its floor: the plane
-// through its scene context's zone vertices (camera millimetres).
-struct Floor
-{
-    QVector<double> calibration;
-    cv::Vec4d plane; // n . X + d = 0, |n| = 1
-    bool ok = false;
-
-    explicit Floor(const QString& contextFile)
-    {
-        SavedHistory::Context context;
-        QString error;
-        if (!SavedHistory::readContext(contextFile.toStdString(), context, error))
-            return;
-        calibration = context.calibration;
-        std::vector<cv::Point3d> vertices;
-        for (const auto& zone : context.zones)
-            vertices.insert(vertices.end(), zone.begin(), zone.end());
-        if (vertices.size() < 3)
-            return;
-        cv::Mat points(int(vertices.size()), 3, CV_64F);
-        cv::Point3d centre(0, 0, 0);
-        for (const auto& v : vertices)
-            centre += v;
-        centre *= 1.0 / double(vertices.size());
-        for (int i = 0; i < points.rows; ++i) {
-            points.at<double>(i, 0) = vertices[size_t(i)].x - centre.x;
-            points.at<double>(i, 1) = vertices[size_t(i)].y - centre.y;
-            points.at<double>(i, 2) = vertices[size_t(i)].z - centre.z;
-        }
-        cv::SVD svd(points, cv::SVD::FULL_UV);
-        const cv::Vec3d n(svd.vt.at<double>(2, 0), svd.vt.at<double>(2, 1), svd.vt.at<double>(2, 2));
-        plane = cv::Vec4d(n[0], n[1], n[2], -n.dot(cv::Vec3d(centre.x, centre.y, centre.z)));
-        ok = true;
-    }
-
-    // The floor point seen at image point p; false when its ray misses.
-    bool at(const cv::Point2d& p, cv::Point3d& floor) const
-    {
-        const cv::Vec3d ray((p.x - calibration[2]) / calibration[0], (p.y - calibration[6]) / calibration[5], 1.0);
-        const double along = plane[0] * ray[0] + plane[1] * ray[1] + plane[2] * ray[2];
-        if (!ok || std::abs(along) < 1e-12)
-            return false;
-        const double t = -plane[3] / along;
-        if (t <= 0)
-            return false;
-        floor = cv::Point3d(ray[0] * t, ray[1] * t, ray[2] * t);
-        return true;
-    }
-
-    // Distance on the floor in centimetres between two image points.
-    bool centimetres(const cv::Point2d& a, const cv::Point2d& b, double& distance) const
-    {
-        cv::Point3d fa;
-        cv::Point3d fb;
-        if (!at(a, fa) || !at(b, fb))
-            return false;
-        distance = cv::norm(fa - fb) / 10.0;
-        return true;
-    }
-};
-
 struct Figures
 {
     size_t fused = 0;
@@ -223,7 +161,7 @@ constexpr size_t mixingPositions = 5;
 constexpr double mixingCm = 50.0;
 
 Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoCameraRun::Paths& truth,
-              const Floor& floor)
+              const twoCameraRun::Floor& floor)
 {
     Figures f;
     f.fused = trajectories.size();
@@ -293,7 +231,7 @@ Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoC
 // reference frame, on the floor in centimetres. Tells the detection's part
 // of the fused error from the fusion's.
 double cameraCentimetres(const FusionHistory& history, int camera, const twoCameraRun::Paths& truth,
-                         const Floor& floor)
+                         const twoCameraRun::Floor& floor)
 {
     double sum = 0.0;
     size_t count = 0;
@@ -477,7 +415,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
     }
     vyrTest::PluginFolder plugins(chainPlugins(truthDetection));
     const twoCameraRun::Paths truth = s.truth();
-    const Floor floor(twoCameraRun::cameraFolder(s.folder, 1) + "vyr_context.xml");
+    const twoCameraRun::Floor floor(twoCameraRun::cameraFolder(s.folder, 1) + "vyr_context.xml");
     for (auto _ : state) {
         reloadPlugins();
         const TrajFusionStartUp::Arguments arguments = s.run(truthDetection ? "truth-run" : "detection-run", truthDetection);
