@@ -28,6 +28,11 @@
 //                   of camera N's tracked positions, carried into the
 //                   reference image, to the nearest true person (the
 //                   detection's share of the error)
+// Each run also lists each camera's tracks (frames, distance to the
+// nearest true person, whom they are nearest to) and each fused trajectory
+// (the pair of tracks it was fused from, the person it follows and how
+// far), to tell a track that is no person, or a person's second track,
+// from an error of the fusion.
 //   ms_per_frame    wall-clock time per reference frame of the run (both
 //                   cameras, threads as the program runs them)
 // The same with the ground-truth stand-in detection is given as the
@@ -181,6 +186,8 @@ Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoC
         for (unsigned int frame : followed.frames)
             covered.emplace(followed.person, frame);
         size_t nearerAnother = 0;
+        double ownSum = 0.0;
+        size_t ownCount = 0;
         for (const auto& actor : trajectory) {
             if (!twoCameraRun::placed(*actor)) {
                 ++f.placeholders;
@@ -201,13 +208,26 @@ Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoC
                 else
                     other = std::min(other, cm);
             }
-            if (std::isfinite(own))
+            if (std::isfinite(own)) {
                 centimetres.push_back(own);
+                ownSum += own;
+                ++ownCount;
+            }
             if (other < own && other <= mixingCm)
                 ++nearerAnother;
         }
         if (nearerAnother >= mixingPositions)
             ++f.mixing;
+        // Where the error is: each fused trajectory, the pair it was fused
+        // from (camera 0's, the reference's track), the frames it spans.
+        const std::vector<unsigned int> pair = trajectory.empty() ? std::vector<unsigned int>() : trajectory.back()->getVtRefIds();
+        std::printf("  fused %u (tracks %s): frames %u-%u, %zu placed, follows person %u at %.1f cm, %zu nearer "
+                    "another\n",
+                    trajectory.empty() ? 0u : trajectory.front()->getIdent(),
+                    pair.size() == 2 ? (std::to_string(pair[0]) + "," + std::to_string(pair[1])).c_str() : "one camera",
+                    trajectory.empty() ? 0u : trajectory.front()->getSync().getFrameNumber(),
+                    trajectory.empty() ? 0u : trajectory.back()->getSync().getFrameNumber(), ownCount,
+                    followed.person, ownCount ? ownSum / double(ownCount) : 0.0, nearerAnother);
     }
     size_t personFrames = 0;
     for (const auto& person : truth)
@@ -231,10 +251,18 @@ Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoC
 // reference frame, on the floor in centimetres. Tells the detection's part
 // of the fused error from the fusion's.
 double cameraCentimetres(const FusionHistory& history, int camera, const twoCameraRun::Paths& truth,
-                         const twoCameraRun::Floor& floor)
+                         const twoCameraRun::Floor& floor, std::string& report)
 {
     double sum = 0.0;
     size_t count = 0;
+    struct Track
+    {
+        unsigned int first = ~0u, last = 0;
+        double sum = 0.0;
+        size_t count = 0;
+        std::map<unsigned int, size_t> nearest; // person -> positions nearest to them
+    };
+    std::map<unsigned int, Track> tracks;
     for (const auto& frame : history.actorsByFrame[camera]) {
         const auto reference = history.syncByOwnFrame[camera].find(int(frame.first));
         if (reference == history.syncByOwnFrame[camera].end())
@@ -247,17 +275,40 @@ double cameraCentimetres(const FusionHistory& history, int camera, const twoCame
             if (camera == 0)
                 image = Geometry::getHTransformation(image.x, image.y, history.homography);
             double nearest = std::numeric_limits<double>::infinity();
+            unsigned int who = 0;
             for (const auto& person : truth) {
                 const auto at = person.second.find(n);
                 double cm = 0.0;
-                if (at != person.second.end() && floor.centimetres(image, at->second, cm))
-                    nearest = std::min(nearest, cm);
+                if (at != person.second.end() && floor.centimetres(image, at->second, cm) && cm < nearest) {
+                    nearest = cm;
+                    who = person.first;
+                }
             }
+            Track& track = tracks[actor->getIdent()];
+            track.first = std::min(track.first, n);
+            track.last = std::max(track.last, n);
             if (std::isfinite(nearest)) {
                 sum += nearest;
                 ++count;
+                track.sum += nearest;
+                ++track.count;
+                ++track.nearest[who];
             }
         }
+    }
+    // Each track of the camera: its frames and how far it is from the
+    // nearest true person (a track far from everyone is no person).
+    for (const auto& track : tracks) {
+        std::string nearest;
+        for (const auto& person : track.second.nearest)
+            nearest += " " + std::to_string(person.first) + ":" + std::to_string(person.second);
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "  camera %d track %u: frames %u-%u, %zu positions %.1f cm from the nearest person "
+                      "(nearest:%s)\n",
+                      camera, track.first, track.second.first, track.second.last, track.second.count,
+                      track.second.count ? track.second.sum / double(track.second.count) : 0.0, nearest.c_str());
+        report += line;
     }
     return count ? sum / double(count) : 0.0;
 }
@@ -424,6 +475,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
         QElapsedTimer clock;
         int frames = 0;
         KeyPress pressed;
+        std::string tracksReport;
         quietly([&] {
             if (!program.build(arguments))
                 return;
@@ -443,7 +495,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
             }
             state.counters["ms_per_frame"] = frames > 0 ? elapsed / frames : 0.0;
             for (int c = 0; c < 2; ++c)
-                state.counters[c == 0 ? "cam0_cm" : "cam1_cm"] = cameraCentimetres(history, c, truth, floor);
+                state.counters[c == 0 ? "cam0_cm" : "cam1_cm"] = cameraCentimetres(history, c, truth, floor, tracksReport);
             if (keyPress)
                 pressed = pressAKey(program);
             OfflineMatching::performOfflineMatching(history, nullptr, &trajectories);
@@ -452,6 +504,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
             state.SkipWithError("the run processed no frame");
             return;
         }
+        std::fputs(tracksReport.c_str(), stdout);
         const Figures f = score(trajectories, truth, floor);
         state.counters["fused"] = double(f.fused);
         state.counters["people"] = double(f.people);
