@@ -1,5 +1,6 @@
 #include "sample-chain/SampleChain.h"
 
+#include "monitoring/ProgramStart.h"
 #include "ProcessPlugins.h"
 
 #include <QDir>
@@ -133,8 +134,9 @@ bool setUp(DepthChain& chain, MonitoringScene& room, const std::string& cfg, Sta
         return false;
     if (!room.load(cfg, MonitoringSettings(), nullptr, false, false))
         return false;
-    return chain.setUpDetection(cfg, &room.calibration, &room.context, 2) && chain.setUpTracker(cfg) &&
-           (!whole || chain.setUpRecognition(cfg));
+    if (whole)
+        return setUpChain(chain, cfg, room, 2);
+    return chain.setUpDetection(cfg, &room.calibration, &room.context, 2) && chain.setUpTracker(cfg);
 }
 
 } // namespace sampleChain

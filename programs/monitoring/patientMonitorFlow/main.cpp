@@ -19,6 +19,7 @@
 #include "monitoring/MonitoringProfile.h"
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
+#include "monitoring/ProgramStart.h"
 #include "monitoring/ReplayCommandLine.h"
 #include "monitoring/ReplayDisplays.h"
 #include "monitoring/ReplayLoop.h"
@@ -31,7 +32,6 @@
 #include "vyrConsoleWait.h"
 #include "vyrDataImage.h"
 
-#include <QApplication>
 #include <QDateTime>
 
 #include <iostream>
@@ -52,30 +52,21 @@ void trace(const char* step)
 
 int main(int argc, char** argv)
 {
-    MonitoringSettings settings; // filled from "appParameters.txt" below
     ReplayCommandLine line;
     if (!line.parseOptions(argc, argv)) {
         printReplayUsage();
         return 0;
     }
-    useProfile(monitoringProfile::Flow);
     const std::string cfg = line.configDir;
-    std::cout << "\nParameter files Common Path: " << cfg << std::endl;
-
-    QApplication application(argc, argv);
-    startToolkit();
+    ProgramStart program(argc, argv, monitoringProfile::Flow, cfg);
+    MonitoringSettings& settings = program.settings; // filled from "appParameters.txt" below
     // The compression library's pauses (the stop reached, read errors) wait
     // for a user at a terminal, never for a pipe.
     vyrConsoleWait::setEnabled(true);
 
     auto reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
     DepthChain chain;
-    chain.createProcesses();
-    if (reportMissingProcesses({{"DataFlowReader: ", reader.get()},
-                                {"Segmentation: ", chain.detection.get()},
-                                {"Tracking: ", chain.tracker.get()},
-                                {"EventRecognition: ", chain.recognition.get()},
-                                {"XMLReaderWriter: ", chain.xml.get()}}))
+    if (!createChain(chain, false, {{"DataFlowReader: ", reader.get()}}))
         return 1;
 
     retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
@@ -85,9 +76,7 @@ int main(int argc, char** argv)
     scene.load(cfg, settings, &displays.view, false, true);
 
     // This program fits the detection's plane only from two elements on.
-    const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 2) &&
-                            chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
-    if (!configured)
+    if (!setUpChain(chain, cfg, scene, 2))
         return refuseStart();
 
     std::cout << "\nCompressed Images Path:" << line.recordingDir << std::endl;
@@ -149,6 +138,6 @@ int main(int argc, char** argv)
     xmlLog.close();
     printChainComputation(start);
     if (settings.enableEventSummaryGeneration)
-        summarizeRun(summary.templatePath, summary.pagePrefix, start);
+        summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
     return endRun(settings, chain.recognition);
 }
