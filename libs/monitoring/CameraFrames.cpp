@@ -7,6 +7,8 @@
 #include "monitoring/MinuteLog.h"
 #include "monitoring/MonitoringConsole.h"
 #include "monitoring/ProcessCreation.h"
+#include "monitoring/ProgramStart.h"
+#include "vyrAbstractDataStream.h"
 #include "monitoring/ReplayDisplays.h"
 #include "vyrAbstractProcessAcquisition.h"
 #include "vyrLog.h"
@@ -46,6 +48,22 @@ void showCameraFrame(vyrViewEventTimeline& timeline, vyrViewRGBD& view, vyrAbstr
     if (feet)
         view.setActorsFeetPositions(*feet);
     view.updateDisplay();
+}
+
+std::unique_ptr<vyrAbstractProcessAcquisition> startCamera(ReplayDisplays& displays, DepthChain& chain, bool feet,
+                                                           const QString& device, const char* announcement)
+{
+    displays.showView(QStringLiteral("Halvo"));
+    displays.showTimeline();
+    auto acquisition = createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
+    if (!createChain(chain, feet, {{"Acquisition: ", acquisition.get()}}))
+        return nullptr;
+    if (announcement)
+        std::cout << announcement << std::endl;
+    QSharedPointer<vyrAbstractDataStream> stream(new vyrAbstractDataStream);
+    stream->device(device);
+    acquisition->setStream(stream);
+    return acquisition;
 }
 
 bool openRecording(std::unique_ptr<FrameRecorder>& recorder, const std::string& cfg, const std::string& file,

@@ -8,6 +8,7 @@
 #include "vyrDataEvent.h"
 
 #include <QSharedPointer>
+#include <QString>
 
 #include <list>
 #include <map>
@@ -43,6 +44,16 @@ void showCameraFrame(vyrViewEventTimeline& timeline, vyrViewRGBD& view, vyrAbstr
                      const std::list<QSharedPointer<vyrDataEvent>>& events, const CSynchronizer& stamp,
                      const std::vector<double>* groundPlane = nullptr,
                      const std::map<int, std::pair<cv::Point3f, cv::Point3f>>* feet = nullptr);
+
+// The start of a camera program after the program's own (ProgramStart):
+// the RGB-D view ("Halvo") and the event timeline shown, the camera's
+// acquisition created, the chain's processes created and checked after it
+// (createChain, with the feet detection when `feet`), then the line
+// `announcement` (when given) and the camera's stream on `device`. Null when
+// a process is missing (reported).
+std::unique_ptr<vyrAbstractProcessAcquisition> startCamera(ReplayDisplays& displays, DepthChain& chain, bool feet,
+                                                           const QString& device,
+                                                           const char* announcement = nullptr);
 
 // With a recording file, the recorder of the camera program writing it
 // (FrameRecorder::createWriter, in the program's form); none without. False

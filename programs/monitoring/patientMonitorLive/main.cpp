@@ -59,22 +59,14 @@ int main(int argc, char** argv)
     ProgramStart program(argc, argv, monitoringProfile::Live, cfg);
     MonitoringSettings& settings = program.settings; // filled from "appParameters.txt" below
 
-    ReplayDisplays displays;
-    displays.showView(QStringLiteral("Halvo"));
-    displays.showTimeline();
-
-    auto acquisition = createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
-    DepthChain chain;
-    MonitoringScene scene;
-
     // Every process is checked before anything is written: the XML text, the
     // feet detection and the recording writer are used on every frame too.
-    if (!createChain(chain, true, {{"Acquisition: ", acquisition.get()}}))
+    ReplayDisplays displays;
+    DepthChain chain;
+    const auto acquisition = startCamera(displays, chain, true, QStringLiteral("ASUS_0"));
+    if (!acquisition)
         return 1;
-
-    QSharedPointer<vyrAbstractDataStream> stream(new vyrAbstractDataStream);
-    stream->device(QStringLiteral("ASUS_0"));
-    acquisition->setStream(stream);
+    MonitoringScene scene;
 
     std::unique_ptr<FrameRecorder> recorder;
     if (!openRecording(recorder, cfg, recordingFile, line.noRgbRecording, FrameRecorder::LiveForm))

@@ -52,25 +52,14 @@ int main(int argc, char** argv)
     const MonitoringSettings& settings = program.settings;
 
     ReplayDisplays displays;
-    displays.showView(QStringLiteral("Halvo"));
-    displays.showTimeline();
-
-    auto acquisition = createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
     DepthChain chain;
-    MonitoringScene scene;
-
-    if (!createChain(chain, false, {{"Acquisition: ", acquisition.get()}}))
+    const auto acquisition =
+        line.kinect ? startCamera(displays, chain, false, QStringLiteral("KINECT_0"), "kinect camera selected")
+                    : startCamera(displays, chain, false, QStringLiteral("ASUS_0"),
+                                  "asus camera selected (use -kinect for changing cam)");
+    if (!acquisition)
         return 1;
-
-    QSharedPointer<vyrAbstractDataStream> stream(new vyrAbstractDataStream);
-    if (line.kinect) {
-        std::cout << "kinect camera selected" << std::endl;
-        stream->device(QStringLiteral("KINECT_0"));
-    } else {
-        std::cout << "asus camera selected (use -kinect for changing cam)" << std::endl;
-        stream->device(QStringLiteral("ASUS_0"));
-    }
-    acquisition->setStream(stream);
+    MonitoringScene scene;
 
     std::unique_ptr<FrameRecorder> recorder;
     if (!openRecording(recorder, cfg, recordingFile, line.noRgbRecording, FrameRecorder::RecorderForm))
