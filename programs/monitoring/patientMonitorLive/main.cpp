@@ -30,7 +30,6 @@
 #include "monitoring/StampText.h"
 #include "monitoring/WalkingMeasures.h"
 #include "monitoring/WalkingRecords.h"
-#include "vyrAbstractDataStream.h"
 #include "vyrAbstractProcessAcquisition.h"
 #include "vyrLog.h"
 

@@ -27,7 +27,6 @@
 #include "monitoring/ReplayRun.h"
 #include "monitoring/SampleConfiguration.h"
 #include "monitoring/StampText.h"
-#include "vyrAbstractDataStream.h"
 #include "vyrAbstractProcessAcquisition.h"
 #include "vyrLog.h"
 
