@@ -20,6 +20,7 @@
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ProgramStart.h"
+#include "monitoring/RecordingRun.h"
 #include "monitoring/ReplayCommandLine.h"
 #include "monitoring/ReplayDisplays.h"
 #include "monitoring/ReplayLoop.h"
@@ -69,35 +70,22 @@ int main(int argc, char** argv)
     if (!createChain(chain, false, {{"DataFlowReader: ", reader.get()}}))
         return 1;
 
-    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
-    ReplayDisplays displays;
-    displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
-    MonitoringScene scene;
-    scene.load(cfg, settings, &displays.view, false, true);
-
-    // This program fits the detection's plane only from two elements on.
-    if (!setUpChain(chain, cfg, scene, 2))
-        return refuseStart();
-
-    std::cout << "\nCompressed Images Path:" << line.recordingDir << std::endl;
-    reader->setDir(QString::fromStdString(line.recordingDir));
-    line.applyTo(*reader);
     debugTrace = line.debug;
-    if (!line.startGiven) {
+    const auto warnWithoutStart = [&line] {
+        if (line.startGiven)
+            return;
         std::cout << "\n !!! WARNING !!! -start timestamp not found, we will start scanning from an old time (add "
                      "-stop timestamp to stop scanning) - PRESS to continue"
                   << std::endl;
         vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program);
-    }
-    mroLogger::instance()->write(0, QStringLiteral("\n the directory\"") + reader->getDir() + QStringLiteral("\""));
-
-    chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
-    MobileXmlLog xmlLog(chain.xml.get());
-    displays.showTimeline();
-
-    RunSummaryPaths summary;
-    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
+    };
+    // This program fits the detection's plane only from two elements on.
+    RecordingRun run;
+    if (!run.open(line, *reader, chain, settings, false, 2, FeetSetUp::None, warnWithoutStart))
         return refuseStart();
+    ReplayDisplays& displays = *run.displays;
+    MobileXmlLog& xmlLog = *run.xmlLog;
+    const RunSummaryPaths& summary = run.summary;
     const QDateTime start = QDateTime::currentDateTime();
     trace("reader - start loop");
 

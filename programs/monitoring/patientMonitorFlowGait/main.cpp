@@ -19,6 +19,7 @@
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
 #include "monitoring/ProgramStart.h"
+#include "monitoring/RecordingRun.h"
 #include "monitoring/ReplayCommandLine.h"
 #include "monitoring/ReplayDisplays.h"
 #include "monitoring/ReplayLoop.h"
@@ -101,26 +102,13 @@ int main(int argc, char** argv)
     // Created as the other replay programs do, and never used.
     createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
 
-    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
-    ReplayDisplays displays;
-    displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
-    MonitoringScene scene;
-    scene.load(cfg, settings, &displays.view, true, true);
-
-    if (!setUpChain(chain, cfg, scene, 1, FeetSetUp::AfterDetectionParameters))
+    RecordingRun run;
+    if (!run.open(line, *reader, chain, settings, true, 1, FeetSetUp::AfterDetectionParameters))
         return refuseStart();
-
-    std::cout << "\nCompressed Images Path:" << line.recordingDir << std::endl;
-    reader->setDir(QString::fromStdString(line.recordingDir));
-    line.applyTo(*reader);
-    mroLogger::instance()->write(0, QStringLiteral("\n the directory\"") + reader->getDir() + QStringLiteral("\""));
-    chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
-    MobileXmlLog xmlLog(chain.xml.get());
-    displays.showTimeline();
-
-    RunSummaryPaths summary;
-    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
-        return refuseStart();
+    ReplayDisplays& displays = *run.displays;
+    MobileXmlLog& xmlLog = *run.xmlLog;
+    const RunSummaryPaths& summary = run.summary;
+    const MonitoringScene& scene = run.scene;
     const QDateTime start = QDateTime::currentDateTime();
     openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
 
