@@ -31,7 +31,7 @@
 #include "ProcessPlugins.h"
 #include "Quietly.h"
 #include "ResidentMemory.h"
-#include "SampleChain.h"
+#include "sample-chain/SampleChain.h"
 #include "SceneChain.h"
 #include "TrainingScenes.h"
 #include "SceneDescription.h"

@@ -7,7 +7,7 @@
 #include "WalkingTestSupport.h"
 
 #include <ConsoleOutput.h>
-#include <EventRecognitionTestSupport.h>
+#include "event-recognition-test-support/EventRecognitionTestSupport.h"
 
 #include <QProcess>
 #include <QRegularExpression>

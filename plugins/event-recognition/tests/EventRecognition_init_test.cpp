@@ -8,7 +8,7 @@
 #include "CSInt.h"
 #include "CSString.h"
 #include "DescriptionBasedProcessEventRecognition.h"
-#include "EventRecognitionTestSupport.h"
+#include "event-recognition-test-support/EventRecognitionTestSupport.h"
 
 #include <gtest/gtest.h>
 

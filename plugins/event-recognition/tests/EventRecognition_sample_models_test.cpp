@@ -1,7 +1,7 @@
 // The room's scenario models of the sample configuration of the monitoring
 // programs, recognised by the plug-in: which posture a person gets from the
 // 3-D size and the image box the tracker hands over.
-#include "EventRecognitionTestSupport.h"
+#include "event-recognition-test-support/EventRecognitionTestSupport.h"
 
 #include <gtest/gtest.h>
 

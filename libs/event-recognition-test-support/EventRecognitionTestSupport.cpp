@@ -1,4 +1,4 @@
-#include "EventRecognitionTestSupport.h"
+#include "event-recognition-test-support/EventRecognitionTestSupport.h"
 
 #include "Information3D.h"
 #include "mroAbstractProcessFactory.h"
