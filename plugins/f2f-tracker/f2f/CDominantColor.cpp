@@ -204,35 +204,63 @@ CDominantColor::Sums CDominantColor::deviationSums(const float* luv, int n, cons
     return sums;
 }
 
-void CDominantColor::computeVariances(const Sums& sums)
+namespace {
+
+bool sameFloat(float a, float b)
 {
-    for (int k = 0; k < nbColors; ++k)
-        for (int c = 0; c < 3; ++c)
-            variances[k][c] = static_cast<float>(sums[k][c] / weights[k]);
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-void CDominantColor::split(const Sums& sums, double factor)
+} // namespace
+
+bool CDominantColor::computeVariances(const Sums& low, const Sums& high)
 {
+    Colour settled[maxColors];
+    for (int k = 0; k < nbColors; ++k)
+        for (int c = 0; c < 3; ++c) {
+            settled[k][c] = static_cast<float>(low[k][c] / weights[k]);
+            if (!sameFloat(settled[k][c], static_cast<float>(high[k][c] / weights[k])))
+                return false;
+        }
+    std::copy_n(settled, nbColors, variances.begin());
+    return true;
+}
+
+bool CDominantColor::split(const Sums& low, const Sums& high, double factor)
+{
+    const auto total = [](const Sums& sums, int k) { return sums[k][0] + sums[k][1] + sums[k][2]; };
+    // The colour of largest squared error, the first of equals.
     int chosen = 0;
-    double largest = std::max(sums[0][0] + sums[0][1] + sums[0][2], 0.0);
-    for (int k = 1; k < nbColors; ++k) {
-        const double total = sums[k][0] + sums[k][1] + sums[k][2];
-        if (total > largest) {
-            largest = total;
+    double largest = std::max(total(low, 0), 0.0);
+    for (int k = 1; k < nbColors; ++k)
+        if (total(low, k) > largest) {
+            largest = total(low, k);
             chosen = k;
         }
-    }
+    // Sums anywhere in their ranges choose it too.
+    for (int k = 0; k < nbColors; ++k)
+        if (k < chosen ? total(high, k) >= largest : k > chosen && total(high, k) > largest)
+            return false;
+    // Its two halves, each a deviation away from its centre; the centres
+    // grow with the sums of squares or shrink, one way over the whole range.
     Colour& centre = centroids[chosen];
+    Colour kept{};
     Colour added{};
     for (int c = 0; c < 3; ++c) {
-        const double deviation = std::sqrt(sums[chosen][c] / weights[chosen]);
+        const double deviation = std::sqrt(low[chosen][c] / weights[chosen]);
+        const double deviationHigh = std::sqrt(high[chosen][c] / weights[chosen]);
         added[c] = static_cast<float>(centre[c] + factor * deviation);
-        centre[c] = static_cast<float>(centre[c] - factor * deviation);
+        kept[c] = static_cast<float>(centre[c] - factor * deviation);
+        if (!sameFloat(added[c], static_cast<float>(centre[c] + factor * deviationHigh)) ||
+            !sameFloat(kept[c], static_cast<float>(centre[c] - factor * deviationHigh)))
+            return false;
     }
+    centre = kept;
     centroids[nbColors] = added;
     weights[nbColors] = 0.0f;
     variances[nbColors] = Colour{};
     ++nbColors;
+    return true;
 }
 
 void CDominantColor::removeColour(int k, std::array<int, maxColors>* owner)
@@ -307,7 +335,10 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
             const double distortion = cluster(luv, n, mask, labels);
             double decrease = previous > 0 ? (previous - distortion) / previous : 0.0;
             if (iteration == 0 || (decrease < splitThrld && nbColors < nbMaxColors)) {
-                split(deviationSums(luv, n, mask, labels), 0.1f);
+                {
+                const Sums sums = deviationSums(luv, n, mask, labels);
+                split(sums, sums, 0.1f);
+            }
                 cluster(luv, n, mask, labels);
                 decrease = 1.0;
             }
@@ -320,7 +351,8 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
     cluster(luv, n, mask, labels);
     computeCentroids(luv, n, mask, labels);
     cluster(luv, n, mask, labels);
-    computeVariances(deviationSums(luv, n, mask, labels));
+    const Sums sums = deviationSums(luv, n, mask, labels);
+    computeVariances(sums, sums);
 
     long countedPixels = 0;
     for (int p = 0; p < n; ++p)
@@ -353,8 +385,16 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
 //   comparisons with splitThrld and stopThrld. Taken here it differs from
 //   the pixel-by-pixel one by less than a known fraction; a comparison
 //   closer than that hands the extraction over to the step-by-step one;
-// - the sums of squared deviations (split and variances) are taken pixel by
-//   pixel as above.
+// - the sums of squared deviations (split and variances) are taken in
+//   another order too. Each term is the same double, so two orders differ
+//   by less than 2 (n - 1) 2^-53 of the sum; the results read from a sum
+//   (the colour split, its new centres, the variances: floats rounded from
+//   functions that grow or shrink with the sums) are taken at both ends of
+//   that range, and where they differ the sums are taken pixel by pixel as
+//   above;
+// - when the sums of the components are followed, a labelling updates those
+//   of the pixels that change colour sixteen at a time, for every colour
+//   but the last, whose count and sums follow from the totals.
 
 namespace {
 
@@ -399,6 +439,26 @@ struct Gathered
             if (from >= 0)
                 sums[from][c] -= x;
             sums[colour][c] += x;
+        }
+    }
+
+    // Once every counted pixel has one of the first `colours` colours: the
+    // count and the sums of the last colour from those of the others. The
+    // sums are exact when they are followed at all: so are the differences.
+    void followLastColour(int colours)
+    {
+        const int last = colours - 1;
+        double rest = count;
+        for (int k = 0; k < last; ++k)
+            rest -= pixels[k];
+        pixels[last] = rest;
+        if (!exactSums)
+            return;
+        for (int c = 0; c < 3; ++c) {
+            double sum = total[c];
+            for (int k = 0; k < last; ++k)
+                sum -= sums[k][c];
+            sums[last][c] = sum;
         }
     }
 };
@@ -608,6 +668,7 @@ __attribute__((target("avx2"))) int labelEightByEight(Gathered& g, const float (
 // some vectors undefined, which its uninitialised-use warning reports.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 template <int K>
 __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const float (*centres)[3],
                                                               double& distortion)
@@ -619,6 +680,12 @@ __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const 
     int* labels = g.labels.data();
     __m512d total = _mm512_setzero_pd();
     double nearTies = 0.0;
+    const bool exact = g.exactSums;
+    int moved[colours] = {};
+    __m512d sums[colours][3];
+    for (int k = 0; k < colours; ++k)
+        for (int c = 0; c < 3; ++c)
+            sums[k][c] = _mm512_setzero_pd();
     const __m512 tolerance = _mm512_set1_ps(singleTolerance);
     const __m512 smallest = _mm512_set1_ps(singleSmallest);
     const __m512 infinity = _mm512_set1_ps(std::numeric_limits<float>::infinity());
@@ -661,20 +728,94 @@ __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const 
         total = _mm512_add_pd(
             total, _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_shuffle_f32x4(best, best, _MM_SHUFFLE(3, 2, 3, 2)))));
         const __m512i before = _mm512_loadu_si512(labels + p);
-        const int changed = int(__mmask16(~_mm512_cmpeq_epi32_mask(before, label)));
-        if (changed != 0) {
-            alignas(64) int lane[16];
-            _mm512_store_si512(lane, label);
-            for (int i = 0; i < 16; ++i)
-                if (changed & (1 << i))
-                    g.take(p + i, lane[i]);
+        const __mmask16 changed = _mm512_cmpneq_epi32_mask(before, label);
+        if (changed == 0)
+            continue;
+        _mm512_storeu_si512(labels + p, label);
+        // Pixels that change colour: counts, and sums of the first K - 1
+        // colours (the last one's follow from the totals).
+        __m512d value[3][2];
+        if (exact)
+            for (int c = 0; c < 3; ++c) {
+                const __m512 x = c == 0 ? l : c == 1 ? u : v;
+                value[c][0] = _mm512_cvtps_pd(_mm512_castps512_ps256(x));
+                value[c][1] = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2))));
+            }
+#pragma GCC unroll 8
+        for (int k = 0; k + 1 < colours; ++k) {
+            const __m512i colour = _mm512_set1_epi32(k);
+            const __mmask16 in = _mm512_mask_cmpeq_epi32_mask(changed, label, colour);
+            const __mmask16 out = _mm512_mask_cmpeq_epi32_mask(changed, before, colour);
+            moved[k] += __builtin_popcount(in) - __builtin_popcount(out);
+            if (!exact || (in | out) == 0)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                for (int h = 0; h < 2; ++h) {
+                    const __mmask8 inHalf = __mmask8(in >> (8 * h));
+                    const __mmask8 outHalf = __mmask8(out >> (8 * h));
+                    sums[k][c] = _mm512_mask_add_pd(sums[k][c], inHalf, sums[k][c], value[c][h]);
+                    sums[k][c] = _mm512_mask_sub_pd(sums[k][c], outHalf, sums[k][c], value[c][h]);
+                }
         }
+    }
+    for (int k = 0; k + 1 < colours; ++k) {
+        g.pixels[k] += moved[k];
+        if (exact)
+            for (int c = 0; c < 3; ++c)
+                g.sums[k][c] += _mm512_reduce_add_pd(sums[k][c]);
     }
     alignas(64) double lanes[8];
     _mm512_store_pd(lanes, total);
     distortion = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])) +
                  nearTies;
     return p;
+}
+
+// Per colour, the sums of squared deviations of the components from the
+// colour's centre, as gatheredDeviationSums takes them but in another
+// order, sixteen pixels at a time (AVX-512): each term is the same double,
+// the sums differ by rounding only.
+template <int K>
+__attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gathered& g, const float (*centres)[3],
+                                                                     double (*out)[3])
+{
+    __m512 table[3];
+    for (int c = 0; c < 3; ++c) {
+        alignas(64) float entries[16] = {};
+        for (int k = 0; k < K; ++k)
+            entries[k] = centres[k][c];
+        table[c] = _mm512_load_ps(entries);
+    }
+    __m512d sums[K][3];
+    for (int k = 0; k < K; ++k)
+        for (int c = 0; c < 3; ++c)
+            sums[k][c] = _mm512_setzero_pd();
+    const float* component[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
+    const int* labels = g.labels.data();
+    for (int p = 0; p < g.count; p += 16) {
+        const __mmask16 live = g.count - p >= 16 ? __mmask16(0xffff) : __mmask16((1u << (g.count - p)) - 1);
+        const __m512i label = _mm512_maskz_loadu_epi32(live, labels + p);
+        __mmask16 of[K];
+        for (int k = 0; k < K; ++k)
+            of[k] = _mm512_mask_cmpeq_epi32_mask(live, label, _mm512_set1_epi32(k));
+        for (int c = 0; c < 3; ++c) {
+            const __m512 x = _mm512_maskz_loadu_ps(live, component[c] + p);
+            const __m512 centre = _mm512_permutexvar_ps(label, table[c]);
+            for (int h = 0; h < 2; ++h) {
+                const __m512 xHalf = h == 0 ? x : _mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2));
+                const __m512 centreHalf = h == 0 ? centre : _mm512_shuffle_f32x4(centre, centre, _MM_SHUFFLE(3, 2, 3, 2));
+                const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(xHalf)),
+                                                _mm512_cvtps_pd(_mm512_castps512_ps256(centreHalf)));
+                const __m512d square = _mm512_mul_pd(d, d);
+                // Masked additions: the square is rounded before it is added.
+                for (int k = 0; k < K; ++k)
+                    sums[k][c] = _mm512_mask_add_pd(sums[k][c], __mmask8(of[k] >> (8 * h)), sums[k][c], square);
+            }
+        }
+    }
+    for (int k = 0; k < K; ++k)
+        for (int c = 0; c < 3; ++c)
+            out[k][c] = _mm512_reduce_add_pd(sums[k][c]);
 }
 #pragma GCC diagnostic pop
 
@@ -731,6 +872,7 @@ void CDominantColor::label(double& distortion) const
     double sum = 0.0;
     const int done = labelVectorised(g, centres, nbColors, sum);
     sum += labelOneByOne(g, done, centres, nbColors);
+    g.followLastColour(nbColors);
     distortion = sum / static_cast<double>(g.count);
     g.labelledColours = nbColors;
     std::memcpy(g.labelledCentres, centres, sizeof centres);
@@ -772,6 +914,37 @@ CDominantColor::Sums CDominantColor::gatheredDeviationSums() const
         for (int c = 0; c < 3; ++c)
             out[std::size_t(k)][std::size_t(c)] = sums[k][c];
     return out;
+}
+
+bool CDominantColor::gatheredDeviationRange(Sums& low, Sums& high) const
+{
+    const Gathered& g = gathered();
+    double sums[maxColors][3] = {};
+    if (labellingWidth() == 16) {
+        float centres[maxColors][3];
+        for (int k = 0; k < nbColors; ++k)
+            for (int c = 0; c < 3; ++c)
+                centres[k][c] = centroids[k][c];
+        withColourCount(nbColors, [&](auto k) { deviationSumsSixteenBySixteen<decltype(k)::value>(g, centres, sums); });
+    } else {
+        low = high = gatheredDeviationSums();
+        return true;
+    }
+    // Two sums of the same n non-negative terms in different orders differ
+    // by less than 2 (n - 1) 2^-53 of either.
+    const double bound = 2.01 * double(g.count) * 0x1p-53;
+    low = high = Sums{};
+    for (int k = 0; k < nbColors; ++k)
+        for (int c = 0; c < 3; ++c) {
+            const double sum = sums[k][c];
+            if (!std::isfinite(sum))
+                return false;
+            if (sum == 0.0)
+                continue; // every term 0, in any order
+            low[k][c] = std::max(std::nextafter(sum * (1.0 - bound), 0.0), 0.0);
+            high[k][c] = std::nextafter(sum * (1.0 + bound), largestFloat * largestFloat);
+        }
+    return true;
 }
 
 bool CDominantColor::extractGathered(int n)
@@ -824,7 +997,11 @@ bool CDominantColor::extractGathered(int n)
                 splitting = decrease < splitThrld;
             }
             if (splitting) {
-                split(gatheredDeviationSums(), 0.1f);
+                Sums low, high;
+                if (!gatheredDeviationRange(low, high) || !split(low, high, 0.1f)) {
+                    const Sums sums = gatheredDeviationSums();
+                    split(sums, sums, 0.1f);
+                }
                 g.pixels[nbColors - 1] = 0.0;
                 g.sums[nbColors - 1][0] = g.sums[nbColors - 1][1] = g.sums[nbColors - 1][2] = 0.0;
                 double unused = 0.0;
@@ -867,7 +1044,11 @@ bool CDominantColor::extractGathered(int n)
     label(distortion);
     centroidsFromLabels();
     label(distortion);
-    computeVariances(gatheredDeviationSums());
+    Sums low, high;
+    if (!gatheredDeviationRange(low, high) || !computeVariances(low, high)) {
+        const Sums sums = gatheredDeviationSums();
+        computeVariances(sums, sums);
+    }
     for (int k = 0; k < nbColors; ++k)
         weights[k] = weights[k] / static_cast<float>(counted);
     return true;
