@@ -774,7 +774,7 @@ __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const 
 // Per colour, the sums of squared deviations of the components from the
 // colour's centre, as gatheredDeviationSums takes them but in another
 // order, sixteen pixels at a time (AVX-512): each term is the same double,
-// the sums differ by rounding only.
+// the sums differ by their rounding only.
 template <int K>
 __attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gathered& g, const float (*centres)[3],
                                                                      double (*out)[3])
@@ -1117,12 +1117,83 @@ void summarise(const float* values, int n, std::uint32_t& smallest, double& magn
     summariseOneByOne(values, done, n, smallest, magnitude, total);
 }
 
+// gather for a region without mask, sixteen pixels at a time (AVX-512),
+// with the summaries of the components taken on the way.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+__attribute__((target("avx512f"))) void gatherSixteenBySixteen(Gathered& g, const float* luv, int rowStride, int width,
+                                                               int height)
+{
+    // Positions of L, u and v among 48 floats, first among the first 32,
+    // then the rest among those and the last 16.
+    const __m512i fromFirst[3] = {
+        _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 0, 0, 0, 0, 0),
+        _mm512_setr_epi32(1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 0, 0, 0, 0, 0),
+        _mm512_setr_epi32(2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 0, 0, 0, 0, 0, 0)};
+    const __m512i fromLast[3] = {
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 20, 23, 26, 29),
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 18, 21, 24, 27, 30),
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 19, 22, 25, 28, 31)};
+    const __m512i absolute = _mm512_set1_epi32(0x7fffffff);
+    const __m512i none = _mm512_set1_epi32(0xff);
+    __m512i exponent[3];
+    __m512d magnitude[3];
+    __m512d total[3];
+    for (int c = 0; c < 3; ++c) {
+        exponent[c] = none;
+        magnitude[c] = _mm512_setzero_pd();
+        total[c] = _mm512_setzero_pd();
+    }
+    float* out[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
+    int counted = 0;
+    for (int r = 0; r < height; ++r) {
+        const float* row = luv + std::ptrdiff_t(r) * rowStride;
+        for (int x = 0; x < width; x += 16) {
+            const int pixels = std::min(width - x, 16);
+            const int floats = 3 * pixels;
+            const auto upTo = [](int k) { return __mmask16(k >= 16 ? 0xffff : k <= 0 ? 0 : (1u << k) - 1); };
+            const float* at = row + 3 * std::ptrdiff_t(x);
+            const __m512 a = _mm512_maskz_loadu_ps(upTo(floats), at);
+            const __m512 b = _mm512_maskz_loadu_ps(upTo(floats - 16), at + 16);
+            const __m512 d = _mm512_maskz_loadu_ps(upTo(floats - 32), at + 32);
+            const __mmask16 live = upTo(pixels);
+            for (int c = 0; c < 3; ++c) {
+                const __m512 value = _mm512_permutex2var_ps(_mm512_permutex2var_ps(a, fromFirst[c], b), fromLast[c], d);
+                _mm512_mask_storeu_ps(out[c] + counted, live, value);
+                const __m512i bits = _mm512_and_si512(_mm512_castps_si512(value), absolute);
+                const __mmask16 zero = _mm512_cmpeq_epi32_mask(bits, _mm512_setzero_si512());
+                exponent[c] = _mm512_min_epu32(exponent[c], _mm512_mask_blend_epi32(zero, _mm512_srli_epi32(bits, 23), none));
+                const __m512 magnitudeOf = _mm512_castsi512_ps(bits);
+                const __m512 upper = _mm512_shuffle_f32x4(value, value, _MM_SHUFFLE(3, 2, 3, 2));
+                const __m512 upperMagnitude = _mm512_shuffle_f32x4(magnitudeOf, magnitudeOf, _MM_SHUFFLE(3, 2, 3, 2));
+                magnitude[c] = _mm512_add_pd(magnitude[c], _mm512_cvtps_pd(_mm512_castps512_ps256(magnitudeOf)));
+                magnitude[c] = _mm512_add_pd(magnitude[c], _mm512_cvtps_pd(_mm512_castps512_ps256(upperMagnitude)));
+                total[c] = _mm512_add_pd(total[c], _mm512_cvtps_pd(_mm512_castps512_ps256(value)));
+                total[c] = _mm512_add_pd(total[c], _mm512_cvtps_pd(_mm512_castps512_ps256(upper)));
+            }
+            counted += pixels;
+        }
+    }
+    g.count = counted;
+    for (int c = 0; c < 3; ++c) {
+        g.smallestExponent[c] = _mm512_reduce_min_epu32(exponent[c]);
+        g.magnitude[c] = _mm512_reduce_add_pd(magnitude[c]);
+        g.total[c] = _mm512_reduce_add_pd(total[c]);
+    }
+}
+#pragma GCC diagnostic pop
+
 void gather(Gathered& g, const float* luv, int rowStride, int width, int height, const unsigned char* mask)
 {
     const std::size_t n = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     for (std::vector<float>& component : g.component)
         component.resize(n);
     g.labels.resize(n);
+    if (!mask && CDominantColor::labellingWidth() == 16) {
+        gatherSixteenBySixteen(g, luv, rowStride, width, height);
+        return;
+    }
     float* out[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
     int counted = 0;
     for (int r = 0; r < height; ++r) {
