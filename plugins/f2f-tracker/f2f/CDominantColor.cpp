@@ -2,6 +2,7 @@
 
 #include "f2f/LuvConversion.h"
 #include "f2f/RGBImageInterface.h"
+#include "f2f/SumRange.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -930,19 +931,14 @@ bool CDominantColor::gatheredDeviationRange(Sums& low, Sums& high) const
         low = high = gatheredDeviationSums();
         return true;
     }
-    // Two sums of the same n non-negative terms in different orders differ
-    // by less than 2 (n - 1) 2^-53 of either.
-    const double bound = 2.01 * double(g.count) * 0x1p-53;
     low = high = Sums{};
     for (int k = 0; k < nbColors; ++k)
         for (int c = 0; c < 3; ++c) {
-            const double sum = sums[k][c];
-            if (!std::isfinite(sum))
+            if (!std::isfinite(sums[k][c]))
                 return false;
-            if (sum == 0.0)
-                continue; // every term 0, in any order
-            low[k][c] = std::max(std::nextafter(sum * (1.0 - bound), 0.0), 0.0);
-            high[k][c] = std::nextafter(sum * (1.0 + bound), largestFloat * largestFloat);
+            const SumRange range = reorderedSumRange(sums[k][c], g.count);
+            low[k][c] = range.low;
+            high[k][c] = range.high;
         }
     return true;
 }
