@@ -917,7 +917,7 @@ CDominantColor::Sums CDominantColor::gatheredDeviationSums() const
     return out;
 }
 
-bool CDominantColor::gatheredDeviationRange(Sums& low, Sums& high) const
+bool CDominantColor::gatheredDeviationRange(Sums& low, Sums& high, Sums* approximate) const
 {
     const Gathered& g = gathered();
     double sums[maxColors][3] = {};
@@ -929,7 +929,15 @@ bool CDominantColor::gatheredDeviationRange(Sums& low, Sums& high) const
         withColourCount(nbColors, [&](auto k) { deviationSumsSixteenBySixteen<decltype(k)::value>(g, centres, sums); });
     } else {
         low = high = gatheredDeviationSums();
+        if (approximate)
+            *approximate = low;
         return true;
+    }
+    if (approximate) {
+        *approximate = Sums{};
+        for (int k = 0; k < nbColors; ++k)
+            for (int c = 0; c < 3; ++c)
+                (*approximate)[std::size_t(k)][std::size_t(c)] = sums[k][c];
     }
     low = high = Sums{};
     for (int k = 0; k < nbColors; ++k)
@@ -984,7 +992,20 @@ bool CDominantColor::extractGathered(int n)
         double previous = largestFloat;
         for (int iteration = 0;; ++iteration) {
             centroidsFromLabels();
-            label(distortion);
+            Sums low, high, approximate;
+            bool ranged = false;
+            if (iteration == 0) {
+                // One colour, every pixel's: a labelling would change
+                // nothing, and the sums of squared deviations the split
+                // reads give the distortion within the error above.
+                ranged = gatheredDeviationRange(low, high, &approximate);
+                if (ranged)
+                    distortion = (approximate[0][0] + approximate[0][1] + approximate[0][2]) / counted;
+                else
+                    label(distortion);
+            } else {
+                label(distortion);
+            }
             double decrease = previous > 0 ? (previous - distortion) / previous : 0.0;
             bool splitting = iteration == 0;
             if (!splitting && nbColors < nbMaxColors) {
@@ -993,8 +1014,7 @@ bool CDominantColor::extractGathered(int n)
                 splitting = decrease < splitThrld;
             }
             if (splitting) {
-                Sums low, high;
-                if (!gatheredDeviationRange(low, high) || !split(low, high, 0.1f)) {
+                if (!(ranged || gatheredDeviationRange(low, high)) || !split(low, high, 0.1f)) {
                     const Sums sums = gatheredDeviationSums();
                     split(sums, sums, 0.1f);
                 }

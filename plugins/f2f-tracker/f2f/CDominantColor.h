@@ -126,8 +126,9 @@ private:
     void centroidsFromLabels();
     Sums gatheredDeviationSums() const;
     // Ranges that hold the sums gatheredDeviationSums gives, from sums
-    // taken in another order; false when those are not finite.
-    bool gatheredDeviationRange(Sums& low, Sums& high) const;
+    // taken in another order (those in `approximate` if asked); false when
+    // those are not finite.
+    bool gatheredDeviationRange(Sums& low, Sums& high, Sums* approximate = nullptr) const;
 
     double cluster(const float* luv, int n, const unsigned char* mask, std::vector<int>& labels) const;
     void computeCentroids(const float* luv, int n, const unsigned char* mask, const std::vector<int>& labels);
