@@ -737,6 +737,7 @@ __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const 
         // colours (the last one's follow from the totals).
         __m512d value[3][2];
         if (exact)
+#pragma GCC unroll 3
             for (int c = 0; c < 3; ++c) {
                 const __m512 x = c == 0 ? l : c == 1 ? u : v;
                 value[c][0] = _mm512_cvtps_pd(_mm512_castps512_ps256(x));
@@ -750,7 +751,9 @@ __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const 
             moved[k] += __builtin_popcount(in) - __builtin_popcount(out);
             if (!exact || (in | out) == 0)
                 continue;
+#pragma GCC unroll 3
             for (int c = 0; c < 3; ++c)
+#pragma GCC unroll 2
                 for (int h = 0; h < 2; ++h) {
                     const __mmask8 inHalf = __mmask8(in >> (8 * h));
                     const __mmask8 outHalf = __mmask8(out >> (8 * h));
@@ -799,9 +802,11 @@ __attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gath
         __mmask16 of[K];
         for (int k = 0; k < K; ++k)
             of[k] = _mm512_mask_cmpeq_epi32_mask(live, label, _mm512_set1_epi32(k));
+#pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
             const __m512 x = _mm512_maskz_loadu_ps(live, component[c] + p);
             const __m512 centre = _mm512_permutexvar_ps(label, table[c]);
+#pragma GCC unroll 2
             for (int h = 0; h < 2; ++h) {
                 const __m512 xHalf = h == 0 ? x : _mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2));
                 const __m512 centreHalf = h == 0 ? centre : _mm512_shuffle_f32x4(centre, centre, _MM_SHUFFLE(3, 2, 3, 2));
