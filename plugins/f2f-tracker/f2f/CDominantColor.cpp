@@ -588,7 +588,8 @@ double labelOneByOne(Gathered& g, int from, const float (*centres)[3], int colou
 }
 
 // Squared distances in single precision lie within this factor of the
-// double ones (three squares and two sums, each rounded once), and a
+// double ones (three squares and two sums, each rounded at most once: the
+// compiler may fuse a square with its sum where the processor can), and a
 // nearest centre is taken from them only when the second is farther by more
 // than twice that; below the smallest distance the factor does not hold.
 constexpr float singleTolerance = 1.0000007f;
