@@ -394,8 +394,8 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
 //   that range, and where they differ the sums are taken pixel by pixel as
 //   above;
 // - when the sums of the components are followed, a labelling updates those
-//   of the pixels that change colour sixteen at a time, for every colour
-//   but the last, whose count and sums follow from the totals.
+//   of the pixels that change colour sixteen or eight at a time, for every
+//   colour but the last, whose count and sums follow from the totals.
 
 namespace {
 
@@ -609,6 +609,12 @@ __attribute__((target("avx2"))) int labelEightByEight(Gathered& g, const float (
     int* labels = g.labels.data();
     __m256d total = _mm256_setzero_pd();
     double nearTies = 0.0;
+    const bool exact = g.exactSums;
+    int moved[colours] = {};
+    __m256d sums[colours][3];
+    for (int k = 0; k < colours; ++k)
+        for (int c = 0; c < 3; ++c)
+            sums[k][c] = _mm256_setzero_pd();
     const __m256 tolerance = _mm256_set1_ps(singleTolerance);
     const __m256 smallest = _mm256_set1_ps(singleSmallest);
     const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
@@ -651,14 +657,52 @@ __attribute__((target("avx2"))) int labelEightByEight(Gathered& g, const float (
         total = _mm256_add_pd(total, _mm256_cvtps_pd(_mm256_castps256_ps128(best)));
         total = _mm256_add_pd(total, _mm256_cvtps_pd(_mm256_extractf128_ps(best, 1)));
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(labels + p));
-        const int changed = ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(before, label))) & 0xff;
-        if (changed != 0) {
-            alignas(32) int lane[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lane), label);
-            for (int i = 0; i < 8; ++i)
-                if (changed & (1 << i))
-                    g.take(p + i, lane[i]);
+        const __m256i same = _mm256_cmpeq_epi32(before, label);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(same)) == 0xff)
+            continue;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(labels + p), label);
+        // Pixels that change colour, as in labelSixteenBySixteen; a lane
+        // that does not take part adds 0.
+        __m256d value[3][2];
+        if (exact)
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c) {
+                const __m256 x = c == 0 ? l : c == 1 ? u : v;
+                value[c][0] = _mm256_cvtps_pd(_mm256_castps256_ps128(x));
+                value[c][1] = _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1));
+            }
+#pragma GCC unroll 8
+        for (int k = 0; k + 1 < colours; ++k) {
+            const __m256i colour = _mm256_set1_epi32(k);
+            const __m256i in = _mm256_andnot_si256(same, _mm256_cmpeq_epi32(label, colour));
+            const __m256i out = _mm256_andnot_si256(same, _mm256_cmpeq_epi32(before, colour));
+            const int inLanes = _mm256_movemask_ps(_mm256_castsi256_ps(in));
+            const int outLanes = _mm256_movemask_ps(_mm256_castsi256_ps(out));
+            moved[k] += __builtin_popcount(unsigned(inLanes)) - __builtin_popcount(unsigned(outLanes));
+            if (!exact || (inLanes | outLanes) == 0)
+                continue;
+#pragma GCC unroll 2
+            for (int h = 0; h < 2; ++h) {
+                const __m128i inHalf = h == 0 ? _mm256_castsi256_si128(in) : _mm256_extracti128_si256(in, 1);
+                const __m128i outHalf = h == 0 ? _mm256_castsi256_si128(out) : _mm256_extracti128_si256(out, 1);
+                const __m256d inMask = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(inHalf));
+                const __m256d outMask = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(outHalf));
+#pragma GCC unroll 3
+                for (int c = 0; c < 3; ++c) {
+                    sums[k][c] = _mm256_add_pd(sums[k][c], _mm256_and_pd(value[c][h], inMask));
+                    sums[k][c] = _mm256_sub_pd(sums[k][c], _mm256_and_pd(value[c][h], outMask));
+                }
+            }
         }
+    }
+    for (int k = 0; k + 1 < colours; ++k) {
+        g.pixels[k] += moved[k];
+        if (exact)
+            for (int c = 0; c < 3; ++c) {
+                alignas(32) double lanes[4];
+                _mm256_store_pd(lanes, sums[k][c]);
+                g.sums[k][c] += (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+            }
     }
     alignas(32) double lanes[4];
     _mm256_store_pd(lanes, total);
