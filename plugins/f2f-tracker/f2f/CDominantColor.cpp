@@ -387,12 +387,14 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
 //   the pixel-by-pixel one by less than a known fraction; a comparison
 //   closer than that hands the extraction over to the step-by-step one;
 // - the sums of squared deviations (split and variances) are taken in
-//   another order too. Each term is the same double, so two orders differ
-//   by less than 2 (n - 1) 2^-53 of the sum; the results read from a sum
-//   (the colour split, its new centres, the variances: floats rounded from
-//   functions that grow or shrink with the sums) are taken at both ends of
-//   that range, and where they differ the sums are taken pixel by pixel as
-//   above;
+//   another order too, as many pixels at a time as the labels. Each term is
+//   the same double, so two orders differ by less than 2 (n - 1) 2^-53 of
+//   the sum; the results read from a sum (the colour split, its new
+//   centres, the variances: floats rounded from functions that grow or
+//   shrink with the sums) are taken at both ends of that range, and where
+//   they differ the sums are taken pixel by pixel as above;
+// - the one-colour labelling before the first split is not run: every
+//   pixel keeps colour 0, and the deviation sums give its distortion;
 // - when the sums of the components are followed, a labelling updates those
 //   of the pixels that change colour sixteen or eight at a time, for every
 //   colour but the last, whose count and sums follow from the totals.
@@ -820,6 +822,63 @@ __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const 
     return p;
 }
 
+// The same eight pixels at a time (AVX2); a lane of another colour adds 0.
+template <int K>
+__attribute__((target("avx2"))) void deviationSumsEightByEight(const Gathered& g, const float (*centres)[3],
+                                                               double (*out)[3])
+{
+    __m256 table[3];
+    for (int c = 0; c < 3; ++c) {
+        alignas(32) float entries[8] = {};
+        for (int k = 0; k < K; ++k)
+            entries[k] = centres[k][c];
+        table[c] = _mm256_load_ps(entries);
+    }
+    __m256d sums[K][3];
+    for (int k = 0; k < K; ++k)
+        for (int c = 0; c < 3; ++c)
+            sums[k][c] = _mm256_setzero_pd();
+    const float* component[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
+    const int* labels = g.labels.data();
+    int p = 0;
+    for (; p + 8 <= g.count; p += 8) {
+        const __m256i label = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(labels + p));
+        __m256d of[K][2];
+        for (int k = 0; k < K; ++k) {
+            const __m256i mask = _mm256_cmpeq_epi32(label, _mm256_set1_epi32(k));
+            of[k][0] = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(mask)));
+            of[k][1] = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1)));
+        }
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            const __m256 x = _mm256_loadu_ps(component[c] + p);
+            const __m256 centre = _mm256_permutevar8x32_ps(table[c], label);
+#pragma GCC unroll 2
+            for (int h = 0; h < 2; ++h) {
+                const __m128 xHalf = h == 0 ? _mm256_castps256_ps128(x) : _mm256_extractf128_ps(x, 1);
+                const __m128 centreHalf = h == 0 ? _mm256_castps256_ps128(centre) : _mm256_extractf128_ps(centre, 1);
+                const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(xHalf), _mm256_cvtps_pd(centreHalf));
+                const __m256d square = _mm256_mul_pd(d, d);
+                for (int k = 0; k < K; ++k)
+                    sums[k][c] = _mm256_add_pd(sums[k][c], _mm256_and_pd(square, of[k][h]));
+            }
+        }
+    }
+    for (int k = 0; k < K; ++k)
+        for (int c = 0; c < 3; ++c) {
+            alignas(32) double lanes[4];
+            _mm256_store_pd(lanes, sums[k][c]);
+            out[k][c] = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        }
+    for (; p < g.count; ++p) {
+        const int k = labels[p];
+        for (int c = 0; c < 3; ++c) {
+            const double d = static_cast<double>(component[c][p]) - centres[k][c];
+            out[k][c] += d * d;
+        }
+    }
+}
+
 // Per colour, the sums of squared deviations of the components from the
 // colour's centre, as gatheredDeviationSums takes them but in another
 // order, sixteen pixels at a time (AVX-512): each term is the same double,
@@ -971,12 +1030,18 @@ bool CDominantColor::gatheredDeviationRange(Sums& low, Sums& high, Sums* approxi
 {
     const Gathered& g = gathered();
     double sums[maxColors][3] = {};
-    if (labellingWidth() == 16) {
+    const int width = labellingWidth();
+    if (width > 1) {
         float centres[maxColors][3];
         for (int k = 0; k < nbColors; ++k)
             for (int c = 0; c < 3; ++c)
                 centres[k][c] = centroids[k][c];
-        withColourCount(nbColors, [&](auto k) { deviationSumsSixteenBySixteen<decltype(k)::value>(g, centres, sums); });
+        withColourCount(nbColors, [&](auto k) {
+            if (width == 16)
+                deviationSumsSixteenBySixteen<decltype(k)::value>(g, centres, sums);
+            else
+                deviationSumsEightByEight<decltype(k)::value>(g, centres, sums);
+        });
     } else {
         low = high = gatheredDeviationSums();
         if (approximate)
