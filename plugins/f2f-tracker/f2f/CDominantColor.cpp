@@ -822,7 +822,11 @@ __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const 
     return p;
 }
 
-// The same eight pixels at a time (AVX2); a lane of another colour adds 0.
+// Per colour, the sums of squared deviations of the components from the
+// colour's centre, as gatheredDeviationSums takes them but in another
+// order, eight pixels at a time (AVX2; a lane of another colour adds 0),
+// the rest one by one: each term is the same double, the sums differ by
+// their rounding only.
 template <int K>
 __attribute__((target("avx2"))) void deviationSumsEightByEight(const Gathered& g, const float (*centres)[3],
                                                                double (*out)[3])
@@ -879,10 +883,7 @@ __attribute__((target("avx2"))) void deviationSumsEightByEight(const Gathered& g
     }
 }
 
-// Per colour, the sums of squared deviations of the components from the
-// colour's centre, as gatheredDeviationSums takes them but in another
-// order, sixteen pixels at a time (AVX-512): each term is the same double,
-// the sums differ by their rounding only.
+// The same sixteen pixels at a time (AVX-512), the last ones masked.
 template <int K>
 __attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gathered& g, const float (*centres)[3],
                                                                      double (*out)[3])
