@@ -30,6 +30,9 @@ public:
     void step(int frame, std::vector<PersonTruth>& truth, std::vector<PeopleScore::Report>& detected,
               std::vector<PeopleScore::Report>& tracked);
 
+    // The chain itself (its objects of the last step, its processes).
+    DepthChain& chain() { return m_chain; }
+
     // Scenes a benchmark scores per situation: VYR_SITUATION_SCENES when
     // set, else `usual`.
     static int sceneCount(int usual);
