@@ -285,7 +285,11 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
     bool have[2] = {seen[0], seen[1]};
     for (int k = 0; k < 2; ++k) {
         if (seen[k]) {
-            track.planted[k] = track.valid && cv::norm(ankle[k] - toVec(track.feet[k])) < s.stillDistance;
+            track.planted[k] = track.valid
+                               && (cv::norm(ankle[k] - toVec(track.feet[k])) < s.stillDistance
+                                   || (track.hasEarlier[k] && cv::norm(ankle[k] - toVec(track.earlier[k])) < s.stillDistance));
+            track.hasEarlier[k] = track.valid;
+            track.earlier[k] = track.feet[k];
             track.missing[k] = 0;
             track.unseenSeconds[k] = 0;
             continue;

@@ -61,7 +61,12 @@ struct FeetTrack
     cv::Point3f feet[2];
     int missing[2] = {0, 0};
     double unseenSeconds[2] = {0, 0}; // since each leg was last seen
-    bool planted[2] = {false, false};  // moved less than stillDistance when last seen
+    // Stood still when last seen: less than stillDistance from its foot one
+    // or two frames before (over two frames, the wavering of a half-hidden
+    // leg's foot cancels out).
+    bool planted[2] = {false, false};
+    bool hasEarlier[2] = {false, false};
+    cv::Point3f earlier[2]; // each foot the frame before its last one
 };
 
 // plane: a, b, c, d of a x + b y + c z + d = 0, of any scale and sign; the

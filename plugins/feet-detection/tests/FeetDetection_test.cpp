@@ -221,7 +221,8 @@ TEST(FeetDetection, LegMissingFromThePointsKeepsItsFoot)
 // stood still cannot be 150 mm away one frame later (its leg's points were
 // drawn towards the other leg, as when the swinging leg passes in front of a
 // half-hidden planted one), but a foot lifting off at a real pace is
-// followed frame by frame.
+// followed frame by frame. A foot back within stillDistance of where it was
+// two frames before stands still, though it wavered between.
 TEST(FeetDetection, PlantedFootGetsGoingFromRest)
 {
     const TiltedFloor floor;
@@ -237,6 +238,7 @@ TEST(FeetDetection, PlantedFootGetsGoingFromRest)
     const Case cases[] = {
         {"a one-frame jump of the points", {150, 0, 0}, {0, 0, 0}},
         {"points drawn away over two frames", {250, 300, 0}, {0, 0, 0}},
+        {"wavering, then drawn away", {50, 5, 155, 5}, {50, 5, 5, 5}},
         {"lifting off", {16, 67, 150, 250, 350}, {16, 67, 150, 250, 350}},
     };
     for (const Case& c : cases) {
