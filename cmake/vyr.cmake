@@ -126,6 +126,25 @@ function(vyr_add_test_plugin name)
   vyr_test_compile_options(${name})
 endfunction()
 
+# vyr_add_test_support(name SOURCES ... [LIBS ...]): a static library of
+# helpers that tests (and benchmarks) of several folders link, compiled like
+# the tests and built only with them. Its headers are reached through the
+# libs/ folder ("<folder>/<Header>.h").
+function(vyr_add_test_support name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT VYR_TESTS)
+    return()
+  endif()
+  add_library(${name} STATIC ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/libs)
+  target_compile_definitions(${name} PRIVATE
+    VYR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VYR_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    VYR_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/testdata")
+  vyr_test_compile_options(${name})
+endfunction()
+
 # vyr_add_test(name SOURCES ... [LIBS ...] [ENV VAR=value ...] [LABELS ...])
 # One GoogleTest program; every test case becomes a CTest test. Tests run
 # headless (offscreen Qt), in a fixed time zone (set by their main), from the

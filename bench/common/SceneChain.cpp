@@ -1,62 +1,36 @@
 #include "SceneChain.h"
 
 #include "Quietly.h"
-#include "SceneWriter.h"
 #include "vyrDataImage.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
 
 SceneChain::SceneChain(const SceneDescription& scene, const QString& configuration)
-    : m_scene(scene), m_configuration(configuration), m_generator(m_scene)
+    : m_scene(scene), m_configuration(configuration)
 {
 }
 
 bool SceneChain::start(QString& error)
 {
-    // A configuration folder of the run: the sample's detection and tracker
-    // folders as they are (their model paths are relative to them), and the
-    // scene's context where the programs read it.
-    const QDir work(m_work.path());
-    const QString sample = QDir(m_configuration).absolutePath();
-    for (const char* folder : {"depthSegmentation", "f2fTracking"})
-        if (!QFile::link(sample + "/" + folder, work.filePath(folder))) {
-            error = QStringLiteral("cannot link ") + folder;
-            return false;
-        }
-    work.mkpath(QStringLiteral("DescriptionBasedEventRecognition"));
-    const std::string cfg = m_work.path().toStdString();
-    if (!SceneWriter::writeContext(QString::fromStdString(MonitoringScene::contextPath(cfg)), m_scene,
-                                   m_generator.renderer(0))) {
-        error = QStringLiteral("cannot write the scene's context");
+    if (!m_scene.ok()) {
+        error = QString::fromStdString(m_scene.error());
         return false;
     }
-    m_chain.createDetection();
-    m_chain.createTracker();
-    if (!m_chain.detection || !m_chain.tracker) {
-        error = QStringLiteral("the people detection or the tracker plug-in is not loaded");
+    const std::string cfg = sampleChain::writeConfiguration(m_scene.workFolder(), m_scene.contextFile(),
+                                                            QDir(m_configuration).absolutePath().toStdString());
+    if (cfg.empty()) {
+        error = QStringLiteral("cannot write the run's configuration from ") + m_configuration;
         return false;
     }
-    bool read = false, detection = false, tracker = false;
-    quietly([&] {
-        read = m_room.load(cfg, MonitoringSettings(), nullptr, true, false);
-        // As patientMonitorFlow: the plane from a context of two elements or more.
-        detection = m_chain.setUpDetection(cfg, &m_room.calibration, &m_room.context, 2);
-        tracker = m_chain.setUpTracker(cfg);
-    });
-    if (!read) {
-        error = QStringLiteral("cannot read the scene's context");
-        return false;
-    }
-    if (!detection || !tracker) {
-        error = QStringLiteral("the configuration does not set up the people detection or the tracker");
-        return false;
-    }
-    m_hasPlane = !m_room.groundPlane.empty();
-    return true;
+    bool ready = false;
+    quietly([&] { ready = sampleChain::setUp(m_chain, m_room, cfg, sampleChain::Stages::PeopleTracks); });
+    if (!ready)
+        error = QStringLiteral("the people detection or the tracker is missing, or the configuration does not set "
+                               "them up with the scene's context");
+    return ready;
 }
 
 void SceneChain::step(int frame, std::vector<PersonTruth>& truth, std::vector<PeopleScore::Report>& detected,
@@ -64,13 +38,11 @@ void SceneChain::step(int frame, std::vector<PersonTruth>& truth, std::vector<Pe
 {
     SceneRenderer::Frame image;
     truth.clear();
-    m_generator.renderFrame(frame, 0, image, truth);
+    m_scene.render(frame, image, truth);
     vyrDataImage colour, depth;
     colour.setImage(image.colour);
     depth.setImage(image.depth);
-    CSynchronizer stamp;
-    stamp.setDateTime(m_scene.frameTime(frame));
-    stamp.setFrameNumber(unsigned(frame));
+    const CSynchronizer stamp = m_scene.stamp(frame);
     m_chain.clearFrame();
     quietly([&] {
         m_chain.detect(stamp, colour, depth);

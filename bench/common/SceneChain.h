@@ -1,33 +1,27 @@
 #pragma once
 
-// The monitoring programs' people detection and tracking (DepthChain, with
-// the sample configuration's detection and tracker settings and committed
-// models) run over a generated scene frame by frame, with the scene's own
-// context: its calibration and the ground plane fitted to its floor zone,
-// as a program replaying the scene would have them. The plug-ins must be
-// loaded (the toolkit's plug-in manager initialised) before start().
+// The monitoring programs' people detection and tracking run over a
+// generated scene frame by frame (the shared sample chain set up for people
+// and tracks only, with the scene's context as a program replaying the scene
+// would have it), the frame's people reported for scoring. The plug-ins must
+// be loaded (the toolkit's plug-in manager initialised) before start().
 
-#include "monitoring/DepthChain.h"
-#include "monitoring/MonitoringScene.h"
 #include "PeopleScore.h"
-#include "SceneDescription.h"
-#include "SceneGenerator.h"
+#include "sample-chain/SampleChain.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
-#include <memory>
 #include <vector>
 
 class SceneChain
 {
 public:
-    // `configuration`: the sample configuration folder; its detection and
-    // tracker settings are used, the context is the scene's.
+    // `configuration`: the configuration folder whose detection and tracker
+    // settings are used; the context is the scene's.
     SceneChain(const SceneDescription& scene, const QString& configuration);
 
     // False (with `error`) when a process is missing or the scene's context
-    // cannot be written or read.
+    // or the configuration cannot be written or read.
     bool start(QString& error);
 
     // Renders frame `frame`, detects and tracks: the frame's truth, the
@@ -35,6 +29,9 @@ public:
     // chain's own lists stay available until the next step.
     void step(int frame, std::vector<PersonTruth>& truth, std::vector<PeopleScore::Report>& detected,
               std::vector<PeopleScore::Report>& tracked);
+
+    // The chain itself (its objects of the last step, its processes).
+    DepthChain& chain() { return m_chain; }
 
     // Scenes a benchmark scores per situation: VYR_SITUATION_SCENES when
     // set, else `usual`.
@@ -48,16 +45,9 @@ public:
     // added to `score` as a scene of their own.
     static bool score(const QByteArray& sceneJson, const QString& configuration, PeopleScore& score, QString& error);
 
-    const SceneDescription& scene() const { return m_scene; }
-    DepthChain& chain() { return m_chain; }
-    bool hasGroundPlane() const { return m_hasPlane; }
-
 private:
-    SceneDescription m_scene;
+    sampleChain::RenderedScene m_scene;
     QString m_configuration;
-    SceneGenerator m_generator;
-    QTemporaryDir m_work;
     MonitoringScene m_room;
     DepthChain m_chain;
-    bool m_hasPlane = false;
 };

@@ -15,11 +15,17 @@
 // people and over a long run; they tell the bookkeeping's cost apart from the
 // colour work's.
 //
+// The dominant colours alone (the tracker's largest cost), on the same
+// cells as the tracker, beside the step-by-step extraction.
+//
 // Identity accuracy on generated scenes with noisy ground-truth boxes.
 //
 // The tracker's trace lines go to /dev/null while it runs.
 #include "assignment/BipartiteGraph.h"
 #include "assignment/Hungarian.h"
+#include "f2f/CDominantColor.h"
+#include "f2f/Common.h"
+#include "f2f/LuvConversion.h"
 
 #include "vyrAbstractProcessFrameToFrameTracker.h"
 #include "vyrDataActor.h"
@@ -31,7 +37,7 @@
 #include "ProcessPlugins.h"
 #include "Quietly.h"
 #include "ResidentMemory.h"
-#include "SampleChain.h"
+#include "sample-chain/SampleChain.h"
 #include "SceneChain.h"
 #include "TrainingScenes.h"
 #include "SceneDescription.h"
@@ -298,6 +304,69 @@ void BM_TrackerFrame(benchmark::State& state)
         state.counters["goal_ms"] = 2.0;
 }
 BENCHMARK(BM_TrackerFrame)->ArgName("people")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The dominant colours the tracker's colour feature reads, alone, on the
+// same clips of real detections: per object of a frame (from the 30th on),
+// its box converted to L*u*v* and the 21 cells of its pyramid (the box, its
+// quarters, their quarters) extracted with the sample configuration's
+// descriptor; processor milliseconds per frame. "reference" runs the
+// step-by-step extraction on the same cells, for comparison.
+void BM_DominantColourCells(benchmark::State& state, bool reference)
+{
+    const DetectedClip& clip = detectedClip(int(state.range(0)));
+    if (!clip.error.empty()) {
+        state.SkipWithError(clip.error.c_str());
+        return;
+    }
+    CDominantColor descriptor({3, 10, 0.2, 0.01, 0.01});
+    std::vector<float> luv;
+    std::vector<float> cell;
+    double cpu = 0;
+    long frames = 0, cells = 0;
+    for (auto _ : state) {
+        for (std::size_t f = 30; f < clip.colour.size(); ++f) {
+            if (clip.objects[f].empty())
+                continue;
+            const double start = threadMilliseconds();
+            for (const vyrDataPhysicalObject& object : clip.objects[f]) {
+                const cv::Mat& image = clip.colour[f];
+                const cv::Rect box = object.getBoundingBox2D() & cv::Rect(0, 0, image.cols, image.rows);
+                if (box.width < 4 || box.height < 4)
+                    continue;
+                luv.resize(std::size_t(box.area()) * 3);
+                convertBgrToLuv(image(box), luv.data());
+                std::vector<cv::Rect> pyramid = {box};
+                for (const std::vector<cv::Rect>& level : {f2f::Common::get4Rect(box), f2f::Common::get16Rect(box)})
+                    pyramid.insert(pyramid.end(), level.begin(), level.end());
+                for (const cv::Rect& r : pyramid) {
+                    const cv::Rect in = (r & box) - box.tl();
+                    if (in.area() == 0)
+                        continue;
+                    const float* first = &luv[(std::size_t(in.y) * std::size_t(box.width) + std::size_t(in.x)) * 3];
+                    if (reference) {
+                        cell.resize(std::size_t(in.area()) * 3);
+                        for (int row = 0; row < in.height; ++row)
+                            std::copy_n(first + std::size_t(row) * std::size_t(box.width) * 3, std::size_t(in.width) * 3,
+                                        &cell[std::size_t(row) * std::size_t(in.width) * 3]);
+                        descriptor.ExtractStepByStep(cell.data(), in.width, in.height, nullptr);
+                    } else {
+                        descriptor.ExtractRegion(first, box.width * 3, in.width, in.height);
+                    }
+                    benchmark::DoNotOptimize(descriptor.nbColors);
+                    ++cells;
+                }
+            }
+            cpu += threadMilliseconds() - start;
+            ++frames;
+        }
+    }
+    state.counters["cpu_ms_per_frame"] = frames ? cpu / double(frames) : 0;
+    state.counters["cells_per_frame"] = frames ? double(cells) / double(frames) : 0;
+}
+BENCHMARK_CAPTURE(BM_DominantColourCells, fast, false)->ArgName("people")->Arg(1)->Arg(3)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DominantColourCells, reference, true)->ArgName("people")->Arg(3)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // 10,000 frames of the 3-people clip of real detections, forwards then
 // backwards, with the sample configuration: milliseconds per frame over the

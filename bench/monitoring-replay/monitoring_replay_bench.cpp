@@ -40,7 +40,7 @@
 #include "QtBenchmarkMain.h"
 #include "Quietly.h"
 #include "ReplaySample.h"
-#include "SampleChain.h"
+#include "sample-chain/SampleChain.h"
 #include "vyrAbstractProcessDataFlowReader.h"
 
 #include <benchmark/benchmark.h>

@@ -46,7 +46,7 @@
 #include "QtBenchmarkMain.h"
 #include "Quietly.h"
 #include "ResidentMemory.h"
-#include "SampleChain.h"
+#include "sample-chain/SampleChain.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,10 +6,22 @@
 #include "mroLogEngine.h"
 #include "mroLogger.h"
 
+namespace vyrLogDetail {
+// Turns the whole entry into one void expression, so that the shorthand can
+// stand as the body of an unbraced if/else without taking its else.
+struct Swallow
+{
+    template <typename Stream>
+    void operator&(Stream&&) const
+    {
+    }
+};
+} // namespace vyrLogDetail
+
 #define VYR_LOG(lvl)                                                                               \
-    if (mroLogger::instance()->level() > (lvl)) {                                                  \
-    } else                                                                                         \
-        mroLogEngine((lvl), false).stream()
+    (mroLogger::instance()->level() > (lvl))                                                       \
+        ? (void)0                                                                                  \
+        : vyrLogDetail::Swallow() & mroLogEngine((lvl), false).stream()
 
 // The notice written by an operation that only has its default body: the
 // running function's signature and the class name of the actual object.

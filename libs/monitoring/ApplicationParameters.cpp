@@ -222,7 +222,7 @@ void resetApplicationParameters(MonitoringSettings& s)
 
 bool retrieveApplicationParameters(const std::string& path, MonitoringSettings& settings)
 {
-    return retrieveApplicationParameters(path, g_monitoringForm, settings);
+    return retrieveApplicationParameters(path, settings.profile.form, settings);
 }
 
 bool retrieveApplicationParameters(const std::string& path, MonitoringForm form, MonitoringSettings& settings)

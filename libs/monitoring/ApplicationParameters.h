@@ -59,8 +59,8 @@ const std::vector<ApplicationParameter>& applicationParameterTable();
 // Every setting back to its default (the state before the reader runs).
 void resetApplicationParameters(MonitoringSettings& settings);
 
-// Reads the file at path into the settings, in the form of the program (the
-// form selected in g_monitoringForm unless another is given). Prints a line
+// Reads the file at path into the settings, in the form of the program (its
+// profile's form unless another is given). Prints a line
 // break and the path first. True when the file could be opened; keys that
 // are missing or unusable leave their settings as the table says.
 bool retrieveApplicationParameters(const std::string& path, MonitoringSettings& settings);

@@ -21,7 +21,7 @@ void dbStore(const MonitoringSettings& settings, std::string actorXml, std::stri
                                                   settings.dbHost, settings.dbConnectionPort}, true));
         g_store->storeFrame(actorXml, eventText);
     } catch (const std::exception& e) {
-        if (g_monitoringForm == MonitoringForm::FormR)
+        if (settings.profile.form == MonitoringForm::FormR)
             std::cout << "Error at storing Actor/Event Record into the database: " << e.what() << std::endl;
         else
             std::cout << "\nError at storing Actor/Event Record into the database" << std::endl;

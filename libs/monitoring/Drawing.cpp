@@ -57,9 +57,9 @@ void convertWorld2ImageFixed(cv::Point3f point, cv::Point& pixel)
     pixel.y = int(v);
 }
 
-void drawObjs(const std::list<vyrDataPhysicalObject>& objects, cv::Mat& image, int mode)
+void drawObjs(const std::list<vyrDataPhysicalObject>& objects, cv::Mat& image, int mode, MonitoringForm form)
 {
-    const cv::Scalar boxColour = drawsInActorColours(g_monitoringForm) ? Green : Cyan;
+    const cv::Scalar boxColour = drawsInActorColours(form) ? Green : Cyan;
     for (const vyrDataPhysicalObject& object : objects) {
         cv::rectangle(image, object.getBoundingBox2D(), boxColour, 2, 8, 0);
         cv::circle(image, project(object.getPosition()), 3, mode == 1 ? White : Black, 7, 5, 0);
@@ -88,19 +88,19 @@ void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, cv::
     }
 }
 
-void drawActor(const vyrDataActor& actor, cv::Mat& image)
+void drawActor(const vyrDataActor& actor, cv::Mat& image, MonitoringForm form)
 {
-    if (drawsInActorColours(g_monitoringForm))
+    if (drawsInActorColours(form))
         drawActorInItsColour(actor, image);
     else
         drawFixedColourActor(actor, image, convertWorld2ImageFixed);
 }
 
-void drawActors(const std::list<QSharedPointer<const vyrDataActor> >& actors, cv::Mat& image)
+void drawActors(const std::list<QSharedPointer<const vyrDataActor> >& actors, cv::Mat& image, MonitoringForm form)
 {
     for (const auto& actor : actors)
         if (actor)
-            drawActor(*actor, image);
+            drawActor(*actor, image, form);
 }
 
 void drawActor2(const vyrDataActor& actor, cv::Mat& image)

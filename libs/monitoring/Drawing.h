@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitoring/MonitoringForm.h"
 #include "ContextElement.h"
 #include "CSynchronizer.h"
 #include "vyrDataActor.h"
@@ -18,7 +19,7 @@
 // camera frame (x right, y down, z along the optical axis) and are projected
 // with fixed intrinsics: focal length 530 pixels, centre (320.3, 240).
 //
-// drawObjs and drawActor come in two forms, chosen by g_monitoringForm: the
+// drawObjs and drawActor come in two forms, chosen by the program's form: the
 // fixed-colour form (cyan object boxes; actors in green with a console trace)
 // and the per-actor-colour form (green object boxes; each actor in the colour
 // of its identifier).
@@ -29,7 +30,7 @@ void convertWorld2ImageFixed(cv::Point3f point, cv::Point& pixel);
 
 // Each object's image box and a dot on its projected position: black, or
 // white when mode is 1.
-void drawObjs(const std::list<vyrDataPhysicalObject>& objects, cv::Mat& image, int mode);
+void drawObjs(const std::list<vyrDataPhysicalObject>& objects, cv::Mat& image, int mode, MonitoringForm form);
 
 // The most recent part of a trajectory in red: at most 8 segments, joining
 // its 9 most recent points.
@@ -46,8 +47,8 @@ void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, cv::
 void drawZones(const std::list<ContextElement>& elements, cv::Mat& image, WorldToImage project);
 void drawFixedColourActor(const vyrDataActor& actor, cv::Mat& image, WorldToImage project);
 
-void drawActor(const vyrDataActor& actor, cv::Mat& image);
-void drawActors(const std::list<QSharedPointer<const vyrDataActor> >& actors, cv::Mat& image);
+void drawActor(const vyrDataActor& actor, cv::Mat& image, MonitoringForm form);
+void drawActors(const std::list<QSharedPointer<const vyrDataActor> >& actors, cv::Mat& image, MonitoringForm form);
 // Fixed-colour variants: trajectory, a black dot and the box in red.
 void drawActor2(const vyrDataActor& actor, cv::Mat& image);
 void drawActors2(const std::list<QSharedPointer<vyrDataActor> >& actors, cv::Mat& image);

@@ -14,16 +14,16 @@
 #include <sstream>
 
 std::map<int, QSharedPointer<vyrDataEvent>> g_listOfEventsToNotify;
-WalkingResultForm g_walkingResultForm = WalkingResultForm::Underscored;
 
 namespace {
 
 const char* const WalkMarkerName = "FULL_Walking";
 
 // The folder and mixed-input programs trace every step of their streaming.
-bool tracedForm()
+bool tracedForm(const MonitoringSettings& settings)
 {
-    return g_monitoringForm == MonitoringForm::FormB || g_monitoringForm == MonitoringForm::FormX;
+    const MonitoringForm form = settings.profile.form;
+    return form == MonitoringForm::FormB || form == MonitoringForm::FormX;
 }
 
 std::string shortLine(const vyrDataEvent& event)
@@ -51,7 +51,7 @@ EventLineSender& sender()
 // frame loop never waits for the receiver.
 void deliverLines(const MonitoringSettings& settings, const std::vector<std::string>& lines)
 {
-    if (tracedForm() && !lines.empty())
+    if (tracedForm(settings) && !lines.empty())
         std::cout << "\nSending message\n";
     sender().post(lines, settings.eventStreamingUrl, settings.eventStreamingPort);
 }
@@ -91,9 +91,9 @@ std::string eventLine(const MonitoringSettings& settings, const vyrDataEvent& ev
     return out.str();
 }
 
-void sendMsg(std::string message, std::string host, std::string port)
+void sendMsg(const MonitoringSettings& settings, std::string message, std::string host, std::string port)
 {
-    if (tracedForm())
+    if (tracedForm(settings))
         std::cout << "\nSending message\n";
     std::size_t acknowledged = 0;
     EventLineSender::send(message, host, port, TcpClient::StallTimeoutMs, acknowledged);
@@ -101,7 +101,7 @@ void sendMsg(std::string message, std::string host, std::string port)
 
 void manageEventStreaming(const MonitoringSettings& settings, std::list<QSharedPointer<vyrDataEvent>> events)
 {
-    const bool traced = tracedForm();
+    const bool traced = tracedForm(settings);
     if (traced && events.empty())
         return;
     if (traced)
@@ -223,20 +223,20 @@ void replaceFirst(std::string& text, const std::string& pattern, const std::stri
 }
 
 // The walk's event line and its four measure lines.
-void appendGroup(const std::string& patient, std::vector<std::string>& result, std::string walk, const std::string& marker,
-                 const std::array<std::string, 4>& values)
+void appendGroup(const MonitoringSettings& settings, std::vector<std::string>& result, std::string walk,
+                 const std::string& marker, const std::array<std::string, 4>& values)
 {
     if (walk.find(WalkMarkerName) != std::string::npos)
         replaceFirst(walk, WalkMarkerName, marker);
     else
         walk += "," + marker; // keeps the measure names on the lines
-    walk = escapeStreamField(patient) + "," + walk;
+    walk = escapeStreamField(settings.patientIdentification) + "," + walk;
     result.push_back(walk);
     const std::string lineTemplate = walk + ",";
     for (int i = 0; i < 4; ++i) {
         std::string line = lineTemplate;
         replaceFirst(line, marker,
-                     g_walkingResultForm == WalkingResultForm::Joined ? Measures[i].joined
+                     settings.profile.walkingResult == WalkingResultForm::Joined ? Measures[i].joined
                                                                         : Measures[i].underscored);
         result.push_back(line + values[i]);
     }
@@ -250,7 +250,7 @@ std::vector<std::string> eventsToBeSent(const MonitoringSettings& settings, std:
     std::cout << "\n ========================================================================== \n" << std::endl;
     std::cout << "\n v.size() == " << walks.size() << std::endl;
 
-    const bool fixed = g_walkingResultForm == WalkingResultForm::FixedValues;
+    const bool fixed = settings.profile.walkingResult == WalkingResultForm::FixedValues;
     using Values = std::array<std::string, 4>;
     const Values single = fixed ? Values{"1.154191", "5.918694", "10", "1.296888"}
                                 : Values{realText(globalSpeedST), realText(globalDistanceST),
@@ -260,12 +260,12 @@ std::vector<std::string> eventsToBeSent(const MonitoringSettings& settings, std:
                                        std::to_string(globalNumberOfStepsDT), realText(globalAvgStrideDT)};
 
     if (fixed || walks.size() == 2) {
-        appendGroup(settings.patientIdentification, result, walks.size() > 0 ? walks[0] : std::string(), "SINGLE_TASK", single);
-        appendGroup(settings.patientIdentification, result, walks.size() > 1 ? walks[1] : std::string(), "DUAL_TASK", dual);
+        appendGroup(settings, result, walks.size() > 0 ? walks[0] : std::string(), "SINGLE_TASK", single);
+        appendGroup(settings, result, walks.size() > 1 ? walks[1] : std::string(), "DUAL_TASK", dual);
         for (const std::string& line : result)
             std::cout << line << std::endl;
     } else if (walks.size() == 1) {
-        appendGroup(settings.patientIdentification, result, walks[0], "SINGLE_TASK", single);
+        appendGroup(settings, result, walks[0], "SINGLE_TASK", single);
         for (const std::string& line : result)
             std::cout << line << std::endl;
         std::cout << "\nDUAL_TASK can not be detected." << std::endl;

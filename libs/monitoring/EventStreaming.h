@@ -37,17 +37,6 @@ extern std::map<int, QSharedPointer<vyrDataEvent>> g_listOfEventsToNotify;
 // wait, the oldest dropped beyond that.
 constexpr std::size_t MaxUndeliveredLines = 1000;
 
-// How the walking-test result lines are written.
-enum class WalkingResultForm
-{
-    Underscored, // "WALKING_SPEED", ... with the measured values
-    Joined,      // "WALKINGSPEED", ... with the measured values
-    FixedValues  // underscored names; both groups always, with the harness's
-                 // fixed values
-};
-// The form of this program; Underscored until the program sets another.
-extern WalkingResultForm g_walkingResultForm;
-
 // The text with "\", ",", "\r" and "\n" escaped by a backslash.
 std::string escapeStreamField(const std::string& text);
 
@@ -58,7 +47,7 @@ std::string eventLine(const MonitoringSettings& settings, const vyrDataEvent& ev
 // Sends the message to host:port over a connection of its own, on the
 // calling thread. A failure is printed as "Communication Exception: " and
 // its text on standard error; nothing is thrown.
-void sendMsg(std::string message, std::string host, std::string port);
+void sendMsg(const MonitoringSettings& settings, std::string message, std::string host, std::string port);
 
 // Called once per frame with the frame's events: queues the urgent ones and
 // hands over, to be sent as one message behind any undelivered lines, the

@@ -168,7 +168,6 @@ void addEvent(SummaryTable& table, const vyrDataEvent& event)
 
 } // namespace
 
-EventSummaryForms g_eventSummaryForms = {FrameSummaryForm::Plain, RunSummaryForm::Traced};
 
 std::string eventSummaryTemplatePath(const std::string& configDir)
 {
@@ -384,11 +383,11 @@ void removeEventActorsLowEventTotalTime(std::map<int, double>& totals, double th
 }
 
 void manageEventSummary(std::list<QSharedPointer<vyrDataEvent>> events, std::string templatePath,
-                        std::string pagePrefix, std::string triggerEventName)
+                        std::string pagePrefix, std::string triggerEventName, const EventSummaryForms& forms)
 {
     if (events.empty())
         return;
-    const bool traced = g_eventSummaryForms.frame == FrameSummaryForm::Traced;
+    const bool traced = forms.frame == FrameSummaryForm::Traced;
     const std::string trigger = lowerCase(triggerEventName);
     for (const auto& event : events) {
         if (!event)
@@ -423,9 +422,10 @@ void manageEventSummary(std::list<QSharedPointer<vyrDataEvent>> events, std::str
     }
 }
 
-void mergeAndSummarizeRemainingEvents(std::string templatePath, std::string pagePrefix)
+void mergeAndSummarizeRemainingEvents(std::string templatePath, std::string pagePrefix,
+                                      const EventSummaryForms& forms)
 {
-    const RunSummaryForm form = g_eventSummaryForms.run;
+    const RunSummaryForm form = forms.run;
     const bool traced = form != RunSummaryForm::Quiet;
     if (!g_summarizedActors.empty()) {
         if (traced)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitoring/MonitoringProfile.h"
 #include "monitoring/TOccurrences.h"
 #include "vyrDataEvent.h"
 
@@ -26,29 +27,6 @@ using SummaryTable = std::map<int, ActorSummary>;
 extern std::map<int, EventsById> g_listOfEventsToSummarize;
 // Actors whose trigger event was seen, in that order.
 extern std::vector<int> g_summarizedActors;
-
-// How the programs differ: the per-frame step is plain or traced; the
-// end-of-run step is traced with the page suffix "_complete.html", traced
-// with "X.html", or quiet.
-enum class FrameSummaryForm
-{
-    Plain,
-    Traced
-};
-enum class RunSummaryForm
-{
-    Traced,
-    TracedX,
-    Quiet
-};
-struct EventSummaryForms
-{
-    FrameSummaryForm frame;
-    RunSummaryForm run;
-};
-// The forms of this program (its profile's, see MonitoringProfile.h); those
-// of patientMonitorLive until the program gives its profile.
-extern EventSummaryForms g_eventSummaryForms;
 
 // The template path: configDir + "/EventSummary/templateEvents.txt".
 std::string eventSummaryTemplatePath(const std::string& configDir);
@@ -95,8 +73,9 @@ void computeActorEventTime(EventsById events, std::map<int, double>& totals);
 // Removes from summaries the actors whose total is at most the threshold.
 void removeEventActorsLowEventTotalTime(std::map<int, double>& totals, double threshold, SummaryTable& summaries);
 
-// The per-frame step in the form of g_eventSummaryForms.
+// The per-frame step in the program's form (its profile's forms.frame).
 void manageEventSummary(std::list<QSharedPointer<vyrDataEvent>> events, std::string templatePath,
-                        std::string pagePrefix, std::string triggerEventName);
-// The end-of-run step in the form of g_eventSummaryForms.
-void mergeAndSummarizeRemainingEvents(std::string templatePath, std::string pagePrefix);
+                        std::string pagePrefix, std::string triggerEventName, const EventSummaryForms& forms);
+// The end-of-run step in the program's form (its profile's forms.run).
+void mergeAndSummarizeRemainingEvents(std::string templatePath, std::string pagePrefix,
+                                      const EventSummaryForms& forms);

@@ -1,9 +1,8 @@
 #pragma once
 
 // The monitoring programs share one body of helpers; where the programs
-// differ, each program selects its form once at start-up, through its
-// profile (MonitoringProfile.h), before it reads its parameters or draws
-// anything.
+// differ, the helpers follow the form of the program's profile
+// (MonitoringProfile.h), which its settings value carries.
 //
 //   FormA  patientMonitorLive, patientMonitorFlowGait, gaitAnalysisTest,
 //          patientMonitorFlow
@@ -20,9 +19,6 @@ enum class MonitoringForm
     FormR,
     FormX
 };
-
-// The form of this program; FormA until the program sets another.
-extern MonitoringForm g_monitoringForm;
 
 // True for the forms that draw each actor in a colour of its own.
 bool drawsInActorColours(MonitoringForm form);

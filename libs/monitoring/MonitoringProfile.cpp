@@ -20,10 +20,3 @@ const MonitoringProfile Xml{MonitoringForm::FormB, WalkingResultForm::Underscore
 const MonitoringProfile XmlOrFolder{MonitoringForm::FormX, WalkingResultForm::Underscored, TracedX};
 const MonitoringProfile GaitAnalysisTest{MonitoringForm::FormA, WalkingResultForm::FixedValues, PlainTraced};
 } // namespace monitoringProfile
-
-void useProfile(const MonitoringProfile& profile)
-{
-    g_monitoringForm = profile.form;
-    g_walkingResultForm = profile.walkingResult;
-    g_eventSummaryForms = profile.eventSummary;
-}

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "monitoring/MonitoringProfile.h"
+
 #include <string>
 
-// Program-wide settings of a monitoring program, read once at start-up from
+// Program-wide settings of a monitoring program: its profile, given when the
+// program starts, and the settings read once at start-up from
 // "appParameters.txt" at the top of the configuration folder
-// (retrieveApplicationParameters) and handed to the storage, streaming,
-// summary and display code that reads them. Each member is named after its
+// (retrieveApplicationParameters), handed to the storage, streaming,
+// summary and display code that reads them. Each setting is named after its
 // key; the initial values are the settings before the file is read.
 struct MonitoringSettings
 {
+    MonitoringProfile profile;
     std::string patientIdentification = "SYSTEM";
     std::string dbHost;
     std::string dbUser;

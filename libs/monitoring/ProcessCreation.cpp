@@ -15,6 +15,11 @@ QSharedPointer<vyrDataImage> sharedImage(vyrAbstractData* data)
 
 bool reportMissingProcesses(std::initializer_list<RequiredProcess> processes)
 {
+    return reportMissingProcesses(std::vector<RequiredProcess>(processes));
+}
+
+bool reportMissingProcesses(const std::vector<RequiredProcess>& processes)
+{
     bool missing = false;
     for (const RequiredProcess& required : processes) {
         if (required.process)

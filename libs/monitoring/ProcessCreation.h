@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 class vyrAbstractData;
 class vyrDataImage;
@@ -45,3 +46,4 @@ struct RequiredProcess
 // one was missing: the program then ends with status 1, before it writes
 // anything.
 bool reportMissingProcesses(std::initializer_list<RequiredProcess> processes);
+bool reportMissingProcesses(const std::vector<RequiredProcess>& processes);

@@ -196,7 +196,7 @@ ReplayStep summarize(const RunSummaryPaths& summary, const MonitoringSettings& s
 {
     return always([&summary, &settings](ReplayFrame& r) {
         manageEventSummary(r.events, summary.templatePath, summary.pagePrefix,
-                           settings.summaryGenerationTriggerEvent);
+                           settings.summaryGenerationTriggerEvent, settings.profile.eventSummary);
     });
 }
 

@@ -33,10 +33,11 @@ bool startRunSummary(const std::string& cfg, const MonitoringSettings& settings,
     return prepareSummaryFolder(summariesMade, eventSummaryFolder(cfg, settings.pathEventSummary));
 }
 
-void summarizeRun(const std::string& templatePath, const std::string& summaryPath, const QDateTime& start)
+void summarizeRun(const std::string& templatePath, const std::string& summaryPath, const QDateTime& start,
+                  const EventSummaryForms& forms)
 {
     std::cout << "\n Summary computation:";
-    mergeAndSummarizeRemainingEvents(templatePath, summaryPath);
+    mergeAndSummarizeRemainingEvents(templatePath, summaryPath, forms);
     printStartEndLine(start);
 }
 

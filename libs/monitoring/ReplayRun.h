@@ -16,9 +16,10 @@ class vyrAbstractProcessEventRecognition;
 // process plug-ins loaded.
 void startToolkit();
 
-// "\n Summary computation:", the end-of-run summary of the program's form,
+// "\n Summary computation:", the end-of-run summary in the program's forms,
 // then the start and end line again.
-void summarizeRun(const std::string& templatePath, const std::string& summaryPath, const QDateTime& start);
+void summarizeRun(const std::string& templatePath, const std::string& summaryPath, const QDateTime& start,
+                  const EventSummaryForms& forms);
 
 // Where a run's summary pages go: the run stamp (taken when the run starts;
 // the walking tables carry it too), the template and the page prefix.

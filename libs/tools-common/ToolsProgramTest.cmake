@@ -9,12 +9,10 @@ function(tools_program_test test source program)
   find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc imgcodecs)
   vyr_add_test(${test}
     SOURCES ${source}
-    LIBS Qt5::Core Qt5::Xml ${OpenCV_LIBS}
+    LIBS monitoringTestSupport Qt5::Core Qt5::Xml ${OpenCV_LIBS}
     DEPENDS ${program} ${ARGN} vyr-scenegen testFrameFolderAcquisitionPlugin testGroundTruthDetectionPlugin
       f2fTrackerPlugin fakeTrackerPlugin eventRecognitionPlugin depthFlowReaderPlugin
       kivOpIn kivOpEqual kivOpBefore kivOpAnd kivOpDuration kivOpMeet kivOpOverlap kivOpDistance)
-  target_include_directories(${test} PRIVATE
-    ${CMAKE_SOURCE_DIR}/libs/monitoring/tests/support ${CMAKE_SOURCE_DIR}/toolkit/tests/support)
   target_compile_definitions(${test} PRIVATE
     VYR_PROGRAM="$<TARGET_FILE:${program}>"
     VYR_SCENEGEN="$<TARGET_FILE:vyr-scenegen>"

@@ -172,6 +172,19 @@ bool isOneLeg(const std::vector<cv::Vec3d>& band, const Floor& floor, const Feet
     return double(near) >= s.oneLegShare * double(band.size());
 }
 
+// How far a foot can have gone since its leg was last seen: a swinging foot
+// no faster than maxFootSpeed, a planted one starting from rest no faster
+// than maxFootAcceleration allows (plus the stillDistance a planted foot's
+// position wavers by).
+double footReach(const FeetSettings& s, const FeetTrack& track, int k, double seconds)
+{
+    const double t = track.unseenSeconds[k] + seconds;
+    const double swinging = s.maxFootSpeed * t;
+    if (!track.planted[k])
+        return swinging;
+    return std::min(swinging, s.stillDistance + 0.5 * s.maxFootAcceleration * t * t);
+}
+
 } // namespace
 
 FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<double>& plane,
@@ -266,12 +279,17 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
         // foot. No foot moves faster than maxFootSpeed: a foot that would has
         // followed the other leg's points, and its leg counts as hidden.
         if (track.valid && seconds > 0
-            && cv::norm(ankle[k] - toVec(track.feet[k])) > s.maxFootSpeed * (track.unseenSeconds[k] + seconds))
+            && cv::norm(ankle[k] - toVec(track.feet[k])) > footReach(s, track, k, seconds))
             seen[k] = false;
     }
     bool have[2] = {seen[0], seen[1]};
     for (int k = 0; k < 2; ++k) {
         if (seen[k]) {
+            track.planted[k] = track.valid
+                               && (cv::norm(ankle[k] - toVec(track.feet[k])) < s.stillDistance
+                                   || (track.hasEarlier[k] && cv::norm(ankle[k] - toVec(track.earlier[k])) < s.stillDistance));
+            track.hasEarlier[k] = track.valid;
+            track.earlier[k] = track.feet[k];
             track.missing[k] = 0;
             track.unseenSeconds[k] = 0;
             continue;

@@ -23,9 +23,10 @@
 // planted and is smoothed over the frames. A leg hidden behind the other, or
 // missing from the points, keeps its previous foot for up to maxMissing
 // frames: a leg with too few points, one whose foot would have moved faster
-// than maxFootSpeed since it was last seen, and the leg whose foot was
-// farther when the points are one leg's (at least oneLegShare of them within
-// legRadius of one axis).
+// than maxFootSpeed since it was last seen (or, for a foot that stood still
+// when last seen, farther than it can get from rest with maxFootAcceleration),
+// and the leg whose foot was farther when the points are one leg's (at least
+// oneLegShare of them within legRadius of one axis).
 struct FeetSettings
 {
     double ankleHeight = 70.0;   // mm above the floor
@@ -42,6 +43,7 @@ struct FeetSettings
     int maxMissing = 15;         // frames
     double maxFootSpeed = 5000.0; // mm/s: a swinging foot's top speed
     double oneLegShare = 0.8;     // of the band points within legRadius of one axis: one leg
+    double maxFootAcceleration = 100000.0; // mm/s²: how fast a planted foot gets going
 };
 
 // The feet and legs of one person in one frame.
@@ -59,6 +61,12 @@ struct FeetTrack
     cv::Point3f feet[2];
     int missing[2] = {0, 0};
     double unseenSeconds[2] = {0, 0}; // since each leg was last seen
+    // Stood still when last seen: less than stillDistance from its foot one
+    // or two frames before (over two frames, the wavering of a half-hidden
+    // leg's foot cancels out).
+    bool planted[2] = {false, false};
+    bool hasEarlier[2] = {false, false};
+    cv::Point3f earlier[2]; // each foot the frame before its last one
 };
 
 // plane: a, b, c, d of a x + b y + c z + d = 0, of any scale and sign; the

@@ -76,6 +76,7 @@ void PointCloudProcessFeetDetection::setParameterFile(std::string path)
     parameters.add("maxMissing", s.maxMissing, 0, 10000);
     parameters.add("maxFootSpeed", s.maxFootSpeed, 1.0, 100000.0);
     parameters.add("oneLegShare", s.oneLegShare, 0.0, 1.0);
+    parameters.add("maxFootAcceleration", s.maxFootAcceleration, 1.0, 1.0e9);
     parameters.read(path);
 }
 

@@ -39,24 +39,48 @@ void ActivityAgreement::extend(std::vector<Period>& periods, const std::string& 
         periods.push_back({name, t, t});
 }
 
-std::set<int> ActivityAgreement::seenFrames(const QString& truthTable, int person)
+std::set<int> ActivityAgreement::framesWhere(const QString& truthTable, int person, const QStringList& columns,
+                                             const std::function<bool(const std::map<QString, double>&)>& keep)
 {
-    std::set<int> seen;
+    std::set<int> frames;
     QFile file(truthTable);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return seen;
+        return frames;
     const QStringList header = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(','));
     const int frame = header.indexOf(QStringLiteral("frame"));
     const int id = header.indexOf(QStringLiteral("id"));
-    const int pixels = header.indexOf(QStringLiteral("visible_pixels"));
-    if (frame < 0 || id < 0 || pixels < 0)
-        return seen;
+    std::vector<int> at;
+    for (const QString& column : columns)
+        at.push_back(header.indexOf(column));
+    if (frame < 0 || id < 0 || std::count(at.begin(), at.end(), -1))
+        return frames;
+    const int last = std::max({frame, id, at.empty() ? 0 : *std::max_element(at.begin(), at.end())});
+    std::map<QString, double> cells;
     while (!file.atEnd()) {
-        const QStringList cells = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(','));
-        if (cells.size() > std::max({frame, id, pixels}) && cells[id].toInt() == person && cells[pixels].toInt() > 0)
-            seen.insert(cells[frame].toInt());
+        const QStringList row = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(','));
+        if (row.size() <= last || row[id].toInt() != person)
+            continue;
+        for (int k = 0; k < columns.size(); ++k)
+            cells[columns[k]] = row[at[std::size_t(k)]].toDouble();
+        if (keep(cells))
+            frames.insert(row[frame].toInt());
     }
-    return seen;
+    return frames;
+}
+
+std::set<int> ActivityAgreement::seenFrames(const QString& truthTable, int person)
+{
+    return framesWhere(truthTable, person, {QStringLiteral("visible_pixels")},
+                       [](const std::map<QString, double>& c) { return c.at(QStringLiteral("visible_pixels")) > 0; });
+}
+
+std::set<int> ActivityAgreement::wholeFrames(const QString& truthTable, int person, int width)
+{
+    const QString pixels = QStringLiteral("visible_pixels"), x = QStringLiteral("box_x"), y = QStringLiteral("box_y"),
+                  w = QStringLiteral("box_w");
+    return framesWhere(truthTable, person, {pixels, x, y, w}, [&](const std::map<QString, double>& c) {
+        return c.at(pixels) > 0 && c.at(x) > 0 && c.at(y) > 0 && c.at(x) + c.at(w) < width;
+    });
 }
 
 ActivityAgreement::ActivityAgreement(const SceneDescription& scene,

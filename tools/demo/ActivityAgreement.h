@@ -3,14 +3,16 @@
 #include "vyrDataEvent.h"
 
 #include <QSharedPointer>
+#include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-class QString;
 class SceneDescription;
 
 // What the event recognition reported of a person's posture ("Standing",
@@ -34,6 +36,10 @@ public:
     // the generator's truth table ("groundtruth.csv": the columns "frame",
     // "id" and "visible_pixels"); empty when the file cannot be read.
     static std::set<int> seenFrames(const QString& truthTable, int person);
+    // Of those, the frames in which the person's image box keeps clear of
+    // the left, right and top edges of an image `width` pixels wide (the
+    // columns "box_x", "box_y", "box_w"): the whole height is in view.
+    static std::set<int> wholeFrames(const QString& truthTable, int person, int width);
 
     int frames = 0;              // frames in which the person counts
     int postureAgreed = 0;       // of them, frames whose posture events agree
@@ -48,6 +54,12 @@ public:
     std::string describe() const;
 
 private:
+    // The frames of the truth table's rows of `person` for which `keep`
+    // holds, given the row's cells by column name; empty when the file
+    // cannot be read or lacks a column.
+    static std::set<int> framesWhere(const QString& truthTable, int person, const QStringList& columns,
+                                     const std::function<bool(const std::map<QString, double>&)>& keep);
+
     // One period of the truth or one event: a name and its first and last
     // frame times (seconds from the scene's start).
     struct Period

@@ -410,10 +410,8 @@ TEST(ApplicationParameters, ProgramFormSelectsTheKeys)
     std::ofstream(path) << AllGood;
     MonitoringSettings s;
     resetApplicationParameters(s);
-    const MonitoringForm previous = g_monitoringForm;
-    g_monitoringForm = MonitoringForm::FormX;
+    s.profile.form = MonitoringForm::FormX;
     vyrTest::ConsoleOutput::of([&] { retrieveApplicationParameters(path, s); });
-    g_monitoringForm = previous;
     EXPECT_TRUE(s.runFromXML1);
     EXPECT_EQ(s.patientIdentification, "SYSTEM");
     resetApplicationParameters(s);

@@ -39,7 +39,7 @@ protected:
             GTEST_SKIP() << reason;
         server.reset(new PostgresTestServer);
         resetApplicationParameters(appSettings);
-        g_monitoringForm = MonitoringForm::FormA;
+        appSettings.profile.form = MonitoringForm::FormA;
         appSettings.dbHost = server->host();
         appSettings.dbConnectionPort = server->port();
         appSettings.dbName = server->database();
@@ -50,7 +50,7 @@ protected:
     void TearDown() override
     {
         closeDbStore();
-        g_monitoringForm = MonitoringForm::FormA;
+        appSettings.profile.form = MonitoringForm::FormA;
         resetApplicationParameters(appSettings);
         server.reset();
     }
@@ -115,7 +115,7 @@ TEST_P(DbStoreSettings, ConnectionSettings)
 {
     GetParam().change(appSettings, *server, server->folder());
     const std::string password = appSettings.dbPassword;
-    g_monitoringForm = MonitoringForm::FormR; // the form that prints the reason
+    appSettings.profile.form = MonitoringForm::FormR; // the form that prints the reason
     const auto printed = ConsoleOutput::of([&] { dbStore(appSettings, "<MobFrame/>", "<Frame/>"); });
 
     EXPECT_EQ(server->column(ActorRows).size(), GetParam().stored ? 1u : 0u) << printed.out;
@@ -202,7 +202,7 @@ TEST(DbStoreUnanswered, OneBoundedAttemptThenTheFramesGoOn)
     TestReceiver silent(8, TestReceiver::Mode::NeverRead);
     MonitoringSettings appSettings;
     resetApplicationParameters(appSettings);
-    g_monitoringForm = MonitoringForm::FormA;
+    appSettings.profile.form = MonitoringForm::FormA;
     appSettings.dbHost = "127.0.0.1";
     appSettings.dbConnectionPort = std::stoi(silent.port());
     appSettings.dbName = "vyrmon";

@@ -9,17 +9,6 @@
 
 namespace {
 
-// Selects a drawing form for the life of a test.
-class FormGuard
-{
-public:
-    explicit FormGuard(MonitoringForm form) : m_previous(g_monitoringForm) { g_monitoringForm = form; }
-    ~FormGuard() { g_monitoringForm = m_previous; }
-
-private:
-    MonitoringForm m_previous;
-};
-
 cv::Mat blank()
 {
     return cv::Mat(480, 640, CV_8UC3, cv::Scalar(0, 0, 0));
@@ -107,9 +96,9 @@ TEST(Drawing, ActorColoursFollowTheForm)
                           {MonitoringForm::FormX, 17, {0, 255, 255}, false},
                           {MonitoringForm::FormA, 3, {0, 255, 0}, true}};
     for (const Case& c : cases) {
-        FormGuard form(c.form);
         cv::Mat image = blank();
-        const auto out = vyrTest::ConsoleOutput::of([&] { drawActors({actor(c.id, cv::Rect(50, 60, 100, 200))}, image); });
+        const auto out = vyrTest::ConsoleOutput::of(
+            [&] { drawActors({actor(c.id, cv::Rect(50, 60, 100, 200))}, image, c.form); });
         EXPECT_EQ(at(image, cv::Point(50, 150)), c.box) << c.id;
         EXPECT_EQ(out.out.rfind("Actor:\n", 0) == 0, c.traced) << c.id;
     }
@@ -137,9 +126,8 @@ TEST(Drawing, ObjectsBoxesAndDots)
                           {MonitoringForm::FormA, 1, {255, 255, 0}, {255, 255, 255}},
                           {MonitoringForm::FormB, 1, {0, 255, 0}, {255, 255, 255}}};
     for (const Case& c : cases) {
-        FormGuard form(c.form);
         cv::Mat image(480, 640, CV_8UC3, cv::Scalar(9, 9, 9));
-        drawObjs(objects, image, c.mode);
+        drawObjs(objects, image, c.mode, c.form);
         EXPECT_EQ(at(image, cv::Point(20, 40)), c.box);
         EXPECT_EQ(at(image, cv::Point(400, 40)), c.box);
         EXPECT_EQ(at(image, cv::Point(300, 300)), c.dot);

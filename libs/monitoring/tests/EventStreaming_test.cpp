@@ -52,8 +52,8 @@ protected:
     void SetUp() override
     {
         resetApplicationParameters(appSettings);
-        g_monitoringForm = MonitoringForm::FormA;
-        g_walkingResultForm = WalkingResultForm::Underscored;
+        appSettings.profile.form = MonitoringForm::FormA;
+        appSettings.profile.walkingResult = WalkingResultForm::Underscored;
         clearEventStreaming();
         appSettings.patientIdentification = "P001";
         appSettings.eventStreamingUrl = "127.0.0.1";
@@ -64,8 +64,8 @@ protected:
     {
         ConsoleOutput::of([&] { waitForEventStreaming(10s); });
         clearEventStreaming();
-        g_monitoringForm = MonitoringForm::FormA;
-        g_walkingResultForm = WalkingResultForm::Underscored;
+        appSettings.profile.form = MonitoringForm::FormA;
+        appSettings.profile.walkingResult = WalkingResultForm::Underscored;
         resetApplicationParameters(appSettings);
     }
 
@@ -295,7 +295,7 @@ TEST_F(EventStreaming, RunEndFlushesUndeliveredLines)
 // step is traced and the short line is used whatever MessageFormat says.
 TEST_F(EventStreaming, TracedForm)
 {
-    g_monitoringForm = MonitoringForm::FormB;
+    appSettings.profile.form = MonitoringForm::FormB;
     appSettings.messageFormat = "WITHPATIENTID";
     manageEventStreaming(appSettings, {event(4, "A", "URGENT", 0, 0)});
 
@@ -349,7 +349,7 @@ class WalkingResults : public EventStreaming, public ::testing::WithParamInterfa
 
 TEST_P(WalkingResults, Lines)
 {
-    g_walkingResultForm = GetParam().form;
+    appSettings.profile.walkingResult = GetParam().form;
     globalSpeedST = 1.2;
     globalDistanceST = 6.0;
     globalNumberOfStepsST = 9;

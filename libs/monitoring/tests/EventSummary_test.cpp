@@ -91,7 +91,6 @@ protected:
     {
         g_listOfEventsToSummarize.clear();
         g_summarizedActors.clear();
-        g_eventSummaryForms = {FrameSummaryForm::Plain, RunSummaryForm::Traced};
         ASSERT_TRUE(dir.isValid());
         folder = dir.path().toStdString() + "/";
         templatePath = folder + "templateEvents.txt";
@@ -102,22 +101,22 @@ protected:
     {
         g_listOfEventsToSummarize.clear();
         g_summarizedActors.clear();
-        g_eventSummaryForms = {FrameSummaryForm::Plain, RunSummaryForm::Traced};
     }
 
     std::string frame(std::list<QSharedPointer<vyrDataEvent>> events, const std::string& trigger)
     {
-        return ConsoleOutput::of([&] { manageEventSummary(events, templatePath, prefix, trigger); }).out;
+        return ConsoleOutput::of([&] { manageEventSummary(events, templatePath, prefix, trigger, forms); }).out;
     }
     std::string endOfRun()
     {
-        return ConsoleOutput::of([&] { mergeAndSummarizeRemainingEvents(templatePath, prefix); }).out;
+        return ConsoleOutput::of([&] { mergeAndSummarizeRemainingEvents(templatePath, prefix, forms); }).out;
     }
 
     QTemporaryDir dir;
     std::string folder;
     std::string templatePath;
     std::string prefix;
+    EventSummaryForms forms = monitoringProfile::Live.eventSummary;
 };
 
 } // namespace
@@ -610,7 +609,7 @@ TEST_F(EventSummaryRun, EachProgramsTraces)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        g_eventSummaryForms = c.profile.eventSummary;
+        forms = c.profile.eventSummary;
 
         // Actors 5 and 9 collect; actor 8 triggers, but the template keeps
         // none of its events.

@@ -457,7 +457,8 @@ TEST(DepthChain, DetectionAheadKeepsEveryFrameWithItsOwnObjects)
                 [&](ChainFrame& frame) {
                     if (read == 5)
                         return false;
-                    frame.stamp = at(++read, 0, int(read));
+                    ++read;
+                    frame.stamp = at(read, 0, int(read));
                     frame.colour.setImage(cv::Mat(2, 2, CV_8UC3, cv::Scalar::all(read)));
                     frame.index = read;
                     return true;

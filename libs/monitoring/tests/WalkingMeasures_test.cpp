@@ -287,7 +287,7 @@ TEST(WalkingResultMessage, LinesFollowTheNumberOfWalks)
                           "P7,25,1,STRIDE_LENGTH,2014-9-24T15:44:5.75,2014-9-24T15:44:15.264,1.250000"}));
     EXPECT_NE(out.find("\nDUAL_TASK can not be detected.\n"), std::string::npos);
 
-    g_walkingResultForm = WalkingResultForm::Joined;
+    appSettings.profile.walkingResult = WalkingResultForm::Joined;
     ConsoleOutput::of([&] { result = eventsToBeSent(appSettings, {a, b}); });
     ASSERT_EQ(result.size(), 10u);
     EXPECT_EQ(result[5], "P7,52,1,DUAL_TASK,2014-9-24T15:44:23.107,2014-9-24T15:44:33.363");

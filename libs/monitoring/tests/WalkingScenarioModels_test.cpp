@@ -7,7 +7,7 @@
 #include "WalkingTestSupport.h"
 
 #include <ConsoleOutput.h>
-#include <EventRecognitionTestSupport.h>
+#include "event-recognition-test-support/EventRecognitionTestSupport.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -52,6 +52,7 @@ struct Move
     double speed;    // m/s; 0 for a stay of `seconds` at `to`
     double seconds;  // length of a stay
     bool seen;       // whether the person is detected during the part
+    unsigned person = 1; // the tracker's identifier of the person meanwhile
 };
 
 constexpr double kFps = 30;
@@ -61,6 +62,7 @@ struct Frame
 {
     double u = 0;
     bool seen = true;
+    unsigned person = 1;
 };
 
 std::vector<Frame> script(const std::vector<Move>& moves)
@@ -73,7 +75,7 @@ std::vector<Frame> script(const std::vector<Move>& moves)
         const int n = static_cast<int>(std::lround(seconds * kFps));
         const double from = m.speed > 0 ? u : m.to;
         for (int k = 1; k <= n; ++k)
-            frames.push_back({from + (m.to - from) * k / n, m.seen});
+            frames.push_back({from + (m.to - from) * k / n, m.seen, m.person});
         u = m.to;
     }
     return frames;
@@ -128,7 +130,15 @@ protected:
                                  "walkingTest.model", "walkingTest.engine"})
             evr::writeFile(folder + "/" + file, evr::readFile(sample + file));
         evr::writeFile(folder + "/vyr_context.xml", context);
-        parameters = evr::writeParameters(folder + "/EventRecognitionParameters.xml", evr::roomParameters(folder));
+        // The sample's prolongation time, which the models rely on.
+        const std::string sampleParameters = evr::readFile(sample + "EventRecognitionParameters.xml");
+        const std::size_t from = sampleParameters.find("<constProlongation>");
+        const std::size_t to = sampleParameters.find("</constProlongation>");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+        const std::size_t value = from + std::strlen("<constProlongation>");
+        parameters = evr::writeParameters(
+            folder + "/EventRecognitionParameters.xml",
+            evr::roomParameters(folder, {{"constProlongation", sampleParameters.substr(value, to - value)}}));
         resetWalkingTest();
     }
 
@@ -159,7 +169,8 @@ protected:
                 if (frames[frame].seen)
                 {
                     const cv::Point3f p = start + (end - start) * static_cast<float>(frames[frame].u);
-                    actors.push_back(evr::actor(1, "PERSON", 300, 100, 60, 200, p.x, p.y, p.z, 1700, 500, 400));
+                    actors.push_back(
+                        evr::actor(frames[frame].person, "PERSON", 300, 100, 60, 200, p.x, p.y, p.z, 1700, 500, 400));
                     recordWalkingCentroids({qSharedPointerConstCast<vyrDataActor>(actors.front())}, stamp);
                 }
                 process->setActors(actors);
@@ -253,6 +264,46 @@ TEST_F(WalkingScenarioModels, AttemptsSpanTheWalkwayOnceEachAndTheLastIsFiledAtT
         ASSERT_NE(at, std::string::npos) << task;
         EXPECT_NEAR(std::atof(measured.c_str() + at + std::strlen(task)), 6.0, 0.1) << task;
     }
+}
+
+// The tracker gives the person a new identifier during the turn in
+// walk_end; walking at 0.8 m/s, the person is off the walkway for a little
+// over 4 s (3 s of pause in walk_start) before the second walk. The second walk's first attempt is a departure of its own: it does
+// not need the first walk's departure under the same identifier.
+TEST_F(WalkingScenarioModels, EachWalkAfterAPauseDepartsOnItsOwn)
+{
+    const std::vector<Frame> frames = script({
+        {0, 0, 1, true, 1},
+        {1, 0.8, 0, true, 1},
+        {1, 0, 1, true, 1},
+        {1, 0, 1, true, 2},
+        {0, 0.8, 0, true, 2},
+        {0, 0, 3, true, 2},
+        {1, 0.8, 0, true, 2},
+        {1, 0, 2, true, 2},
+        {0, 0.8, 0, true, 2},
+        {0, 0, 1, true, 2},
+    });
+    const std::vector<std::pair<int, int>> expected = attemptFrames(frames);
+    ASSERT_EQ(expected.size(), 4u);
+    const auto reported = run(frames);
+    for (const char* name : {kFirstAttemptEvent, kSecondAttemptEvent})
+        EXPECT_EQ(reported.count(name) ? reported.at(name).size() : 0u, 2u) << name;
+    vyrTest::ConsoleOutput::of([] { fileWaitingWalkingEvents(); });
+
+    // The new identifier's attempts: the way back of the first walk, then
+    // the whole second walk, which makes its complete walk.
+    ASSERT_EQ(mapWalkInfoE[2].size(), 3u);
+    std::vector<WalkingInfoEvent> attempts;
+    for (const auto& filed : mapWalkInfoE[2])
+        attempts.push_back(filed.second);
+    EXPECT_EQ(attempts[1].name, kFirstAttemptEvent);
+    EXPECT_NEAR(attempts[1].begin, frameMs(expected[2].first), 34);
+    EXPECT_NEAR(attempts[1].end, frameMs(expected[2].second), 34);
+    ASSERT_EQ(vecFullWalking.size(), 1u);
+    EXPECT_NE(vecFullWalking[0].find(",2,FULL_Walking," + eventStampText(walkingStamp(attempts[1].begin))),
+              std::string::npos)
+        << vecFullWalking[0];
 }
 
 // A person who comes onto the walkway from elsewhere, walks into walk_end and

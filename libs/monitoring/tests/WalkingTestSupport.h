@@ -28,7 +28,6 @@ inline void resetWalkingTest()
     globalSpeedST = globalSpeedDT = 0;
     globalNumberOfStepsST = globalNumberOfStepsDT = 0;
     globalAvgStrideST = globalAvgStrideDT = 0;
-    g_walkingResultForm = WalkingResultForm::Underscored;
 }
 
 // Milliseconds since the epoch of a local time on 12 March 2014.

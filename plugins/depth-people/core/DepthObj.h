@@ -8,6 +8,7 @@
 #include "DepthPix.h"
 #include "Geometry.h"
 #include "HeadCenter.h"
+#include "NodeBlockAllocator.h"
 #include "Skeleton.h"
 #include "bvCommon.h"
 
@@ -39,6 +40,10 @@ struct FallingDescription
     Pos startingFarthestPoint{-1, -1};
 };
 
+// An object's pixels: a frame makes and drops hundreds of thousands of these
+// nodes, so they come from blocks of their own (NodeBlockAllocator.h).
+using DepthPixList = std::list<DepthPix, NodeBlockAllocator<DepthPix>>;
+
 class DepthObj
 {
 public:
@@ -51,7 +56,7 @@ public:
     // skeleton keep their values.
     void copy(const DepthObj& other);
 
-    std::list<DepthPix> pixels;
+    DepthPixList pixels;
     std::vector<Pos> border;
     std::list<std::vector<DepthPix>> contours;
     Rect bbox{-1, -1, -1, -1};      // image box, bounds inclusive

@@ -80,7 +80,7 @@ void removeForegroundEdge(const TOMatrix<int>& depthMap, TOMatrix<int>& fgMap)
     removeEdgePoints(edge, fgMap);
 }
 
-void removeEdgePixels(const TOMatrix<int>& depthMap, std::list<DepthPix>& pixels)
+void removeEdgePixels(const TOMatrix<int>& depthMap, DepthPixList& pixels)
 {
     pixels.remove_if([&](const DepthPix& p) { return isForegroundEdge(depthMap, p.x, p.y); });
 }
@@ -284,13 +284,13 @@ void update3dPosHeadCenters(const CalibrationParameter& cal, const TOMatrix<int>
     computeWorldCordinate(cal, depthMap, obj.headCenter.pos.x, obj.headCenter.pos.y, obj.headCenter.pos3D);
 }
 
-void setObjResults(const std::list<DepthPix>& pixels, int value, TOMatrix<int>& map)
+void setObjResults(const DepthPixList& pixels, int value, TOMatrix<int>& map)
 {
     for (const DepthPix& p : pixels)
         map.set(p.x, p.y, value);
 }
 
-void setObjId(int value, std::list<DepthPix>& pixels, TOMatrix<int>& map) { setObjResults(pixels, value, map); }
+void setObjId(int value, DepthPixList& pixels, TOMatrix<int>& map) { setObjResults(pixels, value, map); }
 
 bool isGoodObjId(const TOMatrix<int>& labelMap, const DepthObj& obj)
 {
@@ -325,7 +325,7 @@ bool isSmallRegion(const CalibrationParameter& cal, int depth, int count)
 
 bool compareSize(const DepthObj& a, const DepthObj& b) { return a.count < b.count; }
 
-void computeInitialObjInfo(const std::list<DepthPix>& pixels, int& meanDepth, double& totalDepth, int& count,
+void computeInitialObjInfo(const DepthPixList& pixels, int& meanDepth, double& totalDepth, int& count,
                            int& meanX, int& meanY, Rect& box)
 {
     box = Rect(-1, -1, -1, -1);
@@ -354,14 +354,14 @@ void adjustRect(int cx, int cy, Rect& box)
     box.yBottom = cy + v;
 }
 
-void removeOutsidePixels(const Rect& box, std::list<DepthPix>& pixels)
+void removeOutsidePixels(const Rect& box, DepthPixList& pixels)
 {
     pixels.remove_if([&](const DepthPix& p) {
         return p.x < box.xTop || p.x > box.xBottom || p.y < box.yTop || p.y > box.yBottom;
     });
 }
 
-void computeObjInfo(std::list<DepthPix>& pixels, int& meanDepth, double& totalDepth, int& count, int& meanX,
+void computeObjInfo(DepthPixList& pixels, int& meanDepth, double& totalDepth, int& count, int& meanX,
                     int& meanY, Rect& box)
 {
     computeInitialObjInfo(pixels, meanDepth, totalDepth, count, meanX, meanY, box);
@@ -373,7 +373,7 @@ void computeObjInfo(std::list<DepthPix>& pixels, int& meanDepth, double& totalDe
         computeInitialObjInfo(pixels, meanDepth, totalDepth, count, meanX, meanY, box);
 }
 
-void computeMeanDepth(const std::list<DepthPix>& pixels, int& out)
+void computeMeanDepth(const DepthPixList& pixels, int& out)
 {
     double sum = 0;
     for (const DepthPix& p : pixels)

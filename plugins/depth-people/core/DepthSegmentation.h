@@ -44,7 +44,7 @@ bool isForegroundEdge(const TOMatrix<int>& depthMap, int col, int row);
 void getForgroundEdge(const TOMatrix<int>& depthMap, const TOMatrix<int>& fgMap, std::vector<Pos>& edge);
 void removeEdgePoints(const std::vector<Pos>& edge, TOMatrix<int>& fgMap);
 void removeForegroundEdge(const TOMatrix<int>& depthMap, TOMatrix<int>& fgMap);
-void removeEdgePixels(const TOMatrix<int>& depthMap, std::list<DepthPix>& pixels);
+void removeEdgePixels(const TOMatrix<int>& depthMap, DepthPixList& pixels);
 
 // Region growing: the label map becomes a copy of the foreground map; every
 // foreground pixel not yet in an object whose 5 x 5 window is foreground
@@ -81,8 +81,8 @@ void computeWorldCordinate(const CalibrationParameter& cal, const TOMatrix<int>&
                            Geometry::Pos3D& out);
 void update3dPosHeadCenters(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, DepthObj& obj);
 
-void setObjResults(const std::list<DepthPix>& pixels, int value, TOMatrix<int>& map);
-void setObjId(int value, std::list<DepthPix>& pixels, TOMatrix<int>& map);
+void setObjResults(const DepthPixList& pixels, int value, TOMatrix<int>& map);
+void setObjId(int value, DepthPixList& pixels, TOMatrix<int>& map);
 
 // True when every pixel of the object carries its identifier in the label map.
 bool isGoodObjId(const TOMatrix<int>& labelMap, const DepthObj& obj);
@@ -100,18 +100,18 @@ bool isSmallRegion(const CalibrationParameter& cal, int depth, int count);
 bool compareSize(const DepthObj& a, const DepthObj& b);
 // Count, depth sum, image box, integer mean depth and integer mean column and
 // row of a pixel list; an empty list gives 0 everywhere and a box of -1.
-void computeInitialObjInfo(const std::list<DepthPix>& pixels, int& meanDepth, double& totalDepth, int& count,
+void computeInitialObjInfo(const DepthPixList& pixels, int& meanDepth, double& totalDepth, int& count,
                            int& meanX, int& meanY, Rect& box);
 // Makes the box symmetric around (cx, cy) by shrinking its larger sides.
 void adjustRect(int cx, int cy, Rect& box);
 // Keeps the pixels inside the box, bounds inclusive.
-void removeOutsidePixels(const Rect& box, std::list<DepthPix>& pixels);
+void removeOutsidePixels(const Rect& box, DepthPixList& pixels);
 // computeInitialObjInfo, then the pixels outside the box made symmetric
 // around the mean position are dropped and, when some remain, the figures
 // are taken again from the rest.
-void computeObjInfo(std::list<DepthPix>& pixels, int& meanDepth, double& totalDepth, int& count, int& meanX,
+void computeObjInfo(DepthPixList& pixels, int& meanDepth, double& totalDepth, int& count, int& meanX,
                     int& meanY, Rect& box);
 // Integer mean depth of the pixels; 0 for an empty list.
-void computeMeanDepth(const std::list<DepthPix>& pixels, int& out);
+void computeMeanDepth(const DepthPixList& pixels, int& out);
 
 } // namespace segmentation

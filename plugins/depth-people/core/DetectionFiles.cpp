@@ -74,7 +74,7 @@ void saveMotion(const Motion& m, std::ostream& out)
     savePos3D("acceleration: ", m.acceleration, 1, out);
 }
 
-void savePixels(const std::list<DepthPix>& pixels, std::ostream& out)
+void savePixels(const DepthPixList& pixels, std::ostream& out)
 {
     out << "\n Number_pixels: " << pixels.size();
     for (const DepthPix& p : pixels)
@@ -265,12 +265,12 @@ bool loadBorder(LabelReader& in, std::vector<Pos>& border)
     return true;
 }
 
-bool loadPixels(LabelReader& in, std::list<DepthPix>& pixels)
+bool loadPixels(LabelReader& in, DepthPixList& pixels)
 {
     int n = 0;
     if (!(in.label("Number_pixels:") && in.count(n, "pixels", kMinPixelChars)))
         return false;
-    std::list<DepthPix> read;
+    DepthPixList read;
     for (int i = 0; i < n; ++i) {
         DepthPix p;
         if (!(in.label("col:") && in.value(p.x) && in.label("line:") && in.value(p.y)))

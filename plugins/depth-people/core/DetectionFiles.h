@@ -60,7 +60,7 @@ void savePos3D(const char* label, const Geometry::Pos3D& p, float scale, std::os
 void savePos(const char* label, const Pos& p, std::ostream& out);
 void saveHeadCenter(const HeadCenter& h, std::ostream& out);
 void saveMotion(const Motion& m, std::ostream& out);
-void savePixels(const std::list<DepthPix>& pixels, std::ostream& out);
+void savePixels(const DepthPixList& pixels, std::ostream& out);
 // "\nHead speed:" and the speed as a 3-D point of scale 1.
 void saveHeadSpeed(const Geometry::Pos3D& speed, std::ostream& out);
 void saveObject(const DepthObj& obj, std::ostream& out);
@@ -99,7 +99,7 @@ bool loadDepthObjs(const CalibrationParameter& cal, const std::string& path, std
 bool loadDepthObj(std::uint64_t timestamp, const CalibrationParameter& cal, LabelReader& in, DepthObj& obj);
 // Appends to `border` (not cleared first).
 bool loadBorder(LabelReader& in, std::vector<Pos>& border);
-bool loadPixels(LabelReader& in, std::list<DepthPix>& pixels);
+bool loadPixels(LabelReader& in, DepthPixList& pixels);
 // The label word is read but not checked; values are taken as written.
 bool loadPos3D(const char* label, LabelReader& in, Geometry::Pos3D& p);
 bool loadHeadCenter(LabelReader& in, HeadCenter& h);

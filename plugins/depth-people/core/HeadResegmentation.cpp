@@ -103,7 +103,7 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
     pieces.clear();
     if (heads.size() < 2)
         return false;
-    std::vector<std::list<DepthPix>> groups(heads.size());
+    std::vector<DepthPixList> groups(heads.size());
     const int cx = int(cal.cx), ifx = int(cal.fx);
     for (const DepthPix& p : obj.pixels) {
         const double x = ifx ? double((p.x - cx) * p.depth / ifx) : 0.0;
@@ -118,7 +118,7 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
         }
         groups[nearest].push_back(p);
     }
-    for (const std::list<DepthPix>& group : groups) {
+    for (const DepthPixList& group : groups) {
         std::list<DepthObj> parts;
         resegmentation::extractObjs(cal, group, parts);
         for (DepthObj& part : parts)

@@ -203,7 +203,7 @@ bool isContrastPoint(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMa
 }
 
 void getContrastPoints(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
-                       const std::list<DepthPix>& pixels, int label, TOMatrix<int>& marks, std::list<Pos>& points)
+                       const DepthPixList& pixels, int label, TOMatrix<int>& marks, std::list<Pos>& points)
 {
     for (const DepthPix& px : pixels) {
         const Pos p(px.x, px.y);
@@ -247,14 +247,14 @@ bool getNextContrastNeighbor(const TOMatrix<int>& depthMap, const TOMatrix<int>&
     return true;
 }
 
-bool isStoppingCondition(const TOMatrix<int>& marks, const std::list<DepthPix>& contour, const DepthPix& cur,
+bool isStoppingCondition(const TOMatrix<int>& marks, const DepthPixList& contour, const DepthPix& cur,
                          const DepthPix& next)
 {
     return repeatsStep(marks, contour, cur, next);
 }
 
 bool findNextContourPoint(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
-                          const std::list<DepthPix>& contour, const DepthPix& cur, int label,
+                          const DepthPixList& contour, const DepthPix& cur, int label,
                           const TOMatrix<int>& marks, int dir, DepthPix& next, int& nextDir)
 {
     return getNextContrastNeighbor(depthMap, labelMap, label, marks, cur, dir, next, nextDir) &&
@@ -262,7 +262,7 @@ bool findNextContourPoint(const TOMatrix<int>& depthMap, const TOMatrix<int>& la
 }
 
 void traceContour(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, Pos start, int label,
-                  TOMatrix<int>& marks, std::list<DepthPix>& contour)
+                  TOMatrix<int>& marks, DepthPixList& contour)
 {
     const DepthPix first(start.x, start.y, depthAt(depthMap, start));
     follow(first, marks, contour, [&](const DepthPix& cur, int dir, DepthPix& next, int& k) {
@@ -280,7 +280,7 @@ void clearMarkMatrix(Pos p, TOMatrix<int>& marks)
     }
 }
 
-void clearMarkMatrix(const std::list<DepthPix>& contour, TOMatrix<int>& marks)
+void clearMarkMatrix(const DepthPixList& contour, TOMatrix<int>& marks)
 {
     for (const DepthPix& p : contour)
         clearMarkMatrix(Pos(p.x, p.y), marks);
@@ -300,7 +300,7 @@ void getContours(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, T
     getContrastPoints(depthMap, labelMap, obj.pixels, obj.curObjId, marks, points);
     Pos start;
     while (findStartingPoint(depthMap, labelMap, marks, points, start)) {
-        std::list<DepthPix> contour;
+        DepthPixList contour;
         traceContour(depthMap, labelMap, start, obj.curObjId, marks, contour);
         clearMarkMatrix(contour, marks);
         obj.contours.emplace_back(contour.begin(), contour.end());

@@ -61,7 +61,7 @@ bool isStoppingCondition(const TOMatrix<int>& marks, const std::vector<Pos>& con
 void getContours(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, TOMatrix<int>& marks, DepthObj& obj);
 // Candidates (marked 1) in pixel order; the object's other pixels are marked 0.
 void getContrastPoints(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
-                       const std::list<DepthPix>& pixels, int label, TOMatrix<int>& marks, std::list<Pos>& points);
+                       const DepthPixList& pixels, int label, TOMatrix<int>& marks, std::list<Pos>& points);
 bool isContrastPoint(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, Pos p, int label);
 // n lies outside the maps, carries another label or is more than 50 mm
 // deeper than `depth` (p's).
@@ -71,20 +71,20 @@ bool isContrastNeighbor(const TOMatrix<int>& depthMap, const TOMatrix<int>& labe
 bool findStartingPoint(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, TOMatrix<int>& marks,
                        std::list<Pos>& points, Pos& start);
 void traceContour(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, Pos start, int label,
-                  TOMatrix<int>& marks, std::list<DepthPix>& contour);
+                  TOMatrix<int>& marks, DepthPixList& contour);
 bool findNextContourPoint(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
-                          const std::list<DepthPix>& contour, const DepthPix& cur, int label,
+                          const DepthPixList& contour, const DepthPix& cur, int label,
                           const TOMatrix<int>& marks, int dir, DepthPix& next, int& nextDir);
 bool getNextContrastNeighbor(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, int label,
                              const TOMatrix<int>& marks, const DepthPix& cur, int dir, DepthPix& next, int& nextDir);
 // On the object, a candidate (mark 1) and less than 50 mm from cur's depth.
 bool isGoodContourPoint(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, int label,
                         const TOMatrix<int>& marks, const DepthPix& cur, Pos n);
-bool isStoppingCondition(const TOMatrix<int>& marks, const std::list<DepthPix>& contour, const DepthPix& cur,
+bool isStoppingCondition(const TOMatrix<int>& marks, const DepthPixList& contour, const DepthPix& cur,
                          const DepthPix& next);
 // Clears the marks of the point (or every point) and its 8 neighbours.
 void clearMarkMatrix(Pos p, TOMatrix<int>& marks);
-void clearMarkMatrix(const std::list<DepthPix>& contour, TOMatrix<int>& marks);
+void clearMarkMatrix(const DepthPixList& contour, TOMatrix<int>& marks);
 // Leaves the contours as they are.
 void mergeCloseContours(std::list<std::vector<DepthPix>>& contours);
 // Removes the contours of fewer than minLength points.

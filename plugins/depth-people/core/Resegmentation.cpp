@@ -36,7 +36,7 @@ bool isReasonableCount(int depth, std::size_t before, std::size_t after)
 
 // The pixels that stay once the unreliable ones are taken out, counted
 // without a copy.
-std::size_t countReliable(int t, const DepthBackground& bg, const std::list<DepthPix>& pixels)
+std::size_t countReliable(int t, const DepthBackground& bg, const DepthPixList& pixels)
 {
     std::size_t n = 0;
     for (const DepthPix& p : pixels)
@@ -46,26 +46,26 @@ std::size_t countReliable(int t, const DepthBackground& bg, const std::list<Dept
 
 } // namespace
 
-void removeUnreliablePixels(int t, const DepthBackground& bg, std::list<DepthPix>& pixels)
+void removeUnreliablePixels(int t, const DepthBackground& bg, DepthPixList& pixels)
 {
     pixels.remove_if([&](const DepthPix& p) { return isUnreliable(t, bg, p); });
 }
 
-bool isReasonableRemove(int t, const DepthBackground& bg, int depth, std::list<DepthPix>& pixels)
+bool isReasonableRemove(int t, const DepthBackground& bg, int depth, DepthPixList& pixels)
 {
     const std::size_t before = pixels.size();
     removeUnreliablePixels(t, bg, pixels);
     return isReasonableCount(depth, before, pixels.size());
 }
 
-void getRect2d(const std::list<DepthPix>& pixels, Rect& r)
+void getRect2d(const DepthPixList& pixels, Rect& r)
 {
     r = Rect(-1, -1, -1, -1);
     for (const DepthPix& p : pixels)
         segmentation::addToBox(p.x, p.y, r);
 }
 
-void createMatrices(const std::list<DepthPix>& pixels, const Rect& r, TOMatrix<int>& depthMap, TOMatrix<int>& mask,
+void createMatrices(const DepthPixList& pixels, const Rect& r, TOMatrix<int>& depthMap, TOMatrix<int>& mask,
                     TOMatrix<int>& labelMap)
 {
     const int w = r.xBottom - r.xTop + 1, h = r.yBottom - r.yTop + 1;
@@ -114,7 +114,7 @@ void adjustObjs(const CalibrationParameter& cal, int dx, int dy, std::list<Depth
         adjustObj(cal, dx, dy, o);
 }
 
-void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const std::list<DepthPix>& pixels, int maxStep,
+void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const DepthPixList& pixels, int maxStep,
                                    std::list<DepthObj>& pieces)
 {
     pieces.clear();
@@ -129,7 +129,7 @@ void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const std::l
     adjustObjs(cal, r.xTop, r.yTop, pieces);
 }
 
-void extractObjs(const CalibrationParameter& cal, const std::list<DepthPix>& pixels, std::list<DepthObj>& pieces)
+void extractObjs(const CalibrationParameter& cal, const DepthPixList& pixels, std::list<DepthObj>& pieces)
 {
     extractObjsWithDepthThreshold(cal, pixels, 300, pieces);
 }
@@ -180,7 +180,7 @@ bool turnOffUnreliablePoints(const CalibrationParameter& cal, int t, const Depth
         if (!isReasonableCount(zi, before, countReliable(kept, bg, obj.pixels)))
             return false;
     }
-    std::list<DepthPix> reliable;
+    DepthPixList reliable;
     for (const DepthPix& p : obj.pixels)
         if (!isUnreliable(kept, bg, p))
             reliable.push_back(p);
@@ -228,7 +228,7 @@ bool isSplitObjSuccessful(const CalibrationParameter& cal, const TOMatrix<int>& 
     pieces.clear();
     if (computeStandardArea(int(obj.pos3D.z), obj.count) <= 9999)
         return false;
-    std::list<DepthPix> kept;
+    DepthPixList kept;
     for (const DepthPix& p : obj.pixels)
         if (depthMap.contains(p.x, p.y))
             kept.push_back(p);

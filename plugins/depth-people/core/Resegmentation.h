@@ -20,20 +20,20 @@ int computeStandardArea(int depth, int count);
 bool isBigWorldBbox(const Rect& r);
 
 // Removes the pixels within t millimetres of the background.
-void removeUnreliablePixels(int t, const DepthBackground& bg, std::list<DepthPix>& pixels);
+void removeUnreliablePixels(int t, const DepthBackground& bg, DepthPixList& pixels);
 // Removes them and says whether at least a tenth went and a standard area of
 // 7000 is left.
-bool isReasonableRemove(int t, const DepthBackground& bg, int depth, std::list<DepthPix>& pixels);
+bool isReasonableRemove(int t, const DepthBackground& bg, int depth, DepthPixList& pixels);
 
 // Segments a pixel list again (300 mm steps) on maps of its own box; pieces
 // smaller than a 200 mm square (at least 500 pixels) are dropped.
-void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const std::list<DepthPix>& pixels, int maxStep,
+void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const DepthPixList& pixels, int maxStep,
                                    std::list<DepthObj>& pieces);
-void extractObjs(const CalibrationParameter& cal, const std::list<DepthPix>& pixels, std::list<DepthObj>& pieces);
-void getRect2d(const std::list<DepthPix>& pixels, Rect& r);
+void extractObjs(const CalibrationParameter& cal, const DepthPixList& pixels, std::list<DepthObj>& pieces);
+void getRect2d(const DepthPixList& pixels, Rect& r);
 // Depth, mask (1 on the pixels) and label maps of the box's size, 0
 // elsewhere; pixel (x, y) lands at (x - xTop, y - yTop).
-void createMatrices(const std::list<DepthPix>& pixels, const Rect& r, TOMatrix<int>& depthMap, TOMatrix<int>& mask,
+void createMatrices(const DepthPixList& pixels, const Rect& r, TOMatrix<int>& depthMap, TOMatrix<int>& mask,
                     TOMatrix<int>& labelMap);
 void removeSmallObjs(const CalibrationParameter& cal, std::list<DepthObj>& pieces);
 // Moves pieces segmented on a box's own maps back into the image and takes

@@ -2,7 +2,7 @@
 // by its type name, the room's description files and a few frames of actors;
 // the event log, storage text, notification lines and event lists are
 // compared with the golden files of the room.
-#include "EventRecognitionTestSupport.h"
+#include "event-recognition-test-support/EventRecognitionTestSupport.h"
 
 #include <gtest/gtest.h>
 

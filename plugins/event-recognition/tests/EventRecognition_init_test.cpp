@@ -8,7 +8,7 @@
 #include "CSInt.h"
 #include "CSString.h"
 #include "DescriptionBasedProcessEventRecognition.h"
-#include "EventRecognitionTestSupport.h"
+#include "event-recognition-test-support/EventRecognitionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <filesystem>
 #include <utility>
 
 namespace {
@@ -361,8 +360,9 @@ TEST(EventRecognitionInit, EventLogIsEmptiedOnlyForAConfigurationThatCanRun)
             const bool runs = c.logAfter != earlier;
             EXPECT_EQ(i.process->configurationError().empty(), runs)
                 << c.name << ": " << i.process->configurationError();
-            if (c.message.empty())
+            if (c.message.empty()) {
                 EXPECT_EQ(i.err.find("event log"), std::string::npos) << c.name << ": " << i.err;
+            }
             // A frame and the end of the run add nothing to a log this run did not start.
             i.process->setSynchronizer(evr::stamp(1, 10, 0, 0, 0));
             testing::internal::CaptureStdout();
@@ -372,8 +372,9 @@ TEST(EventRecognitionInit, EventLogIsEmptiedOnlyForAConfigurationThatCanRun)
         if (c.logFile == log) {
             const std::string after = evr::readFile(log);
             EXPECT_EQ(after.substr(0, c.logAfter.size()), c.logAfter) << c.name;
-            if (c.logAfter == earlier)
+            if (c.logAfter == earlier) {
                 EXPECT_EQ(after, earlier) << c.name;
+            }
         }
         EXPECT_FALSE(QFile::exists(QString::fromStdString(lost))) << c.name;
     }
@@ -414,19 +415,10 @@ TEST(EventRecognitionInit, SampleConfigurationRunsFromACopy)
 {
     QTemporaryDir folder;
     const std::string copy = folder.path().toStdString() + "/recognition/";
-    std::filesystem::copy(VYR_SOURCE_DIR "/programs/monitoring/config-example/DescriptionBasedEventRecognition", copy,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
-    // The operators of the build, the log in the test's folder.
-    std::string parameters = evr::readFile(copy + "EventRecognitionParameters.xml");
-    for (const auto& [key, value] : {std::pair<std::string, std::string>{"OperatorPluginPath", evr::operatorFolder()},
-                                     {"XML3FileName", copy + "events.xml"}}) {
-        const std::size_t from = parameters.find("<" + key + ">"), to = parameters.find("</" + key + ">");
-        ASSERT_NE(to, std::string::npos) << key;
-        parameters.replace(from, to - from, "<" + key + ">\"" + value + "\"");
-    }
-    evr::writeFile(copy + "EventRecognitionParameters.xml", parameters);
+    const std::string parameters = evr::copySampleConfiguration(copy);
+    ASSERT_NE(parameters, "");
     Process p;
-    p.setParameterFile(copy + "EventRecognitionParameters.xml");
+    p.setParameterFile(parameters);
     p.setCommonFilePath(copy);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

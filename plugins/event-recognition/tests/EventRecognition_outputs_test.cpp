@@ -7,7 +7,7 @@
 #include "CSString.h"
 #include "CSTimeStamp.h"
 #include "DescriptionBasedProcessEventRecognition.h"
-#include "EventRecognitionTestSupport.h"
+#include "event-recognition-test-support/EventRecognitionTestSupport.h"
 
 #include <gtest/gtest.h>
 

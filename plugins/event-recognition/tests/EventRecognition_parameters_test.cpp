@@ -1,7 +1,7 @@
 // The parameter file "EventRecognitionParameters.xml": defaults, values and
 // the messages of missing or unusable keys.
 #include "DescriptionBasedProcessEventRecognition.h"
-#include "EventRecognitionTestSupport.h"
+#include "event-recognition-test-support/EventRecognitionTestSupport.h"
 
 #include <gtest/gtest.h>
 

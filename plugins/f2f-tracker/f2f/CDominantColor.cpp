@@ -2,6 +2,7 @@
 
 #include "f2f/LuvConversion.h"
 #include "f2f/RGBImageInterface.h"
+#include "f2f/SumRange.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -204,35 +205,63 @@ CDominantColor::Sums CDominantColor::deviationSums(const float* luv, int n, cons
     return sums;
 }
 
-void CDominantColor::computeVariances(const Sums& sums)
+namespace {
+
+bool sameFloat(float a, float b)
 {
-    for (int k = 0; k < nbColors; ++k)
-        for (int c = 0; c < 3; ++c)
-            variances[k][c] = static_cast<float>(sums[k][c] / weights[k]);
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-void CDominantColor::split(const Sums& sums, double factor)
+} // namespace
+
+bool CDominantColor::computeVariances(const Sums& low, const Sums& high)
 {
+    Colour settled[maxColors];
+    for (int k = 0; k < nbColors; ++k)
+        for (int c = 0; c < 3; ++c) {
+            settled[k][c] = static_cast<float>(low[k][c] / weights[k]);
+            if (!sameFloat(settled[k][c], static_cast<float>(high[k][c] / weights[k])))
+                return false;
+        }
+    std::copy_n(settled, nbColors, variances.begin());
+    return true;
+}
+
+bool CDominantColor::split(const Sums& low, const Sums& high, double factor)
+{
+    const auto total = [](const Sums& sums, int k) { return sums[k][0] + sums[k][1] + sums[k][2]; };
+    // The colour of largest squared error, the first of equals.
     int chosen = 0;
-    double largest = std::max(sums[0][0] + sums[0][1] + sums[0][2], 0.0);
-    for (int k = 1; k < nbColors; ++k) {
-        const double total = sums[k][0] + sums[k][1] + sums[k][2];
-        if (total > largest) {
-            largest = total;
+    double largest = std::max(total(low, 0), 0.0);
+    for (int k = 1; k < nbColors; ++k)
+        if (total(low, k) > largest) {
+            largest = total(low, k);
             chosen = k;
         }
-    }
+    // Sums anywhere in their ranges choose it too.
+    for (int k = 0; k < nbColors; ++k)
+        if (k < chosen ? total(high, k) >= largest : k > chosen && total(high, k) > largest)
+            return false;
+    // Its two halves, each a deviation away from its centre; the centres
+    // grow with the sums of squares or shrink, one way over the whole range.
     Colour& centre = centroids[chosen];
+    Colour kept{};
     Colour added{};
     for (int c = 0; c < 3; ++c) {
-        const double deviation = std::sqrt(sums[chosen][c] / weights[chosen]);
+        const double deviation = std::sqrt(low[chosen][c] / weights[chosen]);
+        const double deviationHigh = std::sqrt(high[chosen][c] / weights[chosen]);
         added[c] = static_cast<float>(centre[c] + factor * deviation);
-        centre[c] = static_cast<float>(centre[c] - factor * deviation);
+        kept[c] = static_cast<float>(centre[c] - factor * deviation);
+        if (!sameFloat(added[c], static_cast<float>(centre[c] + factor * deviationHigh)) ||
+            !sameFloat(kept[c], static_cast<float>(centre[c] - factor * deviationHigh)))
+            return false;
     }
+    centre = kept;
     centroids[nbColors] = added;
     weights[nbColors] = 0.0f;
     variances[nbColors] = Colour{};
     ++nbColors;
+    return true;
 }
 
 void CDominantColor::removeColour(int k, std::array<int, maxColors>* owner)
@@ -307,7 +336,10 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
             const double distortion = cluster(luv, n, mask, labels);
             double decrease = previous > 0 ? (previous - distortion) / previous : 0.0;
             if (iteration == 0 || (decrease < splitThrld && nbColors < nbMaxColors)) {
-                split(deviationSums(luv, n, mask, labels), 0.1f);
+                {
+                const Sums sums = deviationSums(luv, n, mask, labels);
+                split(sums, sums, 0.1f);
+            }
                 cluster(luv, n, mask, labels);
                 decrease = 1.0;
             }
@@ -320,7 +352,8 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
     cluster(luv, n, mask, labels);
     computeCentroids(luv, n, mask, labels);
     cluster(luv, n, mask, labels);
-    computeVariances(deviationSums(luv, n, mask, labels));
+    const Sums sums = deviationSums(luv, n, mask, labels);
+    computeVariances(sums, sums);
 
     long countedPixels = 0;
     for (int p = 0; p < n; ++p)
@@ -353,8 +386,18 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
 //   comparisons with splitThrld and stopThrld. Taken here it differs from
 //   the pixel-by-pixel one by less than a known fraction; a comparison
 //   closer than that hands the extraction over to the step-by-step one;
-// - the sums of squared deviations (split and variances) are taken pixel by
-//   pixel as above.
+// - the sums of squared deviations (split and variances) are taken in
+//   another order too, as many pixels at a time as the labels. Each term is
+//   the same double, so two orders differ by less than 2 (n - 1) 2^-53 of
+//   the sum; the results read from a sum (the colour split, its new
+//   centres, the variances: floats rounded from functions that grow or
+//   shrink with the sums) are taken at both ends of that range, and where
+//   they differ the sums are taken pixel by pixel as above;
+// - the one-colour labelling before the first split is not run: every
+//   pixel keeps colour 0, and the deviation sums give its distortion;
+// - when the sums of the components are followed, a labelling updates those
+//   of the pixels that change colour sixteen or eight at a time, for every
+//   colour but the last, whose count and sums follow from the totals.
 
 namespace {
 
@@ -399,6 +442,26 @@ struct Gathered
             if (from >= 0)
                 sums[from][c] -= x;
             sums[colour][c] += x;
+        }
+    }
+
+    // Once every counted pixel has one of the first `colours` colours: the
+    // count and the sums of the last colour from those of the others. The
+    // sums are exact when they are followed at all: so are the differences.
+    void followLastColour(int colours)
+    {
+        const int last = colours - 1;
+        double rest = count;
+        for (int k = 0; k < last; ++k)
+            rest -= pixels[k];
+        pixels[last] = rest;
+        if (!exactSums)
+            return;
+        for (int c = 0; c < 3; ++c) {
+            double sum = total[c];
+            for (int k = 0; k < last; ++k)
+                sum -= sums[k][c];
+            sums[last][c] = sum;
         }
     }
 };
@@ -527,7 +590,8 @@ double labelOneByOne(Gathered& g, int from, const float (*centres)[3], int colou
 }
 
 // Squared distances in single precision lie within this factor of the
-// double ones (three squares and two sums, each rounded once), and a
+// double ones (three squares and two sums, each rounded at most once: the
+// compiler may fuse a square with its sum where the processor can), and a
 // nearest centre is taken from them only when the second is farther by more
 // than twice that; below the smallest distance the factor does not hold.
 constexpr float singleTolerance = 1.0000007f;
@@ -547,6 +611,12 @@ __attribute__((target("avx2"))) int labelEightByEight(Gathered& g, const float (
     int* labels = g.labels.data();
     __m256d total = _mm256_setzero_pd();
     double nearTies = 0.0;
+    const bool exact = g.exactSums;
+    int moved[colours] = {};
+    __m256d sums[colours][3];
+    for (int k = 0; k < colours; ++k)
+        for (int c = 0; c < 3; ++c)
+            sums[k][c] = _mm256_setzero_pd();
     const __m256 tolerance = _mm256_set1_ps(singleTolerance);
     const __m256 smallest = _mm256_set1_ps(singleSmallest);
     const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
@@ -589,14 +659,52 @@ __attribute__((target("avx2"))) int labelEightByEight(Gathered& g, const float (
         total = _mm256_add_pd(total, _mm256_cvtps_pd(_mm256_castps256_ps128(best)));
         total = _mm256_add_pd(total, _mm256_cvtps_pd(_mm256_extractf128_ps(best, 1)));
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(labels + p));
-        const int changed = ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(before, label))) & 0xff;
-        if (changed != 0) {
-            alignas(32) int lane[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(lane), label);
-            for (int i = 0; i < 8; ++i)
-                if (changed & (1 << i))
-                    g.take(p + i, lane[i]);
+        const __m256i same = _mm256_cmpeq_epi32(before, label);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(same)) == 0xff)
+            continue;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(labels + p), label);
+        // Pixels that change colour, as in labelSixteenBySixteen; a lane
+        // that does not take part adds 0.
+        __m256d value[3][2];
+        if (exact)
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c) {
+                const __m256 x = c == 0 ? l : c == 1 ? u : v;
+                value[c][0] = _mm256_cvtps_pd(_mm256_castps256_ps128(x));
+                value[c][1] = _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1));
+            }
+#pragma GCC unroll 8
+        for (int k = 0; k + 1 < colours; ++k) {
+            const __m256i colour = _mm256_set1_epi32(k);
+            const __m256i in = _mm256_andnot_si256(same, _mm256_cmpeq_epi32(label, colour));
+            const __m256i out = _mm256_andnot_si256(same, _mm256_cmpeq_epi32(before, colour));
+            const int inLanes = _mm256_movemask_ps(_mm256_castsi256_ps(in));
+            const int outLanes = _mm256_movemask_ps(_mm256_castsi256_ps(out));
+            moved[k] += __builtin_popcount(unsigned(inLanes)) - __builtin_popcount(unsigned(outLanes));
+            if (!exact || (inLanes | outLanes) == 0)
+                continue;
+#pragma GCC unroll 2
+            for (int h = 0; h < 2; ++h) {
+                const __m128i inHalf = h == 0 ? _mm256_castsi256_si128(in) : _mm256_extracti128_si256(in, 1);
+                const __m128i outHalf = h == 0 ? _mm256_castsi256_si128(out) : _mm256_extracti128_si256(out, 1);
+                const __m256d inMask = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(inHalf));
+                const __m256d outMask = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(outHalf));
+#pragma GCC unroll 3
+                for (int c = 0; c < 3; ++c) {
+                    sums[k][c] = _mm256_add_pd(sums[k][c], _mm256_and_pd(value[c][h], inMask));
+                    sums[k][c] = _mm256_sub_pd(sums[k][c], _mm256_and_pd(value[c][h], outMask));
+                }
+            }
         }
+    }
+    for (int k = 0; k + 1 < colours; ++k) {
+        g.pixels[k] += moved[k];
+        if (exact)
+            for (int c = 0; c < 3; ++c) {
+                alignas(32) double lanes[4];
+                _mm256_store_pd(lanes, sums[k][c]);
+                g.sums[k][c] += (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+            }
     }
     alignas(32) double lanes[4];
     _mm256_store_pd(lanes, total);
@@ -608,6 +716,7 @@ __attribute__((target("avx2"))) int labelEightByEight(Gathered& g, const float (
 // some vectors undefined, which its uninitialised-use warning reports.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 template <int K>
 __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const float (*centres)[3],
                                                               double& distortion)
@@ -619,6 +728,12 @@ __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const 
     int* labels = g.labels.data();
     __m512d total = _mm512_setzero_pd();
     double nearTies = 0.0;
+    const bool exact = g.exactSums;
+    int moved[colours] = {};
+    __m512d sums[colours][3];
+    for (int k = 0; k < colours; ++k)
+        for (int c = 0; c < 3; ++c)
+            sums[k][c] = _mm512_setzero_pd();
     const __m512 tolerance = _mm512_set1_ps(singleTolerance);
     const __m512 smallest = _mm512_set1_ps(singleSmallest);
     const __m512 infinity = _mm512_set1_ps(std::numeric_limits<float>::infinity());
@@ -661,20 +776,157 @@ __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const 
         total = _mm512_add_pd(
             total, _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_shuffle_f32x4(best, best, _MM_SHUFFLE(3, 2, 3, 2)))));
         const __m512i before = _mm512_loadu_si512(labels + p);
-        const int changed = int(__mmask16(~_mm512_cmpeq_epi32_mask(before, label)));
-        if (changed != 0) {
-            alignas(64) int lane[16];
-            _mm512_store_si512(lane, label);
-            for (int i = 0; i < 16; ++i)
-                if (changed & (1 << i))
-                    g.take(p + i, lane[i]);
+        const __mmask16 changed = _mm512_cmpneq_epi32_mask(before, label);
+        if (changed == 0)
+            continue;
+        _mm512_storeu_si512(labels + p, label);
+        // Pixels that change colour: counts, and sums of the first K - 1
+        // colours (the last one's follow from the totals).
+        __m512d value[3][2];
+        if (exact)
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c) {
+                const __m512 x = c == 0 ? l : c == 1 ? u : v;
+                value[c][0] = _mm512_cvtps_pd(_mm512_castps512_ps256(x));
+                value[c][1] = _mm512_cvtps_pd(_mm512_castps512_ps256(_mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2))));
+            }
+#pragma GCC unroll 8
+        for (int k = 0; k + 1 < colours; ++k) {
+            const __m512i colour = _mm512_set1_epi32(k);
+            const __mmask16 in = _mm512_mask_cmpeq_epi32_mask(changed, label, colour);
+            const __mmask16 out = _mm512_mask_cmpeq_epi32_mask(changed, before, colour);
+            moved[k] += __builtin_popcount(in) - __builtin_popcount(out);
+            if (!exact || (in | out) == 0)
+                continue;
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c)
+#pragma GCC unroll 2
+                for (int h = 0; h < 2; ++h) {
+                    const __mmask8 inHalf = __mmask8(in >> (8 * h));
+                    const __mmask8 outHalf = __mmask8(out >> (8 * h));
+                    sums[k][c] = _mm512_mask_add_pd(sums[k][c], inHalf, sums[k][c], value[c][h]);
+                    sums[k][c] = _mm512_mask_sub_pd(sums[k][c], outHalf, sums[k][c], value[c][h]);
+                }
         }
+    }
+    for (int k = 0; k + 1 < colours; ++k) {
+        g.pixels[k] += moved[k];
+        if (exact)
+            for (int c = 0; c < 3; ++c)
+                g.sums[k][c] += _mm512_reduce_add_pd(sums[k][c]);
     }
     alignas(64) double lanes[8];
     _mm512_store_pd(lanes, total);
     distortion = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7])) +
                  nearTies;
     return p;
+}
+
+// Per colour, the sums of squared deviations of the components from the
+// colour's centre, as gatheredDeviationSums takes them but in another
+// order, eight pixels at a time (AVX2; a lane of another colour adds 0),
+// the rest one by one: each term is the same double, the sums differ by
+// their rounding only.
+template <int K>
+__attribute__((target("avx2"))) void deviationSumsEightByEight(const Gathered& g, const float (*centres)[3],
+                                                               double (*out)[3])
+{
+    __m256 table[3];
+    for (int c = 0; c < 3; ++c) {
+        alignas(32) float entries[8] = {};
+        for (int k = 0; k < K; ++k)
+            entries[k] = centres[k][c];
+        table[c] = _mm256_load_ps(entries);
+    }
+    __m256d sums[K][3];
+    for (int k = 0; k < K; ++k)
+        for (int c = 0; c < 3; ++c)
+            sums[k][c] = _mm256_setzero_pd();
+    const float* component[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
+    const int* labels = g.labels.data();
+    int p = 0;
+    for (; p + 8 <= g.count; p += 8) {
+        const __m256i label = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(labels + p));
+        __m256d of[K][2];
+        for (int k = 0; k < K; ++k) {
+            const __m256i mask = _mm256_cmpeq_epi32(label, _mm256_set1_epi32(k));
+            of[k][0] = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(mask)));
+            of[k][1] = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1)));
+        }
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            const __m256 x = _mm256_loadu_ps(component[c] + p);
+            const __m256 centre = _mm256_permutevar8x32_ps(table[c], label);
+#pragma GCC unroll 2
+            for (int h = 0; h < 2; ++h) {
+                const __m128 xHalf = h == 0 ? _mm256_castps256_ps128(x) : _mm256_extractf128_ps(x, 1);
+                const __m128 centreHalf = h == 0 ? _mm256_castps256_ps128(centre) : _mm256_extractf128_ps(centre, 1);
+                const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(xHalf), _mm256_cvtps_pd(centreHalf));
+                const __m256d square = _mm256_mul_pd(d, d);
+                for (int k = 0; k < K; ++k)
+                    sums[k][c] = _mm256_add_pd(sums[k][c], _mm256_and_pd(square, of[k][h]));
+            }
+        }
+    }
+    for (int k = 0; k < K; ++k)
+        for (int c = 0; c < 3; ++c) {
+            alignas(32) double lanes[4];
+            _mm256_store_pd(lanes, sums[k][c]);
+            out[k][c] = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        }
+    for (; p < g.count; ++p) {
+        const int k = labels[p];
+        for (int c = 0; c < 3; ++c) {
+            const double d = static_cast<double>(component[c][p]) - centres[k][c];
+            out[k][c] += d * d;
+        }
+    }
+}
+
+// The same sixteen pixels at a time (AVX-512), the last ones masked.
+template <int K>
+__attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gathered& g, const float (*centres)[3],
+                                                                     double (*out)[3])
+{
+    __m512 table[3];
+    for (int c = 0; c < 3; ++c) {
+        alignas(64) float entries[16] = {};
+        for (int k = 0; k < K; ++k)
+            entries[k] = centres[k][c];
+        table[c] = _mm512_load_ps(entries);
+    }
+    __m512d sums[K][3];
+    for (int k = 0; k < K; ++k)
+        for (int c = 0; c < 3; ++c)
+            sums[k][c] = _mm512_setzero_pd();
+    const float* component[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
+    const int* labels = g.labels.data();
+    for (int p = 0; p < g.count; p += 16) {
+        const __mmask16 live = g.count - p >= 16 ? __mmask16(0xffff) : __mmask16((1u << (g.count - p)) - 1);
+        const __m512i label = _mm512_maskz_loadu_epi32(live, labels + p);
+        __mmask16 of[K];
+        for (int k = 0; k < K; ++k)
+            of[k] = _mm512_mask_cmpeq_epi32_mask(live, label, _mm512_set1_epi32(k));
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            const __m512 x = _mm512_maskz_loadu_ps(live, component[c] + p);
+            const __m512 centre = _mm512_permutexvar_ps(label, table[c]);
+#pragma GCC unroll 2
+            for (int h = 0; h < 2; ++h) {
+                const __m512 xHalf = h == 0 ? x : _mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2));
+                const __m512 centreHalf = h == 0 ? centre : _mm512_shuffle_f32x4(centre, centre, _MM_SHUFFLE(3, 2, 3, 2));
+                const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(xHalf)),
+                                                _mm512_cvtps_pd(_mm512_castps512_ps256(centreHalf)));
+                const __m512d square = _mm512_mul_pd(d, d);
+                // Masked additions: the square is rounded before it is added.
+                for (int k = 0; k < K; ++k)
+                    sums[k][c] = _mm512_mask_add_pd(sums[k][c], __mmask8(of[k] >> (8 * h)), sums[k][c], square);
+            }
+        }
+    }
+    for (int k = 0; k < K; ++k)
+        for (int c = 0; c < 3; ++c)
+            out[k][c] = _mm512_reduce_add_pd(sums[k][c]);
 }
 #pragma GCC diagnostic pop
 
@@ -731,6 +983,7 @@ void CDominantColor::label(double& distortion) const
     double sum = 0.0;
     const int done = labelVectorised(g, centres, nbColors, sum);
     sum += labelOneByOne(g, done, centres, nbColors);
+    g.followLastColour(nbColors);
     distortion = sum / static_cast<double>(g.count);
     g.labelledColours = nbColors;
     std::memcpy(g.labelledCentres, centres, sizeof centres);
@@ -774,6 +1027,46 @@ CDominantColor::Sums CDominantColor::gatheredDeviationSums() const
     return out;
 }
 
+bool CDominantColor::gatheredDeviationRange(Sums& low, Sums& high, Sums* approximate) const
+{
+    const Gathered& g = gathered();
+    double sums[maxColors][3] = {};
+    const int width = labellingWidth();
+    if (width > 1) {
+        float centres[maxColors][3];
+        for (int k = 0; k < nbColors; ++k)
+            for (int c = 0; c < 3; ++c)
+                centres[k][c] = centroids[k][c];
+        withColourCount(nbColors, [&](auto k) {
+            if (width == 16)
+                deviationSumsSixteenBySixteen<decltype(k)::value>(g, centres, sums);
+            else
+                deviationSumsEightByEight<decltype(k)::value>(g, centres, sums);
+        });
+    } else {
+        low = high = gatheredDeviationSums();
+        if (approximate)
+            *approximate = low;
+        return true;
+    }
+    if (approximate) {
+        *approximate = Sums{};
+        for (int k = 0; k < nbColors; ++k)
+            for (int c = 0; c < 3; ++c)
+                (*approximate)[std::size_t(k)][std::size_t(c)] = sums[k][c];
+    }
+    low = high = Sums{};
+    for (int k = 0; k < nbColors; ++k)
+        for (int c = 0; c < 3; ++c) {
+            if (!std::isfinite(sums[k][c]))
+                return false;
+            const SumRange range = reorderedSumRange(sums[k][c], g.count);
+            low[k][c] = range.low;
+            high[k][c] = range.high;
+        }
+    return true;
+}
+
 bool CDominantColor::extractGathered(int n)
 {
     Gathered& g = gathered();
@@ -815,7 +1108,20 @@ bool CDominantColor::extractGathered(int n)
         double previous = largestFloat;
         for (int iteration = 0;; ++iteration) {
             centroidsFromLabels();
-            label(distortion);
+            Sums low, high, approximate;
+            bool ranged = false;
+            if (iteration == 0) {
+                // One colour, every pixel's: a labelling would change
+                // nothing, and the sums of squared deviations the split
+                // reads give the distortion within the error above.
+                ranged = gatheredDeviationRange(low, high, &approximate);
+                if (ranged)
+                    distortion = (approximate[0][0] + approximate[0][1] + approximate[0][2]) / counted;
+                else
+                    label(distortion);
+            } else {
+                label(distortion);
+            }
             double decrease = previous > 0 ? (previous - distortion) / previous : 0.0;
             bool splitting = iteration == 0;
             if (!splitting && nbColors < nbMaxColors) {
@@ -824,7 +1130,10 @@ bool CDominantColor::extractGathered(int n)
                 splitting = decrease < splitThrld;
             }
             if (splitting) {
-                split(gatheredDeviationSums(), 0.1f);
+                if (!(ranged || gatheredDeviationRange(low, high)) || !split(low, high, 0.1f)) {
+                    const Sums sums = gatheredDeviationSums();
+                    split(sums, sums, 0.1f);
+                }
                 g.pixels[nbColors - 1] = 0.0;
                 g.sums[nbColors - 1][0] = g.sums[nbColors - 1][1] = g.sums[nbColors - 1][2] = 0.0;
                 double unused = 0.0;
@@ -867,7 +1176,11 @@ bool CDominantColor::extractGathered(int n)
     label(distortion);
     centroidsFromLabels();
     label(distortion);
-    computeVariances(gatheredDeviationSums());
+    Sums low, high;
+    if (!gatheredDeviationRange(low, high) || !computeVariances(low, high)) {
+        const Sums sums = gatheredDeviationSums();
+        computeVariances(sums, sums);
+    }
     for (int k = 0; k < nbColors; ++k)
         weights[k] = weights[k] / static_cast<float>(counted);
     return true;
@@ -936,12 +1249,83 @@ void summarise(const float* values, int n, std::uint32_t& smallest, double& magn
     summariseOneByOne(values, done, n, smallest, magnitude, total);
 }
 
+// gather for a region without mask, sixteen pixels at a time (AVX-512),
+// with the summaries of the components taken on the way.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+__attribute__((target("avx512f"))) void gatherSixteenBySixteen(Gathered& g, const float* luv, int rowStride, int width,
+                                                               int height)
+{
+    // Positions of L, u and v among 48 floats, first among the first 32,
+    // then the rest among those and the last 16.
+    const __m512i fromFirst[3] = {
+        _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 0, 0, 0, 0, 0),
+        _mm512_setr_epi32(1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 0, 0, 0, 0, 0),
+        _mm512_setr_epi32(2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 0, 0, 0, 0, 0, 0)};
+    const __m512i fromLast[3] = {
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 20, 23, 26, 29),
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 18, 21, 24, 27, 30),
+        _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 16, 19, 22, 25, 28, 31)};
+    const __m512i absolute = _mm512_set1_epi32(0x7fffffff);
+    const __m512i none = _mm512_set1_epi32(0xff);
+    __m512i exponent[3];
+    __m512d magnitude[3];
+    __m512d total[3];
+    for (int c = 0; c < 3; ++c) {
+        exponent[c] = none;
+        magnitude[c] = _mm512_setzero_pd();
+        total[c] = _mm512_setzero_pd();
+    }
+    float* out[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
+    int counted = 0;
+    for (int r = 0; r < height; ++r) {
+        const float* row = luv + std::ptrdiff_t(r) * rowStride;
+        for (int x = 0; x < width; x += 16) {
+            const int pixels = std::min(width - x, 16);
+            const int floats = 3 * pixels;
+            const auto upTo = [](int k) { return __mmask16(k >= 16 ? 0xffff : k <= 0 ? 0 : (1u << k) - 1); };
+            const float* at = row + 3 * std::ptrdiff_t(x);
+            const __m512 a = _mm512_maskz_loadu_ps(upTo(floats), at);
+            const __m512 b = _mm512_maskz_loadu_ps(upTo(floats - 16), at + 16);
+            const __m512 d = _mm512_maskz_loadu_ps(upTo(floats - 32), at + 32);
+            const __mmask16 live = upTo(pixels);
+            for (int c = 0; c < 3; ++c) {
+                const __m512 value = _mm512_permutex2var_ps(_mm512_permutex2var_ps(a, fromFirst[c], b), fromLast[c], d);
+                _mm512_mask_storeu_ps(out[c] + counted, live, value);
+                const __m512i bits = _mm512_and_si512(_mm512_castps_si512(value), absolute);
+                const __mmask16 zero = _mm512_cmpeq_epi32_mask(bits, _mm512_setzero_si512());
+                exponent[c] = _mm512_min_epu32(exponent[c], _mm512_mask_blend_epi32(zero, _mm512_srli_epi32(bits, 23), none));
+                const __m512 magnitudeOf = _mm512_castsi512_ps(bits);
+                const __m512 upper = _mm512_shuffle_f32x4(value, value, _MM_SHUFFLE(3, 2, 3, 2));
+                const __m512 upperMagnitude = _mm512_shuffle_f32x4(magnitudeOf, magnitudeOf, _MM_SHUFFLE(3, 2, 3, 2));
+                magnitude[c] = _mm512_add_pd(magnitude[c], _mm512_cvtps_pd(_mm512_castps512_ps256(magnitudeOf)));
+                magnitude[c] = _mm512_add_pd(magnitude[c], _mm512_cvtps_pd(_mm512_castps512_ps256(upperMagnitude)));
+                total[c] = _mm512_add_pd(total[c], _mm512_cvtps_pd(_mm512_castps512_ps256(value)));
+                total[c] = _mm512_add_pd(total[c], _mm512_cvtps_pd(_mm512_castps512_ps256(upper)));
+            }
+            counted += pixels;
+        }
+    }
+    g.count = counted;
+    for (int c = 0; c < 3; ++c) {
+        g.smallestExponent[c] = _mm512_reduce_min_epu32(exponent[c]);
+        g.magnitude[c] = _mm512_reduce_add_pd(magnitude[c]);
+        g.total[c] = _mm512_reduce_add_pd(total[c]);
+    }
+}
+#pragma GCC diagnostic pop
+
 void gather(Gathered& g, const float* luv, int rowStride, int width, int height, const unsigned char* mask)
 {
     const std::size_t n = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     for (std::vector<float>& component : g.component)
         component.resize(n);
     g.labels.resize(n);
+    if (!mask && CDominantColor::labellingWidth() == 16) {
+        gatherSixteenBySixteen(g, luv, rowStride, width, height);
+        return;
+    }
     float* out[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
     int counted = 0;
     for (int r = 0; r < height; ++r) {

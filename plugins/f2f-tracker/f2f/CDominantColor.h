@@ -125,14 +125,21 @@ private:
     void label(double& distortion) const;
     void centroidsFromLabels();
     Sums gatheredDeviationSums() const;
+    // Ranges that hold the sums gatheredDeviationSums gives, from sums
+    // taken in another order (those in `approximate` if asked); false when
+    // those are not finite.
+    bool gatheredDeviationRange(Sums& low, Sums& high, Sums* approximate = nullptr) const;
 
     double cluster(const float* luv, int n, const unsigned char* mask, std::vector<int>& labels) const;
     void computeCentroids(const float* luv, int n, const unsigned char* mask, const std::vector<int>& labels);
     // Per colour, the sums of squared differences of L, u and v of its
     // counted pixels from its centroid.
     Sums deviationSums(const float* luv, int n, const unsigned char* mask, const std::vector<int>& labels) const;
-    void computeVariances(const Sums& deviations);
-    void split(const Sums& deviations, double factor);
+    // The steps on sums of squared deviations known to lie in [low, high]
+    // (the same for sums known exactly): false, changing nothing, when
+    // their result would depend on where in that range the sums lie.
+    bool computeVariances(const Sums& low, const Sums& high);
+    bool split(const Sums& low, const Sums& high, double factor);
     // With `owner`, entry k (k below the number of colours before) follows
     // colour k: the index of the colour it went into, or -1 once dropped.
     void agglomerate(double threshold, int n, std::array<int, maxColors>* owner = nullptr);

@@ -252,4 +252,36 @@ TEST_F(TrackerTest, CallersObjectsAreNotChangedAndActorsCarryTheTrack)
     EXPECT_NEAR(a.getSpeed(), 0.6, 1e-3);
 }
 
+// The monitoring programs' tracker settings on a 30 frames-a-second camera:
+// a person the detection misses for a while (hidden behind someone, or not
+// found for a few frames) keeps their identifier when they are found again
+// near where they were lost, up to about a second; after a longer absence
+// they come back as a new person.
+TEST(SampleTrackerSettings, APersonMissedForUpToASecondKeepsTheirIdentifier)
+{
+    struct Case
+    {
+        const char* name;
+        int missed;  // frames without the person, at 30 a second
+        unsigned id; // their identifier once found again
+    };
+    const Case cases[] = {{"a few frames", 5, 1}, {"two thirds of a second", 20, 1}, {"about a second", 28, 1},
+                          {"two seconds", 60, 2}};
+    for (const Case& c : cases) {
+        auto tracker = newTracker();
+        ASSERT_TRUE(tracker);
+        tracker->setParameterFile("/paramTracking.txt", VYR_SAMPLE_CONFIG "/f2fTracking/");
+        ASSERT_EQ(tracker->configurationError(), "");
+        // Moving slowly at 3 m (6 mm a frame).
+        std::vector<PhysicalObjs> frames;
+        for (int f = 0; f < 10 + c.missed + 5; ++f) {
+            const bool missed = f >= 10 && f < 10 + c.missed;
+            frames.push_back(missed ? PhysicalObjs{} : PhysicalObjs{person(100 + f, 3000)});
+        }
+        const auto out = track(*tracker, frames);
+        for (std::size_t f = 10 + std::size_t(c.missed); f < out.size(); ++f)
+            EXPECT_EQ(out[f].ids, std::vector<unsigned int>{c.id}) << c.name << ", frame " << f;
+    }
+}
+
 } // namespace

@@ -217,6 +217,54 @@ TEST(FeetDetection, LegMissingFromThePointsKeepsItsFoot)
     EXPECT_LT(distance(firstIsBack ? feet.second : feet.first, front), 15.0);
 }
 
+// A planted foot gets going from rest: at 30 frames a second, a foot that
+// stood still cannot be 150 mm away one frame later (its leg's points were
+// drawn towards the other leg, as when the swinging leg passes in front of a
+// half-hidden planted one), but a foot lifting off at a real pace is
+// followed frame by frame. A foot back within stillDistance of where it was
+// two frames before stands still, though it wavered between.
+TEST(FeetDetection, PlantedFootGetsGoingFromRest)
+{
+    const TiltedFloor floor;
+    const int msPerFrame = 33;
+    struct Case
+    {
+        const char* name;
+        std::vector<double> moves; // of the back leg from frame 3 on, mm along the walk
+        std::vector<double> seen;  // where its foot must be, mm along the walk (a
+                                   // planted foot's small moves are smoothed)
+    };
+    // Lifting off at 30 m/s² for 0.1 s, then on at 3 m/s.
+    const Case cases[] = {
+        {"a one-frame jump of the points", {150, 0, 0}, {0, 0, 0}},
+        {"points drawn away over two frames", {250, 300, 0}, {0, 0, 0}},
+        {"wavering, then drawn away", {50, 5, 155, 5}, {50, 5, 5, 5}},
+        {"lifting off", {16, 67, 150, 250, 350}, {16, 67, 150, 250, 350}},
+    };
+    for (const Case& c : cases) {
+        auto detection = newDetection();
+        ASSERT_NE(detection, nullptr);
+        detection->init();
+        for (std::size_t frame = 0; frame < 3 + c.moves.size(); ++frame) {
+            const double back = 2700 + (frame < 3 ? 0.0 : c.moves[frame - 3]);
+            std::list<cv::Point3f> points;
+            addLeg(floor, -80, back, points);
+            addLeg(floor, 80, 3250, points); // planted ahead
+            detection->setSynchronizer(stamp(int(frame), msPerFrame));
+            detection->setActorList({actor(3, points)});
+            detection->computeFeetPositions(floor.plane());
+            if (frame < 3)
+                continue;
+            const auto feet = detection->getFeetPositions().at(3);
+            const cv::Vec3d ahead = floor.at(80, 3250, 70);
+            const bool firstAhead = distance(feet.first, ahead) < distance(feet.second, ahead);
+            const cv::Point3f foot = firstAhead ? feet.second : feet.first;
+            EXPECT_LT(distance(firstAhead ? feet.first : feet.second, ahead), 10.0) << c.name << " frame " << frame;
+            EXPECT_LT(distance(foot, floor.at(-80, 2700 + c.seen[frame - 3], 70)), 25.0) << c.name << " frame " << frame;
+        }
+    }
+}
+
 TEST(FeetDetection, NoPlaneOrNoPointsGiveNoFeet)
 {
     const TiltedFloor floor;

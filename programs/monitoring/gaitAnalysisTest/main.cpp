@@ -34,10 +34,10 @@ int main(int argc, char** argv)
         std::cout << ReplayUsage;
         return 0;
     }
-    useProfile(monitoringProfile::GaitAnalysisTest);
+    MonitoringSettings settings;
+    settings.profile = monitoringProfile::GaitAnalysisTest;
     const std::string configDir = argv[1];
     std::cout << "\nParameter files Common Path: " << configDir;
-    MonitoringSettings settings;
     retrieveApplicationParameters(configDir + "/appParameters.txt", settings);
     walkAnalysis(settings);
     flushEventStreaming(settings); // the result message goes out on the streaming's own thread

@@ -19,6 +19,8 @@
 #include "monitoring/MonitoringProfile.h"
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
+#include "monitoring/ProgramStart.h"
+#include "monitoring/RecordingRun.h"
 #include "monitoring/ReplayCommandLine.h"
 #include "monitoring/ReplayDisplays.h"
 #include "monitoring/ReplayLoop.h"
@@ -31,7 +33,6 @@
 #include "vyrConsoleWait.h"
 #include "vyrDataImage.h"
 
-#include <QApplication>
 #include <QDateTime>
 
 #include <iostream>
@@ -52,63 +53,39 @@ void trace(const char* step)
 
 int main(int argc, char** argv)
 {
-    MonitoringSettings settings; // filled from "appParameters.txt" below
     ReplayCommandLine line;
     if (!line.parseOptions(argc, argv)) {
         printReplayUsage();
         return 0;
     }
-    useProfile(monitoringProfile::Flow);
     const std::string cfg = line.configDir;
-    std::cout << "\nParameter files Common Path: " << cfg << std::endl;
-
-    QApplication application(argc, argv);
-    startToolkit();
+    ProgramStart program(argc, argv, monitoringProfile::Flow, cfg);
+    MonitoringSettings& settings = program.settings; // filled from "appParameters.txt" below
     // The compression library's pauses (the stop reached, read errors) wait
     // for a user at a terminal, never for a pipe.
     vyrConsoleWait::setEnabled(true);
 
     auto reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
     DepthChain chain;
-    chain.createProcesses();
-    if (reportMissingProcesses({{"DataFlowReader: ", reader.get()},
-                                {"Segmentation: ", chain.detection.get()},
-                                {"Tracking: ", chain.tracker.get()},
-                                {"EventRecognition: ", chain.recognition.get()},
-                                {"XMLReaderWriter: ", chain.xml.get()}}))
+    if (!createChain(chain, false, {{"DataFlowReader: ", reader.get()}}))
         return 1;
 
-    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
-    ReplayDisplays displays;
-    displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
-    MonitoringScene scene;
-    scene.load(cfg, settings, &displays.view, false, true);
-
-    // This program fits the detection's plane only from two elements on.
-    const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 2) &&
-                            chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
-    if (!configured)
-        return refuseStart();
-
-    std::cout << "\nCompressed Images Path:" << line.recordingDir << std::endl;
-    reader->setDir(QString::fromStdString(line.recordingDir));
-    line.applyTo(*reader);
     debugTrace = line.debug;
-    if (!line.startGiven) {
+    const auto warnWithoutStart = [&line] {
+        if (line.startGiven)
+            return;
         std::cout << "\n !!! WARNING !!! -start timestamp not found, we will start scanning from an old time (add "
                      "-stop timestamp to stop scanning) - PRESS to continue"
                   << std::endl;
         vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program);
-    }
-    mroLogger::instance()->write(0, QStringLiteral("\n the directory\"") + reader->getDir() + QStringLiteral("\""));
-
-    chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
-    MobileXmlLog xmlLog(chain.xml.get());
-    displays.showTimeline();
-
-    RunSummaryPaths summary;
-    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
+    };
+    // This program fits the detection's plane only from two elements on.
+    RecordingRun run;
+    if (!run.open(line, *reader, chain, settings, false, 2, FeetSetUp::None, warnWithoutStart))
         return refuseStart();
+    ReplayDisplays& displays = *run.displays;
+    MobileXmlLog& xmlLog = *run.xmlLog;
+    const RunSummaryPaths& summary = run.summary;
     const QDateTime start = QDateTime::currentDateTime();
     trace("reader - start loop");
 
@@ -149,6 +126,6 @@ int main(int argc, char** argv)
     xmlLog.close();
     printChainComputation(start);
     if (settings.enableEventSummaryGeneration)
-        summarizeRun(summary.templatePath, summary.pagePrefix, start);
+        summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
     return endRun(settings, chain.recognition);
 }

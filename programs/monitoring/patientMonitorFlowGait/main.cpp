@@ -18,6 +18,8 @@
 #include "monitoring/MonitoringProfile.h"
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
+#include "monitoring/ProgramStart.h"
+#include "monitoring/RecordingRun.h"
 #include "monitoring/ReplayCommandLine.h"
 #include "monitoring/ReplayDisplays.h"
 #include "monitoring/ReplayLoop.h"
@@ -33,7 +35,6 @@
 #include "vyrConsoleWait.h"
 #include "vyrDataImage.h"
 
-#include <QApplication>
 #include <QDateTime>
 
 #include <deque>
@@ -84,58 +85,30 @@ private:
 
 int main(int argc, char** argv)
 {
-    MonitoringSettings settings; // filled from "appParameters.txt" below
     ReplayCommandLine line;
     if (!line.parsePositional(argc, argv)) {
         printReplayUsage();
         return 0;
     }
-    useProfile(monitoringProfile::FlowGait);
     const std::string cfg = line.configDir;
-    std::cout << "\nParameter files Common Path: " << cfg << std::endl;
-
-    QApplication application(argc, argv);
-    startToolkit();
+    ProgramStart program(argc, argv, monitoringProfile::FlowGait, cfg);
+    MonitoringSettings& settings = program.settings; // filled from "appParameters.txt" below
     vyrConsoleWait::setEnabled(true);
 
     auto reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
     DepthChain chain;
-    chain.createProcesses();
-    chain.createFeet();
+    if (!createChain(chain, true, {{"DataFlowReader: ", reader.get()}}))
+        return 1;
     // Created as the other replay programs do, and never used.
     createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
-    if (reportMissingProcesses({{"DataFlowReader: ", reader.get()},
-                                {"Segmentation: ", chain.detection.get()},
-                                {"Tracking: ", chain.tracker.get()},
-                                {"EventRecognition: ", chain.recognition.get()},
-                                {"XMLReaderWriter: ", chain.xml.get()},
-                                {"FeetDetection: ", chain.feet.get()}}))
-        return 1;
 
-    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
-    ReplayDisplays displays;
-    displays.showView(QStringLiteral("DescriptionBasedEventRecognition"));
-    MonitoringScene scene;
-    scene.load(cfg, settings, &displays.view, true, true);
-
-    if (!chain.setUpDetectionParameters(cfg))
+    RecordingRun run;
+    if (!run.open(line, *reader, chain, settings, true, 1, FeetSetUp::AfterDetectionParameters))
         return refuseStart();
-    chain.setUpFeet(cfg);
-    chain.setUpDetectionCalibration(&scene.calibration, &scene.context, 1);
-    if (!chain.setUpTracker(cfg) || !chain.setUpRecognition(cfg))
-        return refuseStart();
-
-    std::cout << "\nCompressed Images Path:" << line.recordingDir << std::endl;
-    reader->setDir(QString::fromStdString(line.recordingDir));
-    line.applyTo(*reader);
-    mroLogger::instance()->write(0, QStringLiteral("\n the directory\"") + reader->getDir() + QStringLiteral("\""));
-    chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
-    MobileXmlLog xmlLog(chain.xml.get());
-    displays.showTimeline();
-
-    RunSummaryPaths summary;
-    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
-        return refuseStart();
+    ReplayDisplays& displays = *run.displays;
+    MobileXmlLog& xmlLog = *run.xmlLog;
+    const RunSummaryPaths& summary = run.summary;
+    const MonitoringScene& scene = run.scene;
     const QDateTime start = QDateTime::currentDateTime();
     openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
 
@@ -179,6 +152,6 @@ int main(int argc, char** argv)
     printChainComputation(start);
     walkAnalysis(settings);
     if (settings.enableEventSummaryGeneration)
-        summarizeRun(summary.templatePath, summary.pagePrefix, start);
+        summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
     return endRun(settings, chain.recognition);
 }

@@ -18,6 +18,7 @@
 #include "monitoring/MonitoringProfile.h"
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
+#include "monitoring/ProgramStart.h"
 #include "monitoring/ReplayDisplays.h"
 #include "monitoring/ReplayLoop.h"
 #include "monitoring/ReplayRun.h"
@@ -26,7 +27,6 @@
 #include "mroPluginManager.h"
 #include "vyrDataImage.h"
 
-#include <QApplication>
 #include <QDateTime>
 
 #include <iostream>
@@ -36,31 +36,21 @@
 
 int main(int argc, char** argv)
 {
-    MonitoringSettings settings; // filled from "appParameters.txt" below
     FolderReplayLine line;
     if (!parseFolderReplayLine(argc, argv, line))
         return 0;
-    useProfile(monitoringProfile::Folder);
     const std::string& cfg = line.configDir;
     const std::string& frames = line.frames;
-    std::cout << "\nParameter files Common Path: " << cfg << std::endl;
-
-    QApplication application(argc, argv);
-    startToolkit();
+    ProgramStart program(argc, argv, monitoringProfile::Folder, cfg);
+    MonitoringSettings& settings = program.settings; // filled from "appParameters.txt" below
 
     DepthChain chain;
-    chain.createProcesses();
-    if (reportMissingProcesses({{"Segmentation: ", chain.detection.get()},
-                                {"Tracking: ", chain.tracker.get()},
-                                {"EventRecognition: ", chain.recognition.get()},
-                                {"XMLReaderWriter: ", chain.xml.get()}}))
+    if (!createChain(chain, false))
         return 1;
 
     MonitoringScene scene;
     scene.load(cfg, settings, nullptr, false, true);
-    const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) &&
-                            chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
-    if (!configured)
+    if (!setUpChain(chain, cfg, scene, 1))
         return refuseStart();
 
     FolderDetectionRun run;
@@ -84,6 +74,6 @@ int main(int argc, char** argv)
 
     xmlLog.close();
     printChainComputation(start);
-    summarizeRun(summary.templatePath, summary.pagePrefix, start);
+    summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
     return endRun(settings, chain.recognition);
 }

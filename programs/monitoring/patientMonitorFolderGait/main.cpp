@@ -20,6 +20,7 @@
 #include "monitoring/MonitoringProfile.h"
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
+#include "monitoring/ProgramStart.h"
 #include "monitoring/ReplayDisplays.h"
 #include "monitoring/ReplayLoop.h"
 #include "monitoring/ReplayRun.h"
@@ -30,7 +31,6 @@
 #include "mroPluginManager.h"
 #include "vyrDataImage.h"
 
-#include <QApplication>
 #include <QDateTime>
 
 #include <iostream>
@@ -49,37 +49,24 @@ const char* const CumulativeWalkingTable = "TotalWalkingInfo.csv";
 
 int main(int argc, char** argv)
 {
-    MonitoringSettings settings; // filled from "appParameters.txt" below
     FolderReplayLine line;
     if (!parseFolderReplayLine(argc, argv, line))
         return 0;
-    useProfile(monitoringProfile::FolderGait);
     const std::string& cfg = line.configDir;
     const std::string& frames = line.frames;
-    std::cout << "\nParameter files Common Path: " << cfg << std::endl;
-
-    QApplication application(argc, argv);
-    startToolkit();
+    ProgramStart program(argc, argv, monitoringProfile::FolderGait, cfg);
+    MonitoringSettings& settings = program.settings; // filled from "appParameters.txt" below
 
     // The acquisition, data-flow reader and ground detection that this
     // program used to create are never called, so they are not created.
     DepthChain chain;
-    chain.createProcesses();
-    chain.createFeet();
-    if (reportMissingProcesses({{"Segmentation: ", chain.detection.get()},
-                                {"Tracking: ", chain.tracker.get()},
-                                {"EventRecognition: ", chain.recognition.get()},
-                                {"XMLReaderWriter: ", chain.xml.get()},
-                                {"FeetDetection: ", chain.feet.get()}}))
+    if (!createChain(chain, true))
         return 1;
 
     // The settings are read later: no zone is left out of the plane fit.
     MonitoringScene scene;
     scene.load(cfg, settings, nullptr, true, true);
-    chain.setUpFeet(cfg);
-    const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) &&
-                            chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
-    if (!configured)
+    if (!setUpChain(chain, cfg, scene, 1, FeetSetUp::First))
         return refuseStart();
 
     FolderDetectionRun run;
@@ -114,7 +101,7 @@ int main(int argc, char** argv)
 
     xmlLog.close();
     printChainComputation(start);
-    summarizeRun(summary.templatePath, summary.pagePrefix, start);
+    summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
     walkAnalysis(settings);
     return endRun(settings, chain.recognition);
 }

@@ -8,7 +8,6 @@
 // summary, the minute log and the two displays. Runs until the RGB-D window
 // is closed.
 
-#include "monitoring/AcquisitionFlip.h"
 #include "monitoring/ApplicationParameters.h"
 #include "monitoring/CameraFrames.h"
 #include "monitoring/DbStore.h"
@@ -16,33 +15,29 @@
 #include "monitoring/EventStreaming.h"
 #include "monitoring/EventSummary.h"
 #include "monitoring/FrameRecorder.h"
-#include "monitoring/KeyWait.h"
 #include "monitoring/MinuteLog.h"
 #include "monitoring/MonitoringCommandLine.h"
 #include "monitoring/MonitoringConsole.h"
 #include "monitoring/MonitoringProfile.h"
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
+#include "monitoring/ProgramStart.h"
+#include "monitoring/ReplayDisplays.h"
+#include "monitoring/ReplayLoop.h"
 #include "monitoring/ReplayRun.h"
 #include "monitoring/SampleConfiguration.h"
 #include "monitoring/StampText.h"
-#include "vyrAbstractDataStream.h"
 #include "vyrAbstractProcessAcquisition.h"
-#include "vyrDataImage.h"
 #include "vyrLog.h"
-#include "vyrViewEventTimeline.h"
-#include "vyrViewRGBD.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QWidget>
 
 #include <iostream>
 #include <memory>
 
 int main(int argc, char** argv)
 {
-    MonitoringSettings settings; // filled from "appParameters.txt" below
     const MonitoringCommandLine line = MonitoringCommandLine::parse(argc, argv, true);
     if (line.positional.empty()) {
         std::cout << "You need to provide the path to the configuration files <An example is available in this "
@@ -50,56 +45,27 @@ int main(int argc, char** argv)
                   << sampleConfigurationHint();
         return 0;
     }
-    useProfile(monitoringProfile::Recorder);
     const std::string cfg = line.configurationFolder();
     const std::string recordingFile = line.recordingFile();
-    retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
+    ProgramStart program(argc, argv, monitoringProfile::Recorder, cfg, ConfigurationLine::Settings);
+    const MonitoringSettings& settings = program.settings;
 
-    QApplication application(argc, argv);
-    startToolkit();
-
-    vyrViewRGBD view;
-    view.widget()->setWindowTitle(QStringLiteral("Halvo"));
-    view.widget()->show();
-    vyrViewEventTimeline timeline;
-    timeline.init();
-    timeline.widget()->setWindowTitle(QStringLiteral("Event timeline"));
-    timeline.widget()->show();
-
-    auto acquisition = createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
+    ReplayDisplays displays;
     DepthChain chain;
-    chain.createProcesses();
+    const auto acquisition =
+        line.kinect ? startCamera(displays, chain, false, QStringLiteral("KINECT_0"), "kinect camera selected")
+                    : startCamera(displays, chain, false, QStringLiteral("ASUS_0"),
+                                  "asus camera selected (use -kinect for changing cam)");
+    if (!acquisition)
+        return 1;
     MonitoringScene scene;
 
-    if (reportMissingProcesses({{"Acquisition: ", acquisition.get()},
-                                {"Segmentation: ", chain.detection.get()},
-                                {"Tracking: ", chain.tracker.get()},
-                                {"EventRecognition: ", chain.recognition.get()},
-                                {"XMLReaderWriter: ", chain.xml.get()}}))
+    std::unique_ptr<FrameRecorder> recorder;
+    if (!openRecording(recorder, cfg, recordingFile, line.noRgbRecording, FrameRecorder::RecorderForm))
         return 1;
 
-    QSharedPointer<vyrAbstractDataStream> stream(new vyrAbstractDataStream);
-    if (line.kinect) {
-        std::cout << "kinect camera selected" << std::endl;
-        stream->device(QStringLiteral("KINECT_0"));
-    } else {
-        std::cout << "asus camera selected (use -kinect for changing cam)" << std::endl;
-        stream->device(QStringLiteral("ASUS_0"));
-    }
-    acquisition->setStream(stream);
-
-    std::unique_ptr<FrameRecorder> recorder;
-    if (!recordingFile.empty()) {
-        auto writer = FrameRecorder::createWriter(cfg, recordingFile, line.noRgbRecording);
-        if (reportMissingProcesses({{"DataFlowWriter: ", writer.get()}}))
-            return 1;
-        recorder = std::make_unique<FrameRecorder>(std::move(writer), FrameRecorder::RecorderForm);
-    }
-
-    scene.load(cfg, settings, &view, false, false);
-    const bool configured = chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) &&
-                            chain.setUpTracker(cfg) && chain.setUpRecognition(cfg);
-    if (!configured)
+    scene.load(cfg, settings, &displays.view, false, false);
+    if (!setUpChain(chain, cfg, scene, 1))
         return refuseStart();
 
     RunSummaryPaths summary;
@@ -109,36 +75,26 @@ int main(int argc, char** argv)
 
     MinuteLog minuteLog;
     unsigned int frame = 0;
-    while (view.widget()->isVisible()) {
-        if (!acquireCameraFrame(*acquisition, frame, line.flipCode, view.widget()))
-            continue;
-        const CSynchronizer stamp = acquisition->getSynchronizer();
-        const vyrDataImage& colour = *acquisition->getImage();
-        const vyrDataImage& depth = *acquisition->getDepth();
-
-        chain.detect(stamp, colour, depth);
-        chain.track(colour);
-        chain.recognise();
-        minuteLog.log(stamp);
-        if (recorder)
-            recorder->record(!chain.constActors.empty(), settings.saveAllFrames, acquisition->getDepth(),
-                             acquisition->getImage(), stamp);
-        const std::list<QSharedPointer<vyrDataEvent>> events = chain.takeEvents();
-
-        showCameraFrame(timeline, view, *acquisition, chain.constActors, events, chain.tracker->getSynchronizer());
-
-        if (settings.enableEventSummaryGeneration)
-            manageEventSummary(events, summary.templatePath, summary.pagePrefix, settings.summaryGenerationTriggerEvent);
-        chain.storeFrame(settings, chain.tracker->getSynchronizer());
-        if (settings.enableEventStreaming)
-            manageEventStreaming(settings, events);
-        QCoreApplication::processEvents();
-        ++frame;
-        chain.clearFrame();
-    }
+    const FrameSource source = cameraFrames(*acquisition, frame, line.flipCode, displays);
+    const ReplayStep serviceWindows = {nullptr, [](ReplayFrame&) {
+                                           QCoreApplication::processEvents();
+                                           return true;
+                                       }};
+    using namespace replayStep;
+    ReplaySteps steps = {track(chain), recognise(chain), logMinute(minuteLog)};
+    if (recorder)
+        steps.push_back(record(*recorder, *acquisition, chain, settings.saveAllFrames));
+    steps.insert(steps.end(), {takeEvents(chain), showCamera(displays, *acquisition, chain)});
+    if (settings.enableEventSummaryGeneration)
+        steps.push_back(summarize(summary, settings));
+    steps.push_back(store(chain, settings));
+    if (settings.enableEventStreaming)
+        steps.push_back(replayStep::stream(settings));
+    steps.insert(steps.end(), {serviceWindows, count(frame), clear(chain)});
+    runReplay(chain, displays, source, steps, ReplayDetection::InTurn);
 
     printChainComputation(start);
     if (settings.enableEventSummaryGeneration)
-        summarizeRun(summary.templatePath, summary.pagePrefix, start);
+        summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
     return endRun(settings, chain.recognition); // closes the event log
 }

@@ -16,6 +16,7 @@
 #include "monitoring/MonitoringForm.h"
 #include "monitoring/MonitoringProfile.h"
 #include "monitoring/ProcessCreation.h"
+#include "monitoring/ProgramStart.h"
 #include "monitoring/ReplayDisplays.h"
 #include "monitoring/ReplayLoop.h"
 #include "monitoring/ReplayRun.h"
@@ -29,7 +30,6 @@
 #include "vyrDataEvent.h"
 #include "vyrDataImage.h"
 
-#include <QApplication>
 #include <QDateTime>
 
 #include <iostream>
@@ -40,17 +40,13 @@
 
 int main(int argc, char** argv)
 {
-    MonitoringSettings settings; // filled from "appParameters.txt" below
     FolderReplayLine line;
     if (!parseFolderReplayLine(argc, argv, line))
         return 0;
-    useProfile(monitoringProfile::Xml);
     const std::string& cfg = line.configDir;
     const std::string& frames = line.frames;
-    std::cout << "\nParameter files Common Path: " << cfg;
-
-    QApplication application(argc, argv);
-    startToolkit();
+    ProgramStart program(argc, argv, monitoringProfile::Xml, cfg, ConfigurationLine::Open);
+    MonitoringSettings& settings = program.settings; // filled from "appParameters.txt" below
 
     auto reader = createProcess<vyrAbstractProcessXMLReaderWriter>(DepthChain::XmlType);
     DepthChain chain;
@@ -100,6 +96,6 @@ int main(int argc, char** argv)
     runReplay(chain, displays, source, steps, ReplayDetection::None);
 
     printChainComputation(start);
-    summarizeRun(summary.templatePath, summary.pagePrefix, start);
+    summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
     return endRun(settings, chain.recognition);
 }

@@ -20,6 +20,7 @@
 #include "monitoring/MonitoringProfile.h"
 #include "monitoring/MonitoringScene.h"
 #include "monitoring/ProcessCreation.h"
+#include "monitoring/ProgramStart.h"
 #include "monitoring/ReplayDisplays.h"
 #include "monitoring/ReplayLoop.h"
 #include "monitoring/ReplayRun.h"
@@ -29,7 +30,6 @@
 #include "vyrAbstractProcessXMLReaderWriter.h"
 #include "vyrDataImage.h"
 
-#include <QApplication>
 #include <QDateTime>
 
 #include <iostream>
@@ -39,17 +39,13 @@
 
 int main(int argc, char** argv)
 {
-    MonitoringSettings settings; // filled from "appParameters.txt" below
     FolderReplayLine line;
     if (!parseFolderReplayLine(argc, argv, line))
         return 0;
-    useProfile(monitoringProfile::XmlOrFolder);
     const std::string& cfg = line.configDir;
     const std::string& frames = line.frames;
-    std::cout << "\nParameter files Common Path: " << cfg << std::endl;
-
-    QApplication application(argc, argv);
-    startToolkit();
+    ProgramStart program(argc, argv, monitoringProfile::XmlOrFolder, cfg);
+    MonitoringSettings& settings = program.settings; // filled from "appParameters.txt" below
 
     MonitoringScene scene;
     scene.load(cfg, settings, nullptr, false, false);
@@ -141,6 +137,6 @@ int main(int argc, char** argv)
 
     printChainComputation(start);
     xmlLog.close();
-    summarizeRun(summary.templatePath, summary.pagePrefix, start);
+    summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
     return endRun(settings, chain.recognition);
 }

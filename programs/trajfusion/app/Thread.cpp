@@ -8,6 +8,7 @@
 #include "monitoring/ProcessCreation.h"
 #include "SavedHistory.h"
 #include "cvQtCompatible.h"
+#include "vyrDataContext.h"
 #include "vyrDataPhysicalObject.h"
 #include "vyrFolderPath.h"
 
@@ -298,8 +299,15 @@ bool Thread::getGroundZones(cv::Mat&, cv::Mat&, std::vector<std::vector<cv::Poin
     cv::Mat intrinsic = (cv::Mat_<double>(3, 3) << intrinsicValues[0], 0.0, intrinsicValues[2], 0.0,
                          intrinsicValues[5], intrinsicValues[6], 0.0, 0.0, 1.0);
     calibration.setIntrinsicMatrix(intrinsic);
-    if (segmentation)
+    if (segmentation) {
         segmentation->setCalibrationWithDepth(&calibration);
+        // The detection stands each person on the floor of the zones: the
+        // plane the ground homography between the two cameras maps, and the
+        // one the monitoring chain gives its detection.
+        vyrDataContext sceneContext;
+        if (sceneContext.read(QString::fromStdString(contextFile)) && !sceneContext.getContext().empty())
+            segmentation->computeEquationPlan(&sceneContext);
+    }
     for (const auto& zone : context.zones) {
         std::vector<cv::Point2d> points;
         for (const cv::Point3d& vertex : zone)

@@ -340,14 +340,19 @@ void TrajectoryFusion::fillEmptyTPO(int frame, QSharedPointer<vyrDataActor>& act
     actor->setReliability(0.0);
 }
 
+// The assignment entry this record was fused from: its own pair of
+// trajectories when the assignment holds it. A record's identifier is its
+// rank among all records made, edges and lone trajectories alike, so it is
+// no position in the assignment. A lone trajectory has no pair.
 std::vector<unsigned int> TrajectoryFusion::setCamerasAssociation(
-    int& id, HungarianAlgorithm& hungarianAlgorithm)
+    int& /*id*/, HungarianAlgorithm& hungarianAlgorithm)
 {
-    const auto& pairs = hungarianAlgorithm.assignment;
-    if (id < 1 || static_cast<size_t>(id) > pairs.size())
+    if (idA < 0 || idB < 0)
         return {};
-    const auto& pair = pairs[static_cast<size_t>(id) - 1];
-    return {static_cast<unsigned int>(pair.first), static_cast<unsigned int>(pair.second)};
+    for (const auto& pair : hungarianAlgorithm.assignment)
+        if (pair.first == idA && pair.second == idB)
+            return {static_cast<unsigned int>(idA), static_cast<unsigned int>(idB)};
+    return {};
 }
 
 void TrajectoryFusion::fillPOList()
@@ -367,24 +372,33 @@ void TrajectoryFusion::fillPOList()
     }
 }
 
+// A placeholder ("EMPTY") stands for a frame without a position: its point
+// is no place the person was, so it is neither averaged into its
+// neighbours nor smoothed itself.
 void TrajectoryFusion::movingAverageFilter(int window)
 {
     const int n = static_cast<int>(mergedActors.size());
     if (window <= 0 || n <= window)
         return;
     for (int t = window; t + window <= n; ++t) {
+        if (TPOisEmpty(*mergedActors[t]))
+            continue;
         double x = 0.0;
         double y = 0.0;
         double z = 0.0;
+        int placed = 0;
         for (int k = t; k < t + window; ++k) {
+            if (TPOisEmpty(*mergedActors[k]))
+                continue;
             const cv::Point3f p = mergedActors[k]->getCurrentPosition();
             x += p.x;
             y += p.y;
             z += p.z;
+            ++placed;
         }
         mergedActors[t]->setCurrentPosition(cv::Point3f(
-            static_cast<float>(x / window), static_cast<float>(y / window),
-            static_cast<float>(z / window)));
+            static_cast<float>(x / placed), static_cast<float>(y / placed),
+            static_cast<float>(z / placed)));
     }
 }
 

@@ -164,6 +164,20 @@ TEST(ActivityAgreement, PosturesAndZonesFrameByFrame)
     EXPECT_EQ(inView.frames, 30);
     EXPECT_EQ(inView.sittingWhileWalking, 0);
     EXPECT_TRUE(ActivityAgreement::seenFrames(dir.filePath("missing.csv"), 1).empty());
+
+    // The whole height is in view when the box keeps clear of the side and
+    // top edges of the image; a box cut by the lower edge still shows it.
+    QByteArray boxes = "frame,time,id,visible_pixels,box_x,box_y,box_w,box_h\n"
+                       "1,t,1,900,0,100,40,200\n"     // cut by the left edge
+                       "2,t,1,900,600,100,40,200\n"   // reaches the last column, 639
+                       "3,t,1,900,300,0,40,200\n"     // cut by the top edge
+                       "4,t,1,900,300,300,40,180\n"   // feet cut by the lower edge
+                       "5,t,1,900,599,100,40,200\n"   // one column short of the right edge
+                       "6,t,1,0,300,100,40,200\n"     // out of view
+                       "7,t,2,900,300,100,40,200\n";  // another person
+    const QString boxTable = writeTable(dir, "boxes.csv", boxes);
+    EXPECT_EQ(ActivityAgreement::wholeFrames(boxTable, 1, 640), (std::set<int>{4, 5}));
+    EXPECT_TRUE(ActivityAgreement::wholeFrames(writeTable(dir, "nobox.csv", table), 1, 640).empty());
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 
 #include "monitoring/DetectionAhead.h"
 #include "GoldenRun.h"
-#include "SampleChain.h"
+#include "sample-chain/SampleChain.h"
 #include "vyrDataImage.h"
 
 #include <QRegularExpression>

@@ -82,8 +82,9 @@ TEST(CMoGPixGrid, CellsBehaveAsPixelModelsOfTheirOwn)
                 continue;
             }
             ASSERT_EQ(mask[i], reference[i].getPixelType(colours[i])) << "cell " << i << " frame " << f;
-            if (mask[i] == PIXEL_SHADOW)
+            if (mask[i] == PIXEL_SHADOW) {
                 ASSERT_EQ(bg[i], reference[i].prevBgPixValue);
+            }
         }
 
         for (std::size_t i = 0; i < n; ++i) {

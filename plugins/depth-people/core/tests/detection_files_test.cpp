@@ -158,7 +158,7 @@ TEST(DetectionFiles, BorderReaderAppendsAndPixelsAreReplaced)
     std::istringstream text("Border_length: 2 x: 1 y: 2 x: 3 y: 4 Number_pixels: 1 col: 7 line: 8");
     LabelReader in(text, "dump");
     std::vector<Pos> border = {Pos(0, 0)};
-    std::list<DepthPix> pixels = {DepthPix(), DepthPix()};
+    DepthPixList pixels = {DepthPix(), DepthPix()};
     ASSERT_TRUE(loadBorder(in, border));
     EXPECT_EQ(border, (std::vector<Pos>{Pos(0, 0), Pos(1, 2), Pos(3, 4)}));
     testing::internal::CaptureStdout();

@@ -77,7 +77,7 @@ TOMatrix<int> filled(int w, int h, int value)
 TEST(SegmentationHelpers, FiguresOfAPixelListAndItsSymmetricCore)
 {
     // A 5 x 5 block at 1000 mm and one stray pixel at (30, 12), 4000 mm.
-    std::list<DepthPix> pixels;
+    DepthPixList pixels;
     for (int y = 10; y <= 14; ++y)
         for (int x = 10; x <= 14; ++x)
             pixels.emplace_back(x, y, 1000);

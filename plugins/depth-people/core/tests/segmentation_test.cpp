@@ -274,7 +274,7 @@ TEST(Segmentation, EdgesAndMissingDepthLeaveTheForeground)
     removeForegroundEdge(depth, fg);
     EXPECT_EQ(fg.get(28, 15), 2);
     EXPECT_EQ(fg.get(25, 15), 1);
-    std::list<DepthPix> pixels = {{1, 15, 3000}, {25, 15, 3199}, {31, 15, 3500}};
+    DepthPixList pixels = {{1, 15, 3000}, {25, 15, 3199}, {31, 15, 3500}};
     removeEdgePixels(depth, pixels);
     ASSERT_EQ(pixels.size(), 1u);
     EXPECT_EQ(pixels.front().x, 25);

@@ -118,8 +118,9 @@ TEST_F(WcxF2FParameterTest, MissingOrShortFileIsReportedToTheCaller)
         EXPECT_FALSE(ok);
         EXPECT_EQ(weights, before);
         EXPECT_NE(printed.out.find(c.message), std::string::npos) << printed.out;
-        if (folder)
+        if (folder) {
             EXPECT_EQ(printed.out, "Error: The number of parameters in file " + folder->file() + " is not enough \n");
+        }
     }
 }
 

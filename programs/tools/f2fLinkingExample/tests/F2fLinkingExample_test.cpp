@@ -69,8 +69,9 @@ const Dataset& dataset()
             const QString frame = d.data + QLatin1Char('/') + QString::number(i) + QLatin1Char('/');
             EXPECT_TRUE(QFile::copy(raw + colours.value(0), frame + QStringLiteral("color_c6.png")));
             EXPECT_TRUE(writeTextDepth(raw + QStringLiteral("depth.raw"), frame + QStringLiteral("depth_c6.raw")));
-            if (i == 360)
+            if (i == 360) {
                 EXPECT_TRUE(QFile::copy(raw + colours.value(0), frame + QStringLiteral("color_c3.png")));
+            }
         }
     }
     return d;

@@ -77,8 +77,9 @@ TEST(XmlOneGeneratorExample, WritesEachReadFrameWithItsEvents)
         for (int i = 0; i < c.frames; ++i)
             EXPECT_NE(result.out.find(FrameLine + std::to_string(i) + "\n"), std::string::npos) << i;
         // The person walks in: the actors are drawn and traced.
-        if (c.frames == s.readable)
+        if (c.frames == s.readable) {
             EXPECT_GT(liveRun::occurrences(result.out, "Actor:\nX:"), 0);
+        }
     }
 }
 

@@ -14,7 +14,9 @@
 #include "ConsoleOutput.h"
 #include "PluginFolder.h"
 #include "TestApplication.h"
+#include "mroAbstractProcessFactory.h"
 #include "mroPluginManager.h"
+#include "monitoring/DepthChain.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,9 @@ struct LoadedPlugins
     {
         EXPECT_TRUE(folder.isValid());
         mroPluginManager::instance()->uninitialize();
+        // Both detections register under one type name, the first
+        // registration kept: the one of an earlier test goes first.
+        mroAbstractProcessFactory::instance()->unregisterProcessType(DepthChain::DetectionType);
         mroPluginManager::instance()->initialize();
     }
     ~LoadedPlugins() { mroPluginManager::instance()->uninitialize(); }
@@ -247,6 +252,39 @@ TEST(FusionRun, TracksBothCamerasAndFusesTheirTrajectoriesOnAKeyPress)
         EXPECT_LT(f.worst, 20.0) << "person " << f.person;
     }
     EXPECT_EQ(followed.size(), 2u);
+}
+
+// With the real people detection, each camera's people stand on the floor
+// of its zones: the plane the ground homography between the cameras maps.
+// A point above or below it would be carried to the wrong place in the
+// reference image.
+TEST(FusionRun, TheDetectionStandsPeopleOnTheFloorOfTheZones)
+{
+    testApplication();
+    LoadedPlugins plugins({QStringLiteral(VYR_BUILD_DIR "/plugins/libdepthPeoplePlugin.so"),
+                           QStringLiteral(VYR_BUILD_DIR "/plugins/libf2fTrackerPlugin.so")});
+    RunFolders run = makeRun("on-the-floor");
+    run.detection = VYR_SOURCE_DIR "/plugins/depth-people/models";
+    TrajFusionStartUp program;
+    bool ended = false;
+    const auto printed = vyrTest::ConsoleOutput::of(
+        [&] { ended = runToTheEnd(program, argumentsOf(run, frames(0), frames(1))); });
+    ASSERT_TRUE(ended) << printed.err.substr(printed.err.size() > 3000 ? printed.err.size() - 3000 : 0);
+
+    const FusionHistory history = program.master()->historySnapshot();
+    for (int c = 0; c < 2; ++c) {
+        const twoCameraRun::Floor floor(twoCameraRun::cameraFolder(scene(), c) + "vyr_context.xml");
+        ASSERT_TRUE(floor.ok);
+        size_t people = 0;
+        for (const auto& frame : history.actorsByFrame[c])
+            for (const auto& actor : frame.second) {
+                const cv::Point3f p = actor->getCurrentPosition();
+                EXPECT_NEAR(floor.distance(cv::Point3d(p.x, p.y, p.z)), 0.0, 10.0)
+                    << "camera " << c << ", frame " << frame.first << ", actor " << actor->getIdent();
+                ++people;
+            }
+        EXPECT_GT(people, size_t(sceneFrames / 2)) << "camera " << c;
+    }
 }
 
 // Camera 0 at half the reference's rate, its frame folders numbered in

@@ -93,6 +93,10 @@ TEST_F(TwoCameraScene, FusedTrajectoriesFollowTheTruePeople)
         followed.insert(f.person);
         EXPECT_EQ(f.unmatched, 0u);
         EXPECT_LT(f.worst, tolerance) << "person " << f.person;
+        // Every fused position names the two trajectories it was fused
+        // from: the person's own in each camera.
+        for (const auto& actor : trajectory)
+            EXPECT_EQ(actor->getVtRefIds(), (std::vector<unsigned int>{f.person, f.person})) << "person " << f.person;
         std::cout << "person " << f.person << ": " << trajectory.size() << " fused positions, worst " << f.worst
                   << " px" << std::endl;
     }

@@ -335,42 +335,68 @@ TEST_F(MergeTest, BoxesStampsAndAssociation)
     EXPECT_EQ(placeholder->getSync(), stamp(6, 7));
     EXPECT_EQ(placeholder->getReliability(), 0.0);
 
+    // Every fused actor names the pair of trajectories its record was made
+    // from, wherever that pair stands in the assignment and whatever the
+    // record's rank among the records made.
     struct Association {
-        int fusionId;
-        size_t pairs;
+        const char* name;
+        int fusionId, idA, idB;
+        std::vector<std::pair<int, int>> pairs;
         std::vector<unsigned int> ids;
     };
-    for (const Association& c : {Association{3, 2, {}}, Association{3, 3, {30, 31}},
-                                 Association{0, 3, {}}}) {
+    for (const Association& c : {
+             Association{"own pair first", 1, 4, 9, {{4, 9}, {5, 7}}, {4, 9}},
+             Association{"own pair second, first record", 1, 5, 7, {{4, 9}, {5, 7}}, {5, 7}},
+             Association{"own pair first, third record", 3, 4, 9, {{4, 9}, {5, 7}, {6, 8}}, {4, 9}},
+             Association{"record beyond the assignment", 4, 6, 8, {{4, 9}, {5, 7}, {6, 8}}, {6, 8}},
+             Association{"identifier 0", 2, 0, 0, {{3, 1}, {0, 0}}, {0, 0}},
+             Association{"lone trajectory of camera 1", 1, 4, -1, {{4, 9}}, {}},
+             Association{"lone trajectory of camera 2", 2, -1, 9, {{4, 9}}, {}},
+             Association{"pair not assigned", 1, 4, 7, {{4, 9}, {5, 7}}, {}},
+         }) {
         HungarianAlgorithm h;
-        for (size_t i = 0; i < c.pairs; ++i)
-            h.assignment.emplace_back(int(i) * 10 + 10, int(i) * 10 + 11);
+        h.assignment = c.pairs;
+        fusion.idA = c.idA;
+        fusion.idB = c.idB;
         int id = c.fusionId;
-        EXPECT_EQ(fusion.setCamerasAssociation(id, h), c.ids) << c.fusionId << "/" << c.pairs;
+        EXPECT_EQ(fusion.setCamerasAssociation(id, h), c.ids) << c.name;
     }
 }
 
+// Actors 5 .. n - 5 take the mean of the window starting at them, over the
+// window's placed actors; a placeholder ("EMPTY", no position) is neither
+// counted nor smoothed.
 TEST_F(MergeTest, MovingAverage)
 {
     struct Case {
         int actors;
+        std::vector<int> placeholders;
         std::vector<int> changed;
     };
-    for (const Case& c : {Case{6, {}}, Case{10, {5}}, Case{12, {5, 6, 7}}, Case{3, {}}}) {
+    for (const Case& c : {Case{6, {}, {}}, Case{10, {}, {5}}, Case{12, {}, {5, 6, 7}}, Case{3, {}, {}},
+                          Case{12, {7}, {5, 6}}, Case{12, {5, 9}, {6, 7}}}) {
         fusion.mergedActors.clear();
+        const auto placeholder = [&](int i) {
+            return std::find(c.placeholders.begin(), c.placeholders.end(), i) != c.placeholders.end();
+        };
         for (int i = 0; i < c.actors; ++i) {
-            QSharedPointer<vyrDataActor> a(new vyrDataActor());
-            a->setCurrentPosition(cv::Point3f(float(i * i), float(2 * i), 0));
+            QSharedPointer<vyrDataActor> a =
+                placeholder(i) ? Tracklet().createEmptyTPO(2) : QSharedPointer<vyrDataActor>(new vyrDataActor());
+            a->setCurrentPosition(placeholder(i) ? cv::Point3f(0, 0, 0) : cv::Point3f(float(i * i), float(2 * i), 0));
             fusion.mergedActors.push_back(a);
         }
         fusion.movingAverageFilter(5);
         for (int i = 0; i < c.actors; ++i) {
-            float x = float(i * i);
+            float x = placeholder(i) ? 0.0f : float(i * i);
             if (std::find(c.changed.begin(), c.changed.end(), i) != c.changed.end()) {
                 x = 0;
+                int placed = 0;
                 for (int k = i; k < i + 5; ++k)
-                    x += float(k * k);
-                x /= 5;
+                    if (!placeholder(k)) {
+                        x += float(k * k);
+                        ++placed;
+                    }
+                x /= float(placed);
             }
             EXPECT_FLOAT_EQ(fusion.mergedActors[i]->getCurrentPosition().x, x)
                 << c.actors << " actors, actor " << i;

@@ -15,6 +15,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <opencv2/core.hpp>
+
 #include <cmath>
 #include <limits>
 #include <map>
@@ -105,6 +107,74 @@ inline Paths truthOf(const QString& scene, const QString& scratch, QString& erro
     return inReference(truth);
 }
 
+// A camera's floor: the plane through its scene context's zone vertices
+// (camera millimetres), and image points carried onto it.
+struct Floor
+{
+    QVector<double> calibration;
+    cv::Vec4d plane; // n . X + d = 0, |n| = 1
+    bool ok = false;
+
+    explicit Floor(const QString& contextFile)
+    {
+        SavedHistory::Context context;
+        QString error;
+        if (!SavedHistory::readContext(contextFile.toStdString(), context, error))
+            return;
+        calibration = context.calibration;
+        std::vector<cv::Point3d> vertices;
+        for (const auto& zone : context.zones)
+            vertices.insert(vertices.end(), zone.begin(), zone.end());
+        if (vertices.size() < 3)
+            return;
+        cv::Mat points(int(vertices.size()), 3, CV_64F);
+        cv::Point3d centre(0, 0, 0);
+        for (const auto& v : vertices)
+            centre += v;
+        centre *= 1.0 / double(vertices.size());
+        for (int i = 0; i < points.rows; ++i) {
+            points.at<double>(i, 0) = vertices[size_t(i)].x - centre.x;
+            points.at<double>(i, 1) = vertices[size_t(i)].y - centre.y;
+            points.at<double>(i, 2) = vertices[size_t(i)].z - centre.z;
+        }
+        cv::SVD svd(points, cv::SVD::FULL_UV);
+        const cv::Vec3d n(svd.vt.at<double>(2, 0), svd.vt.at<double>(2, 1), svd.vt.at<double>(2, 2));
+        plane = cv::Vec4d(n[0], n[1], n[2], -n.dot(cv::Vec3d(centre.x, centre.y, centre.z)));
+        ok = true;
+    }
+
+    // Signed distance of a point (camera millimetres) from the floor plane.
+    double distance(const cv::Point3d& p) const
+    {
+        return plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+    }
+
+    // The floor point seen at image point p; false when its ray misses.
+    bool at(const cv::Point2d& p, cv::Point3d& floor) const
+    {
+        const cv::Vec3d ray((p.x - calibration[2]) / calibration[0], (p.y - calibration[6]) / calibration[5], 1.0);
+        const double along = plane[0] * ray[0] + plane[1] * ray[1] + plane[2] * ray[2];
+        if (!ok || std::abs(along) < 1e-12)
+            return false;
+        const double t = -plane[3] / along;
+        if (t <= 0)
+            return false;
+        floor = cv::Point3d(ray[0] * t, ray[1] * t, ray[2] * t);
+        return true;
+    }
+
+    // Distance on the floor in centimetres between two image points.
+    bool centimetres(const cv::Point2d& a, const cv::Point2d& b, double& distance) const
+    {
+        cv::Point3d fa;
+        cv::Point3d fb;
+        if (!at(a, fa) || !at(b, fb))
+            return false;
+        distance = cv::norm(fa - fb) / 10.0;
+        return true;
+    }
+};
+
 struct Followed
 {
     unsigned int person = 0;          // the true person the trajectory keeps closest to
@@ -114,6 +184,15 @@ struct Followed
     size_t unmatched = 0;             // fused positions at frames the person is not in
 };
 
+// Whether a fused actor stands for a place: a placeholder ("EMPTY") marks
+// a frame at which its trajectory had no position.
+inline bool placed(const vyrDataActor& actor)
+{
+    return actor.getType() != "EMPTY";
+}
+
+// The true person a fused trajectory keeps closest to, over its placed
+// actors.
 inline Followed follow(const std::vector<QSharedPointer<vyrDataActor>>& trajectory, const Paths& truth)
 {
     Followed best;
@@ -122,6 +201,8 @@ inline Followed follow(const std::vector<QSharedPointer<vyrDataActor>>& trajecto
         Followed f;
         f.person = candidate.first;
         for (const auto& actor : trajectory) {
+            if (!placed(*actor))
+                continue;
             const auto at = candidate.second.find(actor->getSync().getFrameNumber());
             if (at == candidate.second.end()) {
                 ++f.unmatched;

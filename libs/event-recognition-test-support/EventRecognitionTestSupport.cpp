@@ -1,4 +1,4 @@
-#include "EventRecognitionTestSupport.h"
+#include "event-recognition-test-support/EventRecognitionTestSupport.h"
 
 #include "Information3D.h"
 #include "mroAbstractProcessFactory.h"
@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -80,6 +81,26 @@ std::string writeParameters(const std::string& path, const Entries& entries)
         out << "<" << entry.first << ">" << entry.second << "</" << entry.first << ">\n";
     out << "</opencv_storage>\n";
     writeFile(path, out.str());
+    return path;
+}
+
+std::string copySampleConfiguration(const std::string& folder, const Entries& overrides)
+{
+    std::filesystem::copy(VYR_SOURCE_DIR "/programs/monitoring/config-example/DescriptionBasedEventRecognition", folder,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
+    const std::string path = folder + "/EventRecognitionParameters.xml";
+    std::string parameters = readFile(path);
+    Entries changes = {{"OperatorPluginPath", "\"" + operatorFolder() + "\""},
+                       {"XML3FileName", "\"" + folder + "/events.xml\""}};
+    changes.insert(changes.end(), overrides.begin(), overrides.end());
+    for (const auto& change : changes) {
+        const std::string open = "<" + change.first + ">";
+        const std::size_t from = parameters.find(open), to = parameters.find("</" + change.first + ">");
+        if (from == std::string::npos || to == std::string::npos || to < from)
+            return std::string();
+        parameters.replace(from + open.size(), to - from - open.size(), change.second);
+    }
+    writeFile(path, parameters);
     return path;
 }
 

@@ -20,12 +20,14 @@
 
 namespace sampleChain {
 
-// A scene of testdata/scenes (or a path), its frames rendered on demand, the
-// scene-context file of its first camera written into a work folder.
+// A scene, its frames rendered on demand, the scene-context file of its
+// first camera written into a work folder.
 class RenderedScene
 {
 public:
+    // A scene of testdata/scenes (or a path).
     explicit RenderedScene(const QString& scene);
+    explicit RenderedScene(const SceneDescription& description);
 
     bool ok() const { return m_error.empty(); }
     const std::string& error() const { return m_error; }
@@ -39,6 +41,8 @@ public:
     CSynchronizer stamp(int frame) const;
 
 private:
+    void writeContext();
+
     QTemporaryDir m_folder;
     SceneDescription m_description;
     std::unique_ptr<SceneGenerator> m_generator;
@@ -49,14 +53,25 @@ private:
 // recognition, mobile-object XML), loaded once; false with the reason.
 bool loadPlugins(std::string& error);
 
-// The sample configuration for a scene, written under `folder`/cfg: the
-// event log goes to `folder`/events.xml. Returns the configuration folder.
-std::string writeConfiguration(const QString& folder, const std::string& contextFile);
+// The configuration for a scene, written under `folder`/cfg: a copy of
+// `configuration`, or when it is empty of the sample configuration with the
+// committed detection models; the scene's context where the programs read
+// it; the event log (when the recognition is configured) going to
+// `folder`/events.xml and the operators taken from the build. Returns the
+// configuration folder, or an empty string when it cannot be written.
+std::string writeConfiguration(const QString& folder, const std::string& contextFile,
+                               const std::string& configuration = std::string());
+
+// The processes the chain is set up with.
+enum class Stages {
+    Whole,        // people detection, tracker, event recognition, mobile-object XML
+    PeopleTracks  // people detection and tracker
+};
 
 // Creates the chain's processes and sets them up from the configuration as
 // patientMonitorFlow does (the room read first, the detection's ground plane
 // fitted from two context elements on). False when a process is missing, the
 // context cannot be read or a process refused its configuration.
-bool setUp(DepthChain& chain, MonitoringScene& room, const std::string& cfg);
+bool setUp(DepthChain& chain, MonitoringScene& room, const std::string& cfg, Stages stages = Stages::Whole);
 
 } // namespace sampleChain

@@ -35,6 +35,13 @@ Entries roomParameters(const std::string& folder, const Entries& overrides = Ent
 // written (values are taken literally, quote strings yourself).
 std::string writeParameters(const std::string& path, const Entries& entries);
 
+// Copies the sample configuration's event-recognition folder (that of the
+// monitoring programs) into `folder` as "cp -r" would, points its parameter
+// file at the operators of the build and at an event log in the copy, sets
+// the changes of `overrides` (values taken literally) and returns the
+// parameter file's path; empty when an entry is missing from the file.
+std::string copySampleConfiguration(const std::string& folder, const Entries& overrides = Entries());
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 

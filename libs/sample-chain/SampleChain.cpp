@@ -1,5 +1,6 @@
-#include "SampleChain.h"
+#include "sample-chain/SampleChain.h"
 
+#include "monitoring/ProgramStart.h"
 #include "ProcessPlugins.h"
 
 #include <QDir>
@@ -31,6 +32,16 @@ RenderedScene::RenderedScene(const QString& scene)
         m_error = error.toStdString();
         return;
     }
+    writeContext();
+}
+
+RenderedScene::RenderedScene(const SceneDescription& description) : m_description(description)
+{
+    writeContext();
+}
+
+void RenderedScene::writeContext()
+{
     m_generator = std::make_unique<SceneGenerator>(m_description);
     SceneGenerator::Options options;
     options.outDir = m_folder.filePath(QStringLiteral("scene"));
@@ -40,6 +51,7 @@ RenderedScene::RenderedScene(const QString& scene)
     options.labels = false;
     options.lastFrame = 0;
     options.verbose = false;
+    QString error;
     if (!m_generator->run(options, &error))
         m_error = error.toStdString();
 }
@@ -77,35 +89,54 @@ bool loadPlugins(std::string& error)
     return true;
 }
 
-std::string writeConfiguration(const QString& folder, const std::string& contextFile)
+std::string writeConfiguration(const QString& folder, const std::string& contextFile,
+                               const std::string& configuration)
 {
     namespace fs = std::filesystem;
     const std::string cfg = QDir(folder).filePath(QStringLiteral("cfg")).toStdString();
-    fs::remove_all(cfg);
-    fs::copy(VYR_SAMPLE_CONFIGURATION, cfg, fs::copy_options::recursive);
-    const std::string detection = cfg + "/depthSegmentation";
-    fs::remove_all(detection);
-    fs::copy(VYR_SAMPLE_MODELS, detection, fs::copy_options::recursive);
+    std::error_code failed;
+    fs::remove_all(cfg, failed);
+    fs::copy(configuration.empty() ? std::string(VYR_SAMPLE_CONFIGURATION) : configuration, cfg,
+             fs::copy_options::recursive, failed);
+    if (failed)
+        return std::string();
+    if (configuration.empty()) {
+        const std::string detection = cfg + "/depthSegmentation";
+        fs::remove_all(detection);
+        fs::copy(VYR_SAMPLE_MODELS, detection, fs::copy_options::recursive, failed);
+    }
     const std::string recognition = cfg + "/DescriptionBasedEventRecognition/";
-    fs::copy_file(contextFile, recognition + "vyr_context.xml", fs::copy_options::overwrite_existing);
-    QString parameters = QString::fromStdString(readText(recognition + "EventRecognitionParameters.xml"));
+    fs::create_directories(recognition, failed);
+    if (!fs::copy_file(contextFile, recognition + "vyr_context.xml", fs::copy_options::overwrite_existing, failed))
+        return std::string();
+    const std::string parametersFile = recognition + "EventRecognitionParameters.xml";
+    if (!fs::exists(parametersFile))
+        return cfg;
+    QString parameters = QString::fromStdString(readText(parametersFile));
     parameters.replace(QRegularExpression(QStringLiteral("<OperatorPluginPath>.*</OperatorPluginPath>")),
                        QStringLiteral("<OperatorPluginPath>\"" VYR_SAMPLE_OPERATORS "\"</OperatorPluginPath>"));
     parameters.replace(QRegularExpression(QStringLiteral("<XML3FileName>.*</XML3FileName>")),
                        QStringLiteral("<XML3FileName>\"%1/events.xml\"</XML3FileName>").arg(folder));
-    std::ofstream(recognition + "EventRecognitionParameters.xml") << parameters.toStdString();
+    std::ofstream(parametersFile) << parameters.toStdString();
     return cfg;
 }
 
-bool setUp(DepthChain& chain, MonitoringScene& room, const std::string& cfg)
+bool setUp(DepthChain& chain, MonitoringScene& room, const std::string& cfg, Stages stages)
 {
-    chain.createProcesses();
-    if (!chain.detection || !chain.tracker || !chain.recognition || !chain.xml)
+    const bool whole = stages == Stages::Whole;
+    if (whole)
+        chain.createProcesses();
+    else {
+        chain.createDetection();
+        chain.createTracker();
+    }
+    if (!chain.detection || !chain.tracker || (whole && (!chain.recognition || !chain.xml)))
         return false;
     if (!room.load(cfg, MonitoringSettings(), nullptr, false, false))
         return false;
-    return chain.setUpDetection(cfg, &room.calibration, &room.context, 2) && chain.setUpTracker(cfg) &&
-           chain.setUpRecognition(cfg);
+    if (whole)
+        return setUpChain(chain, cfg, room, 2);
+    return chain.setUpDetection(cfg, &room.calibration, &room.context, 2) && chain.setUpTracker(cfg);
 }
 
 } // namespace sampleChain

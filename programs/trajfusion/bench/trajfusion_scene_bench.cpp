@@ -18,6 +18,8 @@
 //                   point far off in the image lands far off on the floor)
 //   worst_px        largest image distance
 //   stray           fused positions at frames their person is not in
+//   placeholders    fused actors standing for frames at which their
+//                   trajectory had no position ("EMPTY"): not scored
 //   coverage        (person, reference frame) pairs covered by a fused
 //                   trajectory following that person, over all pairs
 //                   (goal: >= 0.95)
@@ -26,6 +28,11 @@
 //                   of camera N's tracked positions, carried into the
 //                   reference image, to the nearest true person (the
 //                   detection's share of the error)
+// Each run also lists each camera's tracks (frames, distance to the
+// nearest true person, whom they are nearest to) and each fused trajectory
+// (the pair of tracks it was fused from, the person it follows and how
+// far), to tell a track that is no person, or a person's second track,
+// from an error of the fusion.
 //   ms_per_frame    wall-clock time per reference frame of the run (both
 //                   cameras, threads as the program runs them)
 // The same with the ground-truth stand-in detection is given as the
@@ -137,68 +144,6 @@ double residentMegabytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Image points of the reference camera carried onto its floor: the plane
-// through its scene context's zone vertices (camera millimetres).
-struct Floor
-{
-    QVector<double> calibration;
-    cv::Vec4d plane; // n . X + d = 0, |n| = 1
-    bool ok = false;
-
-    explicit Floor(const QString& contextFile)
-    {
-        SavedHistory::Context context;
-        QString error;
-        if (!SavedHistory::readContext(contextFile.toStdString(), context, error))
-            return;
-        calibration = context.calibration;
-        std::vector<cv::Point3d> vertices;
-        for (const auto& zone : context.zones)
-            vertices.insert(vertices.end(), zone.begin(), zone.end());
-        if (vertices.size() < 3)
-            return;
-        cv::Mat points(int(vertices.size()), 3, CV_64F);
-        cv::Point3d centre(0, 0, 0);
-        for (const auto& v : vertices)
-            centre += v;
-        centre *= 1.0 / double(vertices.size());
-        for (int i = 0; i < points.rows; ++i) {
-            points.at<double>(i, 0) = vertices[size_t(i)].x - centre.x;
-            points.at<double>(i, 1) = vertices[size_t(i)].y - centre.y;
-            points.at<double>(i, 2) = vertices[size_t(i)].z - centre.z;
-        }
-        cv::SVD svd(points, cv::SVD::FULL_UV);
-        const cv::Vec3d n(svd.vt.at<double>(2, 0), svd.vt.at<double>(2, 1), svd.vt.at<double>(2, 2));
-        plane = cv::Vec4d(n[0], n[1], n[2], -n.dot(cv::Vec3d(centre.x, centre.y, centre.z)));
-        ok = true;
-    }
-
-    // The floor point seen at image point p; false when its ray misses.
-    bool at(const cv::Point2d& p, cv::Point3d& floor) const
-    {
-        const cv::Vec3d ray((p.x - calibration[2]) / calibration[0], (p.y - calibration[6]) / calibration[5], 1.0);
-        const double along = plane[0] * ray[0] + plane[1] * ray[1] + plane[2] * ray[2];
-        if (!ok || std::abs(along) < 1e-12)
-            return false;
-        const double t = -plane[3] / along;
-        if (t <= 0)
-            return false;
-        floor = cv::Point3d(ray[0] * t, ray[1] * t, ray[2] * t);
-        return true;
-    }
-
-    // Distance on the floor in centimetres between two image points.
-    bool centimetres(const cv::Point2d& a, const cv::Point2d& b, double& distance) const
-    {
-        cv::Point3d fa;
-        cv::Point3d fb;
-        if (!at(a, fa) || !at(b, fb))
-            return false;
-        distance = cv::norm(fa - fb) / 10.0;
-        return true;
-    }
-};
-
 struct Figures
 {
     size_t fused = 0;
@@ -210,6 +155,7 @@ struct Figures
     double medianCm = 0.0;
     double worstPx = 0.0;
     size_t stray = 0;
+    size_t placeholders = 0;
     double coverage = 0.0;
     bool goalMet = false;
 };
@@ -220,7 +166,7 @@ constexpr size_t mixingPositions = 5;
 constexpr double mixingCm = 50.0;
 
 Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoCameraRun::Paths& truth,
-              const Floor& floor)
+              const twoCameraRun::Floor& floor)
 {
     Figures f;
     f.fused = trajectories.size();
@@ -240,7 +186,13 @@ Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoC
         for (unsigned int frame : followed.frames)
             covered.emplace(followed.person, frame);
         size_t nearerAnother = 0;
+        double ownSum = 0.0;
+        size_t ownCount = 0;
         for (const auto& actor : trajectory) {
+            if (!twoCameraRun::placed(*actor)) {
+                ++f.placeholders;
+                continue;
+            }
             const cv::Point3f p = actor->getCurrentPosition();
             const cv::Point2d fusedPoint(p.x, p.y);
             const unsigned int frame = actor->getSync().getFrameNumber();
@@ -256,13 +208,26 @@ Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoC
                 else
                     other = std::min(other, cm);
             }
-            if (std::isfinite(own))
+            if (std::isfinite(own)) {
                 centimetres.push_back(own);
+                ownSum += own;
+                ++ownCount;
+            }
             if (other < own && other <= mixingCm)
                 ++nearerAnother;
         }
         if (nearerAnother >= mixingPositions)
             ++f.mixing;
+        // Where the error is: each fused trajectory, the pair it was fused
+        // from (camera 0's, the reference's track), the frames it spans.
+        const std::vector<unsigned int> pair = trajectory.empty() ? std::vector<unsigned int>() : trajectory.back()->getVtRefIds();
+        std::printf("  fused %u (tracks %s): frames %u-%u, %zu placed, follows person %u at %.1f cm, %zu nearer "
+                    "another\n",
+                    trajectory.empty() ? 0u : trajectory.front()->getIdent(),
+                    pair.size() == 2 ? (std::to_string(pair[0]) + "," + std::to_string(pair[1])).c_str() : "one camera",
+                    trajectory.empty() ? 0u : trajectory.front()->getSync().getFrameNumber(),
+                    trajectory.empty() ? 0u : trajectory.back()->getSync().getFrameNumber(), ownCount,
+                    followed.person, ownCount ? ownSum / double(ownCount) : 0.0, nearerAnother);
     }
     size_t personFrames = 0;
     for (const auto& person : truth)
@@ -286,10 +251,18 @@ Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoC
 // reference frame, on the floor in centimetres. Tells the detection's part
 // of the fused error from the fusion's.
 double cameraCentimetres(const FusionHistory& history, int camera, const twoCameraRun::Paths& truth,
-                         const Floor& floor)
+                         const twoCameraRun::Floor& floor, std::string& report)
 {
     double sum = 0.0;
     size_t count = 0;
+    struct Track
+    {
+        unsigned int first = ~0u, last = 0;
+        double sum = 0.0;
+        size_t count = 0;
+        std::map<unsigned int, size_t> nearest; // person -> positions nearest to them
+    };
+    std::map<unsigned int, Track> tracks;
     for (const auto& frame : history.actorsByFrame[camera]) {
         const auto reference = history.syncByOwnFrame[camera].find(int(frame.first));
         if (reference == history.syncByOwnFrame[camera].end())
@@ -302,17 +275,40 @@ double cameraCentimetres(const FusionHistory& history, int camera, const twoCame
             if (camera == 0)
                 image = Geometry::getHTransformation(image.x, image.y, history.homography);
             double nearest = std::numeric_limits<double>::infinity();
+            unsigned int who = 0;
             for (const auto& person : truth) {
                 const auto at = person.second.find(n);
                 double cm = 0.0;
-                if (at != person.second.end() && floor.centimetres(image, at->second, cm))
-                    nearest = std::min(nearest, cm);
+                if (at != person.second.end() && floor.centimetres(image, at->second, cm) && cm < nearest) {
+                    nearest = cm;
+                    who = person.first;
+                }
             }
+            Track& track = tracks[actor->getIdent()];
+            track.first = std::min(track.first, n);
+            track.last = std::max(track.last, n);
             if (std::isfinite(nearest)) {
                 sum += nearest;
                 ++count;
+                track.sum += nearest;
+                ++track.count;
+                ++track.nearest[who];
             }
         }
+    }
+    // Each track of the camera: its frames and how far it is from the
+    // nearest true person (a track far from everyone is no person).
+    for (const auto& track : tracks) {
+        std::string nearest;
+        for (const auto& person : track.second.nearest)
+            nearest += " " + std::to_string(person.first) + ":" + std::to_string(person.second);
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "  camera %d track %u: frames %u-%u, %zu positions %.1f cm from the nearest person "
+                      "(nearest:%s)\n",
+                      camera, track.first, track.second.first, track.second.last, track.second.count,
+                      track.second.count ? track.second.sum / double(track.second.count) : 0.0, nearest.c_str());
+        report += line;
     }
     return count ? sum / double(count) : 0.0;
 }
@@ -470,7 +466,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
     }
     vyrTest::PluginFolder plugins(chainPlugins(truthDetection));
     const twoCameraRun::Paths truth = s.truth();
-    const Floor floor(twoCameraRun::cameraFolder(s.folder, 1) + "vyr_context.xml");
+    const twoCameraRun::Floor floor(twoCameraRun::cameraFolder(s.folder, 1) + "vyr_context.xml");
     for (auto _ : state) {
         reloadPlugins();
         const TrajFusionStartUp::Arguments arguments = s.run(truthDetection ? "truth-run" : "detection-run", truthDetection);
@@ -479,6 +475,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
         QElapsedTimer clock;
         int frames = 0;
         KeyPress pressed;
+        std::string tracksReport;
         quietly([&] {
             if (!program.build(arguments))
                 return;
@@ -498,7 +495,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
             }
             state.counters["ms_per_frame"] = frames > 0 ? elapsed / frames : 0.0;
             for (int c = 0; c < 2; ++c)
-                state.counters[c == 0 ? "cam0_cm" : "cam1_cm"] = cameraCentimetres(history, c, truth, floor);
+                state.counters[c == 0 ? "cam0_cm" : "cam1_cm"] = cameraCentimetres(history, c, truth, floor, tracksReport);
             if (keyPress)
                 pressed = pressAKey(program);
             OfflineMatching::performOfflineMatching(history, nullptr, &trajectories);
@@ -507,6 +504,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
             state.SkipWithError("the run processed no frame");
             return;
         }
+        std::fputs(tracksReport.c_str(), stdout);
         const Figures f = score(trajectories, truth, floor);
         state.counters["fused"] = double(f.fused);
         state.counters["people"] = double(f.people);
@@ -517,6 +515,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
         state.counters["median_cm"] = f.medianCm;
         state.counters["worst_px"] = f.worstPx;
         state.counters["stray"] = double(f.stray);
+        state.counters["placeholders"] = double(f.placeholders);
         state.counters["coverage"] = f.coverage;
         state.counters["goal_met"] = f.goalMet ? 1.0 : 0.0;
         std::printf("%s%s: %zu fused trajectories for %zu people (goal: one each), %zu mixing people (goal: 0), "
