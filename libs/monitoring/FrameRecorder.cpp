@@ -2,6 +2,7 @@
 
 #include "monitoring/ApplicationParameters.h"
 #include "monitoring/ProcessCreation.h"
+#include "CSynchronizer.h"
 #include "vyrDataImage.h"
 #include "vyrLog.h"
 
@@ -42,7 +43,7 @@ bool FrameRecorder::record(bool hasActors, bool everyFrame, const QSharedPointer
                            const QSharedPointer<vyrDataImage>& colour, const CSynchronizer& stamp)
 {
     --m_countdown;
-    if (!m_writer || !(hasActors || m_countdown > 0 || everyFrame))
+    if (!m_writer || m_failed || !(hasActors || m_countdown > 0 || everyFrame))
         return false;
     QList<QSharedPointer<vyrAbstractData>> images;
     images << depth << colour;
@@ -50,10 +51,24 @@ bool FrameRecorder::record(bool hasActors, bool everyFrame, const QSharedPointer
     m_writer->setDataFlow(images);
     if (m_form.logWrite)
         VYR_LOG(0) << "DataFlowWriter process";
-    m_writer->writeDataFlow();
+    if (!m_writer->writeDataFlow()) {
+        m_failed = true;
+        std::cerr << "The recording to '" << m_writer->getFilePath().fileName().toLocal8Bit().constData()
+                  << "' failed at the frame of "
+                  << stamp.getDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toStdString()
+                  << ": no further frame is recorded; the monitoring goes on and the program will end with "
+                     "status 1."
+                  << std::endl;
+        return false;
+    }
     if (hasActors)
         m_countdown = m_form.countdownReset;
     if (m_form.traceSaving)
         std::cout << " .. saving - done" << std::endl;
     return true;
+}
+
+int FrameRecorder::exitStatus(const FrameRecorder* recorder, int status)
+{
+    return recorder && recorder->failed() ? 1 : status;
 }

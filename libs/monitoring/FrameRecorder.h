@@ -46,8 +46,18 @@ public:
     // written (depth first, colour last, under the stamp) when it has
     // actors, the countdown is still above 0, or every frame is asked for;
     // a frame with actors then sets the countdown again. True when written.
+    // A frame the writer cannot record ends the recording: the failure is
+    // reported once on the standard error stream, naming the recording and
+    // the frame's time, and no later frame goes to the writer (the rest of
+    // the frame chain is not concerned).
     bool record(bool hasActors, bool everyFrame, const QSharedPointer<vyrDataImage>& depth,
                 const QSharedPointer<vyrDataImage>& colour, const CSynchronizer& stamp);
+
+    // True once a frame could not be recorded: the run's recording is
+    // incomplete and the program ends with a failure status.
+    bool failed() const { return m_failed; }
+    // The program's exit status `status`, or 1 when `recorder` failed.
+    static int exitStatus(const FrameRecorder* recorder, int status);
 
     int countdown() const { return m_countdown; }
     vyrAbstractProcessDataFlowWriter* writer() const { return m_writer.get(); }
@@ -56,4 +66,5 @@ private:
     std::unique_ptr<vyrAbstractProcessDataFlowWriter> m_writer;
     Form m_form;
     int m_countdown = 0;
+    bool m_failed = false;
 };

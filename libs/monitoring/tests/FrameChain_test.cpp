@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 #include <sstream>
@@ -102,20 +103,29 @@ TEST(MonitoringCommandLine, SwitchesAreTakenOutBeforeThePositionalArguments)
 namespace {
 
 // A writer that keeps the frame numbers it was asked to write and the list
-// it was given.
+// it was given; it fails to write the frames from `failFrom` on.
 class CountingWriter : public vyrAbstractProcessDataFlowWriter
 {
 public:
     std::vector<unsigned> written;
     QList<QSharedPointer<vyrAbstractData>> last;
+    unsigned failFrom = std::numeric_limits<unsigned>::max();
 
     void setDataFlow(const QList<QSharedPointer<vyrAbstractData>>& images) override { last = images; }
     bool writeDataFlow() override
     {
         written.push_back(getSynchronizer().getFrameNumber());
-        return true;
+        return written.back() < failFrom;
     }
 };
+
+int occurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
 
 std::vector<unsigned> frames(unsigned first, unsigned last)
 {
@@ -158,18 +168,50 @@ TEST(FrameRecorder, WritesTheFramesWithActorsAndTheCountdownAfterThem)
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(writer->written, c.written);
         const bool traced = c.form.traceSaving;
-        std::size_t lines = 0;
-        for (std::size_t at = printed.find(" .. saving - done\n"); at != std::string::npos;
-             at = printed.find(" .. saving - done\n", at + 1))
-            ++lines;
-        EXPECT_EQ(lines, traced ? c.written.size() : 0u);
+        EXPECT_EQ(occurrences(printed, " .. saving - done\n"), traced ? int(c.written.size()) : 0);
         if (!c.written.empty()) {
             // Depth first, colour last.
             ASSERT_EQ(writer->last.size(), 2);
             EXPECT_EQ(writer->last.first().data(), depth.data());
             EXPECT_EQ(writer->last.last().data(), colour.data());
         }
+        EXPECT_FALSE(recorder.failed());
+        EXPECT_EQ(FrameRecorder::exitStatus(&recorder, 0), 0);
     }
+}
+
+TEST(FrameRecorder, AFrameThatCannotBeWrittenEndsTheRecordingAndFailsTheRun)
+{
+    QSharedPointer<vyrDataImage> depth(new vyrDataImage);
+    QSharedPointer<vyrDataImage> colour(new vyrDataImage);
+    auto owned = std::make_unique<CountingWriter>();
+    CountingWriter* writer = owned.get();
+    writer->failFrom = 12;
+    writer->setFilePath(QFile(QStringLiteral("rec/record")));
+    FrameRecorder recorder(std::move(owned), FrameRecorder::RecorderForm);
+    std::vector<unsigned> recorded;
+    const vyrTest::ConsoleOutput printed = vyrTest::ConsoleOutput::of([&] {
+        for (unsigned f = 0; f < 40; ++f) {
+            // People from frame 10 to 20: the frames 10 to 24 would be written.
+            if (recorder.record(f >= 10 && f <= 20, false, depth, colour, at(f, 0, 0)))
+                recorded.push_back(f);
+        }
+    });
+    const std::string& reported = printed.err;
+
+    // The failed frame is the last one handed to the writer.
+    EXPECT_EQ(writer->written, frames(10, 12));
+    EXPECT_EQ(recorded, frames(10, 11));
+    EXPECT_EQ(occurrences(printed.out, " .. saving - done\n"), 2);
+    EXPECT_TRUE(recorder.failed());
+    // Said once, with the recording and the frame's time.
+    EXPECT_NE(reported.find("The recording to 'rec/record' failed at the frame of 2014-03-12 10:00:00.250"),
+              std::string::npos)
+        << reported;
+    EXPECT_EQ(occurrences(reported, "The recording"), 1) << reported;
+    EXPECT_EQ(FrameRecorder::exitStatus(&recorder, 0), 1);
+    EXPECT_EQ(FrameRecorder::exitStatus(nullptr, 0), 0);
+    EXPECT_EQ(FrameRecorder::exitStatus(nullptr, 1), 1);
 }
 
 TEST(MinuteLog, FirstFrameAndEveryChangeOfMinute)

@@ -7,6 +7,8 @@
 // frames recorded while people are seen (with a recording file), the frame's
 // actors and events stored and streamed, the run summary kept and the RGB-D
 // view and the event timeline shown, until Esc or the RGB-D window is closed.
+// A frame that cannot be recorded ends the recording (said once) but not the
+// monitoring; the program then ends with status 1.
 
 #include "monitoring/ApplicationParameters.h"
 #include "monitoring/CameraFrames.h"
@@ -114,5 +116,6 @@ int main(int argc, char** argv)
     walkAnalysis(settings);
     if (settings.enableEventSummaryGeneration)
         summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
-    return endRun(settings, chain.recognition); // closes the event log
+    // closes the event log; a recording that failed on the way fails the run
+    return FrameRecorder::exitStatus(recorder.get(), endRun(settings, chain.recognition));
 }

@@ -6,7 +6,8 @@
 // for the four frames after (or every frame with the setting saveAllFrames),
 // with event recognition, the database rows, the event stream, the run
 // summary, the minute log and the two displays. Runs until the RGB-D window
-// is closed.
+// is closed. A frame that cannot be recorded ends the recording (said once)
+// but not the monitoring; the program then ends with status 1.
 
 #include "monitoring/ApplicationParameters.h"
 #include "monitoring/CameraFrames.h"
@@ -96,5 +97,6 @@ int main(int argc, char** argv)
     printChainComputation(start);
     if (settings.enableEventSummaryGeneration)
         summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
-    return endRun(settings, chain.recognition); // closes the event log
+    // closes the event log; a recording that failed on the way fails the run
+    return FrameRecorder::exitStatus(recorder.get(), endRun(settings, chain.recognition));
 }

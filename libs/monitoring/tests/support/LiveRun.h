@@ -223,4 +223,25 @@ inline int occurrences(const std::string& text, const std::string& part)
     return n;
 }
 
+// A run of a recording live program on a short scene of full-size frames
+// (the recorder's size) with a person, recording to "missing/record" in a
+// working folder where "missing" is not: no frame can be recorded. The
+// camera's frame count in `frames`; a run that did not finish on failure.
+inline Run runWithoutARecordingFolder(const QString& program, const QString& work, int* frames)
+{
+    QString error;
+    const QString camera = renderScene(work, &error, 5, false, 3);
+    if (camera.isEmpty()) {
+        Run failed;
+        failed.err = error.toStdString();
+        return failed;
+    }
+    const QString cfg = makeConfiguration(work, camera);
+    const QString run = QDir(work).filePath(QStringLiteral("failing"));
+    QDir().mkpath(run + QStringLiteral("/summaries"));
+    vyrTest::PluginFolder plugins(chainPlugins());
+    *frames = QDir(camera + QStringLiteral("/frames")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    return runProgram(program, {cfg, QStringLiteral("missing/record")}, run, camera + QStringLiteral("/frames"));
+}
+
 } // namespace liveRun

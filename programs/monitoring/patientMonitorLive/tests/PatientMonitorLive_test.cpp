@@ -132,3 +132,19 @@ TEST(PatientMonitorLive, AGeneratedSceneGivesItsEventsWithTheTrackedActor)
                   .size(),
               1);
 }
+
+TEST(PatientMonitorLive, ARecordingThatCannotBeMadeIsReportedOnceAndFailsTheRun)
+{
+    int frames = 0;
+    const liveRun::Run result = liveRun::runWithoutARecordingFolder(QStringLiteral(VYR_PROGRAM), work(), &frames);
+    ASSERT_TRUE(result.finished) << result.err;
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(liveRun::occurrences(result.out, "FAILED to create sub dir '"), 1) << result.out;
+    EXPECT_EQ(liveRun::occurrences(result.err, "The recording to 'missing/record' failed at the frame of "), 1)
+        << result.err;
+    // Every frame of the scene went through the chain, the person included.
+    const std::vector<int> counts = liveRun::actorCounts(result.out);
+    ASSERT_EQ(int(counts.size()), frames);
+    EXPECT_EQ(*std::max_element(counts.begin(), counts.end()), 1);
+    EXPECT_FALSE(QFileInfo::exists(work() + QStringLiteral("/failing/missing")));
+}

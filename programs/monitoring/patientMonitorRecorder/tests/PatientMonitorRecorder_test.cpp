@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -127,4 +128,21 @@ TEST(PatientMonitorRecorder, RecordsOnlyTheFramesWithPeopleAndTheRecordingReplay
         ASSERT_LT(replayed, 1000);
     }
     EXPECT_EQ(replayed, saved);
+}
+
+TEST(PatientMonitorRecorder, ARecordingThatCannotBeMadeIsReportedOnceAndFailsTheRun)
+{
+    int frames = 0;
+    const liveRun::Run result = liveRun::runWithoutARecordingFolder(QStringLiteral(VYR_PROGRAM), work(), &frames);
+    ASSERT_TRUE(result.finished) << result.err;
+    EXPECT_EQ(result.status, 1) << result.err;
+    // The first frame to record fails and ends the recording; the chain goes
+    // on with every frame of the scene.
+    EXPECT_EQ(liveRun::occurrences(result.out, "FAILED to create sub dir '"), 1) << result.out;
+    EXPECT_EQ(liveRun::occurrences(result.out, " .. saving - done\n"), 0);
+    EXPECT_EQ(liveRun::occurrences(result.err, "The recording to 'missing/record' failed at the frame of "), 1)
+        << result.err;
+    EXPECT_EQ(liveRun::occurrences(result.out, "FRAME:"), frames + 1); // the last pass finds no frame
+    EXPECT_NE(result.out.find("\n Chain computation:\nStart time:"), std::string::npos);
+    EXPECT_FALSE(QFileInfo::exists(work() + QStringLiteral("/failing/missing")));
 }
