@@ -14,7 +14,13 @@ extern int _Verbose;
 // Maximum-weight assignment by the Hungarian method (Kuhn-Munkres) with
 // vertex labels: an equality graph rebuilt after every step, an alternating
 // tree grown from one free agent at a time and augmenting paths found by
-// breadth-first search. Ties go to the lower index.
+// breadth-first search. Cells within 1e-7 of their labels count as tight.
+// Ties are settled by the order of the search: the lowest free agent is the
+// root, the tree grows along the first tight cell (lowest agent of the tree,
+// then lowest task) to a task outside it, and a free task reached is joined
+// to the root by the shortest alternating path, lower tasks first. This is
+// not the lexicographically first optimum: rows 1 0 1 / 1 1 0 give agent 0
+// task 2 and agent 1 task 0.
 //
 // Works on its own copy of the graph; after HungarianAlgo() the matching is
 // in the `matched` flags of `graph.matrix` and in M. The solver never ends

@@ -121,6 +121,29 @@ TEST(Hungarian, OptimalAgainstDlibOnLargerMatrices)
         }
 }
 
+// Scores about the equality tolerance (1e-7) apart: steps of 1e-8 over 2e-6,
+// or a link score and its float neighbour. Either of two near-equal cells may
+// be taken, so the value is optimal up to the tolerance: every cell stays
+// within 1e-7 of its labels, every matched cell too, hence 2e-7 per agent.
+TEST(Hungarian, NearTiesOptimalUpToTheTolerance)
+{
+    std::mt19937 random(13);
+    for (int n = 1; n <= 7; ++n)
+        for (int trial = 0; trial < 40; ++trial) {
+            auto w = std::vector<std::vector<double>>(std::size_t(n), std::vector<double>(std::size_t(n)));
+            for (auto& row : w)
+                for (double& x : row) {
+                    const float score = trial % 4 < 2 ? 0.5f : 0.7f;
+                    x = trial % 2 ? 0.5 + 1e-8 * double(random() % 200)
+                                  : double(random() % 2 ? std::nextafter(score, 1.0f) : score);
+                }
+            const Solved s = solve(w);
+            ASSERT_TRUE(s.ok) << "n=" << n << " trial=" << trial;
+            expectPermutation(s, std::size_t(n));
+            EXPECT_LE(bruteForce(w) - s.value, 2e-7 * n) << "n=" << n << " trial=" << trial;
+        }
+}
+
 struct Case
 {
     const char* name;
@@ -139,6 +162,11 @@ TEST(Hungarian, ResultsOnSmallMatrices)
         {"NaN counts as zero", {{nan, 0.5}, {0.4, nan}}, {1, 0}},
         {"NaN row", {{nan, nan}, {0.3, 0.2}}, {1, 0}},
         {"more tasks than agents", {{0.1, 0.9, 0.2}, {0.8, 0.7, 0.1}}, {1, 0}},
+        // Which optimum is taken on ties decides which waiting track a
+        // detection continues; other Kuhn-Munkres search orders take another.
+        {"two detections each tied between two tracks", {{1, 0, 1}, {1, 1, 0}, {0, 0, 0}}, {2, 0, 1}},
+        {"ties around one empty cell", {{1, 1, 1}, {1, 0, 1}, {1, 1, 1}}, {1, 0, 2}},
+        {"cells within 1e-7 count as equal", {{0.50000011, 0.50000014}, {0.50000007, 0.50000005}}, {0, 1}},
     };
     for (const Case& c : cases) {
         const Solved s = solve(c.weights);
