@@ -8,12 +8,12 @@
 // sample configuration.
 
 #include "CHarbor2VyrInterface.h"
-#include "CareRoomScenes.h"
+#include "training-scenes/CareRoomScenes.h"
 #include "GroundPlaneCorrection.h"
 #include "ProcessPlugins.h"
 #include "SceneGenerator.h"
 #include "SceneWriter.h"
-#include "TrainingScenes.h"
+#include "training-scenes/TrainingScenes.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"
 #include "vyrAbstractProcessFrameToFrameTracker.h"
 #include "vyrDataActor.h"
