@@ -36,8 +36,9 @@ const std::string& modelDir()
     static const std::string dir = [] {
         const std::string d = ::testing::TempDir() + "/models/";
         std::string error;
-        if (!writeTestModelFolder(d, error))
+        if (!writeTestModelFolder(d, error)) {
             ADD_FAILURE() << error;
+        }
         return d;
     }();
     return dir;
@@ -206,8 +207,9 @@ TEST(DepthPeopleParameters, SampleConfigurationLoadsTheCommittedModels)
     const std::string models = VYR_SOURCE_DIR "/plugins/depth-people/models/";
     for (const auto& entry : std::filesystem::directory_iterator(sample)) {
         const std::string name = entry.path().filename().string();
-        if (name != "paramsNew.txt" && std::filesystem::exists(models + name))
+        if (name != "paramsNew.txt" && std::filesystem::exists(models + name)) {
             EXPECT_EQ(readFile(sample + name), readFile(models + name)) << name << " differs from the committed model";
+        }
     }
     // Deep enough that no path relative to the source tree leads back to it.
     const std::string copy = ::testing::TempDir() + "/copy/of/the/sample/";

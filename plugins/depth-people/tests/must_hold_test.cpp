@@ -8,12 +8,12 @@
 // sample configuration.
 
 #include "CHarbor2VyrInterface.h"
-#include "CareRoomScenes.h"
+#include "training-scenes/CareRoomScenes.h"
 #include "GroundPlaneCorrection.h"
 #include "ProcessPlugins.h"
 #include "SceneGenerator.h"
 #include "SceneWriter.h"
-#include "TrainingScenes.h"
+#include "training-scenes/TrainingScenes.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"
 #include "vyrAbstractProcessFrameToFrameTracker.h"
 #include "vyrDataActor.h"
@@ -66,8 +66,9 @@ struct Scene
     explicit Scene(const QByteArray& json)
     {
         QString error;
-        if (!SceneDescription::fromJson(json, description, &error))
+        if (!SceneDescription::fromJson(json, description, &error)) {
             ADD_FAILURE() << error.toStdString();
+        }
         generator = std::make_unique<SceneGenerator>(description);
     }
 
@@ -142,8 +143,9 @@ TEST_F(MustHold, EmptyRoomThenOnePersonWalkingIn)
         std::vector<PersonTruth> truth;
         const PhysicalObjs objects = run(scene, f, &truth);
         const bool fullyIn = truth.size() == 1 && truth[0].visibleFraction > 0.95 && truth[0].boxW > 0;
-        if (truth.empty())
+        if (truth.empty()) {
             EXPECT_TRUE(objects.empty()) << "frame " << f << ": no one is in the room yet";
+        }
         // Judged once the person is fully in view and has been for a second.
         if (!fullyIn || f < 30 * 3)
             continue;
@@ -181,8 +183,9 @@ TEST_F(MustHold, SmallBoxIsNeverAPerson)
             EXPECT_TRUE(run(empty, f).empty());
         for (int f = 0; f < withBox.description.frameCount(); ++f) {
             const PhysicalObjs objects = run(withBox, f);
-            if (!fromAbove)
+            if (!fromAbove) {
                 EXPECT_TRUE(objects.empty()) << "frame " << f;
+            }
             for (const DepthObj& o : bridge().getLastDepthObjs())
                 EXPECT_FALSE(o.isPerson) << "frame " << f;
         }

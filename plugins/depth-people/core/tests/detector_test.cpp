@@ -118,8 +118,9 @@ TEST(DepthDetector, UpdateRectangleOfPeopleIsWidenedAndClippedToTheFrame)
                 const bool in = x >= c.expected.xTop && x <= c.expected.xBottom && y >= c.expected.yTop &&
                                 y <= c.expected.yBottom;
                 (in ? inside : outside) += m.get(x, y) == 1;
-                if (!in)
+                if (!in) {
                     EXPECT_EQ(m.get(x, y), 0) << x << "," << y;
+                }
             }
         EXPECT_EQ(inside, (c.expected.xBottom - c.expected.xTop + 1) * (c.expected.yBottom - c.expected.yTop + 1));
     }
@@ -411,10 +412,11 @@ TEST(DepthDetector, OddFramesDuringWarmUpDoNotSizeTheModelForTheRun)
         SCOPED_TRACE(c.what);
         CDetectDepthObjs d;
         std::list<DepthObj> objs;
-        if (c.storedBackground)
+        if (c.storedBackground) {
             ASSERT_TRUE(d.loadBg(tempPath("small_room.txt"), error)) << error;
-        else
+        } else {
             ASSERT_TRUE(d.detectObjs(frameOfSize(3, 2), objs));
+        }
         ASSERT_TRUE(d.detectObjs(frameWith({}), objs));
         EXPECT_EQ(d.lastMessage(), c.message);
         EXPECT_FALSE(d.isBgLoaded());

@@ -6,7 +6,7 @@
 // would have it), the frame's people reported for scoring. The plug-ins must
 // be loaded (the toolkit's plug-in manager initialised) before start().
 
-#include "PeopleScore.h"
+#include "people-score/PeopleScore.h"
 #include "sample-chain/SampleChain.h"
 
 #include <QString>

@@ -7,13 +7,13 @@
 // (PeopleScore.h): counters "<n>_MOTA", "<n>_idsw_per_1k_frames", ... with
 // n = 0 for the sample tracker and 1, 2, ... for the listed folders.
 
-#include "CareRoomScenes.h"
+#include "training-scenes/CareRoomScenes.h"
 #include "ProcessPlugins.h"
 #include "Quietly.h"
-#include "SceneChain.h"
+#include "people-score/SceneChain.h"
 #include "SceneDescription.h"
 #include "SceneGenerator.h"
-#include "TrainingScenes.h"
+#include "training-scenes/TrainingScenes.h"
 #include "monitoring/DepthChain.h"
 #include "vyrDataActor.h"
 #include "vyrDataImage.h"

@@ -1,4 +1,4 @@
-#include "PeopleScore.h"
+#include "people-score/PeopleScore.h"
 
 #include <dlib/matrix.h>
 #include <dlib/optimization/max_cost_assignment.h>

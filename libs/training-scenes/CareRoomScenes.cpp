@@ -1,4 +1,4 @@
-#include "CareRoomScenes.h"
+#include "training-scenes/CareRoomScenes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

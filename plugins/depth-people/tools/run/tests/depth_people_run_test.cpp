@@ -40,8 +40,9 @@ TEST(DepthPeopleRunner, ObjectsPerFrameOfAFrameFolder)
         const QStringList w = line.split(' ');
         if (w.value(0) == "frame") {
             EXPECT_EQ(w.value(1).toInt(), frames);
-            if (frames < 10)
+            if (frames < 10) {
                 EXPECT_EQ(w.value(3), "0") << line.toStdString();
+            }
             ++frames;
         } else {
             EXPECT_EQ(w.value(0), "object") << line.toStdString();

@@ -1,4 +1,4 @@
-#include "SceneChain.h"
+#include "people-score/SceneChain.h"
 
 #include "Quietly.h"
 #include "vyrDataImage.h"

@@ -27,12 +27,12 @@
 // resident memory before and after a run of 10,000 frames.
 
 #include "CHarbor2VyrInterface.h"
-#include "CareRoomScenes.h"
+#include "training-scenes/CareRoomScenes.h"
 #include "CorePinning.h"
 #include "ResidentMemory.h"
-#include "SceneChain.h"
+#include "people-score/SceneChain.h"
 #include "SceneGenerator.h"
-#include "TrainingScenes.h"
+#include "training-scenes/TrainingScenes.h"
 #include "ProcessPlugins.h"
 #include "vyrDataPhysicalObject.h"
 

@@ -1,4 +1,4 @@
-#include "TrainingScenes.h"
+#include "training-scenes/TrainingScenes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -33,13 +33,13 @@
 #include "vyrDataLinkedPhysicalObject.h"
 #include "vyrDataPhysicalObject.h"
 
-#include "CareRoomScenes.h"
+#include "training-scenes/CareRoomScenes.h"
 #include "ProcessPlugins.h"
 #include "Quietly.h"
 #include "ResidentMemory.h"
 #include "sample-chain/SampleChain.h"
-#include "SceneChain.h"
-#include "TrainingScenes.h"
+#include "people-score/SceneChain.h"
+#include "training-scenes/TrainingScenes.h"
 #include "SceneDescription.h"
 #include "SceneGenerator.h"
 

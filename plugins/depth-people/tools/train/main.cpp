@@ -32,9 +32,9 @@
 #include "HeadSearch.h"
 #include "HeadShoulderDescriptor.h"
 #include "HeadShoulderDetection.h"
-#include "CareRoomScenes.h"
+#include "training-scenes/CareRoomScenes.h"
 #include "SceneGenerator.h"
-#include "TrainingScenes.h"
+#include "training-scenes/TrainingScenes.h"
 
 #include <opencv2/ml.hpp>
 
