@@ -107,10 +107,12 @@ void checkCase(const Case& c)
             EXPECT_GE(r.labelX[x] + r.labelY[k], w[x][k]);
         EXPECT_EQ(r.labelX[x] + r.labelY[y], w[x][y]);
     }
-    if (n > 0)
+    if (n > 0) {
         EXPECT_EQ(sum, bestByPermutation(w));
-    if (!c.expected.empty())
+    }
+    if (!c.expected.empty()) {
         EXPECT_EQ(r.matchOfX, c.expected);
+    }
 }
 
 TEST(KuhnMunkres, IntegerWeights)

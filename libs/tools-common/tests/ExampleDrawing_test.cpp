@@ -87,8 +87,9 @@ TEST(ExampleDrawing, TrajectoriesJoinTheirNineNewestPoints)
         cv::Mat red = blank();
         examples::drawTrajectory(trajectory(c.points), red);
         EXPECT_EQ(reach(red), c.right);
-        if (c.left >= 0)
+        if (c.left >= 0) {
             EXPECT_EQ(red.at<cv::Vec3b>(242, c.left), cv::Vec3b(0, 0, 255));
+        }
     }
 }
 
