@@ -7,9 +7,11 @@
 //   fused           fused trajectories (goal: one per true person)
 //   people          true people in the scene
 //   people_found    true people some fused trajectory keeps closest to
-//   mixing          fused trajectories that follow one person and pass 5
-//                   or more positions nearer (and within 50 cm of) another
-//                   (goal: 0)
+//   mixing          fused trajectories built from two tracks whose nearest
+//                   true people (the person most of a track's positions
+//                   are nearest to) differ, or that follow one person and
+//                   pass 5 or more positions nearer (and within 50 cm of)
+//                   another (goal: 0)
 //   mean_px         mean distance of the fused positions to their person
 //                   in the reference image
 //   mean_cm         the same on the floor: both points carried from the
@@ -93,6 +95,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -165,8 +168,12 @@ constexpr double goalCoverage = 0.95;
 constexpr size_t mixingPositions = 5;
 constexpr double mixingCm = 50.0;
 
+// (camera, track) -> the true person most of the track's positions are
+// nearest to.
+using TrackPeople = std::map<std::pair<int, unsigned int>, unsigned int>;
+
 Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoCameraRun::Paths& truth,
-              const twoCameraRun::Floor& floor)
+              const twoCameraRun::Floor& floor, const TrackPeople& trackPeople)
 {
     Figures f;
     f.fused = trajectories.size();
@@ -216,18 +223,25 @@ Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoC
             if (other < own && other <= mixingCm)
                 ++nearerAnother;
         }
-        if (nearerAnother >= mixingPositions)
-            ++f.mixing;
         // Where the error is: each fused trajectory, the pair it was fused
         // from (camera 0's, the reference's track), the frames it spans.
         const std::vector<unsigned int> pair = trajectory.empty() ? std::vector<unsigned int>() : trajectory.back()->getVtRefIds();
+        bool twoPeople = false;
+        if (pair.size() == 2) {
+            const auto first = trackPeople.find({0, pair[0]});
+            const auto second = trackPeople.find({1, pair[1]});
+            twoPeople = first != trackPeople.end() && second != trackPeople.end() && first->second != second->second;
+        }
+        if (twoPeople || nearerAnother >= mixingPositions)
+            ++f.mixing;
         std::printf("  fused %u (tracks %s): frames %u-%u, %zu placed, follows person %u at %.1f cm, %zu nearer "
-                    "another\n",
+                    "another%s\n",
                     trajectory.empty() ? 0u : trajectory.front()->getIdent(),
                     pair.size() == 2 ? (std::to_string(pair[0]) + "," + std::to_string(pair[1])).c_str() : "one camera",
                     trajectory.empty() ? 0u : trajectory.front()->getSync().getFrameNumber(),
                     trajectory.empty() ? 0u : trajectory.back()->getSync().getFrameNumber(), ownCount,
-                    followed.person, ownCount ? ownSum / double(ownCount) : 0.0, nearerAnother);
+                    followed.person, ownCount ? ownSum / double(ownCount) : 0.0, nearerAnother,
+                    twoPeople ? ", tracks of two people" : "");
     }
     size_t personFrames = 0;
     for (const auto& person : truth)
@@ -251,7 +265,7 @@ Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoC
 // reference frame, on the floor in centimetres. Tells the detection's part
 // of the fused error from the fusion's.
 double cameraCentimetres(const FusionHistory& history, int camera, const twoCameraRun::Paths& truth,
-                         const twoCameraRun::Floor& floor, std::string& report)
+                         const twoCameraRun::Floor& floor, std::string& report, TrackPeople& trackPeople)
 {
     double sum = 0.0;
     size_t count = 0;
@@ -299,6 +313,10 @@ double cameraCentimetres(const FusionHistory& history, int camera, const twoCame
     // Each track of the camera: its frames and how far it is from the
     // nearest true person (a track far from everyone is no person).
     for (const auto& track : tracks) {
+        const auto most = std::max_element(track.second.nearest.begin(), track.second.nearest.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (most != track.second.nearest.end())
+            trackPeople[{camera, track.first}] = most->first;
         std::string nearest;
         for (const auto& person : track.second.nearest)
             nearest += " " + std::to_string(person.first) + ":" + std::to_string(person.second);
@@ -476,6 +494,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
         int frames = 0;
         KeyPress pressed;
         std::string tracksReport;
+        TrackPeople trackPeople;
         quietly([&] {
             if (!program.build(arguments))
                 return;
@@ -495,7 +514,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
             }
             state.counters["ms_per_frame"] = frames > 0 ? elapsed / frames : 0.0;
             for (int c = 0; c < 2; ++c)
-                state.counters[c == 0 ? "cam0_cm" : "cam1_cm"] = cameraCentimetres(history, c, truth, floor, tracksReport);
+                state.counters[c == 0 ? "cam0_cm" : "cam1_cm"] = cameraCentimetres(history, c, truth, floor, tracksReport, trackPeople);
             if (keyPress)
                 pressed = pressAKey(program);
             OfflineMatching::performOfflineMatching(history, nullptr, &trajectories);
@@ -505,7 +524,7 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
             return;
         }
         std::fputs(tracksReport.c_str(), stdout);
-        const Figures f = score(trajectories, truth, floor);
+        const Figures f = score(trajectories, truth, floor, trackPeople);
         state.counters["fused"] = double(f.fused);
         state.counters["people"] = double(f.people);
         state.counters["people_found"] = double(f.found);

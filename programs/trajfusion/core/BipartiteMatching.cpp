@@ -149,7 +149,10 @@ void BipartiteMatching::matching(TrajectoryFusion& fusion, int i, int j,
     fusion.computeMetrics();
     noteOutput(Plot::gnuPlotDTWClose(rootPath, name));
 
-    if (fusion.timeScore > 0) {
+    if (fusion.timeScore > 0 && !onePersonApart(fusion)) {
+        std::cout << "Not paired, farther apart than one person: " << fusion.idA << "  "
+                  << fusion.idB << std::endl;
+    } else if (fusion.timeScore > 0) {
         std::cout << "Building Cost matrix index " << fusion.idA << "  " << fusion.idB
                   << std::endl;
         costMatrix[Key(fusion.idA, fusion.idB)] = pairCost(fusion);
@@ -277,6 +280,43 @@ void BipartiteMatching::computeShapeSimilarity(Tracklet&, Tracklet&,
 double BipartiteMatching::pairCost(const TrajectoryFusion& fusion)
 {
     return fusion.spaceScore * fusion.timeScore / 100.0;
+}
+
+double BipartiteMatching::meanPixels(const TrajectoryFusion& fusion)
+{
+    // The inverse of computeEuclideanDistanceMeanNormalized.
+    return (100.0 - fusion.spaceScore) * 800.0 / 100.0;
+}
+
+bool BipartiteMatching::onePersonApart(const TrajectoryFusion& fusion) const
+{
+    const auto scale = millimetresPerPixel.find(fusion.idB);
+    if (scale == millimetresPerPixel.end() || std::isnan(fusion.spaceScore))
+        return true;
+    // Pixels are turned into millimetres across the line of sight at the
+    // reference trajectory's depth; along the floor, away from the camera,
+    // a pixel spans more, so this never overstates how far apart they are.
+    return meanPixels(fusion) * scale->second <= samePersonMillimetres;
+}
+
+void BipartiteMatching::setReferenceScale(const std::map<unsigned int, SpTPOList>& referenceActors,
+                                          double focalLength)
+{
+    millimetresPerPixel.clear();
+    if (!(focalLength > 0.0))
+        return;
+    std::map<int, std::pair<double, int>> depths; // identifier -> (sum, count)
+    for (const auto& frame : referenceActors)
+        for (const auto& actor : frame.second) {
+            const double z = actor->getCurrentPosition().z;
+            if (z > 0.0) {
+                auto& depth = depths[static_cast<int>(actor->getIdent())];
+                depth.first += z;
+                ++depth.second;
+            }
+        }
+    for (const auto& depth : depths)
+        millimetresPerPixel[depth.first] = depth.second.first / depth.second.second / focalLength;
 }
 
 double BipartiteMatching::cost(int identifierA, int identifierB) const

@@ -31,6 +31,13 @@ public:
     using FusedTrajectory = std::vector<QSharedPointer<vyrDataActor>>;
 
     static constexpr double noScore = TrajectoryFusion::singleCameraCost;
+    // How far apart on the floor (millimetres) two cameras' tracks of one
+    // person can stay: each camera may put the person's floor point
+    // anywhere under the body (shoulders, arms and stride, 60 cm across),
+    // and the two cameras' calibrations and the ground homography between
+    // them add up to 20 cm more. Two tracks farther apart than that over
+    // the time they share are two people, whatever their overlap in time.
+    static constexpr double samePersonMillimetres = 800.0;
     // The cost matrix of the report has at least this many rows and columns.
     static constexpr int reportedIdentifiers = 20;
 
@@ -41,6 +48,12 @@ public:
     // (camera-1 identifier, camera-2 identifier) -> cost of the pair; a pair
     // without an entry costs 0.
     std::map<Key, double> costMatrix;
+    // Millimetres one reference-image pixel spans where each reference-
+    // camera trajectory stands (its mean depth over the focal length), by
+    // camera-2 identifier. A pair whose camera-2 trajectory has an entry
+    // is entered only when its mean distance is within
+    // samePersonMillimetres; without an entry it is not bounded.
+    std::map<int, double> millimetresPerPixel;
     std::string rootPath;
     // Plot files that could not be written or rendered (each one reported).
     int outputFailures = 0;
@@ -73,6 +86,15 @@ public:
     // the share of its time span that both cameras see, so that a pair
     // counts for as much as it shows.
     static double pairCost(const TrajectoryFusion& fusion);
+    // The pair's mean distance along its warping paths, in reference-image
+    // pixels (the space score turned back into a distance).
+    static double meanPixels(const TrajectoryFusion& fusion);
+    // False when the pair's two trajectories stay farther apart than one
+    // person can be (see samePersonMillimetres).
+    bool onePersonApart(const TrajectoryFusion& fusion) const;
+    // Fills millimetresPerPixel from the reference camera's actors
+    // (positions in camera millimetres) and its focal length in pixels.
+    void setReferenceScale(const std::map<unsigned int, SpTPOList>& referenceActors, double focalLength);
     double cost(int identifierA, int identifierB) const;
     // Runs the assignment over the identifiers entered in the cost matrix
     // (compacted to rows and columns of its own) and appends to

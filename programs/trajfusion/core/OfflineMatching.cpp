@@ -40,6 +40,9 @@ bool match(FusionHistory& history, BipartiteMatching& matching, SpTPOList& fused
             stopped = !progress(QStringLiteral("comparing trajectories %1 of %2").arg(done + 1).arg(total));
             return !stopped;
         };
+    matching.setReferenceScale(history.actorsByFrame[1], history.calibrationVectors[1].isEmpty()
+                                                             ? 0.0
+                                                             : history.calibrationVectors[1][0]);
     matching.buildGraph(tracklets[0], tracklets[1], history.syncByReferenceFrame,
                         history.syncByOwnFrame);
     matching.onPair = nullptr;

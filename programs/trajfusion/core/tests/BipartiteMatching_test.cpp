@@ -301,3 +301,55 @@ TEST_F(BipartiteMatchingTest, ReportNamedByTimeAndNeverClaimedWhenUnwritten)
 }
 
 } // namespace
+
+// Two people seen by both cameras: camera 0's track 1 follows one person
+// for the whole run and the reference camera's track 3 the other, 100
+// pixels away, for the whole run too; each person's other track is short
+// (camera 0's track 2 on the reference's track 3, the reference's track 4
+// on camera 0's track 1). The long overlap must not pair the two people
+// once the pixels are known to span more than one person can.
+TEST_F(BipartiteMatchingTest, TracksFartherApartThanOnePersonAreNotPaired)
+{
+    struct Case
+    {
+        const char* name;
+        double depth; // of the reference camera's track 3, millimetres (0: none known)
+        bool paired;  // (1, 3) entered with its score
+    };
+    const double focalLength = 525.0;
+    const std::vector<Case> cases = {
+        {"1 m apart", 5250.0, false},
+        {"50 cm apart", 2625.0, true},
+        {"depth unknown", 0.0, true},
+    };
+    const std::vector<Tracklet> camera0 = {track(1, 1, 0, line(60, 300, 300, 1, 0)),
+                                           track(1, 2, 45, line(15, 345, 200, 1, 0))};
+    const std::vector<Tracklet> referenceTracks = {track(2, 3, 0, line(60, 300, 200, 1, 0)),
+                                             track(2, 4, 0, line(15, 300, 300, 1, 0))};
+    BipartiteMatching unbounded(root);
+    build(unbounded, camera0, referenceTracks);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<unsigned int, SpTPOList> referenceActors;
+        for (unsigned int f = 0; f < 60; ++f) {
+            auto actor = QSharedPointer<vyrDataActor>::create();
+            actor->setIdent(3);
+            actor->setCurrentPosition(cv::Point3f(0.0f, 0.0f, static_cast<float>(c.depth)));
+            referenceActors[f].push_back(actor);
+        }
+        BipartiteMatching matching(root);
+        matching.setReferenceScale(referenceActors, focalLength);
+        build(matching, camera0, referenceTracks);
+        HungarianAlgorithm h;
+        matching.assign(h);
+        if (c.paired) {
+            EXPECT_DOUBLE_EQ(matching.cost(1, 3), unbounded.cost(1, 3));
+            EXPECT_EQ(h.assignment, (std::vector<std::pair<int, int>>{{1, 3}}));
+        } else {
+            EXPECT_EQ(matching.costMatrix.count({1, 3}), 0u);
+            EXPECT_EQ(h.assignment, (std::vector<std::pair<int, int>>{{1, 4}, {2, 3}}));
+        }
+        EXPECT_DOUBLE_EQ(matching.cost(1, 4), unbounded.cost(1, 4));
+        EXPECT_DOUBLE_EQ(matching.cost(2, 3), unbounded.cost(2, 3));
+    }
+}
