@@ -31,8 +31,10 @@
 // and of the chain (the detection counted per frame it ran on), the wall
 // clock per frame, the resident memory at the eighth's end, the
 // trajectory points the frame's actors hold, the detected objects per frame
-// and their pixels per object (the work a frame asks for), the live actors
-// and the free blocks of the heap (how scattered it is); at the end, the
+// and their pixels per object (the work a frame asks for), the live actors,
+// the free blocks of the heap (how scattered it is) and the node blocks held
+// for the per-point lists' nodes (NodeBlockAllocator.h: 64 KiB each, in use
+// or in stock); at the end, the
 // last eighth's chain time per frame over the first's (goal: at most 1.2)
 // and the growth of the resident memory (goal: flat; a track's trajectory
 // keeps a point per frame by design, about 60 bytes, and is counted apart).
@@ -42,6 +44,7 @@
 #include "monitoring/DepthChain.h"
 #include "monitoring/HeapLayout.h"
 #include "monitoring/MobileXmlLog.h"
+#include "NodeBlockAllocator.h"
 #include "ProcessTime.h"
 #include "QtBenchmarkMain.h"
 #include "Quietly.h"
@@ -102,6 +105,7 @@ struct Eighth
     long pixels = 0; // their pixels
     std::size_t actors = 0; // at the eighth's end
     std::size_t freeChunks = 0; // free blocks in the heap at the eighth's end: how scattered it is
+    std::size_t nodeBlocks = 0; // node blocks held at the eighth's end (in use and in stock)
 
     double chainPerFrame() const
     {
@@ -154,12 +158,12 @@ void BM_Soak(benchmark::State& state)
         // nowhere while it runs; the figures go to the output as it was.
         std::fflush(stdout);
         std::FILE* report = fdopen(dup(1), "w");
-        std::fprintf(report, "%-7s %-9s %8s %8s %8s %8s %8s %8s %9s %10s %6s %7s %6s %9s\n", "eighth", "video",
+        std::fprintf(report, "%-7s %-9s %8s %8s %8s %8s %8s %8s %9s %10s %6s %7s %6s %9s %9s\n", "eighth", "video",
                      "chain", "detect", "track", "events", "xml", "wall", "rss_MB", "traj_pts", "objs", "pixels",
-                     "actors", "free");
-        std::fprintf(report, "%-7s %-9s %8s %8s %8s %8s %8s %8s %9s %10s %6s %7s %6s %9s\n", "", "h:mm",
+                     "actors", "free", "node");
+        std::fprintf(report, "%-7s %-9s %8s %8s %8s %8s %8s %8s %9s %10s %6s %7s %6s %9s %9s\n", "", "h:mm",
                      "cpu ms", "cpu ms", "cpu ms", "cpu ms", "cpu ms", "ms", "", "", "/frame", "/object", "",
-                     "blocks");
+                     "blocks", "blocks");
         std::fflush(report);
         vyrDataImage colourImage, depthImage;
         quietly([&] {
@@ -215,17 +219,19 @@ void BM_Soak(benchmark::State& state)
                 e.rssMb = residentMegabytes();
                 e.actors = chain.actors.size();
                 e.freeChunks = mallinfo2().ordblks;
+                e.nodeBlocks = nodeblocks::blocksHeld();
                 for (const auto& actor : chain.actors)
                     e.trajectoryPoints += actor->getTrajectory().size();
                 const long videoMinutes = (t + 1) / 1800;
                 std::fprintf(report,
                              "%-7ld %ld:%02ld      %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %9.1f %10zu %6.2f %7.0f %6zu "
-                             "%9zu\n",
+                             "%9zu %9zu\n",
                              t / perEighth + 1, videoMinutes / 60, videoMinutes % 60, e.chainPerFrame(),
                              e.detected ? e.detection / double(e.detected) : 0.0, e.tracking / double(e.frames),
                              e.recognition / double(e.frames), e.xml / double(e.frames), e.wall / double(e.frames),
                              e.rssMb, e.trajectoryPoints, double(e.objects) / double(e.frames),
-                             e.objects ? double(e.pixels) / double(e.objects) : 0.0, e.actors, e.freeChunks);
+                             e.objects ? double(e.pixels) / double(e.objects) : 0.0, e.actors, e.freeChunks,
+                             e.nodeBlocks);
                 std::fflush(report);
             }
             chain.clearFrame();

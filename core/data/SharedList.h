@@ -1,7 +1,15 @@
 #pragma once
 
+#include "NodeBlockAllocator.h"
+
 #include <list>
 #include <memory>
+
+// A list of points whose nodes come from blocks of their own rather than from
+// the general heap (NodeBlockAllocator.h): an object's thousands of points are
+// built every frame and kept for a while by the tracker's copies.
+template <typename T>
+using PointList = std::list<T, NodeBlockAllocator<T>>;
 
 // A list that copies of its holder share until one of them changes it: the
 // pixels and voxels of an object pass from the detection to the tracker's
@@ -10,30 +18,39 @@ template <typename T>
 class SharedList
 {
 public:
-    const std::list<T>& get() const
+    const PointList<T>& get() const
     {
-        static const std::list<T> none;
+        static const PointList<T> none;
         return m_list ? *m_list : none;
     }
 
     // The given list and the held one change places: the caller's list
     // receives the old contents (a copy of them when other holders share
     // them).
-    void exchange(std::list<T>& other)
+    void exchange(PointList<T>& other)
     {
         if (m_list && m_list.use_count() == 1) {
             m_list->swap(other);
             return;
         }
-        auto taken = std::make_shared<std::list<T>>(std::move(other));
+        auto taken = std::make_shared<PointList<T>>(std::move(other));
         other.clear();
         if (m_list)
             other = *m_list;
         m_list = std::move(taken);
     }
 
+    // The same for a list on the general heap: its points are copied in and
+    // the old contents copied out.
+    void exchange(std::list<T>& other)
+    {
+        PointList<T> taken(other.begin(), other.end());
+        exchange(taken);
+        other.assign(taken.begin(), taken.end());
+    }
+
     void clear() { m_list.reset(); }
 
 private:
-    std::shared_ptr<std::list<T>> m_list;
+    std::shared_ptr<PointList<T>> m_list;
 };

@@ -192,6 +192,16 @@ void vyrDataActor::setVoxels(std::list<cv::Point3f>& voxels)
     d()->voxels.exchange(voxels);
 }
 
+void vyrDataActor::setPixels(PointList<cv::Point>& pixels)
+{
+    d()->pixels.exchange(pixels);
+}
+
+void vyrDataActor::setVoxels(PointList<cv::Point3f>& voxels)
+{
+    d()->voxels.exchange(voxels);
+}
+
 void vyrDataActor::getPixels(std::list<cv::Point>& pixels) const
 {
     pixels.assign(d()->pixels.get().begin(), d()->pixels.get().end());

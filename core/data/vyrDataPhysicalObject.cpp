@@ -180,6 +180,16 @@ void vyrDataPhysicalObject::setVoxels(std::list<cv::Point3f>& voxels)
     d()->voxels.exchange(voxels);
 }
 
+void vyrDataPhysicalObject::setPixels(PointList<cv::Point>& pixels)
+{
+    d()->pixels.exchange(pixels);
+}
+
+void vyrDataPhysicalObject::setVoxels(PointList<cv::Point3f>& voxels)
+{
+    d()->voxels.exchange(voxels);
+}
+
 void vyrDataPhysicalObject::getPixels(std::list<cv::Point>& pixels) const
 {
     pixels.assign(d()->pixels.get().begin(), d()->pixels.get().end());

@@ -74,7 +74,11 @@ public:
     cv::Point getHead2dPosition() const;
     cv::Point3f getHead3dPosition() const;
 
-    // Exchange the caller's list with the stored one (no element copied).
+    // Exchange the caller's list with the stored one: no element copied for
+    // a PointList; the points copied in and out for a list on the general
+    // heap.
+    void setPixels(PointList<cv::Point>& pixels);
+    void setVoxels(PointList<cv::Point3f>& voxels);
     void setPixels(std::list<cv::Point>& pixels);
     void setVoxels(std::list<cv::Point3f>& voxels);
     // Replace the caller's list by a copy of the stored one.

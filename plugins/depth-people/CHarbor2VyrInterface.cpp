@@ -182,8 +182,8 @@ void convertObj(const DepthFrame& depthFrame, const CDetectDepthObjs& detector, 
     setBoundingBox3d(obj, object);
     setGroundPosition(obj, object);
 
-    std::list<cv::Point3f> voxels;
-    std::list<cv::Point> pixels;
+    PointList<cv::Point3f> voxels;
+    PointList<cv::Point> pixels;
     for (const DepthPix& p : obj.pixels)
         if (isInsideRect(p, obj.bbox)) {
             voxels.push_back(convertVox(p, detector));

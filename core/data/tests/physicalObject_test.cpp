@@ -12,7 +12,10 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <list>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -101,25 +104,68 @@ TEST(PhysicalObject, NewObjectHasTheDefaults)
 TEST(PhysicalObject, ListsAreHandedOverBySwapping)
 {
     vyrDataPhysicalObject o;
-    std::list<cv::Point> first{{1, 1}, {2, 2}};
+    PointList<cv::Point> first{{1, 1}, {2, 2}};
     const cv::Point* firstNode = &first.front();
     o.setPixels(first);
     EXPECT_TRUE(first.empty());
 
-    std::list<cv::Point> second{{3, 3}};
+    PointList<cv::Point> second{{3, 3}};
     o.setPixels(second);
     ASSERT_EQ(second.size(), 2u);
     EXPECT_EQ(&second.front(), firstNode); // the very same nodes came back
 
+    // A list on the general heap is exchanged by value.
+    std::list<cv::Point> plain{{4, 4}, {5, 5}};
+    o.setPixels(plain);
+    EXPECT_EQ(plain, (std::list<cv::Point>{{3, 3}}));
+
     std::list<cv::Point> out{{9, 9}, {8, 8}, {7, 7}};
     o.getPixels(out);
-    EXPECT_EQ(out, (std::list<cv::Point>{{3, 3}}));
+    EXPECT_EQ(out, (std::list<cv::Point>{{4, 4}, {5, 5}}));
 
-    std::list<cv::Point3f> voxels{{1, 2, 3}};
+    PointList<cv::Point3f> voxels{{1, 2, 3}};
     o.setVoxels(voxels);
     EXPECT_TRUE(voxels.empty());
-    o.getVoxels(voxels);
-    EXPECT_EQ(voxels, (std::list<cv::Point3f>{{1, 2, 3}}));
+    std::list<cv::Point3f> voxelsOut;
+    o.getVoxels(voxelsOut);
+    EXPECT_EQ(voxelsOut, (std::list<cv::Point3f>{{1, 2, 3}}));
+}
+
+// Frames of objects whose copies are kept a few frames (as the tracker keeps
+// them): their points take node blocks while held and give every block back
+// once the last holder is gone, so the memory stays flat over a long run.
+TEST(PhysicalObject, PointsTakeNodeBlocksOnlyWhileHeld)
+{
+    const auto inUse = [] { return nodeblocks::blocksHeld() - nodeblocks::blocksInStock(); };
+    const std::size_t before = inUse();
+    std::size_t peak = before;
+    // On a thread of its own: the thread's partly used block goes back at its
+    // exit.
+    std::thread([&] {
+        std::list<vyrDataPhysicalObject> kept;
+        std::list<vyrDataActor> actors(1);
+        for (int frame = 0; frame < 60; ++frame) {
+            PointList<cv::Point> pixels;
+            PointList<cv::Point3f> voxels;
+            for (int i = 0; i < 4000; ++i) {
+                pixels.emplace_back(i, frame);
+                voxels.emplace_back(float(i), float(frame), 1.0f);
+            }
+            vyrDataPhysicalObject o;
+            o.setPixels(pixels);
+            o.setVoxels(voxels);
+            kept.push_back(o);
+            actors.front().sharePixels(o.sharedPixels());
+            actors.front().shareVoxels(o.sharedVoxels());
+            if (kept.size() > 3)
+                kept.pop_front();
+            peak = std::max(peak, inUse());
+        }
+    }).join();
+    // Some 8,000 nodes a frame (about four blocks); four frames held at most.
+    EXPECT_GT(peak, before);
+    EXPECT_LT(peak - before, 30u);
+    EXPECT_EQ(inUse(), before);
 }
 
 TEST(PhysicalObject, EveryCopyFormTakesEveryFieldIncludingTheWholeSkeleton)

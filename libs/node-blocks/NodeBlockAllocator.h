@@ -1,8 +1,9 @@
 #pragma once
 
-// Storage for the nodes of the detection's per-pixel lists.
+// Storage for the nodes of per-point lists: the detection's pixel lists and
+// the objects' pixel and voxel lists.
 //
-// A frame builds and drops hundreds of thousands of one-pixel list nodes.
+// A frame builds and drops hundreds of thousands of one-point list nodes.
 // Taken one by one from the general heap they end up scattered over it as the
 // process ages, and walking a list then costs more every hour. Here a thread
 // hands out nodes one after the other from a 64 KiB block of its own, so the
