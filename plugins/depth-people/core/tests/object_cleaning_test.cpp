@@ -388,9 +388,10 @@ TEST(ObjectSplitting, HeadAndBodyOfOnePersonAreNotTwoPeople)
     };
     DepthObj object;
     object.bbox = Rect(270, 40, 340, 260);
-    auto previous = [&at](HeadCenter where, bool withHead) {
+    auto previous = [&object](HeadCenter where, bool withHead) {
         DepthObj p;
         p.isPerson = true;
+        p.bbox = object.bbox;
         p.meanX = float(where.pos.x);
         p.meanY = float(where.pos.y);
         p.pos3D = where.pos3D;
@@ -414,12 +415,19 @@ TEST(ObjectSplitting, HeadAndBodyOfOnePersonAreNotTwoPeople)
     for (const Case& c : cases) {
         EXPECT_EQ(headResegmentation::isNewPerson(c.other, {head}), c.twoPeople) << c.name;
         EXPECT_EQ(headResegmentation::isNewPerson(head, {c.other}), c.twoPeople) << c.name << ", either way";
-        for (bool withHead : {false, true}) {
-            std::vector<HeadCenter> heads{head};
-            headResegmentation::addPreviousPeople(object, {previous(c.other, withHead)}, heads);
-            EXPECT_EQ(heads.size(), c.twoPeople ? 2u : 1u) << c.name << (withHead ? ", its head" : ", its centre");
-        }
+        std::vector<HeadCenter> heads{head};
+        headResegmentation::addPreviousPeople(object, {previous(c.other, true)}, heads);
+        EXPECT_EQ(heads.size(), c.twoPeople ? 2u : 1u) << c.name << ", a previous head";
+        heads = {head};
+        headResegmentation::addPreviousPeople(object, {previous(c.other, false)}, heads);
+        EXPECT_EQ(heads.size(), headResegmentation::isApart(c.other, {head}) ? 2u : 1u)
+            << c.name << ", a previous centre: apart on the floor only";
     }
+    DepthObj elsewhere = previous(at(300, 150, -190, 5400), true);
+    elsewhere.bbox = Rect(290, 120, 320, 250);
+    std::vector<HeadCenter> beside{head};
+    headResegmentation::addPreviousPeople(object, {elsewhere}, beside);
+    EXPECT_EQ(beside.size(), 2u) << "a previous person whose box did not hold this head is someone else";
     std::vector<HeadCenter> none;
     headResegmentation::addPreviousPeople(object, {previous(at(400, 150, 1000, 5400), false)}, none);
     EXPECT_TRUE(none.empty()) << "outside the object's box";
