@@ -56,9 +56,7 @@ void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TO
         others->clear();
     std::vector<HeadCenter> accepted;
     auto keep = [&heads](const HeadCenter& c) {
-        if (std::all_of(heads.begin(), heads.end(), [&c](const HeadCenter& h) {
-                return floorDistance(h.pos3D, c.pos3D) >= kMinHeadDistance;
-            }))
+        if (isApart(c, heads))
             heads.push_back(c);
     };
     std::list<Pos> seeds;
@@ -82,18 +80,54 @@ void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TO
         std::stable_sort(others->begin(), others->end(), byScore);
     for (const HeadCenter& c : accepted)
         keep(c);
-    // A previous person without a head of its own stands for its centre.
+    addPreviousPeople(obj, previous, heads);
+}
+
+bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b)
+{
+    if (std::fabs(double(a.pos3D.x - b.pos3D.x)) >= kMinHeadDistance)
+        return false;
+    const HeadCenter& lower = a.pos.y >= b.pos.y ? a : b;
+    const HeadCenter& upper = a.pos.y >= b.pos.y ? b : a;
+    return lower.pos3D.z >= upper.pos3D.z;
+}
+
+bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads)
+{
+    return std::all_of(heads.begin(), heads.end(),
+                       [&c](const HeadCenter& h) { return floorDistance(h.pos3D, c.pos3D) >= kMinHeadDistance; });
+}
+
+bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads)
+{
+    return isApart(c, heads) &&
+           std::none_of(heads.begin(), heads.end(), [&c](const HeadCenter& h) { return isOnePersonsColumn(h, c); });
+}
+
+void addPreviousPeople(const DepthObj& obj, const std::list<DepthObj>& previous, std::vector<HeadCenter>& heads)
+{
     const Rect& b = obj.bbox;
     for (const DepthObj& p : previous) {
         if (!p.isPerson && !(p.headCenter.score >= 0.5f))
             continue;
         HeadCenter h = p.headCenter;
-        if (!(h.score > 0 && h.pos3D.z > 0)) {
+        const bool centre = !(h.score > 0 && h.pos3D.z > 0);
+        if (centre) {
             h.pos = Pos(int(p.meanX), int(p.meanY));
             h.pos3D = p.pos3D;
         }
-        if (h.pos3D.z > 0 && h.pos.x >= b.xTop && h.pos.x <= b.xBottom && h.pos.y >= b.yTop && h.pos.y <= b.yBottom)
-            keep(h);
+        if (!(h.pos3D.z > 0 && h.pos.x >= b.xTop && h.pos.x <= b.xBottom && h.pos.y >= b.yTop &&
+              h.pos.y <= b.yBottom))
+            continue;
+        // A head that lay on the body last frame: this frame's head is in
+        // that person's box and above it.
+        const Rect& was = p.bbox;
+        std::vector<HeadCenter> inside;
+        for (const HeadCenter& k : heads)
+            if (k.pos.x >= was.xTop && k.pos.x <= was.xBottom && k.pos.y >= was.yTop && k.pos.y <= was.yBottom)
+                inside.push_back(k);
+        if (isApart(h, heads) && (centre || isNewPerson(h, inside)))
+            heads.push_back(h);
     }
 }
 
@@ -167,7 +201,7 @@ bool splitBySecondHead(const CalibrationParameter& cal, const cv::ml::SVM& svm, 
     for (const HeadCenter& c : others) {
         if (tried == kMaxSecondHeads)
             break;
-        if (floorDistance(heads[0].pos3D, c.pos3D) < kMinHeadDistance)
+        if (!isApart(c, heads))
             continue;
         ++tried;
         const std::vector<HeadCenter> pair{heads[0], c};

@@ -32,11 +32,9 @@ int floorExtent(const DepthObj& obj);
 // millimetres) are one person's.
 const int kMinHeadDistance = 350;
 
-// The accepted heads of an object, best first, then the heads of the
-// previous people (`previous`: objects with the person flag or a head scored
-// 0.5 or more; the centre of one without a head) that lie in
-// the object's image box, each at least kMinHeadDistance from the ones
-// before. `others`, when given, receives the reliable candidates of the
+// The accepted heads of an object, best first, each at least
+// kMinHeadDistance from the ones before, then the previous people
+// (addPreviousPeople). `others`, when given, receives the reliable candidates of the
 // search that the machine refused on the whole object, best first.
 void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
                const TOMatrix<int>& labelMap, const DepthObj& obj, const std::list<DepthObj>& previous,
@@ -45,6 +43,25 @@ void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TO
 // segmented again; false (no pieces) when fewer than two pieces come out.
 bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>& heads, const DepthObj& obj,
                   std::list<DepthObj>& pieces);
+// Seen from above, a body's lower points lie further along the view than
+// its head, while of two people of a height the one further off shows
+// higher in the image. So two positions less than kMinHeadDistance apart
+// across the view (camera x) of which the lower in the image is not the
+// nearer are taken for one person's head and body.
+bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b);
+// True when `c` is at least kMinHeadDistance on the floor from each of
+// `heads`.
+bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads);
+// True when `c` is apart from `heads` (isApart) and in no head's column
+// (isOnePersonsColumn).
+bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads);
+// Adds to `heads` the head of each previous person (`previous`: objects
+// with the person flag or a head scored 0.5 or more) that lies in the
+// object's image box, or the centre of one without a head, when it is apart
+// from them (isApart). A previous head is also left out when it is in the
+// column (isOnePersonsColumn) of one of `heads` that lies in that previous
+// person's image box: the head was placed on the back last frame.
+void addPreviousPeople(const DepthObj& obj, const std::list<DepthObj>& previous, std::vector<HeadCenter>& heads);
 // A wide object with one head: the outline of one person beside another
 // is not a head-and-shoulder outline while both are one object, so a second
 // person's head is often refused. Each refused candidate (`others`, at most

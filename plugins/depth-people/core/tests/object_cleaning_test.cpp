@@ -372,3 +372,65 @@ TEST(ObjectSplitting, OnePersonBehindAnotherCountsAsWide)
     EXPECT_GE(headResegmentation::floorExtent(object(50, 800)), 800) << "a second person behind";
     EXPECT_LT(headResegmentation::floorExtent(object(2, 2000)), headResegmentation::kMinWidth) << "stray far pixels";
 }
+
+TEST(ObjectSplitting, HeadAndBodyOfOnePersonAreNotTwoPeople)
+{
+    // A camera 2.3 m up, a person walking away from it about 5 m off: the
+    // head at (300, 60) is 4.9 m along the view; a point lower on the body
+    // lies further along the view, so that it seems half a metre off "on
+    // the floor".
+    auto at = [](int col, int row, float x, float z) {
+        HeadCenter h;
+        h.pos = Pos(col, row);
+        h.pos3D = Geometry::Pos3D(x, float((row - 240) * int(z) / 525), z);
+        h.score = 1;
+        return h;
+    };
+    DepthObj object;
+    object.bbox = Rect(270, 40, 340, 260);
+    auto previous = [&object](HeadCenter where, bool withHead) {
+        DepthObj p;
+        p.isPerson = true;
+        p.bbox = object.bbox;
+        p.meanX = float(where.pos.x);
+        p.meanY = float(where.pos.y);
+        p.pos3D = where.pos3D;
+        if (withHead)
+            p.headCenter = where;
+        return p;
+    };
+    const HeadCenter head = at(300, 60, -190, 4900);
+    const struct Case {
+        const char* name;
+        HeadCenter other;
+        bool twoPeople;
+    } cases[] = {
+        {"the body's centre under the head", at(300, 150, -190, 5400), false},
+        {"a point on the body a little aside", at(310, 146, -90, 5360), false},
+        {"a head further off, higher in the image (one behind the other)", at(300, 40, -190, 5600), true},
+        {"a person beside, across the view", at(335, 70, 290, 5000), true},
+        {"beside and lower, across the view", at(335, 150, 290, 5400), true},
+        {"a head close by on the floor", at(302, 62, -150, 5000), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(headResegmentation::isNewPerson(c.other, {head}), c.twoPeople) << c.name;
+        EXPECT_EQ(headResegmentation::isNewPerson(head, {c.other}), c.twoPeople) << c.name << ", either way";
+        std::vector<HeadCenter> heads{head};
+        headResegmentation::addPreviousPeople(object, {previous(c.other, true)}, heads);
+        EXPECT_EQ(heads.size(), c.twoPeople ? 2u : 1u) << c.name << ", a previous head";
+        heads = {head};
+        headResegmentation::addPreviousPeople(object, {previous(c.other, false)}, heads);
+        EXPECT_EQ(heads.size(), headResegmentation::isApart(c.other, {head}) ? 2u : 1u)
+            << c.name << ", a previous centre: apart on the floor only";
+    }
+    DepthObj elsewhere = previous(at(300, 150, -190, 5400), true);
+    elsewhere.bbox = Rect(290, 120, 320, 250);
+    std::vector<HeadCenter> beside{head};
+    headResegmentation::addPreviousPeople(object, {elsewhere}, beside);
+    EXPECT_EQ(beside.size(), 2u) << "a previous person whose box did not hold this head is someone else";
+    std::vector<HeadCenter> none;
+    headResegmentation::addPreviousPeople(object, {previous(at(400, 150, 1000, 5400), false)}, none);
+    EXPECT_TRUE(none.empty()) << "outside the object's box";
+    headResegmentation::addPreviousPeople(object, {previous(at(300, 150, -190, 5400), false)}, none);
+    EXPECT_EQ(none.size(), 1u) << "without a head the centre stands for the person";
+}
