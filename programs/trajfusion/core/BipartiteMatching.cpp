@@ -265,7 +265,7 @@ void BipartiteMatching::computeEuclideanDistanceMeanNormalized(std::vector<doubl
         score = 0.0;
         return;
     }
-    score = 100.0 - (distances.back() / static_cast<double>(distances.size())) * 100.0 / 800.0;
+    score = 100.0 - (distances.back() / static_cast<double>(distances.size())) * 100.0 / zeroScorePixels;
 }
 
 void BipartiteMatching::computeShapeSimilarity(Tracklet&, Tracklet&,
@@ -285,7 +285,7 @@ double BipartiteMatching::pairCost(const TrajectoryFusion& fusion)
 double BipartiteMatching::meanPixels(const TrajectoryFusion& fusion)
 {
     // The inverse of computeEuclideanDistanceMeanNormalized.
-    return (100.0 - fusion.spaceScore) * 800.0 / 100.0;
+    return (100.0 - fusion.spaceScore) * zeroScorePixels / 100.0;
 }
 
 bool BipartiteMatching::onePersonApart(const TrajectoryFusion& fusion) const

@@ -38,6 +38,8 @@ public:
     // them add up to 20 cm more. Two tracks farther apart than that over
     // the time they share are two people, whatever their overlap in time.
     static constexpr double samePersonMillimetres = 800.0;
+    // The mean distance per path cell (pixels) at which the space score reaches 0.
+    static constexpr double zeroScorePixels = 800.0;
     // The cost matrix of the report has at least this many rows and columns.
     static constexpr int reportedIdentifiers = 20;
 
@@ -74,7 +76,7 @@ public:
     bool timeIntersection(Tracklet& a, Tracklet& b, int& start, int& end);
     void findTrackletsInCommon(TrajectoryFusion& fusion, Tracklet& a, Tracklet& b, int start,
                                int end, std::string name, bool verbose);
-    // 100 minus the mean distance per path cell, scaled so that 800 gives
+    // 100 minus the mean distance per path cell, scaled so that zeroScorePixels gives
     // 0; a path without any cell scores 0.
     void computeEuclideanDistanceMeanNormalized(std::vector<double>& distances, double& score);
     void computeShapeSimilarity(Tracklet& a, Tracklet& b,
