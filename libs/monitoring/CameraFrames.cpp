@@ -31,25 +31,6 @@ bool acquireCameraFrame(vyrAbstractProcessAcquisition& acquisition, unsigned int
     return true;
 }
 
-void showCameraFrame(vyrViewEventTimeline& timeline, vyrViewRGBD& view, vyrAbstractProcessAcquisition& acquisition,
-                     const std::list<QSharedPointer<const vyrDataActor>>& actors,
-                     const std::list<QSharedPointer<vyrDataEvent>>& events, const CSynchronizer& stamp,
-                     const std::vector<double>* groundPlane,
-                     const std::map<int, std::pair<cv::Point3f, cv::Point3f>>* feet)
-{
-    timeline.setEvents(events, stamp);
-    timeline.updateDisplay();
-    view.setAcquisitionImage(acquisition.getImage());
-    view.setAcquisitionDepth(acquisition.getDepth());
-    view.setActors(actors);
-    view.setEvents(events);
-    if (groundPlane)
-        view.setGroundPlaneCoef(*groundPlane);
-    if (feet)
-        view.setActorsFeetPositions(*feet);
-    view.updateDisplay();
-}
-
 std::unique_ptr<vyrAbstractProcessAcquisition> startCamera(ReplayDisplays& displays, DepthChain& chain, bool feet,
                                                            const QString& device, const char* announcement)
 {
@@ -100,8 +81,8 @@ ReplayStep showCamera(ReplayDisplays& displays, vyrAbstractProcessAcquisition& a
                       const std::vector<double>* groundPlane)
 {
     return {nullptr, [&displays, &acquisition, &chain, groundPlane](ReplayFrame& r) {
-                showCameraFrame(displays.timeline, displays.view, acquisition, chain.constActors, r.events,
-                                r.tracked, groundPlane, groundPlane ? &r.feet : nullptr);
+                displays.showImages(acquisition.getImage(), acquisition.getDepth(), chain.constActors, r.events,
+                                    r.tracked, groundPlane, groundPlane ? &r.feet : nullptr);
                 return true;
             }};
 }

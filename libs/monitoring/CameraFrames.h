@@ -36,15 +36,6 @@ class vyrViewRGBD;
 bool acquireCameraFrame(vyrAbstractProcessAcquisition& acquisition, unsigned int number, int flipCode,
                         const QWidget* window);
 
-// The frame on the camera program's windows: the timeline gets the events
-// up to the stamp; the view the acquired pictures, the actors, the events,
-// and the ground plane and the feet when given.
-void showCameraFrame(vyrViewEventTimeline& timeline, vyrViewRGBD& view, vyrAbstractProcessAcquisition& acquisition,
-                     const std::list<QSharedPointer<const vyrDataActor>>& actors,
-                     const std::list<QSharedPointer<vyrDataEvent>>& events, const CSynchronizer& stamp,
-                     const std::vector<double>* groundPlane = nullptr,
-                     const std::map<int, std::pair<cv::Point3f, cv::Point3f>>* feet = nullptr);
-
 // The start of a camera program after the program's own (ProgramStart):
 // the RGB-D view ("Halvo") and the event timeline shown, the camera's
 // acquisition created, the chain's processes created and checked after it
@@ -70,7 +61,7 @@ FrameSource cameraFrames(vyrAbstractProcessAcquisition& acquisition, const unsig
 
 namespace replayStep
 {
-// The frame on the camera program's windows (showCameraFrame) under the
+// The frame on the camera program's windows (ReplayDisplays::showImages) under the
 // tracker's stamp; with the ground plane and the frame's feet when the
 // plane is given.
 ReplayStep showCamera(ReplayDisplays& displays, vyrAbstractProcessAcquisition& acquisition, DepthChain& chain,

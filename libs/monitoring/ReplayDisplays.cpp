@@ -29,12 +29,22 @@ void ReplayDisplays::show(const cv::Mat& colourPicture, const cv::Mat& depthPict
                           const std::vector<double>* groundPlane,
                           const std::map<int, std::pair<cv::Point3f, cv::Point3f>>* feet)
 {
-    timeline.setEvents(events, stamp);
-    timeline.updateDisplay();
     colour->setImage(colourPicture);
     depth->setImage(depthPicture);
-    view.setAcquisitionImage(colour);
-    view.setAcquisitionDepth(depth);
+    showImages(colour, depth, actors, events, stamp, groundPlane, feet);
+}
+
+void ReplayDisplays::showImages(const QSharedPointer<vyrDataImage>& colourImage,
+                                const QSharedPointer<vyrDataImage>& depthImage,
+                                const std::list<QSharedPointer<const vyrDataActor>>& actors,
+                                const std::list<QSharedPointer<vyrDataEvent>>& events, const CSynchronizer& stamp,
+                                const std::vector<double>* groundPlane,
+                                const std::map<int, std::pair<cv::Point3f, cv::Point3f>>* feet)
+{
+    timeline.setEvents(events, stamp);
+    timeline.updateDisplay();
+    view.setAcquisitionImage(colourImage);
+    view.setAcquisitionDepth(depthImage);
     view.setActors(actors);
     view.setEvents(events);
     if (groundPlane)

@@ -44,6 +44,13 @@ public:
               const std::vector<double>* groundPlane = nullptr,
               const std::map<int, std::pair<cv::Point3f, cv::Point3f>>* feet = nullptr);
 
+    // The same with images already held (the camera's acquired images).
+    void showImages(const QSharedPointer<vyrDataImage>& colourImage, const QSharedPointer<vyrDataImage>& depthImage,
+                    const std::list<QSharedPointer<const vyrDataActor>>& actors,
+                    const std::list<QSharedPointer<vyrDataEvent>>& events, const CSynchronizer& stamp,
+                    const std::vector<double>* groundPlane = nullptr,
+                    const std::map<int, std::pair<cv::Point3f, cv::Point3f>>* feet = nullptr);
+
     // The key wait of a frame: 33 ms with a user at a terminal, none
     // otherwise (the windows are still serviced). True when Esc was pressed.
     bool escapePressed();
