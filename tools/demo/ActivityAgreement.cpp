@@ -85,7 +85,9 @@ std::set<int> ActivityAgreement::wholeFrames(const QString& truthTable, int pers
 
 ActivityAgreement::ActivityAgreement(const SceneDescription& scene,
                                      const std::list<QSharedPointer<vyrDataEvent>>& events,
-                                     const std::map<unsigned, std::string>& zones, const std::set<int>* seen)
+                                     const std::map<unsigned, std::string>& zones, const std::set<int>* seen,
+                                     double hold)
+    : holdSeconds(hold)
 {
     const auto seconds = [&scene](const CSynchronizer& stamp) {
         return scene.start.msecsTo(stamp.getDateTime()) / 1000.0;
@@ -94,18 +96,19 @@ ActivityAgreement::ActivityAgreement(const SceneDescription& scene,
     {
         std::string name;
         double begin, end;
+        int actor;
     };
     std::vector<Covering> postures, visits;
     for (const QSharedPointer<vyrDataEvent>& e : events) {
         const std::string name = e->getKIVName();
         const double begin = seconds(e->getKIVBegin()), end = seconds(e->getKIVEnd());
         if (name == "Standing" || name == "Sitting" || name == "Lying") {
-            postures.push_back({name, begin, end});
+            postures.push_back({name, begin, end, e->getInvolvedActorId()});
             m_postureEvents.push_back({name, begin, end});
         } else if (name == "InZone") {
             const auto zone = zones.find(e->getKIVId());
             const std::string where = zone == zones.end() ? std::string() : zone->second;
-            visits.push_back({where, begin, end});
+            visits.push_back({where, begin, end, e->getInvolvedActorId()});
             m_zoneEvents.push_back({where, begin, end});
         }
     }
@@ -116,34 +119,99 @@ ActivityAgreement::ActivityAgreement(const SceneDescription& scene,
         return;
 
     const BodyModel body(scene, scene.people.front(), 0);
+    const int count = scene.frameCount();
+    std::vector<BodyModel::Pose> poses;
+    for (int n = 0; n < count; ++n)
+        poses.push_back(body.poseAt(n / scene.fps));
+    const auto zoneAt = [&scene](const Vec3& p) {
+        for (const SceneDescription::Zone& z : scene.zones)
+            if (WalkingTruth::inZone(z, p.x, p.y))
+                return z.name.toStdString();
+        return std::string();
+    };
+
+    // The body between two postures: within a run of frames of one action
+    // that begins in one posture and ends in another, the frames whose
+    // pelvis lies between its heights at the two ends (a centimetre clear
+    // of both: the body has left the one pose and not reached the other).
+    std::vector<std::set<std::string>> between(static_cast<std::size_t>(count));
+    for (int first = 0; first < count;) {
+        int last = first;
+        while (last + 1 < count && poses[std::size_t(last + 1)].present && poses[std::size_t(first)].present &&
+               std::string(poses[std::size_t(last + 1)].action) == poses[std::size_t(first)].action)
+            ++last;
+        const BodyModel::Pose &a = poses[std::size_t(first)], &b = poses[std::size_t(last)];
+        if (a.present && a.posture != b.posture) {
+            const double low = std::min(a.pelvis.z, b.pelvis.z) + 0.01, high = std::max(a.pelvis.z, b.pelvis.z) - 0.01;
+            for (int n = first; n <= last; ++n)
+                if (low < poses[std::size_t(n)].pelvis.z && poses[std::size_t(n)].pelvis.z < high)
+                    between[std::size_t(n)] = {postureEvent(a.posture), postureEvent(b.posture)};
+        }
+        first = last + 1;
+    }
+
     const double frameSeconds = 1.0 / scene.fps;
-    for (int n = 0; n < scene.frameCount(); ++n) {
-        const BodyModel::Pose pose = body.poseAt(n / scene.fps);
+    for (int n = 0; n < count; ++n) {
+        const BodyModel::Pose& pose = poses[std::size_t(n)];
         if (!pose.present || (seen && !seen->count(n)))
             continue;
         const double t = scene.start.msecsTo(scene.frameTime(n)) / 1000.0;
         ++frames;
         const std::string posture = postureEvent(pose.posture);
-        std::string zone;
-        for (const SceneDescription::Zone& z : scene.zones)
-            if (WalkingTruth::inZone(z, pose.pelvis.x, pose.pelvis.y)) {
-                zone = z.name.toStdString();
-                break;
-            }
+        const std::string zone = zoneAt(pose.pelvis);
         extend(m_postures, posture, t, frameSeconds);
         if (!zone.empty())
             extend(m_visits, zone, t, frameSeconds);
 
         std::set<std::string> recognised, places;
-        for (const Covering& c : postures)
-            if (c.begin <= t && t <= c.end)
+        // Per person, the posture last recognised before t, when no posture
+        // of that person stands at t.
+        std::map<int, const Covering*> covered, latest;
+        for (const Covering& c : postures) {
+            if (c.begin <= t && t <= c.end) {
                 recognised.insert(c.name);
+                covered[c.actor] = &c;
+            } else if (c.end < t && (!latest.count(c.actor) || latest[c.actor]->end < c.end)) {
+                latest[c.actor] = &c;
+            }
+        }
         for (const Covering& c : visits)
             if (c.begin <= t && t <= c.end)
                 places.insert(c.name);
-        postureAgreed += recognised == std::set<std::string>{posture};
-        zoneAgreed += zone.empty() ? places.empty() : places == std::set<std::string>{zone};
+        const bool postureRight = recognised == std::set<std::string>{posture};
+        const bool zoneRight = zone.empty() ? places.empty() : places == std::set<std::string>{zone};
+        postureAgreed += postureRight;
+        zoneAgreed += zoneRight;
         sittingWhileWalking += std::string(pose.action) == "walk" && recognised.count("Sitting");
+
+        std::set<std::string> held = recognised;
+        for (const auto& last : latest)
+            if (!covered.count(last.first) && t - last.second->end <= hold + 1e-6)
+                held.insert(last.second->name);
+        const std::set<std::string>& either = between[std::size_t(n)];
+        transitionFrames += !either.empty();
+        postureTolerated += held == std::set<std::string>{posture} ||
+                            (held.size() == 1 && either.count(*held.begin()));
+
+        // Every zone that holds the pelvis or a foot (one on a border shared
+        // by two zones is in both); none for one in no zone.
+        std::set<std::string> footprint;
+        for (const Vec3& p : {pose.pelvis, pose.foot[0], pose.foot[1]}) {
+            bool anywhere = false;
+            for (const SceneDescription::Zone& z : scene.zones)
+                if (WalkingTruth::inZone(z, p.x, p.y)) {
+                    footprint.insert(z.name.toStdString());
+                    anywhere = true;
+                }
+            if (!anywhere)
+                footprint.insert(std::string());
+        }
+        const bool border = footprint.size() > 1;
+        borderFrames += border;
+        bool inFootprint = places.empty() ? footprint.count(std::string()) > 0 : true;
+        for (const std::string& place : places)
+            inFootprint = inFootprint && footprint.count(place);
+        zoneTolerated += zoneRight || (border && inFootprint);
     }
 }
 
@@ -171,15 +239,36 @@ std::string ActivityAgreement::list(const std::vector<Period>& truth, const std:
 std::string ActivityAgreement::describe() const
 {
     std::ostringstream out;
-    char line[200];
+    char line[240];
     out << "  postures (seconds from the scene's start):\n" << list(m_postures, m_postureEvents, "events");
     std::snprintf(line, sizeof line,
                   "    agreement: %.1f %% of the %d frames with the person in view; \"Sitting\" while walking: "
-                  "%d frames\n",
-                  posturePercent(), frames, sittingWhileWalking);
+                  "%d frames\n"
+                  "    with the tolerances: %.1f %% (posture held up to %.1f s; %d frames between two postures)\n",
+                  posturePercent(), frames, sittingWhileWalking, postureToleratedPercent(), holdSeconds,
+                  transitionFrames);
     out << line;
     out << "  zone visits:\n" << list(m_visits, m_zoneEvents, "InZone");
-    std::snprintf(line, sizeof line, "    agreement: %.1f %% of the %d frames\n", zonePercent(), frames);
+    std::snprintf(line, sizeof line,
+                  "    agreement: %.1f %% of the %d frames\n"
+                  "    with the tolerances: %.1f %% (%d frames with the body across a zone's border)\n",
+                  zonePercent(), frames, zoneToleratedPercent(), borderFrames);
     out << line;
     return out.str();
+}
+
+std::string ActivityAgreement::tolerances() const
+{
+    char text[900];
+    std::snprintf(text, sizeof text,
+                  "  The agreement counts a frame when the events standing at it name exactly the true posture\n"
+                  "  (zone). \"With the tolerances\" reads the events as a posture timeline is read, and says no\n"
+                  "  more than no camera can settle:\n"
+                  "  - a person's posture holds until another is recognised for that person, for at most %.1f s\n"
+                  "    after it was last recognised (the engine joins one posture across a shorter gap itself);\n"
+                  "  - while the body moves between two postures (sitting down, standing up), either one agrees;\n"
+                  "  - with the pelvis and the feet not all in one zone (the body across a zone's border), any of\n"
+                  "    their zones agrees, and no zone when one of them is in none.\n",
+                  holdSeconds);
+    return text;
 }

@@ -23,14 +23,31 @@ class SceneDescription;
 // true zone; none when the person is in no zone). Only frames in which the
 // camera sees the person count (all frames with the person in the scene
 // when nothing says which).
+//
+// Beside that strict figure, the agreement with two tolerances for what no
+// camera can settle, as a clinician reads a posture timeline:
+// - a person's posture stays the one last recognised for that person until
+//   another is recognised, for at most `holdSeconds` after it was last
+//   recognised (the engine itself joins one posture across a gap shorter
+//   than its prolongation time): a few frames without a posture, while the
+//   person is cut by the image's edge or between two postures, are read as
+//   the posture held;
+// - while the body moves between two postures (sitting down, standing up,
+//   lying down: the pelvis between its heights before and after), either of
+//   the two postures agrees;
+// - for zones, when the pelvis and the feet are not all in the same zone
+//   (the body on a zone's border), any zone one of them is in agrees, and
+//   so do no zone at all when one of them is in none.
 class ActivityAgreement
 {
 public:
     // zones: the zone names of each event, by event identifier, as the event
     // log gives them; seen: the frames in which the camera sees the person,
-    // or null.
+    // or null; hold: how long a posture is held after it was last
+    // recognised, in seconds.
     ActivityAgreement(const SceneDescription& scene, const std::list<QSharedPointer<vyrDataEvent>>& events,
-                      const std::map<unsigned, std::string>& zones, const std::set<int>* seen = nullptr);
+                      const std::map<unsigned, std::string>& zones, const std::set<int>* seen = nullptr,
+                      double hold = 0);
 
     // The frames in which the camera sees the first person of a scene, from
     // the generator's truth table ("groundtruth.csv": the columns "frame",
@@ -45,13 +62,24 @@ public:
     int postureAgreed = 0;       // of them, frames whose posture events agree
     int zoneAgreed = 0;          // of them, frames whose zone events agree
     int sittingWhileWalking = 0; // frames of walking covered by a "Sitting" event
+    // With the tolerances above.
+    double holdSeconds = 0;
+    int postureTolerated = 0;    // frames whose postures agree with the tolerances
+    int zoneTolerated = 0;       // frames whose zones agree with the tolerances
+    int transitionFrames = 0;    // frames of the body moving between two postures
+    int borderFrames = 0;        // frames of the body across a zone's border
 
     double posturePercent() const { return frames ? 100.0 * postureAgreed / frames : 0; }
     double zonePercent() const { return frames ? 100.0 * zoneAgreed / frames : 0; }
+    double postureToleratedPercent() const { return frames ? 100.0 * postureTolerated / frames : 0; }
+    double zoneToleratedPercent() const { return frames ? 100.0 * zoneTolerated / frames : 0; }
 
     // The true posture periods and zone visits, each with the events of its
-    // kind that overlap it, and the agreement.
+    // kind that overlap it, and the agreement, strict and with the
+    // tolerances.
     std::string describe() const;
+    // The tolerances, in words, for the figures' reader.
+    std::string tolerances() const;
 
 private:
     // The frames of the truth table's rows of `person` for which `keep`

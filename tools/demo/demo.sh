@@ -56,7 +56,12 @@ echo "demo: the events the run recognised, every level, in time order:"
 sed -n '/^Events recognised/,$p' "$OUT/chain.log"
 echo "demo: what the chain recognised beside what the scene did: the person's postures and zone visits"
 echo "      (seconds from the scene's start), and in how many of the frames showing the person the events agree:"
-"$BUILD/bin/vyr-demo-truth" activities "$ROOT/testdata/scenes/$SCENE.json" "$OUT/events.xml" "$SAMPLE/groundtruth.csv"
+# A posture is read as held for as long as the engine joins one posture
+# across a gap: its prolongation time.
+HOLD=$(sed -n 's:.*<constProlongation>\([0-9.]*\)</constProlongation>.*:\1:p' \
+  "$RECOGNITION/EventRecognitionParameters.xml")
+"$BUILD/bin/vyr-demo-truth" activities --hold "${HOLD:-0}" "$ROOT/testdata/scenes/$SCENE.json" "$OUT/events.xml" \
+  "$SAMPLE/groundtruth.csv"
 # The same models on the scene's ground-truth actors (exact positions and
 # heights) in place of the detection and the tracking: a stand-in, shown for
 # reference beside the chain's figures.
@@ -68,10 +73,10 @@ make_config "$SAMPLE" "$STAND_IN"
 }
 echo "demo: for reference, a stand-in: the same event recognition on the scene's ground-truth actors in place of"
 echo "      the detection and tracking:"
-"$BUILD/bin/vyr-demo-truth" activities "$ROOT/testdata/scenes/$SCENE.json" "$STAND_IN/events.xml" \
-  "$SAMPLE/groundtruth.csv" |
+"$BUILD/bin/vyr-demo-truth" activities --hold "${HOLD:-0}" "$ROOT/testdata/scenes/$SCENE.json" \
+  "$STAND_IN/events.xml" "$SAMPLE/groundtruth.csv" |
   awk '/^  postures/ { what = "postures" } /^  zone visits/ { what = "zones" }
-       /agreement:/ { sub(/^ +/, ""); print "    " what ", " $0 }'
+       /agreement:|with the tolerances:/ { sub(/^ +/, ""); print "    " what ", " $0 }'
 echo "demo: run summary pages in $OUT/summaries:"
 ls "$OUT/summaries" | sed 's/^/  /'
 echo "demo: event log $OUT/events.xml, tracked people $OUT/xml1.xml, program trace $OUT/flow.log,"

@@ -1,13 +1,15 @@
 // vyr-demo-truth: what a monitoring run recognised beside what the rendered
 // scene did.
 //
-//   vyr-demo-truth activities <scene.json> <events.xml> [groundtruth.csv]
+//   vyr-demo-truth activities [--hold <seconds>] <scene.json> <events.xml> [groundtruth.csv]
 //       the person's posture periods and zone visits of the scene against the
 //       "Standing", "Sitting", "Lying" and "InZone" events of the event log,
 //       and their agreement in the frames in which the camera sees the person
 //       (by the generator's truth table; every frame with the person in the
 //       scene without it), and with the table also in the frames that show
-//       the person's whole height;
+//       the person's whole height; each strict and with the tolerances of
+//       ActivityAgreement, a posture held up to --hold seconds (0 without
+//       it; the demo gives the engine's prolongation time);
 //   vyr-demo-truth walking <scene.json> <events.xml> <recognition folder>
 //       the walking test: the attempts of the scene (walk_start to walk_end and
 //       back) against the attempt events of the log, and each measure of the
@@ -23,15 +25,33 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    // The option, wherever it stands; the rest by position.
+    std::vector<char*> args;
+    double hold = 0;
+    bool holdRead = true;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--hold") == 0) {
+            const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString();
+            hold = value.toDouble(&holdRead);
+            holdRead = holdRead && hold >= 0;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    argc = int(args.size());
+    argv = args.data();
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const bool walking = mode == QLatin1String("walking");
-    if ((mode != QLatin1String("activities") && !walking) || (walking ? argc != 5 : argc < 4 || argc > 5)) {
-        std::cerr << "usage: vyr-demo-truth activities <scene.json> <events.xml> [groundtruth.csv]\n"
+    if ((mode != QLatin1String("activities") && !walking) || (walking ? argc != 5 : argc < 4 || argc > 5) ||
+        !holdRead) {
+        std::cerr << "usage: vyr-demo-truth activities [--hold <seconds>] <scene.json> <events.xml> [groundtruth.csv]\n"
                      "       vyr-demo-truth walking <scene.json> <events.xml> <recognition folder>"
                   << std::endl;
         return 2;
@@ -53,21 +73,25 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        std::cout << ActivityAgreement(scene, log.events, log.zones, argc == 5 ? &seen : nullptr).describe();
+        const ActivityAgreement agreement(scene, log.events, log.zones, argc == 5 ? &seen : nullptr, hold);
+        std::cout << agreement.describe();
         if (argc == 5) {
             // A person partly in view (entering or leaving through the image's
             // side) is measured from the part in view: the same agreement
             // over the frames that show the whole height.
             const int width = scene.cameras.empty() ? 640 : scene.cameras.front().width;
             const std::set<int> whole = ActivityAgreement::wholeFrames(QString::fromLocal8Bit(argv[4]), person, width);
-            const ActivityAgreement wholly(scene, log.events, log.zones, &whole);
-            char line[200];
+            const ActivityAgreement wholly(scene, log.events, log.zones, &whole, hold);
+            char line[300];
             std::snprintf(line, sizeof line,
                           "  with the person wholly in view (%d frames, image box clear of the side and top edges):\n"
-                          "    postures %.1f %%, zones %.1f %% of those frames\n",
-                          wholly.frames, wholly.posturePercent(), wholly.zonePercent());
+                          "    postures %.1f %%, zones %.1f %% of those frames; with the tolerances %.1f %% and "
+                          "%.1f %%\n",
+                          wholly.frames, wholly.posturePercent(), wholly.zonePercent(),
+                          wholly.postureToleratedPercent(), wholly.zoneToleratedPercent());
             std::cout << line;
         }
+        std::cout << agreement.tolerances();
         return 0;
     }
     const QString tablePath = WalkingRunTable::latest(QString::fromLocal8Bit(argv[4]));

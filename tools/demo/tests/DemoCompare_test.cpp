@@ -17,7 +17,7 @@
 namespace {
 
 QSharedPointer<vyrDataEvent> event(unsigned id, const std::string& name, const SceneDescription& scene, double begin,
-                                   double end)
+                                   double end, int actor = 1)
 {
     const auto at = [&scene](double s) {
         CSynchronizer stamp;
@@ -29,6 +29,7 @@ QSharedPointer<vyrDataEvent> event(unsigned id, const std::string& name, const S
     e->setKIVName(name);
     e->setKIVBegin(at(begin));
     e->setKIVEnd(at(end));
+    e->setInvolvedActorId(actor);
     return e;
 }
 
@@ -178,6 +179,110 @@ TEST(ActivityAgreement, PosturesAndZonesFrameByFrame)
     const QString boxTable = writeTable(dir, "boxes.csv", boxes);
     EXPECT_EQ(ActivityAgreement::wholeFrames(boxTable, 1, 640), (std::set<int>{4, 5}));
     EXPECT_TRUE(ActivityAgreement::wholeFrames(writeTable(dir, "nobox.csv", table), 1, 640).empty());
+}
+
+// A person sits down (1.0 to 3.0 s), sits (to 5.0 s), stands up (to 7.0 s)
+// and stands. A chain that names no posture while the height lies between
+// sitting and standing, as the sample models do, agrees strictly only
+// outside those frames; with a posture held until the next one and either
+// posture while the body moves between the two, in every frame. What the
+// tolerances never excuse: a wrong posture, two postures at once, a gap
+// longer than the hold.
+TEST(ActivityAgreement, PostureHeldAndEitherWhileSittingDownOrStandingUp)
+{
+    const QByteArray json = R"({"name": "sit", "start": "2014-03-12T10:00:00.000", "fps": 10, "duration": 9,
+        "furniture": [{"name": "chair", "type": "chair", "centre": [2.0, 2.0], "size": [0.45, 0.45, 0.9]}],
+        "zones": [{"name": "room", "points": [[0, 0], [4, 0], [4, 4], [0, 4]]}],
+        "cameras": [{"name": "cam0", "position": [0.3, 0.3, 2.3], "lookAt": [2.0, 2.0, 0.5]}],
+        "people": [{"id": 1, "height": 1.7, "enter": 1.0, "start": [2.0, 2.6], "heading": -90, "actions": [
+            {"do": "sit", "chair": "chair", "duration": 2.0}, {"do": "wait", "duration": 2.0},
+            {"do": "standup", "duration": 2.0}, {"do": "wait", "duration": 10}]}]})";
+    SceneDescription scene;
+    QString error;
+    ASSERT_TRUE(SceneDescription::fromJson(json, scene, &error)) << error.toStdString();
+    const std::map<unsigned, std::string> zones;
+    // The chain's view: standing until the height drops below a standing
+    // one, nothing, sitting from when it is a sitting one, and the same
+    // way back; last standing until the person is lost at 8.0 s.
+    const std::list<QSharedPointer<vyrDataEvent>> gaps = {
+        event(1, "Standing", scene, 1.0, 2.0), event(2, "Sitting", scene, 2.6, 5.5),
+        event(3, "Standing", scene, 6.5, 8.0)};
+
+    const ActivityAgreement strict(scene, gaps, zones);
+    EXPECT_EQ(strict.frames, 80);
+    EXPECT_GT(strict.transitionFrames, 0);
+    EXPECT_LT(strict.transitionFrames, 40); // not the turn to the chair nor the still pose
+    EXPECT_EQ(strict.postureAgreed, strict.postureTolerated); // no hold: the gaps still count against
+    EXPECT_LE(strict.postureAgreed, 80 - 5 - 9 - 9);          // the two gaps and the 9 frames after 8.0 s
+
+    const ActivityAgreement held(scene, gaps, zones, nullptr, 2.0);
+    EXPECT_EQ(held.postureAgreed, strict.postureAgreed);
+    EXPECT_EQ(held.postureTolerated, 80);
+    EXPECT_NE(held.describe().find("with the tolerances: 100.0 % (posture held up to 2.0 s"), std::string::npos)
+        << held.describe();
+
+    const struct
+    {
+        const char* what;
+        QSharedPointer<vyrDataEvent> extra;
+        int lost; // frames of the 80 no longer agreeing with the tolerances
+    } cases[] = {
+        {"lying while sitting down", event(4, "Lying", scene, 2.1, 2.5), 5},
+        {"standing while seated", event(4, "Standing", scene, 3.5, 3.9), 5},
+        {"another person's posture held", event(4, "Standing", scene, 3.0, 3.4, 2), 5 + 20},
+        {"a gap longer than the hold", nullptr, 3},
+    };
+    for (const auto& c : cases) {
+        std::list<QSharedPointer<vyrDataEvent>> events = gaps;
+        if (c.extra)
+            events.push_back(c.extra);
+        else
+            events.back() = event(3, "Standing", scene, 6.5, 6.6); // lost at 6.6 s, held to 8.6 s
+        const ActivityAgreement agreement(scene, events, zones, nullptr, 2.0);
+        EXPECT_EQ(agreement.postureTolerated, 80 - c.lost) << c.what;
+    }
+}
+
+// The body across a zone's border: the pelvis in one zone and a foot in
+// another. An event of either zone agrees with the tolerances, one of a
+// zone the body is not in never does.
+TEST(ActivityAgreement, EitherZoneWithTheBodyAcrossTheBorder)
+{
+    const QByteArray json = R"({"name": "visit", "start": "2014-03-12T10:00:00.000", "fps": 10, "duration": 6,
+        "zones": [{"name": "door", "points": [[0, 0], [2, 0], [2, 4], [0, 4]]},
+                  {"name": "centre", "points": [[2, 0], [4, 0], [4, 4], [2, 4]]}],
+        "cameras": [{"name": "cam0", "position": [0.3, 4.7, 2.3], "lookAt": [3.5, 2.0, 0.5]}],
+        "people": [{"id": 1, "height": 1.7, "enter": 1.0, "start": [1.0, 2.0], "heading": 0, "actions": [
+            {"do": "walk", "to": [[3.0, 2.0]], "speed": 1.0, "step": 0.5}, {"do": "wait", "duration": 10}]}]})";
+    SceneDescription scene;
+    QString error;
+    ASSERT_TRUE(SceneDescription::fromJson(json, scene, &error)) << error.toStdString();
+    const std::map<unsigned, std::string> zones = {{1, "door"}, {2, "centre"}, {3, "hall"}};
+    const struct
+    {
+        const char* what;
+        std::list<QSharedPointer<vyrDataEvent>> events;
+        bool allTolerated;
+    } cases[] = {
+        // The measured position a tenth of a second behind or ahead.
+        {"late", {event(1, "InZone", scene, 1.0, 2.1), event(2, "InZone", scene, 2.2, 5.9)}, true},
+        {"early", {event(1, "InZone", scene, 1.0, 1.8), event(2, "InZone", scene, 1.9, 5.9)}, true},
+        {"both at once on the border", {event(1, "InZone", scene, 1.0, 2.0), event(2, "InZone", scene, 2.0, 5.9)},
+         true},
+        {"a second late", {event(1, "InZone", scene, 1.0, 3.0), event(2, "InZone", scene, 3.1, 5.9)}, false},
+        {"a zone the body is not in",
+         {event(1, "InZone", scene, 1.0, 1.9), event(3, "InZone", scene, 2.0, 2.0), event(2, "InZone", scene, 2.1, 5.9)},
+         false},
+    };
+    for (const auto& c : cases) {
+        const ActivityAgreement agreement(scene, c.events, zones);
+        EXPECT_GT(agreement.borderFrames, 0) << c.what;
+        EXPECT_LE(agreement.zoneAgreed, agreement.zoneTolerated) << c.what;
+        EXPECT_EQ(agreement.zoneTolerated == agreement.frames, c.allTolerated) << c.what;
+        if (c.allTolerated) {
+            EXPECT_LT(agreement.zoneAgreed, agreement.frames) << c.what;
+        }
+    }
 }
 
 } // namespace
