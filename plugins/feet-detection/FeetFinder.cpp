@@ -282,6 +282,19 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
             && cv::norm(ankle[k] - toVec(track.feet[k])) > footReach(s, track, k, seconds))
             seen[k] = false;
     }
+    // A leg found again after it was hidden, away from its last foot and
+    // right beside the other foot (nearer it than its own last foot): the
+    // 2-means, short of points of the hidden leg, split the other leg's
+    // points in two. The hidden leg (as a rule the planted one, behind the
+    // swinging leg) stays where it was.
+    for (int k = 0; k < 2; ++k) {
+        if (!seen[k] || !seen[1 - k] || !track.valid || track.missing[k] == 0)
+            continue;
+        const double moved = cv::norm(ankle[k] - toVec(track.feet[k]));
+        const double apart = cv::norm(ankle[k] - ankle[1 - k]);
+        if (moved > s.stillDistance && apart < s.minFeetDistance && apart < moved)
+            seen[k] = false;
+    }
     bool have[2] = {seen[0], seen[1]};
     for (int k = 0; k < 2; ++k) {
         if (seen[k]) {

@@ -25,8 +25,11 @@
 // frames: a leg with too few points, one whose foot would have moved faster
 // than maxFootSpeed since it was last seen (or, for a foot that stood still
 // when last seen, farther than it can get from rest with maxFootAcceleration),
-// and the leg whose foot was farther when the points are one leg's (at least
-// oneLegShare of them within legRadius of one axis).
+// the leg whose foot was farther when the points are one leg's (at least
+// oneLegShare of them within legRadius of one axis), and a leg found again
+// after it was hidden, moved from its last foot to less than minFeetDistance
+// from the other foot (and nearer that than its own last foot): the other
+// leg's points split in two.
 struct FeetSettings
 {
     double ankleHeight = 70.0;   // mm above the floor
@@ -44,6 +47,7 @@ struct FeetSettings
     double maxFootSpeed = 5000.0; // mm/s: a swinging foot's top speed
     double oneLegShare = 0.8;     // of the band points within legRadius of one axis: one leg
     double maxFootAcceleration = 100000.0; // mm/s²: how fast a planted foot gets going
+    double minFeetDistance = 120.0; // mm: a hidden leg found again nearer the other foot is that leg's points
 };
 
 // The feet and legs of one person in one frame.

@@ -77,6 +77,7 @@ void PointCloudProcessFeetDetection::setParameterFile(std::string path)
     parameters.add("maxFootSpeed", s.maxFootSpeed, 1.0, 100000.0);
     parameters.add("oneLegShare", s.oneLegShare, 0.0, 1.0);
     parameters.add("maxFootAcceleration", s.maxFootAcceleration, 1.0, 1.0e9);
+    parameters.add("minFeetDistance", s.minFeetDistance, 0.0, 1000.0);
     parameters.read(path);
 }
 

@@ -265,6 +265,53 @@ TEST(FeetDetection, PlantedFootGetsGoingFromRest)
     }
 }
 
+// A leg hidden for two frames (the planted one, behind the other) is found
+// again. Points right beside the other foot, far from where the hidden foot
+// stood, are the other leg's, split in two for want of the hidden leg's own
+// (the swinging leg's lifted foot and shank reaching across): the hidden foot
+// stays where it stood. Found again where it stood, or moved but clear of the
+// other foot, it is taken.
+TEST(FeetDetection, HiddenLegFoundAgainBesideTheOtherFoot)
+{
+    const TiltedFloor floor;
+    const int msPerFrame = 33;
+    const cv::Vec2d planted(-60, 3200);
+    // The other leg lifts off at frame 3 and swings on along the walk.
+    const double swing[] = {2850, 2850, 2850, 2866, 2917, 3000};
+    const struct
+    {
+        const char* name;
+        cv::Vec2d found; // where points of a second leg come back at frame 5
+        cv::Vec2d foot;  // where the hidden leg's foot must then be
+    } cases[] = {
+        {"the other leg's points split in two", {-10, 3070}, planted},
+        {"where it stood", planted, planted},
+        {"moved, clear of the other foot", {-60, 3050}, {-60, 3050}},
+    };
+    for (const auto& c : cases) {
+        auto detection = newDetection();
+        ASSERT_NE(detection, nullptr);
+        detection->init();
+        for (int frame = 0; frame < 6; ++frame) {
+            std::list<cv::Point3f> points;
+            addLeg(floor, 80, swing[frame], points);
+            if (frame < 3)
+                addLeg(floor, planted[0], planted[1], points);
+            else if (frame == 5)
+                addLeg(floor, c.found[0], c.found[1], points);
+            detection->setSynchronizer(stamp(frame, msPerFrame));
+            detection->setActorList({actor(2, points)});
+            detection->computeFeetPositions(floor.plane());
+        }
+        const auto feet = detection->getFeetPositions().at(2);
+        const cv::Vec3d other = floor.at(80, swing[5], 70);
+        const bool firstIsOther = distance(feet.first, other) < distance(feet.second, other);
+        EXPECT_LT(distance(firstIsOther ? feet.first : feet.second, other), 15.0) << c.name;
+        EXPECT_LT(distance(firstIsOther ? feet.second : feet.first, floor.at(c.foot[0], c.foot[1], 70)), 15.0)
+            << c.name;
+    }
+}
+
 TEST(FeetDetection, NoPlaneOrNoPointsGiveNoFeet)
 {
     const TiltedFloor floor;
