@@ -194,21 +194,17 @@ ActivityAgreement::ActivityAgreement(const SceneDescription& scene,
                             (held.size() == 1 && either.count(*held.begin()));
 
         // Every zone that holds the pelvis or a foot (one on a border shared
-        // by two zones is in both); none for one in no zone.
+        // by two zones is in both).
         std::set<std::string> footprint;
         for (const Vec3& p : {pose.pelvis, pose.foot[0], pose.foot[1]}) {
-            bool anywhere = false;
             for (const SceneDescription::Zone& z : scene.zones)
-                if (WalkingTruth::inZone(z, p.x, p.y)) {
+                if (WalkingTruth::inZone(z, p.x, p.y))
                     footprint.insert(z.name.toStdString());
-                    anywhere = true;
-                }
-            if (!anywhere)
-                footprint.insert(std::string());
         }
-        const bool border = footprint.size() > 1;
+        const bool border = footprint.size() > 1 || (footprint.size() == 1 && *footprint.begin() != zone);
         borderFrames += border;
-        bool inFootprint = places.empty() ? footprint.count(std::string()) > 0 : true;
+        // Naming no zone is never excused: the chain may have seen nobody.
+        bool inFootprint = !places.empty();
         for (const std::string& place : places)
             inFootprint = inFootprint && footprint.count(place);
         zoneTolerated += zoneRight || (border && inFootprint);
@@ -268,7 +264,7 @@ std::string ActivityAgreement::tolerances() const
                   "    after it was last recognised (the engine joins one posture across a shorter gap itself);\n"
                   "  - while the body moves between two postures (sitting down, standing up), either one agrees;\n"
                   "  - with the pelvis and the feet not all in one zone (the body across a zone's border), any of\n"
-                  "    their zones agrees, and no zone when one of them is in none.\n",
+                  "    their zones agrees (naming no zone agrees only with the pelvis in none).\n",
                   holdSeconds);
     return text;
 }

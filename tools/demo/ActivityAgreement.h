@@ -36,8 +36,9 @@ class SceneDescription;
 //   lying down: the pelvis between its heights before and after), either of
 //   the two postures agrees;
 // - for zones, when the pelvis and the feet are not all in the same zone
-//   (the body on a zone's border), any zone one of them is in agrees, and
-//   so do no zone at all when one of them is in none.
+//   (the body on a zone's border), any zone one of them is in agrees; no
+//   zone at all agrees only with the pelvis in none, as strictly (a chain
+//   that saw nobody names no zone either).
 class ActivityAgreement
 {
 public:
