@@ -116,21 +116,31 @@ TEST(WalkingComparison, AttemptsAndMeasuresAgainstTheScene)
     EXPECT_NE(comparison.describe().find("not recognised"), std::string::npos);
 }
 
+// A person walks from x = 1 m (zone door) to x = 3 m (zone centre) at 1 m/s
+// in steps of 0.5 m, then waits.
+const QByteArray kVisit = R"({"name": "visit", "start": "2014-03-12T10:00:00.000", "fps": 10, "duration": 6,
+    "zones": [{"name": "door", "points": [[0, 0], [2, 0], [2, 4], [0, 4]]},
+              {"name": "centre", "points": [[2, 0], [4, 0], [4, 4], [2, 4]]}],
+    "cameras": [{"name": "cam0", "position": [0.3, 4.7, 2.3], "lookAt": [3.5, 2.0, 0.5]}],
+    "people": [{"id": 1, "height": 1.7, "enter": 1.0, "start": [1.0, 2.0], "heading": 0, "actions": [
+        {"do": "walk", "to": [[3.0, 2.0]], "speed": 1.0, "step": 0.5}, {"do": "wait", "duration": 10}]}]})";
+
+SceneDescription sceneOf(const QByteArray& json)
+{
+    SceneDescription scene;
+    QString error;
+    EXPECT_TRUE(SceneDescription::fromJson(json, scene, &error)) << error.toStdString();
+    return scene;
+}
+
 // A walk through two zones and a wait. The events of the right posture and
 // zones agree in every frame but the border frames; a "Sitting" event over
 // the whole visit, as heights taken too low give, is counted against the
 // posture and as sitting while walking.
 TEST(ActivityAgreement, PosturesAndZonesFrameByFrame)
 {
-    const QByteArray json = R"({"name": "visit", "start": "2014-03-12T10:00:00.000", "fps": 10, "duration": 6,
-        "zones": [{"name": "door", "points": [[0, 0], [2, 0], [2, 4], [0, 4]]},
-                  {"name": "centre", "points": [[2, 0], [4, 0], [4, 4], [2, 4]]}],
-        "cameras": [{"name": "cam0", "position": [0.3, 4.7, 2.3], "lookAt": [3.5, 2.0, 0.5]}],
-        "people": [{"id": 1, "height": 1.7, "enter": 1.0, "start": [1.0, 2.0], "heading": 0, "actions": [
-            {"do": "walk", "to": [[3.0, 2.0]], "speed": 1.0, "step": 0.5}, {"do": "wait", "duration": 10}]}]})";
-    SceneDescription scene;
-    QString error;
-    ASSERT_TRUE(SceneDescription::fromJson(json, scene, &error)) << error.toStdString();
+    const SceneDescription scene = sceneOf(kVisit);
+    ASSERT_FALSE(scene.people.empty());
     // In the scene from 1.0 s to 5.9 s (50 frames); in the door zone until
     // x = 2 at 2.0 s, in the centre from then on.
     const std::map<unsigned, std::string> zones = {{2, "door"}, {3, "centre"}};
@@ -197,9 +207,8 @@ TEST(ActivityAgreement, PostureHeldAndEitherWhileSittingDownOrStandingUp)
         "people": [{"id": 1, "height": 1.7, "enter": 1.0, "start": [2.0, 2.6], "heading": -90, "actions": [
             {"do": "sit", "chair": "chair", "duration": 2.0}, {"do": "wait", "duration": 2.0},
             {"do": "standup", "duration": 2.0}, {"do": "wait", "duration": 10}]}]})";
-    SceneDescription scene;
-    QString error;
-    ASSERT_TRUE(SceneDescription::fromJson(json, scene, &error)) << error.toStdString();
+    const SceneDescription scene = sceneOf(json);
+    ASSERT_FALSE(scene.people.empty());
     const std::map<unsigned, std::string> zones;
     // The chain's view: standing until the height drops below a standing
     // one, nothing, sitting from when it is a sitting one, and the same
@@ -248,15 +257,8 @@ TEST(ActivityAgreement, PostureHeldAndEitherWhileSittingDownOrStandingUp)
 // zone the body is not in never does.
 TEST(ActivityAgreement, EitherZoneWithTheBodyAcrossTheBorder)
 {
-    const QByteArray json = R"({"name": "visit", "start": "2014-03-12T10:00:00.000", "fps": 10, "duration": 6,
-        "zones": [{"name": "door", "points": [[0, 0], [2, 0], [2, 4], [0, 4]]},
-                  {"name": "centre", "points": [[2, 0], [4, 0], [4, 4], [2, 4]]}],
-        "cameras": [{"name": "cam0", "position": [0.3, 4.7, 2.3], "lookAt": [3.5, 2.0, 0.5]}],
-        "people": [{"id": 1, "height": 1.7, "enter": 1.0, "start": [1.0, 2.0], "heading": 0, "actions": [
-            {"do": "walk", "to": [[3.0, 2.0]], "speed": 1.0, "step": 0.5}, {"do": "wait", "duration": 10}]}]})";
-    SceneDescription scene;
-    QString error;
-    ASSERT_TRUE(SceneDescription::fromJson(json, scene, &error)) << error.toStdString();
+    const SceneDescription scene = sceneOf(kVisit);
+    ASSERT_FALSE(scene.people.empty());
     const std::map<unsigned, std::string> zones = {{1, "door"}, {2, "centre"}, {3, "hall"}};
     const struct
     {
