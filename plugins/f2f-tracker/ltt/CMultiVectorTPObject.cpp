@@ -76,7 +76,7 @@ void CMultiVectorTPObject::setLinkByHungarian(const std::list<Node>& lpos, CMult
             idToColumn[entry.first] = column++;
         const std::vector<std::vector<Edge>> matrix = computeScoreMatrix(lpos, objects, idToColumn, m_mapIdWaiting);
         BipartiteGraph graph;
-        graph.ConstructBG(matrix);
+        graph.ConstructBG(acceptableOnly(matrix));
         Hungarian hungarian(graph);
         if (!hungarian.HungarianAlgo()) {
             VYR_LOG(17) << "Long-term stage: assignment stopped early:" << hungarian.error().c_str();
@@ -107,6 +107,19 @@ void CMultiVectorTPObject::setLinkByHungarian(const std::list<Node>& lpos, CMult
         updateMapIdWaiting(continued, m_mapIdWaiting);
     }
     enterWaiting(tpos);
+}
+
+std::vector<std::vector<Edge>> CMultiVectorTPObject::acceptableOnly(std::vector<std::vector<Edge>> matrix) const
+{
+    // A pair scored below the threshold is never continued (a new person
+    // starts instead), so it must not count in the assignment either: worth
+    // as much as no pair, it cannot take a person away from a node whose
+    // score would have been accepted.
+    for (std::vector<Edge>& row : matrix)
+        for (Edge& cell : row)
+            if (!(cell.weight >= m_parameters.f2fThrld))
+                cell.weight = 0.0;
+    return matrix;
 }
 
 std::vector<std::vector<Edge>> CMultiVectorTPObject::computeScoreMatrix(const std::list<Node>& lpos,

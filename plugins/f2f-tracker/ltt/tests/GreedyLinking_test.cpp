@@ -50,12 +50,12 @@ struct TrackRun
 
 // The frame-to-frame stage, then the long-term stage as the tracker process
 // runs it, with the greedy linking or the assignment after the first frame.
-TrackRun track(const std::vector<std::vector<Person>>& frames, bool greedy)
+TrackRun track(const std::vector<std::vector<Person>>& frames, bool greedy, double threshold = 0.5)
 {
     vyr::ParametrableF2Ftracking driver;
     ltt::CMultiVectorTPObject manager;
     // 3-D and 2-D distance: the long-term score uses the 3-D distance.
-    const Parameters p = trackerParameters({1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}, 0.5, 3);
+    const Parameters p = trackerParameters({1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}, threshold, 3);
     ::testing::internal::CaptureStdout();
     driver.init();
     driver.setParameters(p);
@@ -138,6 +138,25 @@ TEST(GreedyLinking, ContinuesPeopleAsTheAssignmentDoes)
     const std::vector<std::vector<std::size_t>> continued = {{}, {0, 1}, {0, 1}, {0}};
     EXPECT_EQ(greedy.continued, continued);
     EXPECT_EQ(assigned.continued, continued);
+}
+
+// A pair scored below the threshold is never continued, so it must not steer
+// the assignment. Two people 850 mm apart; in the next frame node x is 300 mm
+// from person 1 (score ~0.56) and 550 mm from person 2 (~0.36: linked frame
+// to frame, but below the threshold 0.4), node y 450 mm from person 1 (~0.44)
+// and too far from person 2 to be linked. Counting the rejected pair, the
+// largest sum gives person 1 to y and person 2 to x, which is then refused:
+// the node closest to person 1 would lose them. Person 1 goes on with x, y
+// starts a new person, as the greedy linking decides too.
+TEST(Assignment, APairBelowTheThresholdTakesNoPersonAway)
+{
+    const std::vector<std::vector<Person>> frames = {
+        {{100, 0}, {130, 850}},
+        {{115, 300}, {100, -450}},
+    };
+    const std::vector<std::vector<unsigned int>> expected = {{1, 2}, {1, 3}};
+    EXPECT_EQ(track(frames, false, 0.4).ids, expected);
+    EXPECT_EQ(track(frames, true, 0.4).ids, expected);
 }
 
 TEST(GreedyLinking, UniqueFeatureAndContinuedNodeRecords)
