@@ -47,6 +47,8 @@ double norm(double x, double y, double z) { return std::sqrt(x * x + y * y + z *
 void PeopleScore::beginScene()
 {
     ++m_scene;
+    m_seen.clear();
+    m_moved.clear();
 }
 
 const char* PeopleScore::postureOf(const PersonTruth& p)
@@ -90,6 +92,16 @@ std::vector<std::pair<int, int>> PeopleScore::match(const std::vector<PersonTrut
     return matches;
 }
 
+bool PeopleScore::afterFirstMoves(const std::vector<PersonTruth>& truth)
+{
+    for (const PersonTruth& p : truth) {
+        m_seen.insert(person(p.id));
+        if (!still(p))
+            m_moved.insert(person(p.id));
+    }
+    return !m_seen.empty() && m_seen.size() == m_moved.size();
+}
+
 void PeopleScore::addDetections(const std::vector<PersonTruth>& truth, const std::vector<Report>& reports)
 {
     std::vector<bool> leftOut;
@@ -98,9 +110,16 @@ void PeopleScore::addDetections(const std::vector<PersonTruth>& truth, const std
         m_people += counted(p);
         m_stillPeople += counted(p) && still(p);
     }
+    const long leftOutReports = long(std::count(leftOut.begin(), leftOut.end(), true));
     m_reports += long(reports.size());
-    m_leftOutReports += long(std::count(leftOut.begin(), leftOut.end(), true));
+    m_leftOutReports += leftOutReports;
     m_hits += long(matches.size());
+    if (afterFirstMoves(truth)) {
+        ++m_movedFrames;
+        m_movedPeople += long(std::count_if(truth.begin(), truth.end(), counted));
+        m_movedHits += long(matches.size());
+        m_movedReports += long(reports.size()) - leftOutReports;
+    }
     for (const auto& [t, r] : matches) {
         const PersonTruth& p = truth[size_t(t)];
         const Report& o = reports[size_t(r)];
@@ -166,6 +185,11 @@ PeopleScore::Figures PeopleScore::figures() const
     f.stillPeople = m_stillPeople;
     f.stillHits = m_stillHits;
     f.stillRecall = m_stillPeople ? double(m_stillHits) / double(m_stillPeople) : -1;
+    f.movedPeople = m_movedPeople;
+    f.movedHits = m_movedHits;
+    f.movedReports = m_movedReports;
+    f.movedRecall = m_movedPeople ? double(m_movedHits) / double(m_movedPeople) : -1;
+    f.movedPrecision = m_movedReports ? double(m_movedHits) / double(m_movedReports) : m_movedFrames ? 1 : -1;
     f.heads = long(m_head3d.size());
     f.head3dMean = mean(m_head3d);
     f.head3dMedian = median(m_head3d);

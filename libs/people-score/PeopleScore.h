@@ -16,6 +16,11 @@
 // reported height against the height of the body's highest point above the
 // floor), grouped by posture.
 //
+// Recall and precision are also given over the frames after the people first
+// move: a frame counts once every person seen so far in its scene has done
+// something other than wait (a person standing in view from the first frame
+// is learnt with the room and can only be found once they move).
+//
 // Tracking: the same matching on the tracked people's boxes; a miss, a
 // false alarm and an identity switch (a person matched under another
 // identifier than at their last match) count against MOTA; IDF1 pairs people
@@ -26,6 +31,7 @@
 #include <opencv2/core/types.hpp>
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +70,10 @@ public:
         // or standing without moving).
         long stillPeople = 0, stillHits = 0;
         double stillRecall = 0;
+        // Recall and precision over the frames after the people first moved
+        // (-1: no such frame).
+        long movedPeople = 0, movedHits = 0, movedReports = 0;
+        double movedRecall = -1, movedPrecision = -1;
         // Head error, millimetres: mean and median in 3-D and from the ray.
         double head3dMean = -1, head3dMedian = -1, headRayMean = -1, headRayMedian = -1;
         long heads = 0;
@@ -89,8 +99,13 @@ private:
                                                   const std::vector<Report>& reports, std::vector<bool>& leftOut);
 
     static bool still(const PersonTruth& p) { return p.action == "wait"; }
+    // Takes the frame's people into the scene's seen and moved people; true
+    // when every person seen so far in the scene has moved (m_moved is a
+    // subset of m_seen).
+    bool afterFirstMoves(const std::vector<PersonTruth>& truth);
 
     long m_people = 0, m_hits = 0, m_reports = 0, m_leftOutReports = 0, m_stillPeople = 0, m_stillHits = 0;
+    long m_movedFrames = 0, m_movedPeople = 0, m_movedHits = 0, m_movedReports = 0;
     std::vector<double> m_head3d, m_headRay;
     std::map<std::string, std::vector<double>> m_height;
 
@@ -105,4 +120,5 @@ private:
     std::map<long long, long> m_personFrames;
     std::map<long long, long> m_idFrames;
     std::map<long long, std::vector<unsigned>> m_ids, m_stillIds;
+    std::set<long long> m_seen, m_moved;
 };

@@ -14,7 +14,9 @@
 // (relative, by posture; height of the highest point above the floor), and
 // the tracker's MOTA, IDF1, identity switches per 1,000 frames and the most
 // identifiers a person kept still under (the same as f2f_tracker_bench's
-// ChainAccuracy).
+// ChainAccuracy). For the person in view from the first frame, recall and
+// precision are also given over the frames after they first move
+// (recallAfterMove, precisionAfterMove), beside the whole run's.
 // VYR_SITUATION_SCENES sets the scenes per situation (default 3, two for the
 // 150 s one); VYR_SCENE_FILE adds a benchmark "SceneFile" scoring that scene
 // file the same way; VYR_SITUATION_TRACE writes every frame's people,
@@ -83,9 +85,13 @@ int situationScenes(trainingScenes::Situation s)
     return SceneChain::sceneCount(s == trainingScenes::Situation::SeatedLong ? 2 : 3);
 }
 
-void report(benchmark::State& state, const PeopleScore& score)
+void report(benchmark::State& state, const PeopleScore& score, bool afterMove = false)
 {
     const PeopleScore::Figures f = score.figures();
+    if (afterMove) {
+        state.counters["recallAfterMove"] = f.movedRecall;
+        state.counters["precisionAfterMove"] = f.movedPrecision;
+    }
     state.counters["recall"] = f.recall;
     state.counters["precision"] = f.precision;
     state.counters["stillRecall"] = f.stillRecall;
@@ -121,7 +127,7 @@ void BM_Situation(benchmark::State& state, trainingScenes::Situation situation)
                 return;
             }
         }
-    report(state, score);
+    report(state, score, situation == trainingScenes::Situation::PresentAtStart);
 }
 
 // A scene file given by VYR_SCENE_FILE, scored the same way.

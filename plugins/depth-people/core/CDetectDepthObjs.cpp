@@ -181,7 +181,7 @@ void CDetectDepthObjs::update(const std::list<DepthObj>& objs, const std::list<D
     updateMatrix.init(detectionResults.width, detectionResults.height, 0);
     DetectUpdate::createUpdateMatrix(objs, ghosts, updateMatrix);
     DetectUpdate::setNotUpdatePeopleRegions(objs, regionBoxes, updateMatrix);
-    DetectUpdate::holdFollowedPieces(objs, uncoveredFrames, heldOut, updateMatrix);
+    DetectUpdate::holdFollowedPieces(objs, uncoveredFrames, kHeldFrames, heldOut, updateMatrix);
     std::vector<int> people;
     for (const DepthObj& o : objs)
         if (o.isPerson)
@@ -374,7 +374,7 @@ void setNotUpdatePeopleRegions(const std::list<DepthObj>& objs, const std::vecto
     }
 }
 
-void holdFollowedPieces(const std::list<DepthObj>& objs, const std::vector<std::uint8_t>& behind,
+void holdFollowedPieces(const std::list<DepthObj>& objs, const std::vector<std::uint8_t>& behind, int frames,
                         std::vector<std::uint8_t>& held, TOMatrix<int>& m)
 {
     const std::size_t n = m.data.size();
@@ -388,18 +388,21 @@ void holdFollowedPieces(const std::list<DepthObj>& objs, const std::vector<std::
         for (const DepthPix& p : obj.pixels)
             if (m.contains(p.x, p.y)) {
                 ++inside;
-                shared += held[index(p)] && !isBehind(index(p));
+                shared += held[index(p)] > 0 && !isBehind(index(p));
             }
         if (obj.isPerson || (inside > 0 && 2 * shared >= inside))
             kept.push_back(&obj);
     }
-    std::fill(held.begin(), held.end(), std::uint8_t(0));
+    for (std::uint8_t& h : held)
+        if (h > 0)
+            --h;
+    const auto count = std::uint8_t(std::clamp(frames, 0, 255));
     for (const DepthObj* obj : kept) {
         if (!obj->isPerson)
             setUpdateFlagRect(*obj, 1, m);
         for (const DepthPix& p : obj->pixels)
-            if (m.contains(p.x, p.y) && !isBehind(index(p)))
-                held[index(p)] = 1;
+            if (m.contains(p.x, p.y))
+                held[index(p)] = isBehind(index(p)) ? 0 : count;
     }
 }
 

@@ -53,6 +53,11 @@ public:
     // An object seen behind the learnt background, still for this many
     // frames, is a ghost (ghosts::isSeenThroughObj).
     static constexpr int kSeenThroughFrames = 10;
+    // Frames a person's pixels stay held out of learning after the person
+    // (or a piece followed with them) last covered them: one hidden for a
+    // moment behind someone passing in front is followed again when they
+    // show (the same second the tracker keeps a missed person's identity).
+    static constexpr int kHeldFrames = 30;
 
     CDetectDepthObjs();
     virtual ~CDetectDepthObjs();
@@ -144,8 +149,8 @@ private:
     // and for how many frames since.
     std::vector<int> uncoveredDepth;
     std::vector<std::uint8_t> uncoveredFrames;
-    // Per pixel: held out of learning with a person or a piece of one in
-    // the previous frame (see DetectUpdate::holdFollowedPieces).
+    // Per pixel: frames left of being held out of learning with a person or
+    // a piece of one (see DetectUpdate::holdFollowedPieces).
     std::vector<std::uint8_t> heldOut;
     // The image boxes of the frame's regions before the pixels near the
     // background were taken away from them.
@@ -183,14 +188,17 @@ void setNotUpdatePeopleRegions(const std::list<DepthObj>& objs, const std::vecto
 // A piece that splits off a person (a lying body cut in two by the floor's
 // depth, a seated person's legs apart from the trunk) is followed by the
 // detection without being accepted as a person on its own: an object at
-// least half of whose pixels were held out of learning in the previous
-// frame (`held`, one flag per pixel of `m`) is held out too (its box 1, as
-// a person's), as long as it stays. People are always held. `held` is then
-// set to the pixels of this frame's held objects. Pixels seen behind their
-// background (`behind` non-zero, one count per pixel as setUncoveredUpdate
-// takes) are what a person uncovered, never a piece of them: they are
-// neither counted nor held, so a ghost is never held.
-void holdFollowedPieces(const std::list<DepthObj>& objs, const std::vector<std::uint8_t>& behind,
+// least half of whose pixels are held (`held`, one count per pixel of `m`:
+// the frames left of holding it, 0 when free) is held out too (its box 1,
+// as a person's), as long as it stays. People are always held. Every held
+// count then goes down by one, and the pixels of this frame's held objects
+// are held for `frames` frames more: a person hidden for a moment behind
+// someone passing in front, and refused on their cut outline when they show
+// again, is still followed. Pixels seen behind their background (`behind`
+// non-zero, one count per pixel as setUncoveredUpdate takes) are what a
+// person uncovered, never a piece of them: they are neither counted nor
+// held, so a ghost is never held.
+void holdFollowedPieces(const std::list<DepthObj>& objs, const std::vector<std::uint8_t>& behind, int frames,
                         std::vector<std::uint8_t>& held, TOMatrix<int>& m);
 // The object's image box widened by 5 pixels, clipped to the 640 x 480 frame
 // (and to the matrix).

@@ -175,17 +175,21 @@ TEST(DepthDetector, UncoveredBackgroundIsLearntAgainWhatMovesBehindItIsNot)
     }
 }
 
+// A still object filling the image box (x0, y0)-(x1, y1) at 3 m.
+DepthObj heldTestBox(int x0, int y0, int x1, int y1, bool person)
+{
+    DepthObj o;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            o.pixels.push_back(DepthPix(x, y, 3000));
+    o.bbox = Rect(x0, y0, x1, y1);
+    o.isPerson = person;
+    return o;
+}
+
 TEST(DepthDetector, PiecesOfAPersonStayOutOfLearningWhileTheyStay)
 {
-    auto box = [](int x0, int y0, int x1, int y1, bool person) {
-        DepthObj o;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                o.pixels.push_back(DepthPix(x, y, 3000));
-        o.bbox = Rect(x0, y0, x1, y1);
-        o.isPerson = person;
-        return o;
-    };
+    const auto box = heldTestBox;
     // Frame by frame: the objects, and the update code marked at (x, y).
     struct Frame
     {
@@ -219,9 +223,38 @@ TEST(DepthDetector, PiecesOfAPersonStayOutOfLearningWhileTheyStay)
     for (Frame& f : frames) {
         TOMatrix<int> m;
         m.init(640, 480, 0);
-        DetectUpdate::holdFollowedPieces(f.objs, behind, held, m);
+        DetectUpdate::holdFollowedPieces(f.objs, behind, 1, held, m);
         EXPECT_EQ(m.get(f.x, f.y), f.expected) << "frame " << i;
         ++i;
+    }
+}
+
+// A person hidden for a while behind someone passing in front (no object of
+// theirs in between) shows again and is refused as a person on the cut
+// outline: still followed within the frames a held pixel lasts, no longer
+// after them; a ghost's pixels (seen behind the background) are never held.
+TEST(DepthDetector, PersonHiddenForAMomentIsFollowedWhenShownAgain)
+{
+    const int kFrames = 30;
+    struct Case
+    {
+        int hiddenFrames;
+        bool behind;
+        int expected;
+    } cases[] = {{0, false, 1}, {10, false, 1}, {kFrames - 1, false, 1}, {kFrames, false, 0}, {60, false, 0},
+                 {10, true, 0}};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> behind(640 * 480, 0), held;
+        if (c.behind)
+            std::fill(behind.begin(), behind.end(), std::uint8_t(5));
+        TOMatrix<int> m;
+        m.init(640, 480, 0);
+        DetectUpdate::holdFollowedPieces({heldTestBox(100, 100, 139, 299, true)}, behind, kFrames, held, m);
+        for (int f = 0; f < c.hiddenFrames; ++f)
+            DetectUpdate::holdFollowedPieces({heldTestBox(300, 100, 339, 299, true)}, behind, kFrames, held, m);
+        m.init(640, 480, 0);
+        DetectUpdate::holdFollowedPieces({heldTestBox(100, 120, 129, 299, false)}, behind, kFrames, held, m);
+        EXPECT_EQ(m.get(110, 200), c.expected) << "hidden " << c.hiddenFrames << (c.behind ? " behind" : "");
     }
 }
 

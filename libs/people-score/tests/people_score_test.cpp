@@ -1,0 +1,77 @@
+#include "people-score/PeopleScore.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PersonTruth person(int id, const char* action, int x = 100)
+{
+    PersonTruth p;
+    p.id = id;
+    p.posture = "standing";
+    p.action = action;
+    p.boxX = x;
+    p.boxY = 100;
+    p.boxW = 40;
+    p.boxH = 160;
+    p.visibleFraction = 1;
+    return p;
+}
+
+PeopleScore::Report at(int x)
+{
+    PeopleScore::Report r;
+    r.box = cv::Rect(x, 100, 40, 160);
+    return r;
+}
+
+} // namespace
+
+// A person in view from the first frame waits, then walks and leaves: the
+// frames from their first move on are scored apart, the whole run as before.
+TEST(PeopleScore, FiguresAfterThePeopleFirstMove)
+{
+    PeopleScore score;
+    score.beginScene();
+    score.addDetections({person(1, "wait")}, {});                  // learnt with the room: missed
+    score.addDetections({person(1, "wait")}, {at(300)});           // a false alarm while waiting
+    score.addDetections({person(1, "walk")}, {});                  // moves: missed
+    score.addDetections({person(1, "walk")}, {at(100), at(300)});  // found, beside a false alarm
+    score.addDetections({person(1, "wait")}, {at(100)});           // waits again: still after the move
+    score.addDetections({}, {at(300)});                            // gone; the ghost stays
+    PeopleScore::Figures f = score.figures();
+    EXPECT_EQ(f.people, 5);
+    EXPECT_EQ(f.hits, 2);
+    EXPECT_EQ(f.reports, 5);
+    EXPECT_EQ(f.movedPeople, 3);
+    EXPECT_EQ(f.movedHits, 2);
+    EXPECT_EQ(f.movedReports, 4);
+    EXPECT_DOUBLE_EQ(f.movedRecall, 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(f.movedPrecision, 0.5);
+
+    // A second scene: a walker comes in while a new person still waits, so
+    // those frames wait for the second person's move; who was seen in the
+    // scene before does not carry over.
+    score.beginScene();
+    score.addDetections({person(1, "wait")}, {});
+    score.addDetections({person(1, "wait"), person(2, "walk", 300)}, {at(300)});
+    score.addDetections({person(1, "turn"), person(2, "walk", 300)}, {at(100), at(300)});
+    f = score.figures();
+    EXPECT_EQ(f.movedPeople, 3 + 2);
+    EXPECT_EQ(f.movedHits, 2 + 2);
+    EXPECT_EQ(f.movedReports, 4 + 2);
+}
+
+TEST(PeopleScore, NoFiguresAfterAMoveThatNeverCame)
+{
+    PeopleScore score;
+    score.beginScene();
+    score.addDetections({}, {at(300)});                 // empty room
+    score.addDetections({person(1, "wait")}, {at(100)});
+    const PeopleScore::Figures f = score.figures();
+    EXPECT_EQ(f.movedPeople, 0);
+    EXPECT_EQ(f.movedRecall, -1);
+    EXPECT_EQ(f.movedPrecision, -1);
+    EXPECT_DOUBLE_EQ(f.recall, 1.0);
+    EXPECT_DOUBLE_EQ(f.precision, 0.5);
+}
