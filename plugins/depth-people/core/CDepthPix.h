@@ -54,9 +54,10 @@ int insertComponent(int depth, int maxComps, float sigma, int frameNo, int& nCom
 void updateParam(DepthBgComp& c);
 void updateLastAccessTime(int matchIdx, int nComps, DepthBgComp* comps, int frameNo);
 // Moves component idx toward 0 past every component of strictly lower score
-// (lastAccessedTime + nSamples + nConsecutiveAccessingTimes); returns its new
-// index. `other`, when not -1, is another tracked index, kept on the same
-// component.
+// (lastAccessedTime + nSamples + nConsecutiveAccessingTimes), except that a
+// component of depth 0 ("no measurement") never takes the first place from
+// one with a depth; returns its new index. `other`, when not -1, is another
+// tracked index, kept on the same component.
 int sort(int idx, DepthBgComp* comps, int& other);
 int foundNewPosition(int idx, const DepthBgComp* comps);
 void insertAtNewPosition(int newPos, int idx, DepthBgComp* comps);

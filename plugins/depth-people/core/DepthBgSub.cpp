@@ -111,13 +111,25 @@ namespace {
 // lastAccessedTime + nSamples + nConsecutiveAccessingTimes, less the pixel's
 // update count, which is the same for all its components.
 int score(const DepthBgComp& c) { return c.lastAccessedFrame + c.nSamples + c.nConsecutiveAccessingTimes; }
+
+// False for a component learnt from depth 0, the camera's "no measurement"
+// (the shadow beside a near object, a surface the camera cannot see). Such a
+// component never takes a pixel's first (background) place from one with a
+// depth: a few frames without measurement (the shadow of a person passing
+// close to the camera) would otherwise erase the room the pixel has learnt,
+// and the room would stay foreground there until the pixel learns it again,
+// which it does not while a person stands over it. A component without depth
+// still comes first when the pixel never had a depth, or once its depths
+// are forgotten (removeOldComponent).
+bool hasDepth(const DepthBgComp& c) { return c.mu >= 0.001f; }
 } // namespace
 
 int foundNewPosition(int idx, const DepthBgComp* comps)
 {
     const int s = score(comps[idx]);
+    const int first = hasDepth(comps[idx]) || !hasDepth(comps[0]) ? 0 : 1;
     int p = idx;
-    while (p > 0 && score(comps[p - 1]) < s)
+    while (p > first && score(comps[p - 1]) < s)
         --p;
     return p;
 }
@@ -653,7 +665,9 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
             c1.nSamples += m == 1;
             c0.lastAccessedFrame = m == 0 ? f : c0.lastAccessedFrame;
             c1.lastAccessedFrame = m == 1 ? f : c1.lastAccessedFrame;
-            const bool swap = score(c0) < score(c1); // m or q is 1 here
+            // m or q is 1 here; a component without depth never passes one
+            // with a depth (foundNewPosition).
+            const bool swap = score(c0) < score(c1) && (hasDepth(c1) || !hasDepth(c0));
             setComponent(0, p, swap ? c1 : c0);
             setComponent(1, p, swap ? c0 : c1);
             m_matchIdx[p] = static_cast<std::int8_t>(swap ? 1 - m : m);

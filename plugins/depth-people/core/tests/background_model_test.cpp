@@ -186,6 +186,55 @@ TEST(DepthPixelModel, UpdateCodesResetAndIntegrate)
     EXPECT_FLOAT_EQ(never.getBgDepth(), 0);
 }
 
+TEST(DepthPixelModel, NoMeasurementNeverReplacesALearntDepth)
+{
+    // Depth 0 is the camera's "no measurement" (the shadow beside a person
+    // close to the camera). Frames without measurement are learnt, but they
+    // never take the first place from a depth the pixel has: when the floor
+    // shows again it is background at once. A pixel that never had a depth,
+    // or whose depths are forgotten, has 0 first. Each case runs on one
+    // pixel model and on a whole-frame model (one pixel, learnt without
+    // codes), whose passes settle the first two components on their own.
+    struct Step
+    {
+        int depth, frames;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+        int probe, label;
+        float bgDepth;
+    } cases[] = {
+        {"floor, a long shadow, the floor again", {{4750, 9}, {0, 40}}, 4750, LabelBackground, 4750},
+        {"floor, a short shadow", {{4750, 9}, {0, 3}}, 4750, LabelBackground, 4750},
+        {"a shadow, the floor, the shadow again", {{4750, 30}, {0, 30}, {4750, 1}, {0, 20}}, 4750,
+         LabelBackground, 4750},
+        {"never a depth: a depth is foreground", {{0, 30}}, 4750, LabelForeground, 0},
+        {"a depth after no depth takes the first place", {{0, 10}, {4750, 20}}, 4750, LabelBackground, 4750},
+        {"a depth forgotten at the clean-up", {{4750, 5}, {0, 95}}, 4750, LabelForeground, 0},
+        {"a depth not yet forgotten", {{4750, 5}, {0, 94}}, 4750, LabelBackground, 4750},
+    };
+    for (const Case& c : cases) {
+        PixelRun run;
+        MultiThreadDepthBgSub model;
+        TOMatrix<int> labels;
+        for (const Step& s : c.steps)
+            for (int i = 0; i < s.frames; ++i) {
+                run.step(s.depth);
+                ASSERT_TRUE(model.detectAll(frame(1, 1, s.depth), labels));
+                model.updateAll();
+            }
+        EXPECT_FLOAT_EQ(run.pix.getBgDepth(), c.bgDepth) << c.what;
+        EXPECT_EQ(run.pix.getPixelType(c.probe), c.label) << c.what;
+        float bg = -1;
+        model.getBgDepth(0, 0, bg);
+        EXPECT_FLOAT_EQ(bg, c.bgDepth) << c.what;
+        ASSERT_TRUE(model.detectAll(frame(1, 1, c.probe), labels));
+        EXPECT_EQ(labels.data[0], c.label) << c.what;
+    }
+}
+
 TEST(DepthBackgroundModel, FramesOfAnotherSizeAreRefused)
 {
     MultiThreadDepthBgSub model;
@@ -244,8 +293,8 @@ TEST(DepthBackgroundModel, WholeFramesBehaveAsPixelModelsOfTheirOwn)
                     d = base + 120 * (1 + random(kind)); // flicker between kind + 1 depths
                 if (r >= 94)
                     d = 800 + random(4000); // something passing
-                if (r >= 98)
-                    d = 0; // no measurement
+                if (r >= 98 || (k % 7 == 3 && r >= 50))
+                    d = 0; // no measurement, now and then or half of the time
                 depth.data[k] = d;
             }
             ASSERT_TRUE(single.detectAll(depth, l1));
