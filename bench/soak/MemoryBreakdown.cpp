@@ -60,7 +60,7 @@ MemoryBreakdown MemoryBreakdown::read()
             std::size_t field = 0, at = 0;
             for (; field < 5 && at != std::string::npos; ++field)
                 at = line.find_first_not_of(' ', line.find(' ', at));
-            range = line.substr(0, line.find(' '));
+            range = line.substr(0, line.find('-')); // by its start: a heap that grows stays one mapping
             name = at == std::string::npos ? std::string() : line.substr(at);
             rss = huge = 0;
             inMapping = true;

@@ -33,7 +33,7 @@ struct MemoryBreakdown
     std::size_t mmappedBlocks = 0;
     std::size_t freeChunks = 0;
 
-    // Resident kilobytes of each mapping, by its start address and flags.
+    // Resident kilobytes of each mapping, by its start address, name and flags.
     std::map<std::string, std::size_t> rssByMapping;
 
     static MemoryBreakdown read();
