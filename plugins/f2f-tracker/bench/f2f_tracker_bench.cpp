@@ -368,6 +368,56 @@ BENCHMARK_CAPTURE(BM_DominantColourCells, fast, false)->ArgName("people")->Arg(1
 BENCHMARK_CAPTURE(BM_DominantColourCells, reference, true)->ArgName("people")->Arg(3)->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The L*u*v* conversion of the tracker's colour features alone, on the same
+// clips of real detections: every object's box of a frame (from the 30th on)
+// converted as the tracker converts it, the clip played ten times in a row;
+// processor milliseconds per frame and nanoseconds per pixel. "reference" converts pixel by pixel with the
+// formulas alone.
+void BM_BoxLuv(benchmark::State& state, bool reference)
+{
+    const DetectedClip& clip = detectedClip(int(state.range(0)));
+    if (!clip.error.empty()) {
+        state.SkipWithError(clip.error.c_str());
+        return;
+    }
+    std::vector<float> luv;
+    double cpu = 0;
+    long frames = 0, pixels = 0;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 10; ++pass)
+            for (std::size_t f = 30; f < clip.colour.size(); ++f) {
+                if (clip.objects[f].empty())
+                    continue;
+                const double start = threadMilliseconds();
+                for (const vyrDataPhysicalObject& object : clip.objects[f]) {
+                    const cv::Mat& image = clip.colour[f];
+                    const cv::Rect box = object.getBoundingBox2D() & cv::Rect(0, 0, image.cols, image.rows);
+                    luv.resize(std::size_t(box.area()) * 3);
+                    if (reference) {
+                        float* out = luv.data();
+                        for (int row = box.y; row < box.br().y; ++row)
+                            for (int col = box.x; col < box.br().x; ++col, out += 3) {
+                                const cv::Vec3b& p = image.at<cv::Vec3b>(row, col);
+                                rgbPixelToLuv(p[2], p[1], p[0], out);
+                            }
+                    } else {
+                        convertBgrToLuv(image(box), luv.data());
+                    }
+                    benchmark::DoNotOptimize(luv.data());
+                    pixels += box.area();
+                }
+                cpu += threadMilliseconds() - start;
+                ++frames;
+            }
+    }
+    state.counters["cpu_ms_per_frame"] = frames ? cpu / double(frames) : 0;
+    state.counters["ns_per_pixel"] = pixels ? cpu * 1e6 / double(pixels) : 0;
+}
+BENCHMARK_CAPTURE(BM_BoxLuv, fast, false)->ArgName("people")->Arg(1)->Arg(3)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BoxLuv, reference, true)->ArgName("people")->Arg(3)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // 10,000 frames of the 3-people clip of real detections, forwards then
 // backwards, with the sample configuration: milliseconds per frame over the
 // first and the last 1,000 frames (wall clock, and the thread's processor
