@@ -1,29 +1,17 @@
 #include "NodeBlockAllocator.h"
+#include "ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <list>
 
 #include <malloc.h>
-#include <unistd.h>
 
 namespace {
 
 using Points = std::list<long, NodeBlockAllocator<long>>;
 
 constexpr double blockMb = 64.0 / 1024.0;
-
-double residentMb()
-{
-    long pages = 0, resident = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // Bytes glibc's general heap holds from the system, and free inside it.
 struct GeneralHeap
@@ -55,7 +43,7 @@ Points fill(std::size_t blocks)
 TEST(NodeBlocks, BlocksTakeNothingFromTheGeneralHeap)
 {
     const GeneralHeap heapBefore = GeneralHeap::now();
-    const double residentBefore = residentMb();
+    const double residentBefore = residentMegabytes();
     const std::size_t heldBefore = nodeblocks::blocksHeld();
     const Points points = fill(300);
     const std::size_t taken = nodeblocks::blocksHeld() - heldBefore;
@@ -63,7 +51,7 @@ TEST(NodeBlocks, BlocksTakeNothingFromTheGeneralHeap)
     const GeneralHeap heapAfter = GeneralHeap::now();
     EXPECT_LT(heapAfter.takenMb - heapBefore.takenMb, 1.0);
     EXPECT_LT(heapAfter.freeMb - heapBefore.freeMb, 1.0);
-    EXPECT_NEAR(residentMb() - residentBefore, double(taken) * blockMb, 2.0);
+    EXPECT_NEAR(residentMegabytes() - residentBefore, double(taken) * blockMb, 2.0);
 }
 
 // Blocks emptied beyond the stock give their memory back to the system, and
@@ -74,7 +62,7 @@ TEST(NodeBlocks, MemoryBeyondTheStockGoesBackAndIsTakenAgain)
     double residentFull = 0.0;
     {
         const Points many = fill(1200);
-        residentFull = residentMb();
+        residentFull = residentMegabytes();
         {
             const Points more = fill(100);
         }
@@ -84,10 +72,10 @@ TEST(NodeBlocks, MemoryBeyondTheStockGoesBackAndIsTakenAgain)
     // Only the bounded stock (and the thread's current block) is still held.
     EXPECT_LE(nodeblocks::blocksHeld(), 512u + 2u);
     EXPECT_LE(nodeblocks::blocksInStock(), 512u);
-    const double residentEmptied = residentMb();
+    const double residentEmptied = residentMegabytes();
     EXPECT_GT(residentFull - residentEmptied, (1200.0 - 512.0 - 20.0) * blockMb);
 
     // Again: the same memory as the first time, not more.
     const Points again = fill(1200);
-    EXPECT_LT(residentMb() - residentFull, 4.0);
+    EXPECT_LT(residentMegabytes() - residentFull, 4.0);
 }
