@@ -66,8 +66,8 @@ MemoryBreakdown MemoryBreakdown::read()
             inMapping = true;
             continue;
         }
-        if (kilobytes(line, "Rss:", rss) || kilobytes(line, "AnonHugePages:", huge))
-            continue;
+        if (!kilobytes(line, "Rss:", rss))
+            kilobytes(line, "AnonHugePages:", huge);
     }
     const struct mallinfo2 info = mallinfo2();
     m.arenaBytes = info.arena;
@@ -82,10 +82,10 @@ MemoryBreakdown MemoryBreakdown::read()
 void MemoryBreakdown::print(std::FILE* out) const
 {
     std::fprintf(out,
-                 "        memory MB: heap %.1f | huge-page advised %.1f (huge %.1f) | other anonymous %.1f (huge %.1f, "
+                 "        memory MB: heap %.1f (huge %.1f) | huge-page advised %.1f (huge %.1f) | other anonymous %.1f (huge %.1f, "
                  "%zu maps) | files %.1f | other %.1f || glibc arenas %.1f: used %.1f, free %.1f (%zu blocks); "
                  "mapped one by one %.1f (%zu)\n",
-                 mb(heap.rssKb), mb(advised.rssKb), mb(advised.hugeKb), mb(anonymous.rssKb), mb(anonymous.hugeKb),
+                 mb(heap.rssKb), mb(heap.hugeKb), mb(advised.rssKb), mb(advised.hugeKb), mb(anonymous.rssKb), mb(anonymous.hugeKb),
                  anonymous.mappings, mb(files.rssKb), mb(other.rssKb), double(arenaBytes) / 1048576.0,
                  double(arenaUsedBytes) / 1048576.0, double(arenaFreeBytes) / 1048576.0, freeChunks,
                  double(mmappedBytes) / 1048576.0, mmappedBlocks);

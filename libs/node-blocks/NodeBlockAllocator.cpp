@@ -1,8 +1,8 @@
 #include "NodeBlockAllocator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -91,7 +91,9 @@ Block* takeBlock()
         std::lock_guard<std::mutex> lock(s.mutex);
         try {
             // Room for every mapped block, so that giving one back never allocates.
-            s.bare.reserve(s.mapped + blocksPerSlab);
+            const std::size_t needed = s.mapped + blocksPerSlab;
+            if (s.bare.capacity() < needed)
+                s.bare.reserve(std::max(needed, 2 * s.bare.capacity()));
         } catch (...) {
             munmap(slab, blocksPerSlab * blockSize);
             throw;
