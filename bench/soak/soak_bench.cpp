@@ -34,7 +34,13 @@
 // and their pixels per object (the work a frame asks for), the live actors,
 // the free blocks of the heap (how scattered it is) and the node blocks held
 // for the per-point lists' nodes (NodeBlockAllocator.h: 64 KiB each, in use
-// or in stock); at the end, the
+// or in stock). Under each eighth's line, where the resident memory lies
+// (MemoryBreakdown.h): the main heap, the mappings advised for huge pages
+// (and the huge pages in them), the other anonymous mappings (thread arenas,
+// blocks mapped one by one), mapped files; glibc's arenas (used and free) and
+// its blocks mapped one by one; the node blocks in use and in stock; and
+// every mapping whose resident memory moved by 8 MB or more since the
+// previous eighth. At the end, the
 // last eighth's chain time per frame over the first's (goal: at most 1.2)
 // and the growth of the resident memory (goal: flat; a track's trajectory
 // keeps a point per frame by design, about 60 bytes, and is counted apart).
@@ -44,6 +50,7 @@
 #include "monitoring/DepthChain.h"
 #include "monitoring/HeapLayout.h"
 #include "monitoring/MobileXmlLog.h"
+#include "MemoryBreakdown.h"
 #include "NodeBlockAllocator.h"
 #include "ProcessTime.h"
 #include "QtBenchmarkMain.h"
@@ -106,6 +113,7 @@ struct Eighth
     std::size_t actors = 0; // at the eighth's end
     std::size_t freeChunks = 0; // free blocks in the heap at the eighth's end: how scattered it is
     std::size_t nodeBlocks = 0; // node blocks held at the eighth's end (in use and in stock)
+    std::size_t nodeBlocksInStock = 0; // of which in the stock
 
     double chainPerFrame() const
     {
@@ -166,6 +174,7 @@ void BM_Soak(benchmark::State& state)
                      "blocks", "blocks");
         std::fflush(report);
         vyrDataImage colourImage, depthImage;
+        MemoryBreakdown lastMemory = MemoryBreakdown::read();
         quietly([&] {
         for (long t = 0; t < soakFrames; ++t) {
             const int f = sceneFrameOf(t);
@@ -220,6 +229,8 @@ void BM_Soak(benchmark::State& state)
                 e.actors = chain.actors.size();
                 e.freeChunks = mallinfo2().ordblks;
                 e.nodeBlocks = nodeblocks::blocksHeld();
+                e.nodeBlocksInStock = nodeblocks::blocksInStock();
+                const MemoryBreakdown memory = MemoryBreakdown::read();
                 for (const auto& actor : chain.actors)
                     e.trajectoryPoints += actor->getTrajectory().size();
                 const long videoMinutes = (t + 1) / 1800;
@@ -232,6 +243,11 @@ void BM_Soak(benchmark::State& state)
                              e.rssMb, e.trajectoryPoints, double(e.objects) / double(e.frames),
                              e.objects ? double(e.pixels) / double(e.objects) : 0.0, e.actors, e.freeChunks,
                              e.nodeBlocks);
+                memory.print(report);
+                std::fprintf(report, "        node blocks: %zu in use, %zu in stock\n", e.nodeBlocks - e.nodeBlocksInStock,
+                             e.nodeBlocksInStock);
+                memory.printChanges(report, lastMemory, 8 * 1024);
+                lastMemory = memory;
                 std::fflush(report);
             }
             chain.clearFrame();

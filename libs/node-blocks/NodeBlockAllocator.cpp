@@ -1,10 +1,12 @@
 #include "NodeBlockAllocator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace nodeblocks {
 namespace {
@@ -12,7 +14,10 @@ namespace {
 constexpr std::size_t blockSize = std::size_t(1) << 16;
 constexpr std::size_t headerSize = 64;
 constexpr std::size_t alignment = 16;
-// Blocks kept for reuse; beyond that an emptied block goes back to the system.
+// Blocks are mapped from the system this many at a time.
+constexpr std::size_t blocksPerSlab = 32;
+// Blocks kept for reuse; beyond that an emptied block's memory goes back to
+// the system (its addresses are kept for a later block).
 constexpr std::size_t maxStock = 512;
 // Counted into a block's pending releases while a thread hands out its nodes,
 // so the block cannot go back before the thread is done with it.
@@ -25,11 +30,18 @@ struct Block
 };
 static_assert(sizeof(Block) <= headerSize, "block header too large");
 
+// The blocks are mapped from the system directly, never taken from the
+// general heap: a block aligned to its size taken from there would leave a
+// hole of about its size beside it, untouched at first and filled (made
+// resident) by other allocations much later, so that the process's memory
+// would step up long after the blocks stopped growing.
 struct Stock
 {
     std::mutex mutex;
-    std::vector<Block*> blocks;
-    std::size_t held = 0;
+    std::vector<Block*> blocks; // emptied, their memory kept
+    std::vector<Block*> bare; // mapped, their memory given back (or never touched)
+    std::size_t mapped = 0; // blocks mapped
+    std::size_t held = 0; // blocks in use or in `blocks`
 };
 
 // Never destroyed: lists in static storage may release nodes during exit.
@@ -43,6 +55,22 @@ Stock& stock()
     return *s;
 }
 
+// blocksPerSlab blocks, aligned to their size, side by side.
+char* mapSlab()
+{
+    constexpr std::size_t bytes = blocksPerSlab * blockSize;
+    void* at = mmap(nullptr, bytes + blockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t aligned = (start + blockSize - 1) & ~std::uintptr_t(blockSize - 1);
+    if (aligned != start)
+        munmap(at, aligned - start);
+    if (const std::size_t tail = start + blockSize - aligned)
+        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    return reinterpret_cast<char*>(aligned);
+}
+
 Block* takeBlock()
 {
     Stock& s = stock();
@@ -52,18 +80,29 @@ Block* takeBlock()
         if (!s.blocks.empty()) {
             block = s.blocks.back();
             s.blocks.pop_back();
-        } else {
+        } else if (!s.bare.empty()) {
+            block = new (s.bare.back()) Block;
+            s.bare.pop_back();
             ++s.held;
         }
     }
     if (!block) {
-        void* memory = std::aligned_alloc(blockSize, blockSize);
-        if (!memory) {
-            std::lock_guard<std::mutex> lock(s.mutex);
-            --s.held;
-            throw std::bad_alloc();
+        char* slab = mapSlab();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        try {
+            // Room for every mapped block, so that giving one back never allocates.
+            const std::size_t needed = s.mapped + blocksPerSlab;
+            if (s.bare.capacity() < needed)
+                s.bare.reserve(std::max(needed, 2 * s.bare.capacity()));
+        } catch (...) {
+            munmap(slab, blocksPerSlab * blockSize);
+            throw;
         }
-        block = new (memory) Block;
+        s.mapped += blocksPerSlab;
+        for (std::size_t i = blocksPerSlab - 1; i > 0; --i)
+            s.bare.push_back(reinterpret_cast<Block*>(slab + i * blockSize));
+        block = new (slab) Block;
+        ++s.held;
     }
     block->pending.store(handingOut, std::memory_order_relaxed);
     return block;
@@ -78,10 +117,12 @@ void giveBack(Block* block) noexcept
             s.blocks.push_back(block);
             return;
         }
-        --s.held;
     }
     block->~Block();
-    std::free(block);
+    madvise(block, blockSize, MADV_DONTNEED);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    --s.held;
+    s.bare.push_back(block);
 }
 
 void dropPending(Block* block, std::uint64_t count) noexcept

@@ -11,7 +11,10 @@
 // walked. A node's slot is never reused on its own: a block goes back to a
 // shared stock once every node taken from it has been released, whichever
 // thread releases it, and is then handed out again from its start. The memory
-// held is the blocks that still hold a live node plus a bounded stock.
+// held is the blocks that still hold a live node plus a bounded stock: the
+// blocks are mapped from the system a few at a time (never taken from the
+// general heap), and a block emptied beyond the stock gives its memory back
+// while keeping its addresses for a later block.
 //
 // `NodeBlockAllocator<T>` is a stateless allocator over these blocks: any two
 // compare equal, so lists using it move, swap and splice as with
@@ -31,8 +34,9 @@ void* allocate(std::size_t size);
 // `p` from allocate(), released once.
 void release(void* p) noexcept;
 
-// Blocks taken from the system and not given back, blocks in the shared
-// stock (what a test or benchmark reads to see the memory stay flat).
+// Blocks whose memory is held (in use or in the shared stock), blocks in
+// the shared stock (what a test or benchmark reads to see the memory stay
+// flat).
 std::size_t blocksHeld();
 std::size_t blocksInStock();
 

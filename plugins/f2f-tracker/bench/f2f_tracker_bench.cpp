@@ -305,6 +305,26 @@ void BM_TrackerFrame(benchmark::State& state)
 }
 BENCHMARK(BM_TrackerFrame)->ArgName("people")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Each frame of a clip from the 30th on that has objects: `work` is given the
+// frame's image and each object's box cut to the image. Returns the
+// processor milliseconds the frames took; counts them into `frames`.
+template <class Work>
+double overBoxes(const DetectedClip& clip, long& frames, Work&& work)
+{
+    double cpu = 0;
+    for (std::size_t f = 30; f < clip.colour.size(); ++f) {
+        if (clip.objects[f].empty())
+            continue;
+        const double start = threadMilliseconds();
+        const cv::Mat& image = clip.colour[f];
+        for (const vyrDataPhysicalObject& object : clip.objects[f])
+            work(image, object.getBoundingBox2D() & cv::Rect(0, 0, image.cols, image.rows));
+        cpu += threadMilliseconds() - start;
+        ++frames;
+    }
+    return cpu;
+}
+
 // The dominant colours the tracker's colour feature reads, alone, on the
 // same clips of real detections: per object of a frame (from the 30th on),
 // its box converted to L*u*v* and the 21 cells of its pyramid (the box, its
@@ -323,49 +343,79 @@ void BM_DominantColourCells(benchmark::State& state, bool reference)
     std::vector<float> cell;
     double cpu = 0;
     long frames = 0, cells = 0;
-    for (auto _ : state) {
-        for (std::size_t f = 30; f < clip.colour.size(); ++f) {
-            if (clip.objects[f].empty())
-                continue;
-            const double start = threadMilliseconds();
-            for (const vyrDataPhysicalObject& object : clip.objects[f]) {
-                const cv::Mat& image = clip.colour[f];
-                const cv::Rect box = object.getBoundingBox2D() & cv::Rect(0, 0, image.cols, image.rows);
-                if (box.width < 4 || box.height < 4)
+    for (auto _ : state)
+        cpu += overBoxes(clip, frames, [&](const cv::Mat& image, const cv::Rect& box) {
+            if (box.width < 4 || box.height < 4)
+                return;
+            luv.resize(std::size_t(box.area()) * 3);
+            convertBgrToLuv(image(box), luv.data());
+            std::vector<cv::Rect> pyramid = {box};
+            for (const std::vector<cv::Rect>& level : {f2f::Common::get4Rect(box), f2f::Common::get16Rect(box)})
+                pyramid.insert(pyramid.end(), level.begin(), level.end());
+            for (const cv::Rect& r : pyramid) {
+                const cv::Rect in = (r & box) - box.tl();
+                if (in.area() == 0)
                     continue;
-                luv.resize(std::size_t(box.area()) * 3);
-                convertBgrToLuv(image(box), luv.data());
-                std::vector<cv::Rect> pyramid = {box};
-                for (const std::vector<cv::Rect>& level : {f2f::Common::get4Rect(box), f2f::Common::get16Rect(box)})
-                    pyramid.insert(pyramid.end(), level.begin(), level.end());
-                for (const cv::Rect& r : pyramid) {
-                    const cv::Rect in = (r & box) - box.tl();
-                    if (in.area() == 0)
-                        continue;
-                    const float* first = &luv[(std::size_t(in.y) * std::size_t(box.width) + std::size_t(in.x)) * 3];
-                    if (reference) {
-                        cell.resize(std::size_t(in.area()) * 3);
-                        for (int row = 0; row < in.height; ++row)
-                            std::copy_n(first + std::size_t(row) * std::size_t(box.width) * 3, std::size_t(in.width) * 3,
-                                        &cell[std::size_t(row) * std::size_t(in.width) * 3]);
-                        descriptor.ExtractStepByStep(cell.data(), in.width, in.height, nullptr);
-                    } else {
-                        descriptor.ExtractRegion(first, box.width * 3, in.width, in.height);
-                    }
-                    benchmark::DoNotOptimize(descriptor.nbColors);
-                    ++cells;
+                const float* first = &luv[(std::size_t(in.y) * std::size_t(box.width) + std::size_t(in.x)) * 3];
+                if (reference) {
+                    cell.resize(std::size_t(in.area()) * 3);
+                    for (int row = 0; row < in.height; ++row)
+                        std::copy_n(first + std::size_t(row) * std::size_t(box.width) * 3, std::size_t(in.width) * 3,
+                                    &cell[std::size_t(row) * std::size_t(in.width) * 3]);
+                    descriptor.ExtractStepByStep(cell.data(), in.width, in.height, nullptr);
+                } else {
+                    descriptor.ExtractRegion(first, box.width * 3, in.width, in.height);
                 }
+                benchmark::DoNotOptimize(descriptor.nbColors);
+                ++cells;
             }
-            cpu += threadMilliseconds() - start;
-            ++frames;
-        }
-    }
+        });
     state.counters["cpu_ms_per_frame"] = frames ? cpu / double(frames) : 0;
     state.counters["cells_per_frame"] = frames ? double(cells) / double(frames) : 0;
 }
 BENCHMARK_CAPTURE(BM_DominantColourCells, fast, false)->ArgName("people")->Arg(1)->Arg(3)->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DominantColourCells, reference, true)->ArgName("people")->Arg(3)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The L*u*v* conversion of the tracker's colour features alone, on the same
+// clips of real detections: every object's box of a frame (from the 30th on)
+// converted as the tracker converts it, the clip played ten times in a row;
+// processor milliseconds per frame and nanoseconds per pixel. "reference" converts pixel by pixel with the
+// formulas alone.
+void BM_BoxLuv(benchmark::State& state, bool reference)
+{
+    const DetectedClip& clip = detectedClip(int(state.range(0)));
+    if (!clip.error.empty()) {
+        state.SkipWithError(clip.error.c_str());
+        return;
+    }
+    std::vector<float> luv;
+    double cpu = 0;
+    long frames = 0, pixels = 0;
+    for (auto _ : state)
+        for (int pass = 0; pass < 10; ++pass)
+            cpu += overBoxes(clip, frames, [&](const cv::Mat& image, const cv::Rect& box) {
+                luv.resize(std::size_t(box.area()) * 3);
+                if (reference) {
+                    float* out = luv.data();
+                    for (int row = box.y; row < box.br().y; ++row)
+                        for (int col = box.x; col < box.br().x; ++col, out += 3) {
+                            const cv::Vec3b& p = image.at<cv::Vec3b>(row, col);
+                            rgbPixelToLuv(p[2], p[1], p[0], out);
+                        }
+                } else {
+                    convertBgrToLuv(image(box), luv.data());
+                }
+                benchmark::DoNotOptimize(luv.data());
+                pixels += box.area();
+            });
+    state.counters["cpu_ms_per_frame"] = frames ? cpu / double(frames) : 0;
+    state.counters["ns_per_pixel"] = pixels ? cpu * 1e6 / double(pixels) : 0;
+}
+BENCHMARK_CAPTURE(BM_BoxLuv, fast, false)->ArgName("people")->Arg(1)->Arg(3)->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BoxLuv, reference, true)->ArgName("people")->Arg(3)->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // 10,000 frames of the 3-people clip of real detections, forwards then

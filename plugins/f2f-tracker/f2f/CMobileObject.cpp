@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -84,26 +85,45 @@ std::vector<double> CMobileObject::setHistogram(const Image& image)
     }
     const int binWidth = std::max(256 / n, 1);
     // Only the part of the box inside the image counts. Bins count whole
-    // pixels: the order of the pixels does not matter.
+    // pixels: the order of the pixels does not matter, so the pixels are
+    // counted by byte value first (in whole numbers, four tables taking turns
+    // so that neighbouring equal bytes do not wait on each other) and the
+    // byte values then added into their bins.
     const int maxX = std::min(f2f::Common::getMaxX(b), image->img.cols - 1);
     const int maxY = std::min(f2f::Common::getMaxY(b), image->img.rows - 1);
-    // The bin of every byte value, in each third.
-    std::array<int, 256> bin;
-    for (int v = 0; v < 256; ++v)
-        bin[std::size_t(v)] = std::min(v / binWidth, n - 1);
-    std::vector<double> h(3 * static_cast<std::size_t>(n), 0.0);
-    double count = 0.0;
+    const int columns = maxX - b.x + 1;
+    if (columns <= 0 || maxY < b.y)
+        return histogram;
+    // counts[k][channel][value]: channels in the image's order (blue, green, red).
+    std::array<std::array<std::array<std::uint32_t, 256>, 3>, 4> counts{};
     for (int r = b.y; r <= maxY; ++r) {
         const unsigned char* p = image->img.ptr<unsigned char>(r) + 3 * b.x;
-        for (int c = b.x; c <= maxX; ++c, p += 3) {
-            h[static_cast<std::size_t>(bin[p[2]])] += 1;
-            h[static_cast<std::size_t>(bin[p[1]] + n)] += 1;
-            h[static_cast<std::size_t>(bin[p[0]] + 2 * n)] += 1;
-            count += 1;
+        int c = 0;
+        for (; c + 4 <= columns; c += 4, p += 12)
+            for (int k = 0; k < 4; ++k) {
+                ++counts[k][0][p[3 * k]];
+                ++counts[k][1][p[3 * k + 1]];
+                ++counts[k][2][p[3 * k + 2]];
+            }
+        for (; c < columns; ++c, p += 3) {
+            ++counts[0][0][p[0]];
+            ++counts[0][1][p[1]];
+            ++counts[0][2][p[2]];
         }
     }
-    if (count == 0.0)
-        return histogram;
+    // Red bins first, then green, then blue.
+    std::vector<double> h(3 * static_cast<std::size_t>(n), 0.0);
+    for (int channel = 0; channel < 3; ++channel) {
+        double* third = h.data() + static_cast<std::size_t>(2 - channel) * static_cast<std::size_t>(n);
+        for (int v = 0; v < 256; ++v) {
+            const std::uint32_t pixels = counts[0][std::size_t(channel)][std::size_t(v)] +
+                                         counts[1][std::size_t(channel)][std::size_t(v)] +
+                                         counts[2][std::size_t(channel)][std::size_t(v)] +
+                                         counts[3][std::size_t(channel)][std::size_t(v)];
+            third[std::min(v / binWidth, n - 1)] += double(pixels);
+        }
+    }
+    const double count = double(columns) * double(maxY - b.y + 1);
     for (double& v : h)
         v /= count;
     histogram = h;

@@ -2,10 +2,13 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <immintrin.h>
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 
 namespace {
 
@@ -83,52 +86,178 @@ void RGB_To_LUV(unsigned char*** planes, float* luv, int width, int height)
 
 namespace {
 
-// The L*u*v* of the colours converted last by a thread, in a direct-mapped
-// table indexed by a hash of the colour. A slot holds the colour (with a bit
-// that marks it used) and its three values.
-class LuvCache
+// Several pixels at once, eight to a 512-bit register, with the same
+// operations in the same order as linearRgbToLuv: the additions and
+// multiplications are the rounding forms of the instructions, which the
+// compiler never fuses into multiply-adds, and the divisions are exact
+// operations like the scalar ones. Only the lightness's power has no exact
+// counterpart: the cube root is taken to within a relative error far below
+// 1e-13 (range reduction and Newton steps), and the lightness is rounded
+// to a float at both ends of [root (1 - 1e-13), root (1 + 1e-13)], which
+// holds std::pow's result (within a unit in the last place of the cube root,
+// the exponent 0.3333333333333333 differing from a third by 2e-17). Where the
+// two ends round to the same float (all but 52 of the 2^24 colours) that
+// float is the scalar lightness; elsewhere the pixel is converted by the
+// scalar code.
+constexpr int roundNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+// Every lane: the masked forms of the instructions say what the others
+// leave undefined.
+constexpr __mmask8 every = 0xff;
+
+__attribute__((target("avx512f"))) inline __m512d add(__m512d a, __m512d b)
 {
-public:
-    const float* find(unsigned char red, unsigned char green, unsigned char blue)
-    {
-        const std::uint32_t colour = (std::uint32_t(red) << 16) | (std::uint32_t(green) << 8) | blue;
-        Slot& slot = m_slots[(colour * 2654435761u) >> (32 - Bits)];
-        if (slot.key != (colour | Used)) {
-            slot.key = colour | Used;
-            rgbPixelToLuv(red, green, blue, slot.luv);
-        }
-        return slot.luv;
-    }
+    return _mm512_maskz_add_round_pd(every, a, b, roundNearest);
+}
 
-    static LuvCache& ofThisThread()
-    {
-        thread_local std::unique_ptr<LuvCache> cache(new LuvCache);
-        return *cache;
-    }
+__attribute__((target("avx512f"))) inline __m512d sub(__m512d a, __m512d b)
+{
+    return _mm512_maskz_sub_round_pd(every, a, b, roundNearest);
+}
 
-private:
-    static constexpr int Bits = 16;
-    static constexpr std::uint32_t Used = 1u << 24;
-    struct Slot
-    {
-        std::uint32_t key = 0;
-        float luv[3] = {0.0f, 0.0f, 0.0f};
-    };
-    std::array<Slot, std::size_t(1) << Bits> m_slots;
-};
+__attribute__((target("avx512f"))) inline __m512d mul(__m512d a, __m512d b)
+{
+    return _mm512_maskz_mul_round_pd(every, a, b, roundNearest);
+}
+
+__attribute__((target("avx512f"))) inline __m512d div(__m512d a, __m512d b)
+{
+    return _mm512_maskz_div_round_pd(every, a, b, roundNearest);
+}
+
+__attribute__((target("avx512f"))) inline __m512d all(double v)
+{
+    return _mm512_set1_pd(v);
+}
+
+// Eight bytes as eight 32-bit lanes.
+__attribute__((target("avx512f"))) inline __m256i lanes(const unsigned char* bytes)
+{
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes, sizeof eight);
+    return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(eight)));
+}
+
+// Eight pixels (bytes at red[0..7], green[0..7], blue[0..7]) to L, u, v at
+// luv[0..23]; returns the lanes whose lightness the scalar code must give.
+__attribute__((target("avx512f"))) __mmask8 eightToLuv(const unsigned char* red, const unsigned char* green,
+                                                       const unsigned char* blue, const double* expansion,
+                                                       const double* cubeRootOfPowerOfTwo, float* luv)
+{
+    const __m512d r = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), every, lanes(red), expansion, 8);
+    const __m512d g = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), every, lanes(green), expansion, 8);
+    const __m512d b = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), every, lanes(blue), expansion, 8);
+
+    const __m512d X = add(add(mul(all(0.412453), r), mul(all(0.35758), g)), mul(all(0.180423), b));
+    const __m512d Y = add(add(mul(all(0.212671), r), mul(all(0.71516), g)), mul(all(0.072169), b));
+    const __m512d Z = add(add(mul(all(0.019334), r), mul(all(0.119193), g)), mul(all(0.950227), b));
+
+    const __m512d zero = _mm512_setzero_pd();
+    const __mmask8 coloured = _mm512_cmp_pd_mask(X, zero, _CMP_NEQ_UQ) | _mm512_cmp_pd_mask(Y, zero, _CMP_NEQ_UQ) |
+                              _mm512_cmp_pd_mask(Z, zero, _CMP_NEQ_UQ);
+    const __m512d sum = add(add(X, Y), Z);
+    const __m512d x = div(X, sum);
+    const __m512d y = div(Y, sum);
+    const __m512d d = add(add(mul(all(-2.0), x), mul(all(12.0), y)), all(3.0));
+    const __m512d u = _mm512_mask_blend_pd(coloured, all(blackU), div(mul(all(4.0), x), d));
+    const __m512d v = _mm512_mask_blend_pd(coloured, all(blackV), div(mul(all(9.0), y), d));
+
+    // Cube root of Y = m 2^e, m in [1, 2), e in [-7, 0] where it is taken:
+    // cbrt(2^e) looked up; cbrt(m) = m r^2 with r = m^(-1/3) from a quadratic
+    // (within 2.1e-3) and three Newton steps (no division).
+    const __m512d exponent = _mm512_maskz_getexp_pd(every, Y);
+    const __m512d e = _mm512_maskz_min_pd(every, _mm512_maskz_max_pd(every, exponent, all(-7.0)), all(0.0));
+    const __m512i index = _mm512_maskz_cvtepi32_epi64(every, _mm512_maskz_cvtpd_epi32(every, add(e, all(7.0))));
+    const __m512d m = _mm512_maskz_getmant_pd(every, Y, _MM_MANT_NORM_1_2, _MM_MANT_SIGN_zero);
+    __m512d inverse = add(add(all(1.3835059191296828), mul(all(-0.4768420562072706), m)),
+                          mul(all(0.09126116885223201), mul(m, m)));
+    for (int step = 0; step < 3; ++step)
+        inverse = mul(mul(inverse, sub(all(4.0), mul(m, mul(mul(inverse, inverse), inverse)))), all(1.0 / 3.0));
+    const __m512d c = mul(m, mul(inverse, inverse));
+    const __m512d root = mul(_mm512_maskz_permutexvar_pd(every, index, _mm512_loadu_pd(cubeRootOfPowerOfTwo)), c);
+    const __m512d low = sub(mul(all(116.0), mul(root, all(1.0 - 1e-13))), all(16.0));
+    const __m512d high = sub(mul(all(116.0), mul(root, all(1.0 + 1e-13))), all(16.0));
+    const __mmask8 power = _mm512_cmp_pd_mask(Y, all(0.008856), _CMP_GT_OQ);
+    const __m512d lowFloat = _mm512_maskz_cvtps_pd(every, _mm512_maskz_cvtpd_ps(every, low));
+    const __m512d highFloat = _mm512_maskz_cvtps_pd(every, _mm512_maskz_cvtpd_ps(every, high));
+    const __mmask8 undecided = power & _mm512_cmp_pd_mask(lowFloat, highFloat, _CMP_NEQ_UQ);
+    const __m256 L = _mm512_maskz_cvtpd_ps(every, _mm512_mask_blend_pd(power, mul(all(903.3), Y), low));
+    const __m512d scale = _mm512_maskz_cvtps_pd(every, _mm256_mul_ps(_mm256_set1_ps(13.0f), L));
+
+    alignas(32) float values[3][8];
+    _mm256_store_ps(values[0], L);
+    _mm256_store_ps(values[1], _mm512_maskz_cvtpd_ps(every, mul(scale, sub(u, all(whiteU)))));
+    _mm256_store_ps(values[2], _mm512_maskz_cvtpd_ps(every, mul(scale, sub(v, all(whiteV)))));
+    for (int i = 0; i < 8; ++i) {
+        luv[3 * i] = values[0][i];
+        luv[3 * i + 1] = values[1][i];
+        luv[3 * i + 2] = values[2][i];
+    }
+    return undecided;
+}
+
+__attribute__((target("avx512f"))) void manyToLuvEightByEight(const unsigned char* red, const unsigned char* green,
+                                                              const unsigned char* blue, std::size_t n, float* luv)
+{
+    static const std::array<double, 256> expansion = [] {
+        std::array<double, 256> values{};
+        for (int i = 0; i < 256; ++i)
+            values[static_cast<std::size_t>(i)] = linearise(static_cast<unsigned char>(i));
+        return values;
+    }();
+    static const std::array<double, 8> cubeRootOfPowerOfTwo = [] {
+        std::array<double, 8> values{};
+        for (int i = 0; i < 8; ++i)
+            values[static_cast<std::size_t>(i)] = std::cbrt(std::ldexp(1.0, i - 7));
+        return values;
+    }();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __mmask8 undecided = eightToLuv(red + i, green + i, blue + i, expansion.data(),
+                                              cubeRootOfPowerOfTwo.data(), luv + 3 * i);
+        for (int lane = 0; lane < 8; ++lane)
+            if (undecided >> lane & 1)
+                rgbPixelToLuv(red[i + lane], green[i + lane], blue[i + lane], luv + 3 * (i + lane));
+    }
+    for (; i < n; ++i)
+        rgbPixelToLuv(red[i], green[i], blue[i], luv + 3 * i);
+}
+
+bool eightByEight()
+{
+    static const bool supported = __builtin_cpu_supports("avx512f");
+    return supported;
+}
 
 } // namespace
 
+void rgbPixelsToLuv(const unsigned char* red, const unsigned char* green, const unsigned char* blue, std::size_t n,
+                    float* luv)
+{
+    if (eightByEight()) {
+        manyToLuvEightByEight(red, green, blue, n, luv);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        rgbPixelToLuv(red[i], green[i], blue[i], luv + 3 * i);
+}
+
 void convertBgrToLuv(const cv::Mat& bgr, float* luv)
 {
-    LuvCache& cache = LuvCache::ofThisThread();
+    // A row at a time, in stretches whose bytes are taken apart into red,
+    // green and blue first.
+    constexpr int stretch = 256;
+    unsigned char red[stretch], green[stretch], blue[stretch];
     for (int row = 0; row < bgr.rows; ++row) {
         const unsigned char* pixel = bgr.ptr<unsigned char>(row);
-        for (int col = 0; col < bgr.cols; ++col, pixel += 3, luv += 3) {
-            const float* value = cache.find(pixel[2], pixel[1], pixel[0]);
-            luv[0] = value[0];
-            luv[1] = value[1];
-            luv[2] = value[2];
+        for (int start = 0; start < bgr.cols; start += stretch) {
+            const int count = std::min(stretch, bgr.cols - start);
+            for (int i = 0; i < count; ++i, pixel += 3) {
+                red[i] = pixel[2];
+                green[i] = pixel[1];
+                blue[i] = pixel[0];
+            }
+            rgbPixelsToLuv(red, green, blue, std::size_t(count), luv);
+            luv += 3 * count;
         }
     }
 }

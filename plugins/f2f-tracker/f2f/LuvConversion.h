@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace cv {
 class Mat;
 }
@@ -21,6 +23,12 @@ void rgbValuesToLuv(double red, double green, double blue, float* luv);
 void rgbPixelToLuv(unsigned char red, unsigned char green, unsigned char blue, float* luv);
 
 // Every pixel of an 8-bit BGR image (or view) to L, u, v, row-major, three
-// floats per pixel: the values of rgbPixelToLuv. Colours met recently are
-// looked up in a cache of the calling thread instead of converted again.
+// floats per pixel: the values of rgbPixelToLuv, several pixels at a time
+// as rgbPixelsToLuv.
 void convertBgrToLuv(const cv::Mat& bgr, float* luv);
+
+// `n` pixels given as red, green and blue bytes (red[i], green[i], blue[i])
+// to L, u, v at luv[3i ... 3i + 2]: the values of rgbPixelToLuv, several
+// pixels at a time where the processor allows.
+void rgbPixelsToLuv(const unsigned char* red, const unsigned char* green, const unsigned char* blue, std::size_t n,
+                    float* luv);

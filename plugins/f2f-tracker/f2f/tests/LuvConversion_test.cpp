@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -140,5 +141,61 @@ TEST(LuvConversion, WritesExactlyThreeFloatsPerPixel)
         const std::size_t written = static_cast<std::size_t>(c.width) * c.height * 3;
         for (std::size_t i = 0; i < luv.size(); ++i)
             EXPECT_EQ(luv[i] == guard, i >= written) << "float " << i;
+    }
+}
+
+TEST(LuvConversion, ManyAtOnceGiveEveryColourToTheLastBit)
+{
+    // Every one of the 2^24 colours, 65,536 at a time (one red value), and
+    // a count that leaves a remainder.
+    std::vector<unsigned char> red(65536), green(65536), blue(65536);
+    std::vector<float> many(3 * 65536 + 3), one(3);
+    int mismatches = 0;
+    for (int r = 0; r < 256; ++r) {
+        for (int i = 0; i < 65536; ++i) {
+            red[std::size_t(i)] = static_cast<unsigned char>(r);
+            green[std::size_t(i)] = static_cast<unsigned char>(i >> 8);
+            blue[std::size_t(i)] = static_cast<unsigned char>(i);
+        }
+        const std::size_t n = r == 255 ? 65531 : 65536;
+        many[3 * n] = -1.0f;
+        rgbPixelsToLuv(red.data(), green.data(), blue.data(), n, many.data());
+        ASSERT_EQ(many[3 * n], -1.0f) << "written beyond the last pixel";
+        for (std::size_t i = 0; i < n; ++i) {
+            rgbPixelToLuv(red[i], green[i], blue[i], one.data());
+            if (std::memcmp(one.data(), &many[3 * i], 3 * sizeof(float)) != 0 && ++mismatches <= 5)
+                ADD_FAILURE() << "colour " << r << "," << int(green[i]) << "," << int(blue[i]) << ": " << many[3 * i]
+                              << " " << many[3 * i + 1] << " " << many[3 * i + 2] << " instead of " << one[0] << " "
+                              << one[1] << " " << one[2];
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(LuvConversion, ImagesGiveThePixelByPixelValues)
+{
+    // Noise, few colours, a view into a larger image (rows apart in memory),
+    // a row longer than the stretches the conversion takes at a time, and a
+    // width that leaves a remainder of the eight pixels taken together.
+    std::mt19937 random(54);
+    std::uniform_int_distribution<int> byte(0, 255);
+    cv::Mat noise(37, 301, CV_8UC3), few(20, 40, CV_8UC3), wide(2, 700, CV_8UC3);
+    for (cv::Mat* image : {&noise, &wide})
+        for (int r = 0; r < image->rows; ++r)
+            for (int c = 0; c < image->cols; ++c)
+                image->at<cv::Vec3b>(r, c) = cv::Vec3b(byte(random), byte(random), byte(random));
+    for (int r = 0; r < few.rows; ++r)
+        for (int c = 0; c < few.cols; ++c)
+            few.at<cv::Vec3b>(r, c) = cv::Vec3b(byte(random) & 3, 100, byte(random) & 0xc0);
+    const cv::Mat view = noise(cv::Rect(5, 3, 100, 20));
+    for (const cv::Mat* image : std::initializer_list<const cv::Mat*>{&noise, &few, &view, &wide}) {
+        std::vector<float> luv(image->total() * 3), expected(image->total() * 3);
+        convertBgrToLuv(*image, luv.data());
+        for (int r = 0; r < image->rows; ++r)
+            for (int c = 0; c < image->cols; ++c) {
+                const cv::Vec3b& p = image->at<cv::Vec3b>(r, c);
+                rgbPixelToLuv(p[2], p[1], p[0], &expected[(std::size_t(r) * image->cols + c) * 3]);
+            }
+        EXPECT_EQ(std::memcmp(luv.data(), expected.data(), luv.size() * sizeof(float)), 0);
     }
 }

@@ -72,6 +72,39 @@ TEST(MobileObject, HistogramCountsOnlyTheBoxPixels)
     EXPECT_EQ(object->histogram, (std::vector<double>{0.75, 0.25, 0.75, 0.25, 0.75, 0.25}));
 }
 
+TEST(MobileObject, HistogramIsThePixelByPixelCountToTheLastBit)
+{
+    // Noise, so that every byte value and bin is met; boxes of every width
+    // modulo four, one cut by the image's edges, one pixel wide.
+    cv::Mat m(48, 61, CV_8UC3);
+    cv::RNG rng(54);
+    rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+    auto image = std::make_shared<vyr::RGBImageInterface>(m);
+    const cv::Rect boxes[] = {{0, 0, 61, 48}, {3, 5, 17, 20}, {10, 2, 18, 9}, {7, 7, 19, 30},
+                              {40, 30, 40, 40}, {5, 5, 1, 1}};
+    for (int bins : {1, 3, 7, 16, 100, 256})
+        for (const cv::Rect& box : boxes) {
+            SCOPED_TRACE(::testing::Message() << bins << " bins, box " << box);
+            Parameters p = trackerParameters(weightsWith({3}));
+            p.nbHistBins = bins;
+            const auto object = mobile(box, p, image);
+            const int binWidth = std::max(256 / bins, 1);
+            std::vector<double> expected(3 * std::size_t(bins), 0.0);
+            double count = 0.0;
+            const cv::Rect inside = box & cv::Rect(0, 0, m.cols, m.rows);
+            for (int r = inside.y; r < inside.br().y; ++r)
+                for (int c = inside.x; c < inside.br().x; ++c) {
+                    const cv::Vec3b& bgr = m.at<cv::Vec3b>(r, c);
+                    for (int k = 0; k < 3; ++k)
+                        expected[std::size_t(std::min(bgr[2 - k] / binWidth, bins - 1) + k * bins)] += 1;
+                    count += 1;
+                }
+            for (double& v : expected)
+                v /= count;
+            EXPECT_EQ(object->histogram, expected);
+        }
+}
+
 TEST(MobileObject, HistogramFaultsLeaveItEmptyWithTheirMessage)
 {
     struct Case
