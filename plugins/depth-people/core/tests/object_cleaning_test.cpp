@@ -139,14 +139,111 @@ TEST(ObjectCleaning, AnObjectSeenThroughTheBackgroundIsAGhost)
             for (int c = 50; c < 50 + k.side; ++c, ++i) {
                 const bool behind = i % 100 < k.behindShare;
                 segmentation::addPixel(DepthPix(c, r, behind ? 3500 : 2500), o);
+                labels.set(c, r, 101);
                 steady[std::size_t(c + 200 * r)] = behind ? std::uint8_t(k.steady) : 0;
             }
         EXPECT_EQ(ghosts::isSeenThroughObj(bg, steady, 200, 10, o), k.ghost) << k.name;
+        // The parts behind stand 500 mm out from the room around them: only
+        // a ghost as a whole leaves the list.
         std::list<DepthObj> objs{o}, found{o};
-        ghosts::extractSeenThroughObjs(bg, steady, 200, 10, objs, found);
+        ghosts::extractSeenThroughObjs(kCal, bg, steady, 200, 10, labels, objs, found);
         EXPECT_EQ(found.size(), k.ghost ? 2u : 1u) << k.name << ": appended";
         EXPECT_EQ(objs.size(), k.ghost ? 0u : 1u) << k.name;
     }
+}
+
+TEST(ObjectCleaning, WhatAnObjectShowsOfTheUncoveredRoomIsTakenOutOfIt)
+{
+    // A wall at 3.5 m, learnt with someone standing at 2.5 m in front of it
+    // (80 x 50). They walk away from the camera through where they stood:
+    // over the left 50 columns at `rest` (behind the learnt 2.5 m from
+    // 2.63 m on), with the wall uncovered over the right 30 columns (still
+    // for `steady` frames), and the segmentation joins both.
+    struct Case
+    {
+        const char* name;
+        int rest, steady;
+        bool split;
+    } cases[] = {
+        {"walkingOverWhatTheyUncovered", 3000, 10, true},
+        {"uncoveredLongAgo", 3000, 200, true},
+        {"uncoveredJustNow", 3000, 9, false},
+        // Back in front of where they stood, still or not: nothing tells
+        // the uncovered wall from someone keeping still there.
+        {"inFrontOfWhereTheyStood", 2000, 200, false},
+    };
+    for (const Case& k : cases) {
+        TOMatrix<int> learnt, labels;
+        learnt.init(200, 150, 3500);
+        labels.init(200, 150, 0);
+        std::vector<std::uint8_t> steady(200 * 150, 0);
+        DepthObj o;
+        o.curObjId = 101;
+        o.timestamp = 77;
+        for (int r = 50; r < 100; ++r)
+            for (int c = 40; c < 120; ++c) {
+                learnt.set(c, r, 2500);
+                const bool uncovered = c >= 90;
+                segmentation::addPixel(DepthPix(c, r, uncovered ? 3500 : k.rest), o);
+                labels.set(c, r, 101);
+                steady[std::size_t(c + 200 * r)] = uncovered ? std::uint8_t(k.steady) : 0;
+            }
+        resegmentation::DepthBackground bg;
+        learnFlat(bg, learnt);
+        segmentation::update3dPosCentroid(kCal, o);
+        std::list<DepthObj> objs{o}, found;
+        ghosts::extractSeenThroughObjs(kCal, bg, steady, 200, 10, labels, objs, found);
+        ASSERT_EQ(objs.size(), 1u) << k.name;
+        const DepthObj& person = objs.front();
+        if (!k.split) {
+            EXPECT_TRUE(found.empty()) << k.name;
+            EXPECT_EQ(person.count, 4000) << k.name;
+            EXPECT_EQ(labels.get(100, 70), 101) << k.name;
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << k.name;
+        EXPECT_EQ(found.front().count, 1500) << k.name;
+        EXPECT_EQ(found.front().bbox.xTop, 90) << k.name;
+        EXPECT_EQ(person.count, 2500) << k.name;
+        EXPECT_EQ(person.bbox.xTop, 40) << k.name;
+        EXPECT_EQ(person.bbox.xBottom, 89) << k.name;
+        EXPECT_FLOAT_EQ(person.pos3D.z, float(k.rest)) << k.name;
+        EXPECT_NEAR(person.meanX, 64.5f, 0.01f) << k.name;
+        EXPECT_EQ(person.timestamp, 77u) << k.name;
+        EXPECT_FALSE(person.border.empty()) << k.name;
+        EXPECT_EQ(labels.get(60, 70), person.curObjId) << k.name;
+        EXPECT_EQ(labels.get(100, 70), 2) << k.name << ": the uncovered part is no object's";
+    }
+}
+
+TEST(ObjectCleaning, AnObjectWhoseRestIsTooSmallStaysWhole)
+{
+    // The same, with only a 20 x 20 corner of someone moving beside a 30 x 40
+    // uncovered part: no piece would be left, so nothing is taken.
+    TOMatrix<int> learnt, labels;
+    learnt.init(200, 150, 3500);
+    labels.init(200, 150, 0);
+    std::vector<std::uint8_t> steady(200 * 150, 0);
+    DepthObj o;
+    o.curObjId = 101;
+    for (int r = 50; r < 90; ++r)
+        for (int c = 40; c < 90; ++c) {
+            learnt.set(c, r, 2500);
+            const bool moving = c < 60 && r < 70;
+            if (c < 60 && !moving)
+                continue;
+            segmentation::addPixel(DepthPix(c, r, moving ? 3000 : 3500), o);
+            labels.set(c, r, 101);
+            steady[std::size_t(c + 200 * r)] = moving ? 0 : 30;
+        }
+    resegmentation::DepthBackground bg;
+    learnFlat(bg, learnt);
+    segmentation::update3dPosCentroid(kCal, o);
+    std::list<DepthObj> objs{o}, found;
+    ghosts::extractSeenThroughObjs(kCal, bg, steady, 200, 10, labels, objs, found);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs.front().count, 1600);
+    EXPECT_TRUE(found.empty());
 }
 
 TEST(ObjectCleaning, SteadyBehindTheBackgroundThroughTheSensorsDepthSteps)
