@@ -154,7 +154,8 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
     resegmentation::turnOffUnreliablePoints(calibParams, 350, *bgSub, objs, labelImg);
     ghosts.clear();
     ghosts::extractGhostObjs(calibParams, *bgSub, depth, labelImg, objs, ghosts);
-    ghosts::extractSeenThroughObjs(*bgSub, uncoveredFrames, depth.width, kSeenThroughFrames, objs, ghosts);
+    ghosts::extractSeenThroughObjs(calibParams, *bgSub, uncoveredFrames, depth.width, kSeenThroughFrames, labelImg,
+                                   objs, ghosts);
     merging::mergeCloseObjs(calibParams, labelImg, objs);
     if (svm && svm->isTrained())
         headResegmentation::splitObjsByHeads(calibParams, *svm, depth, labelImg, prevObjs, objs);

@@ -1,5 +1,8 @@
 #include "GhostRemoval.h"
 
+#include "DepthSegmentation.h"
+#include "Resegmentation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -105,6 +108,17 @@ bool isGhostObj(const CalibrationParameter& cal, const DepthBackground& bg, cons
     return c0 > s && c0 > c1;
 }
 
+namespace {
+
+bool isSeenThroughPixel(const std::vector<std::uint8_t>& steadyFrames, int width, int minFrames, const DepthPix& p,
+                        int background)
+{
+    const std::size_t k = std::size_t(p.x) + std::size_t(p.y) * std::size_t(width);
+    return isBehindBackground(p.depth, background) && k < steadyFrames.size() && steadyFrames[k] >= minFrames;
+}
+
+} // namespace
+
 bool isSeenThroughObj(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
                       int minFrames, const DepthObj& obj)
 {
@@ -114,10 +128,29 @@ bool isSeenThroughObj(const DepthBackground& bg, const std::vector<std::uint8_t>
         if (g <= 0)
             continue;
         ++withBg;
-        const std::size_t k = std::size_t(p.x) + std::size_t(p.y) * std::size_t(width);
-        behind += isBehindBackground(p.depth, g) && k < steadyFrames.size() && steadyFrames[k] >= minFrames;
+        behind += isSeenThroughPixel(steadyFrames, width, minFrames, p, g);
     }
     return withBg >= kMinSeenThroughPixels && 10 * behind >= 9 * withBg;
+}
+
+bool gatherSeenThroughPixels(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
+                             int minFrames, const DepthObj& obj, DepthObj& seenThrough, DepthPixList& rest)
+{
+    seenThrough = DepthObj();
+    seenThrough.curObjId = obj.curObjId;
+    seenThrough.timestamp = obj.timestamp;
+    rest.clear();
+    int moving = 0;
+    for (const DepthPix& p : obj.pixels) {
+        const int g = bgDepthAt(bg, p.x, p.y);
+        if (g > 0 && isSeenThroughPixel(steadyFrames, width, minFrames, p, g)) {
+            segmentation::addPixel(p, seenThrough);
+            continue;
+        }
+        rest.push_back(p);
+        moving += isBehindBackground(p.depth, g);
+    }
+    return seenThrough.count >= kMinSeenThroughPixels && moving >= kMinSeenThroughPixels;
 }
 
 void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
@@ -135,15 +168,37 @@ void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg
     }
 }
 
-void extractSeenThroughObjs(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
-                            int minFrames, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts)
+void extractSeenThroughObjs(const CalibrationParameter& cal, const DepthBackground& bg,
+                            const std::vector<std::uint8_t>& steadyFrames, int width, int minFrames,
+                            TOMatrix<int>& labelMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts)
 {
+    std::list<DepthObj> pieces;
+    DepthPixList rest;
     for (auto o = objs.begin(); o != objs.end();) {
         auto next = std::next(o);
-        if (isSeenThroughObj(bg, steadyFrames, width, minFrames, *o))
+        DepthObj seenThrough;
+        if (isSeenThroughObj(bg, steadyFrames, width, minFrames, *o)) {
             ghosts.splice(ghosts.end(), objs, o);
+        } else if (gatherSeenThroughPixels(bg, steadyFrames, width, minFrames, *o, seenThrough, rest)) {
+            std::list<DepthObj> left;
+            resegmentation::extractObjs(cal, rest, left);
+            if (left.empty()) {
+                o = next;
+                continue;
+            }
+            for (DepthObj& piece : left) {
+                piece.timestamp = o->timestamp;
+                segmentation::constructBorder(piece);
+            }
+            pieces.splice(pieces.end(), left);
+            segmentation::setObjResults(o->pixels, 2, labelMap);
+            ghosts.push_back(std::move(seenThrough));
+            objs.erase(o);
+        }
         o = next;
     }
+    if (!pieces.empty())
+        resegmentation::insertNewObjs(pieces, objs, labelMap);
 }
 
 bool isDistinctObjCenter(int t, const DepthBackground& bg, const TOMatrix<int>& depthMap,

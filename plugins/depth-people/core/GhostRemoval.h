@@ -57,13 +57,37 @@ bool isGhostObj(const CalibrationParameter& cal, const DepthBackground& bg, cons
 const int kMinSeenThroughPixels = 100;
 bool isSeenThroughObj(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
                       int minFrames, const DepthObj& obj);
+// The pixels of `obj` seen through (behind their background and still there
+// for `minFrames` frames) gathered as one object with the segmentation's
+// fields, and the others in `rest`. True when the object is someone moving
+// over what a moved piece of background uncovered: at least
+// kMinSeenThroughPixels pixels seen through, and as many behind their
+// background that do not keep still.
+bool gatherSeenThroughPixels(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
+                             int minFrames, const DepthObj& obj, DepthObj& seenThrough, DepthPixList& rest);
 // Moves the ghosts of `objs` to `ghosts` (emptied first); the label map keeps
 // their identifiers.
 void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
                       const TOMatrix<int>& labelMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts);
-// Moves the objects seen through (isSeenThroughObj) to the end of `ghosts`.
-void extractSeenThroughObjs(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
-                            int minFrames, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts);
+// Moves the objects seen through (isSeenThroughObj) to the end of `ghosts`;
+// the label map keeps their identifiers.
+// Someone who was in the room while it was learnt and walks away from the
+// camera through the place where they stood is seen behind their own old
+// silhouette, continuous in depth with the floor they uncovered: the
+// segmentation joins them with that ghost, and the object is never seen
+// through as a whole. When an object shows both, something still and
+// something moving behind the learnt background (gatherSeenThroughPixels),
+// its seen-through pixels go to `ghosts` as one object (the background takes
+// them in, as it takes in a ghost) and the rest is segmented again: the
+// object is replaced by its pieces (new identifiers, as the re-segmentation
+// gives them; pieces smaller than a person's part are dropped) and its
+// pixels that are in no piece get 2 in the label map. When no piece is left,
+// the object stays whole. Someone keeping still behind where the room was
+// learnt with something nearer (sitting down just behind the place where
+// they stood) is left whole once they no longer move.
+void extractSeenThroughObjs(const CalibrationParameter& cal, const DepthBackground& bg,
+                            const std::vector<std::uint8_t>& steadyFrames, int width, int minFrames,
+                            TOMatrix<int>& labelMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts);
 
 // Distinct from the background: more than the threshold off it, or behind
 // it (isBehindBackground), which flat noise of the background never is.

@@ -44,6 +44,48 @@ void learnFlat(resegmentation::DepthBackground& bg, const TOMatrix<int>& depth)
     std::cout.rdbuf(old);
 }
 
+// A wall at 3.5 m, learnt with someone standing at 2.5 m in front of it
+// over columns 40 to 119 and rows 50 to 99 of a 200 x 150 frame. Each pixel
+// of that place to which `depthAt(c, r)` gives a depth (0: none) is a pixel
+// of one object (101, timestamp 77), behind the learnt 2.5 m and still for
+// `steadyAt(c, r)` frames.
+struct PlaceLeft
+{
+    TOMatrix<int> labels;
+    std::vector<std::uint8_t> steady = std::vector<std::uint8_t>(200 * 150, 0);
+    resegmentation::DepthBackground bg;
+    DepthObj obj;
+
+    template <class Depth, class Steady>
+    PlaceLeft(Depth depthAt, Steady steadyAt)
+    {
+        TOMatrix<int> learnt;
+        learnt.init(200, 150, 3500);
+        labels.init(200, 150, 0);
+        obj.curObjId = 101;
+        obj.timestamp = 77;
+        for (int r = 50; r < 100; ++r)
+            for (int c = 40; c < 120; ++c) {
+                learnt.set(c, r, 2500);
+                const int d = depthAt(c, r);
+                if (d == 0)
+                    continue;
+                segmentation::addPixel(DepthPix(c, r, d), obj);
+                labels.set(c, r, 101);
+                steady[std::size_t(c + 200 * r)] = std::uint8_t(steadyAt(c, r));
+            }
+        learnFlat(bg, learnt);
+        segmentation::update3dPosCentroid(kCal, obj);
+    }
+
+    void extract(std::list<DepthObj>& objs, std::list<DepthObj>& found)
+    {
+        objs = {obj};
+        found.clear();
+        ghosts::extractSeenThroughObjs(kCal, bg, steady, 200, 10, labels, objs, found);
+    }
+};
+
 } // namespace
 
 TEST(ObjectCleaning, FlatNoiseGoesUnlessDistinctOrWithADistinctHistory)
@@ -139,14 +181,83 @@ TEST(ObjectCleaning, AnObjectSeenThroughTheBackgroundIsAGhost)
             for (int c = 50; c < 50 + k.side; ++c, ++i) {
                 const bool behind = i % 100 < k.behindShare;
                 segmentation::addPixel(DepthPix(c, r, behind ? 3500 : 2500), o);
+                labels.set(c, r, 101);
                 steady[std::size_t(c + 200 * r)] = behind ? std::uint8_t(k.steady) : 0;
             }
         EXPECT_EQ(ghosts::isSeenThroughObj(bg, steady, 200, 10, o), k.ghost) << k.name;
+        // The parts behind stand 500 mm out from the room around them: only
+        // a ghost as a whole leaves the list.
         std::list<DepthObj> objs{o}, found{o};
-        ghosts::extractSeenThroughObjs(bg, steady, 200, 10, objs, found);
+        ghosts::extractSeenThroughObjs(kCal, bg, steady, 200, 10, labels, objs, found);
         EXPECT_EQ(found.size(), k.ghost ? 2u : 1u) << k.name << ": appended";
         EXPECT_EQ(objs.size(), k.ghost ? 0u : 1u) << k.name;
     }
+}
+
+TEST(ObjectCleaning, WhatAnObjectShowsOfTheUncoveredRoomIsTakenOutOfIt)
+{
+    // The one who stood there walks away from the camera through the place:
+    // over its left 50 columns at `rest` (behind the learnt 2.5 m from
+    // 2.63 m on, moving), with the wall uncovered over its right 30 columns
+    // (still for `steady` frames); the segmentation joins both.
+    struct Case
+    {
+        const char* name;
+        int rest, steady;
+        bool split;
+    } cases[] = {
+        {"walkingOverWhatTheyUncovered", 3000, 10, true},
+        {"uncoveredLongAgo", 3000, 200, true},
+        {"uncoveredJustNow", 3000, 9, false},
+        // Back in front of where they stood, still or not: nothing tells
+        // the uncovered wall from someone keeping still there.
+        {"inFrontOfWhereTheyStood", 2000, 200, false},
+    };
+    for (const Case& k : cases) {
+        PlaceLeft place([&](int c, int) { return c >= 90 ? 3500 : k.rest; },
+                        [&](int c, int) { return c >= 90 ? k.steady : 0; });
+        std::list<DepthObj> objs, found;
+        place.extract(objs, found);
+        ASSERT_EQ(objs.size(), 1u) << k.name;
+        const DepthObj& person = objs.front();
+        if (!k.split) {
+            EXPECT_TRUE(found.empty()) << k.name;
+            EXPECT_EQ(person.count, 4000) << k.name;
+            EXPECT_EQ(place.labels.get(100, 70), 101) << k.name;
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << k.name;
+        EXPECT_EQ(found.front().count, 1500) << k.name;
+        EXPECT_EQ(found.front().bbox.xTop, 90) << k.name;
+        EXPECT_EQ(person.count, 2500) << k.name;
+        EXPECT_EQ(person.bbox.xTop, 40) << k.name;
+        EXPECT_EQ(person.bbox.xBottom, 89) << k.name;
+        EXPECT_FLOAT_EQ(person.pos3D.z, float(k.rest)) << k.name;
+        EXPECT_NEAR(person.meanX, 64.5f, 0.01f) << k.name;
+        EXPECT_EQ(person.timestamp, 77u) << k.name;
+        EXPECT_FALSE(person.border.empty()) << k.name;
+        EXPECT_EQ(place.labels.get(60, 70), person.curObjId) << k.name;
+        EXPECT_EQ(place.labels.get(100, 70), 2) << k.name << ": the uncovered part is no object's";
+    }
+}
+
+TEST(ObjectCleaning, AnObjectWhoseRestIsTooSmallStaysWhole)
+{
+    // Only a 20 x 20 corner of someone moving beside a 30 x 40 uncovered
+    // part: no piece would be left, so nothing is taken.
+    const auto moving = [](int c, int r) { return c < 60 && r < 70; };
+    PlaceLeft place(
+        [&](int c, int r) {
+            if (moving(c, r))
+                return 3000;
+            return c >= 60 && c < 90 && r < 90 ? 3500 : 0;
+        },
+        [&](int c, int r) { return moving(c, r) ? 0 : 30; });
+    std::list<DepthObj> objs, found;
+    place.extract(objs, found);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_EQ(objs.front().count, 1600);
+    EXPECT_TRUE(found.empty());
 }
 
 TEST(ObjectCleaning, SteadyBehindTheBackgroundThroughTheSensorsDepthSteps)
