@@ -214,6 +214,13 @@ TEST(DepthPixelModel, NoMeasurementNeverReplacesALearntDepth)
         {"a depth after no depth takes the first place", {{0, 10}, {4750, 20}}, 4750, LabelBackground, 4750},
         {"a depth forgotten at the clean-up", {{4750, 5}, {0, 95}}, 4750, LabelForeground, 0},
         {"a depth not yet forgotten", {{4750, 5}, {0, 94}}, 4750, LabelBackground, 4750},
+        // Someone standing there from the start, then gone with a few frames
+        // without measurement: the floor they uncovered lies behind their
+        // depth, and becomes the background as fast as without the gap.
+        {"someone's depth outlives a few frames without measurement", {{3247, 10}, {0, 13}}, 4922, LabelForeground,
+         3247},
+        {"the floor behind someone's depth after the gap", {{3247, 10}, {0, 13}, {4922, 8}}, 4922, LabelBackground,
+         4922},
     };
     for (const Case& c : cases) {
         PixelRun run;
