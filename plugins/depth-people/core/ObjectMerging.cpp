@@ -242,7 +242,7 @@ bool isBridgedPiece(const CalibrationParameter& cal, const DepthBackground& bg, 
     if (a.bbox.xTop - b.bbox.xBottom > maxGap + 1 || b.bbox.xTop - a.bbox.xBottom > maxGap + 1 ||
         a.bbox.yTop - b.bbox.yBottom > maxGap + 1 || b.bbox.yTop - a.bbox.yBottom > maxGap + 1)
         return false;
-    const int minLines = std::max(3, mmToPixels(cal, 50, a));
+    const int minLines = std::max(3, mmToPixels(cal, 20, a));
     return countBridgedLines(cal, bg, foreground, depthMap, labelMap, objs, a, b) >= minLines;
 }
 

@@ -54,7 +54,8 @@ int countBridgedLines(const CalibrationParameter& cal, const DepthBackground& bg
                       const DepthObj& a, const DepthObj& b);
 // a and b are pieces of one body: neither is full size, their union stays
 // within one person's size, their mean depths lie within 500 mm and lines
-// of at least 50 mm in pixels (3 lines at least) bridge them.
+// of at least 20 mm in pixels (3 lines at least) bridge them: a knee's
+// contact is enough.
 bool isBridgedPiece(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& foreground,
                     const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs,
                     const DepthObj& a, const DepthObj& b);
