@@ -183,10 +183,11 @@ bool isBridgedLine(const DepthBackground& bg, const TOMatrix<int>& foreground, c
         if (last == 0)
             continue;
         ++gap;
-        if (d <= 0 || std::find(others.begin(), others.end(), label) != others.end()) {
+        if (std::find(others.begin(), others.end(), label) != others.end())
             gapOk = false;
+        // A pixel without a reading neither bridges nor parts the pieces.
+        if (!gapOk || d <= 0)
             continue;
-        }
         const int g = ghosts::bgDepthAt(bg, x, y);
         const bool inFrontOfRoom = foreground.contains(x, y) && foreground.get(x, y) == 1 && g > 0 && d < g;
         if (!inFrontOfRoom)

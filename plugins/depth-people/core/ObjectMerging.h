@@ -46,8 +46,8 @@ using DepthBackground = DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>;
 // them. A line (row or column) bridges a and b when, walking along it, a
 // pixel of one is followed by a pixel of the other after a gap of at most
 // 300 mm in pixels, the two facing pixels lie less than 300 mm apart in depth
-// and every pixel of the gap has a depth, belongs to no other object of
-// `objs` and is nearer than both facing pixels or is foreground
+// and every pixel of the gap belongs to no other object of `objs` and, when
+// it has a depth, is nearer than both facing pixels or is foreground
 // (`foreground`: 1) nearer than the learnt background.
 int countBridgedLines(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& foreground,
                       const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs,

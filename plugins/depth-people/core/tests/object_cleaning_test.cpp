@@ -383,6 +383,7 @@ TEST(ObjectMerging, JoinsPiecesOfOneBodyPartedByWhatLiesBetween)
     const Case cases[] = {
         {"chairLegInFront", 5, 3050, 3050, 2, 3200, false, true},
         {"strippedBodyOverTheSeat", 12, 3300, 3400, 1, 3200, false, true},
+        {"noReadingsBetween", 3, 0, 3400, 2, 3200, false, true},
         {"roomSeenBetween", 5, 3400, 3400, 2, 3200, false, false},
         {"ghostSeenBetween", 5, 3600, 3400, 1, 3200, false, false},
         {"gapWiderThan300mm", 60, 3050, 3050, 2, 3200, false, false},
