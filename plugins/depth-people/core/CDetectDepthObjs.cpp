@@ -157,6 +157,7 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
     ghosts::extractSeenThroughObjs(calibParams, *bgSub, uncoveredFrames, depth.width, kSeenThroughFrames, labelImg,
                                    objs, ghosts);
     merging::mergeCloseObjs(calibParams, labelImg, objs);
+    merging::mergeBridgedObjs(calibParams, *bgSub, detectionResults, depth, labelImg, objs);
     if (svm && svm->isTrained())
         headResegmentation::splitObjsByHeads(calibParams, *svm, depth, labelImg, prevObjs, objs);
     return true;

@@ -1,6 +1,7 @@
 #include "ObjectMerging.h"
 
 #include "DepthSegmentation.h"
+#include "GhostRemoval.h"
 #include "Resegmentation.h"
 #include "bvRange.h"
 
@@ -17,6 +18,12 @@ int mmToPixels(const CalibrationParameter& cal, float k, const DepthObj& obj)
 {
     const float zi = float(int(obj.pos3D.z));
     return zi > 0 ? int(k * cal.fy / zi) : 0;
+}
+
+// Mean depths within 500 mm (objects without pixels are never close).
+bool areMeanDepthsClose(const DepthObj& a, const DepthObj& b)
+{
+    return a.count > 0 && b.count > 0 && std::fabs(a.totalDepth / a.count - b.totalDepth / b.count) <= 500;
 }
 
 } // namespace
@@ -68,9 +75,7 @@ bool isVerticallyClose(int reach, const DepthObj& a, const DepthObj& b)
 
 bool isCloseObj(const CalibrationParameter& cal, const DepthObj& a, const DepthObj& b)
 {
-    if (a.count <= 0 || b.count <= 0)
-        return false;
-    if (std::fabs(a.totalDepth / a.count - b.totalDepth / b.count) > 500)
+    if (!areMeanDepthsClose(a, b))
         return false;
     if (isHorizontallyTooFar(mmToPixels(cal, 200, a), a, b))
         return false;
@@ -121,11 +126,16 @@ void mergeObjs(const CalibrationParameter& cal, DepthObj& a, DepthObj& b, TOMatr
     segmentation::update3dPosCentroid(cal, a);
 }
 
-void mergeCloseObjs(const CalibrationParameter& cal, TOMatrix<int>& labelMap, std::list<DepthObj>::iterator a,
-                    std::list<DepthObj>::iterator from, std::list<DepthObj>& objs)
+namespace {
+
+// Merges into `a` every object from `from` on that is not full size, keeps
+// the union within one person's size and passes `close` (a grows as it goes).
+template <class Close>
+void mergeInto(const CalibrationParameter& cal, TOMatrix<int>& labelMap, std::list<DepthObj>::iterator a,
+               std::list<DepthObj>::iterator from, std::list<DepthObj>& objs, Close close)
 {
     for (auto b = from; b != objs.end();) {
-        if (b == a || isNormalSizeObj(*b) || isTooBigTotalSize(*a, *b) || !isCloseObj(cal, *a, *b)) {
+        if (b == a || isNormalSizeObj(*b) || isTooBigTotalSize(*a, *b) || !close(*a, *b)) {
             ++b;
             continue;
         }
@@ -134,14 +144,115 @@ void mergeCloseObjs(const CalibrationParameter& cal, TOMatrix<int>& labelMap, st
     }
 }
 
-void mergeCloseObjs(const CalibrationParameter& cal, TOMatrix<int>& labelMap, std::list<DepthObj>& objs)
+template <class Close>
+void mergeList(const CalibrationParameter& cal, TOMatrix<int>& labelMap, std::list<DepthObj>& objs, Close close)
 {
     for (auto a = objs.begin(); a != objs.end(); ++a) {
         auto next = std::next(a);
         if (isNormalSizeObj(*a) || next == objs.end())
             continue;
-        mergeCloseObjs(cal, labelMap, a, next, objs);
+        mergeInto(cal, labelMap, a, next, objs, close);
     }
+}
+
+// Walks `n` pixels of one line from `start` in steps of `step`; true when a
+// pixel of object idA or idB is followed by a pixel of the other across a
+// gap that bridges them.
+bool isBridgedLine(const DepthBackground& bg, const TOMatrix<int>& foreground, const TOMatrix<int>& depthMap,
+                   const TOMatrix<int>& labelMap, const std::vector<int>& others, int idA, int idB, int maxGap,
+                   Pos start, Pos step, int n)
+{
+    int last = 0, lastDepth = 0, gap = 0, farthestNotInFront = 0;
+    bool gapOk = true;
+    for (int i = 0; i < n; ++i) {
+        const int x = start.x + i * step.x, y = start.y + i * step.y;
+        if (!labelMap.contains(x, y) || !depthMap.contains(x, y))
+            return false;
+        const int label = labelMap.get(x, y), d = depthMap.get(x, y);
+        if (label == idA || label == idB) {
+            if (last != 0 && last != label && gapOk && gap <= maxGap && std::abs(d - lastDepth) < 300 &&
+                farthestNotInFront < std::min(d, lastDepth))
+                return true;
+            last = label;
+            lastDepth = d;
+            gap = 0;
+            farthestNotInFront = 0;
+            gapOk = true;
+            continue;
+        }
+        if (last == 0)
+            continue;
+        ++gap;
+        if (std::find(others.begin(), others.end(), label) != others.end())
+            gapOk = false;
+        // A pixel without a reading neither bridges nor parts the pieces.
+        if (!gapOk || d <= 0)
+            continue;
+        const int g = ghosts::bgDepthAt(bg, x, y);
+        const bool inFrontOfRoom = foreground.contains(x, y) && foreground.get(x, y) == 1 && g > 0 && d < g;
+        if (!inFrontOfRoom)
+            farthestNotInFront = std::max(farthestNotInFront, d);
+    }
+    return false;
+}
+
+} // namespace
+
+void mergeCloseObjs(const CalibrationParameter& cal, TOMatrix<int>& labelMap, std::list<DepthObj>::iterator a,
+                    std::list<DepthObj>::iterator from, std::list<DepthObj>& objs)
+{
+    mergeInto(cal, labelMap, a, from, objs,
+              [&cal](const DepthObj& x, const DepthObj& y) { return isCloseObj(cal, x, y); });
+}
+
+void mergeCloseObjs(const CalibrationParameter& cal, TOMatrix<int>& labelMap, std::list<DepthObj>& objs)
+{
+    mergeList(cal, labelMap, objs, [&cal](const DepthObj& x, const DepthObj& y) { return isCloseObj(cal, x, y); });
+}
+
+int countBridgedLines(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& foreground,
+                      const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs,
+                      const DepthObj& a, const DepthObj& b)
+{
+    std::vector<int> others;
+    for (const DepthObj& o : objs)
+        if (o.curObjId != a.curObjId && o.curObjId != b.curObjId)
+            others.push_back(o.curObjId);
+    const int maxGap = mmToPixels(cal, 300, a);
+    Rect u;
+    mergeRect(a.bbox, b.bbox, u);
+    const int w = u.xBottom - u.xTop + 1, h = u.yBottom - u.yTop + 1;
+    int lines = 0;
+    for (int y = u.yTop; y <= u.yBottom; ++y)
+        lines += isBridgedLine(bg, foreground, depthMap, labelMap, others, a.curObjId, b.curObjId, maxGap,
+                               Pos(u.xTop, y), Pos(1, 0), w);
+    for (int x = u.xTop; x <= u.xBottom; ++x)
+        lines += isBridgedLine(bg, foreground, depthMap, labelMap, others, a.curObjId, b.curObjId, maxGap,
+                               Pos(x, u.yTop), Pos(0, 1), h);
+    return lines;
+}
+
+bool isBridgedPiece(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& foreground,
+                    const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs,
+                    const DepthObj& a, const DepthObj& b)
+{
+    if (isNormalSizeObj(a) || isNormalSizeObj(b) || isTooBigTotalSize(a, b) || !areMeanDepthsClose(a, b))
+        return false;
+    // No gap of at most 300 mm in pixels parts boxes farther apart.
+    const int maxGap = mmToPixels(cal, 300, a);
+    if (a.bbox.xTop - b.bbox.xBottom > maxGap + 1 || b.bbox.xTop - a.bbox.xBottom > maxGap + 1 ||
+        a.bbox.yTop - b.bbox.yBottom > maxGap + 1 || b.bbox.yTop - a.bbox.yBottom > maxGap + 1)
+        return false;
+    const int minLines = std::max(3, mmToPixels(cal, 20, a));
+    return countBridgedLines(cal, bg, foreground, depthMap, labelMap, objs, a, b) >= minLines;
+}
+
+void mergeBridgedObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& foreground,
+                      const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, std::list<DepthObj>& objs)
+{
+    mergeList(cal, labelMap, objs, [&](const DepthObj& x, const DepthObj& y) {
+        return isBridgedPiece(cal, bg, foreground, depthMap, labelMap, objs, x, y);
+    });
 }
 
 bool isCloseBorderPixel(const TOMatrix<int>& labelMap, const TOMatrix<int>& depthMap, const DepthObj& x,

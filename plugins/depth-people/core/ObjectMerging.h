@@ -7,6 +7,7 @@
 
 #include "CalibrationParameter.h"
 #include "DepthObj.h"
+#include "TDepthBgSub.h"
 #include "TOMatrix.h"
 
 #include <list>
@@ -31,6 +32,38 @@ void mergeObjs(const CalibrationParameter& cal, DepthObj& a, DepthObj& b, TOMatr
 void mergeCloseObjs(const CalibrationParameter& cal, TOMatrix<int>& labelMap, std::list<DepthObj>::iterator a,
                     std::list<DepthObj>::iterator from, std::list<DepthObj>& objs);
 void mergeCloseObjs(const CalibrationParameter& cal, TOMatrix<int>& labelMap, std::list<DepthObj>& objs);
+
+// ---- pieces of one body parted by what hides or was stripped from it
+
+using DepthBackground = DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>;
+
+// Pieces of one body can lie farther apart in the image than merging
+// reaches: a lying body cut at the waist by a chair leg in front of it, a
+// seated person's lower legs once the thighs resting on the seat were taken
+// out as too near the learnt seat. What lies between such pieces is in front
+// of them (the thing that hides the body) or in front of the learnt room (the
+// stripped part of the body); between two people the room is seen behind
+// them. A line (row or column) bridges a and b when, walking along it, a
+// pixel of one is followed by a pixel of the other after a gap of at most
+// 300 mm in pixels, the two facing pixels lie less than 300 mm apart in depth
+// and every pixel of the gap belongs to no other object of `objs` and, when
+// it has a depth, is nearer than both facing pixels or is foreground
+// (`foreground`: 1) nearer than the learnt background.
+int countBridgedLines(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& foreground,
+                      const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs,
+                      const DepthObj& a, const DepthObj& b);
+// a and b are pieces of one body: neither is full size, their union stays
+// within one person's size, their mean depths lie within 500 mm and lines
+// of at least 20 mm in pixels (3 lines at least) bridge them: a knee's
+// contact is enough.
+bool isBridgedPiece(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& foreground,
+                    const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs,
+                    const DepthObj& a, const DepthObj& b);
+// Merges the pieces of one body that close-object merging left apart, with
+// the same walk over the list (each object absorbs the later ones bridged to
+// it).
+void mergeBridgedObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& foreground,
+                      const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, std::list<DepthObj>& objs);
 
 // ---- tests of the module that the per-frame merging does not use
 

@@ -16,14 +16,14 @@ namespace {
 
 const CalibrationParameter kCal{525.f, 525.f, 320.f, 240.f};
 
-// A square object of side `side` at (x, y) and `depth`, written into the
-// depth and label maps.
-DepthObj square(int id, int x, int y, int side, int depth, TOMatrix<int>& depthMap, TOMatrix<int>& labels)
+// A w x h object with its top left corner at (x, y) and `depth`, written
+// into the depth and label maps.
+DepthObj block(int id, int x, int y, int w, int h, int depth, TOMatrix<int>& depthMap, TOMatrix<int>& labels)
 {
     DepthObj o;
     o.curObjId = id;
-    for (int r = y; r < y + side; ++r)
-        for (int c = x; c < x + side; ++c) {
+    for (int r = y; r < y + h; ++r)
+        for (int c = x; c < x + w; ++c) {
             segmentation::addPixel(DepthPix(c, r, depth), o);
             depthMap.set(c, r, depth);
             labels.set(c, r, id);
@@ -33,6 +33,11 @@ DepthObj square(int id, int x, int y, int side, int depth, TOMatrix<int>& depthM
     std::list<DepthObj> one{o};
     segmentation::computeWorldBBox(kCal, one);
     return one.front();
+}
+
+DepthObj square(int id, int x, int y, int side, int depth, TOMatrix<int>& depthMap, TOMatrix<int>& labels)
+{
+    return block(id, x, y, side, side, depth, depthMap, labels);
 }
 
 void learnFlat(resegmentation::DepthBackground& bg, const TOMatrix<int>& depth)
@@ -356,6 +361,70 @@ TEST(ObjectMerging, MergesCloseFragmentsOnly)
     EXPECT_FALSE(merging::isNormalSizeObj(small));
     small.worldBbox = Rect(0, -1500, 400, 700);
     EXPECT_TRUE(merging::isTooBigTotalSize(tall, small)) << "union taller than 2100 mm";
+}
+
+TEST(ObjectMerging, JoinsPiecesOfOneBodyPartedByWhatLiesBetween)
+{
+    // Two pieces of 40 x 40 pixels at 3200 mm (about 240 mm square) side by
+    // side in a room learnt at 3400 mm, with a strip of columns from 80 on
+    // between them: their mean columns lie farther apart than close merging
+    // reaches and their boxes do not overlap.
+    struct Case
+    {
+        const char* name;
+        int gap;          // columns between the pieces
+        int stripDepth;   // depth seen between them
+        int stripBg;      // learnt background depth there
+        int stripFg;      // foreground label there (1 foreground, 2 background)
+        int secondDepth;  // depth of the second piece
+        bool stripObject; // the strip is an object of its own
+        bool merged;
+    };
+    const Case cases[] = {
+        {"chairLegInFront", 5, 3050, 3050, 2, 3200, false, true},
+        {"strippedBodyOverTheSeat", 12, 3300, 3400, 1, 3200, false, true},
+        {"noReadingsBetween", 3, 0, 3400, 2, 3200, false, true},
+        {"roomSeenBetween", 5, 3400, 3400, 2, 3200, false, false},
+        {"ghostSeenBetween", 5, 3600, 3400, 1, 3200, false, false},
+        {"gapWiderThan300mm", 60, 3050, 3050, 2, 3200, false, false},
+        {"depthsApartBy320", 5, 3050, 3050, 2, 3520, false, false},
+        {"someoneElseInFront", 5, 2600, 3400, 1, 3200, true, false},
+    };
+    for (const Case& k : cases) {
+        TOMatrix<int> depth, labels, fg, learnt;
+        depth.init(200, 150, 3400);
+        labels.init(200, 150, 2);
+        fg.init(200, 150, 2);
+        learnt.init(200, 150, 3400);
+        for (int r = 50; r < 110; ++r)
+            for (int c = 80; c < 80 + k.gap; ++c) {
+                depth.set(c, r, k.stripDepth);
+                learnt.set(c, r, k.stripBg);
+                fg.set(c, r, k.stripFg);
+            }
+        resegmentation::DepthBackground bg;
+        learnFlat(bg, learnt);
+        std::list<DepthObj> objs{square(101, 40, 60, 40, 3200, depth, labels),
+                                 square(102, 80 + k.gap, 60, 40, k.secondDepth, depth, labels)};
+        if (k.stripObject)
+            objs.push_back(block(103, 80, 50, k.gap, 60, k.stripDepth, depth, labels));
+        for (int r = 0; r < 150; ++r)
+            for (int c = 0; c < 200; ++c)
+                if (labels.get(c, r) > 100)
+                    fg.set(c, r, 1);
+        const std::size_t before = objs.size();
+        std::list<DepthObj> closeOnly = objs;
+        TOMatrix<int> closeLabels = labels;
+        merging::mergeCloseObjs(kCal, closeLabels, closeOnly);
+        ASSERT_EQ(closeOnly.size(), before) << k.name << ": close merging alone leaves the pieces apart";
+        merging::mergeBridgedObjs(kCal, bg, fg, depth, labels, objs);
+        ASSERT_EQ(objs.size(), k.merged ? before - 1 : before) << k.name;
+        if (k.merged) {
+            EXPECT_EQ(objs.front().count, 2 * 40 * 40) << k.name;
+            EXPECT_EQ(labels.get(80 + k.gap + 39, 99), 101) << k.name;
+            EXPECT_TRUE(segmentation::isGoodObjIds(labels, objs)) << k.name;
+        }
+    }
 }
 
 TEST(ObjectMerging, AbsorbedPersonPartGivesItsContour)
