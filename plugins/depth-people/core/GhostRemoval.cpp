@@ -117,20 +117,49 @@ bool isSeenThroughPixel(const std::vector<std::uint8_t>& steadyFrames, int width
     return isBehindBackground(p.depth, background) && k < steadyFrames.size() && steadyFrames[k] >= minFrames;
 }
 
+// One walk over an object's pixels that have a background: how many there
+// are, how many are seen through, and how many of the others lie behind
+// their background without keeping still.
+struct SeenThroughCounts
+{
+    int withBackground = 0;
+    int seenThrough = 0;
+    int moving = 0;
+};
+
+SeenThroughCounts countSeenThrough(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames,
+                                   int width, int minFrames, const DepthObj& obj)
+{
+    SeenThroughCounts c;
+    for (const DepthPix& p : obj.pixels) {
+        const int g = bgDepthAt(bg, p.x, p.y);
+        if (g <= 0)
+            continue;
+        ++c.withBackground;
+        if (isSeenThroughPixel(steadyFrames, width, minFrames, p, g))
+            ++c.seenThrough;
+        else
+            c.moving += isBehindBackground(p.depth, g);
+    }
+    return c;
+}
+
+bool isSeenThroughAsAWhole(const SeenThroughCounts& c)
+{
+    return c.withBackground >= kMinSeenThroughPixels && 10 * c.seenThrough >= 9 * c.withBackground;
+}
+
+bool isSeenThroughAndMoving(const SeenThroughCounts& c)
+{
+    return c.seenThrough >= kMinSeenThroughPixels && c.moving >= kMinSeenThroughPixels;
+}
+
 } // namespace
 
 bool isSeenThroughObj(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
                       int minFrames, const DepthObj& obj)
 {
-    int withBg = 0, behind = 0;
-    for (const DepthPix& p : obj.pixels) {
-        const int g = bgDepthAt(bg, p.x, p.y);
-        if (g <= 0)
-            continue;
-        ++withBg;
-        behind += isSeenThroughPixel(steadyFrames, width, minFrames, p, g);
-    }
-    return withBg >= kMinSeenThroughPixels && 10 * behind >= 9 * withBg;
+    return isSeenThroughAsAWhole(countSeenThrough(bg, steadyFrames, width, minFrames, obj));
 }
 
 bool gatherSeenThroughPixels(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
@@ -150,7 +179,7 @@ bool gatherSeenThroughPixels(const DepthBackground& bg, const std::vector<std::u
         rest.push_back(p);
         moving += isBehindBackground(p.depth, g);
     }
-    return seenThrough.count >= kMinSeenThroughPixels && moving >= kMinSeenThroughPixels;
+    return isSeenThroughAndMoving(SeenThroughCounts{0, seenThrough.count, moving});
 }
 
 void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
@@ -177,9 +206,12 @@ void extractSeenThroughObjs(const CalibrationParameter& cal, const DepthBackgrou
     for (auto o = objs.begin(); o != objs.end();) {
         auto next = std::next(o);
         DepthObj seenThrough;
-        if (isSeenThroughObj(bg, steadyFrames, width, minFrames, *o)) {
+        // The pixels are gathered only for an object that is to be split.
+        const SeenThroughCounts counts = countSeenThrough(bg, steadyFrames, width, minFrames, *o);
+        if (isSeenThroughAsAWhole(counts)) {
             ghosts.splice(ghosts.end(), objs, o);
-        } else if (gatherSeenThroughPixels(bg, steadyFrames, width, minFrames, *o, seenThrough, rest)) {
+        } else if (isSeenThroughAndMoving(counts) &&
+                   gatherSeenThroughPixels(bg, steadyFrames, width, minFrames, *o, seenThrough, rest)) {
             std::list<DepthObj> left;
             resegmentation::extractObjs(cal, rest, left);
             if (left.empty()) {
