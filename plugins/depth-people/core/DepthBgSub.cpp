@@ -37,16 +37,35 @@ bool checkComponent(const DepthBgComp& c, int depth, int tolerance)
     return std::fabs(c.mu - static_cast<float>(depth)) < static_cast<float>(tolerance);
 }
 
+namespace {
+// The tests of a matching component other than the first, on its fields, in
+// a form without branches (also taken by the whole-frame loops, which run
+// them over many pixels at once).
+inline bool staysAsNewObject(int nSamples, int startingFrame, int T, int frameNo)
+{
+    return (nSamples > T) | ((nSamples >= T) & (10 * nSamples > 8 * (frameNo - startingFrame)));
+}
+
+inline bool flickersTo(int nSamples, int nConsecutive, int lastAccessedFrame, int startingFrame,
+                       int consecutiveFrames, int frameNo)
+{
+    return (consecutiveFrames * nConsecutive > nSamples) & (lastAccessedFrame - frameNo >= -199) &
+           (nConsecutive >= 4) & (frameNo - startingFrame < 100 * nConsecutive);
+}
+
+// The first component has no depth, or lies within 400 mm of `mu`.
+inline bool closeToFirst(float mu0, float mu) { return (mu0 < 0.001f) | (std::fabs(mu0 - mu) < 400.0f); }
+} // namespace
+
 bool isNewStaticObject(const DepthBgComp& c, int T, int frameNo)
 {
-    return c.nSamples > T || (c.nSamples >= T && 10 * c.nSamples > 8 * (frameNo - c.startingFrame));
+    return staysAsNewObject(c.nSamples, c.startingFrame, T, frameNo);
 }
 
 bool isTreeLeaves(const DepthBgComp& c, const ClassifyingParams& params, int frameNo)
 {
-    return params.consecutiveFrames * c.nConsecutiveAccessingTimes > c.nSamples &&
-           c.lastAccessedTime(frameNo) >= -199 && c.nConsecutiveAccessingTimes >= 4 &&
-           frameNo - c.startingFrame < 100 * c.nConsecutiveAccessingTimes;
+    return flickersTo(c.nSamples, c.nConsecutiveAccessingTimes, c.lastAccessedFrame, c.startingFrame,
+                      params.consecutiveFrames, frameNo);
 }
 
 bool isBackground(int i, const DepthBgComp* comps, int /*nComps*/, const ClassifyingParams& params, int frameNo,
@@ -60,8 +79,7 @@ bool isBackground(int i, const DepthBgComp* comps, int /*nComps*/, const Classif
         type = BgStaticObject;
         return true;
     }
-    if ((comps[0].mu < 0.001f || std::fabs(comps[0].mu - comps[i].mu) < 400.0f) &&
-        isTreeLeaves(comps[i], params, frameNo)) {
+    if (closeToFirst(comps[0].mu, comps[i].mu) && isTreeLeaves(comps[i], params, frameNo)) {
         type = BgFlickering;
         return true;
     }
@@ -331,9 +349,10 @@ void DepthPixelStore::init(int w, int h)
     // callers' large images begin): the elements of one pixel in the
     // different arrays then fall into different cache sets instead of
     // competing for one.
-    const std::size_t page = 4096, first = 1024, stagger = 192;
+    const std::size_t page = 4096, first = 1024, stagger = 128;
     std::size_t offsets[5 + 5 * kArrayComps], used = 0;
-    const std::size_t sizes[] = {4, 4, 1, 1, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+    std::size_t sizes[5 + 5 * kArrayComps] = {4, 4, 1, 1, 1};
+    std::fill(sizes + 5, std::end(sizes), sizeof(int));
     static_assert(sizeof(sizes) / sizeof(sizes[0]) == sizeof(offsets) / sizeof(offsets[0]), "one size per array");
     static_assert(first + (sizeof(sizes) / sizeof(sizes[0])) * stagger <= page, "every array starts within its page");
     for (std::size_t i = 0; i < sizeof(offsets) / sizeof(offsets[0]); ++i) {
@@ -379,11 +398,8 @@ void DepthPixelStore::store(const PixelState& s, std::size_t p)
 
 void DepthPixelStore::gather(std::size_t p, int n, DepthBgComp* out) const
 {
-    static_assert(kArrayComps == 2, "the first two components are in the arrays");
-    if (n >= 1)
-        out[0] = component(0, p);
-    if (n >= 2)
-        out[1] = component(1, p);
+    for (int k = 0; k < std::min(n, kArrayComps); ++k)
+        out[k] = component(k, p);
     const DepthBgComp* block = m_blocks.data()[p].c;
     for (int k = kArrayComps; k < n; ++k)
         out[k] = block[k - kArrayComps];
@@ -391,10 +407,8 @@ void DepthPixelStore::gather(std::size_t p, int n, DepthBgComp* out) const
 
 void DepthPixelStore::scatter(std::size_t p, int n, const DepthBgComp* in)
 {
-    if (n >= 1)
-        setComponent(0, p, in[0]);
-    if (n >= 2)
-        setComponent(1, p, in[1]);
+    for (int k = 0; k < std::min(n, kArrayComps); ++k)
+        setComponent(k, p, in[k]);
     DepthBgComp* block = m_blocks.data()[p].c;
     for (int k = kArrayComps; k < n; ++k)
         block[k - kArrayComps] = in[k];
@@ -408,42 +422,67 @@ void DepthPixelStore::prefetchBlock(std::size_t p, int n) const
         __builtin_prefetch(block + at, 1);
 }
 
+bool DepthPixelStore::classifyInArrays(std::size_t p, int depth, const DepthModelParams& params, int& label)
+{
+    // classify() takes the components in order and stops at the first one
+    // that matches as background: one found among the first components is
+    // the answer whatever the others hold.
+    PixelState s = state(p);
+    const int all = s.nComps;
+    s.nComps = std::min(all, kArrayComps);
+    DepthBgComp comps[kArrayComps];
+    gather(p, s.nComps, comps);
+    const int type = pixelType(s, comps, depth, params);
+    if (type != LabelBackground && all > kArrayComps)
+        return false;
+    label = type;
+    m_lastDepth[p] = depth;
+    m_matchIdx[p] = static_cast<std::int8_t>(s.matchIdx);
+    m_prevMatchIdx[p] = static_cast<std::int8_t>(s.prevMatchIdx);
+    return true;
+}
+
 int DepthPixelStore::classifyPixel(std::size_t p, int depth, const DepthModelParams& params)
 {
+    int label = LabelForeground;
+    if (classifyInArrays(p, depth, params, label))
+        return label;
     PixelState s = state(p);
     DepthBgComp comps[kMaxComps];
     gather(p, s.nComps, comps);
-    const int label = pixelType(s, comps, depth, params);
+    label = pixelType(s, comps, depth, params);
     m_lastDepth[p] = depth;
     m_matchIdx[p] = static_cast<std::int8_t>(s.matchIdx);
     m_prevMatchIdx[p] = static_cast<std::int8_t>(s.prevMatchIdx);
     return label;
 }
 
-bool DepthPixelStore::updateWith(std::size_t p, int code, bool all, const DepthModelParams& params)
+int DepthPixelStore::componentsToUpdate(std::size_t p, int code) const
+{
+    // Those up to the two the step moves, the one it adds, all of them on a
+    // clean-up; an integration makes a new first one; a reset none.
+    if (code == CodeIntegrate)
+        return 1;
+    if (code != CodeLearn)
+        return 0;
+    const int nComps = m_nComps[p], m = m_matchIdx[p], q = m_prevMatchIdx[p];
+    int n = m == -1 || m >= nComps ? std::min(nComps + 1, kMaxComps) : std::max(m, q < nComps ? q : -1) + 1;
+    if ((m_frameNo[p] + 1) % 100 == 0)
+        n = std::max(n, nComps);
+    return n;
+}
+
+void DepthPixelStore::updateWith(std::size_t p, int code, const DepthModelParams& params)
 {
     if (code != CodeLearn && code != CodeReset && code != CodeIntegrate)
-        return true;
+        return;
     PixelState s = state(p);
     if (code == CodeReset) {
         restart(s);
         store(s, p);
-        return true;
+        return;
     }
-    // The components the step reads or writes: those up to the two it
-    // moves, the one it adds, all of them on a clean-up.
-    int n = 1; // integration: the new first component
-    if (code == CodeLearn) {
-        const bool previous = s.prevMatchIdx != -1 && s.prevMatchIdx < s.nComps;
-        if (s.matchIdx == -1 || s.matchIdx >= s.nComps)
-            n = std::min(s.nComps + 1, kMaxComps);
-        else
-            n = std::max(s.matchIdx, previous ? int(s.prevMatchIdx) : -1) + 1;
-        if ((s.frameNo + 1) % 100 == 0)
-            n = std::max(n, s.nComps);
-    }
-    if (n > kArrayComps && !all)
-        return false;
+    const int n = componentsToUpdate(p, code);
     DepthBgComp comps[kMaxComps];
     gather(p, n, comps);
     if (code == CodeLearn)
@@ -452,137 +491,194 @@ bool DepthPixelStore::updateWith(std::size_t p, int code, bool all, const DepthM
         integrate(s, comps, params);
     scatter(p, n, comps);
     store(s, p);
-    return true;
 }
 
 namespace {
 
 // Pixels a pass takes at a time: it first settles, in one loop without
-// branches that the compiler turns into vector instructions, the pixels whose
-// first component (or the lack of a second one) decides; lists the others by
-// what they need; then deals with each list in turn, so that the branches of
-// each loop mostly go the same way, and the blocks of the pixels that need
-// them are fetched while the others are dealt with.
+// branches that the compiler turns into vector instructions, the pixels that
+// their first two components decide; lists the others; then deals with them
+// one by one, their blocks (where they need them) fetched meanwhile.
 const std::size_t kBatch = 256;
 
 // The first loops are also compiled for processors with wider vectors, and
 // the one for the processor at hand is chosen when the program loads.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VYR_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+// The cost model is the one -O3 takes: -O2's keeps loops with this many
+// arrays scalar.
+#define VYR_VECTOR_CLONES __attribute__((target_clones("avx2", "default"), optimize("vect-cost-model=cheap")))
 #else
 #define VYR_VECTOR_CLONES
 #endif
 
-// What a pixel of a batch needs after the first loop.
-enum Need : std::uint8_t { NeedNothing = 0, NeedPair = 1, NeedAll = 2 };
+// One byte per pixel of a batch: 1 when it needs the whole step after the
+// first loop.
+using Need = std::uint8_t;
 
-// Classification by the first component: background when it matches; for a
-// pixel without a second component, foreground otherwise. The latest depth
-// is recorded for every pixel, the match indices for the pixels settled.
-VYR_VECTOR_CLONES
-void classifyByFirst(std::size_t count, const int* __restrict depth, const float* __restrict mu0,
-                     const float* __restrict mu1, const std::int8_t* __restrict nComps,
-                     std::int8_t* __restrict matchIdx, std::int8_t* __restrict prevMatchIdx,
-                     int* __restrict lastDepth, int* __restrict labels, std::uint8_t* __restrict needs, float tolerance)
+// a where `mask` has all bits set, b where it has none: a selection the
+// compiler keeps as one (a branch in a loop stops it running as vector
+// instructions).
+template <class T>
+inline T choose(T mask, T a, T b)
 {
+    return b ^ ((a ^ b) & mask);
+}
+
+// The fields of a pixel's first two components, one array each.
+template <class Int, class Float>
+struct PairFields
+{
+    Float mu0, mu1;
+    Int nSamples0, nSamples1, lastAccessed0, lastAccessed1, nConsecutive0, nConsecutive1, starting0, starting1;
+};
+
+// Classification by the first two components, as classify() comes out for
+// them: background when the first matches, or the second matches and is a
+// new object that stays or one the pixel flickers to; settled then, or when
+// the pixel has no other component (foreground when neither matches). The
+// latest depth is recorded for every pixel, the match indices for the
+// pixels settled; the others are marked.
+VYR_VECTOR_CLONES
+void classifyByPair(std::size_t count, const int* __restrict depth, PairFields<const int*, const float*> c,
+                    const std::int8_t* __restrict nComps, const int* __restrict frameNo,
+                    std::int8_t* __restrict matchIdx, std::int8_t* __restrict prevMatchIdx,
+                    int* __restrict lastDepth, int* __restrict labels, Need* __restrict needs, float tolerance,
+                    ClassifyingParams params)
+{
+    const float* __restrict mu0 = c.mu0;
+    const float* __restrict mu1 = c.mu1;
+    const int* __restrict nSamples1 = c.nSamples1;
+    const int* __restrict lastAccessed1 = c.lastAccessed1;
+    const int* __restrict nConsecutive1 = c.nConsecutive1;
+    const int* __restrict starting1 = c.starting1;
+    const int staticMode = params.staticMode;
+#pragma GCC ivdep // the arrays never overlap
     for (std::size_t i = 0; i < count; ++i) {
-        const int n = nComps[i], d = depth[i], old = matchIdx[i], oldPrevious = prevMatchIdx[i];
+        const int n = nComps[i], d = depth[i], f = frameNo[i], old = matchIdx[i], oldPrevious = prevMatchIdx[i];
         const float depthF = static_cast<float>(d);
         const int first = (n > 0) & (std::fabs(mu0[i] - depthF) < tolerance);
         const int second = (first ^ 1) & (n > 1) & (std::fabs(mu1[i] - depthF) < tolerance);
-        const int settled = first | ((second ^ 1) & (n <= 2));
-        const int idx = first - 1; // 0 or -1
+        const int background1 =
+            second & ((staticMode & staysAsNewObject(nSamples1[i], starting1[i], params.T, f)) |
+                      (closeToFirst(mu0[i], mu1[i]) & flickersTo(nSamples1[i], nConsecutive1[i], lastAccessed1[i],
+                                                                 starting1[i], params.consecutiveFrames, f)));
+        const int settled = first | background1 | (n <= 2);
+        const int idx = first ? 0 : 2 * second - 1;
         const int previous = -(old == idx) | old; // -1 when the match stays
-        needs[i] = static_cast<std::uint8_t>((settled ^ 1) * (NeedAll - second));
-        labels[i] = first ? LabelBackground : LabelForeground;
+        needs[i] = static_cast<Need>(settled ^ 1);
+        labels[i] = first | background1 ? LabelBackground : LabelForeground;
         prevMatchIdx[i] = static_cast<std::int8_t>(settled ? previous : oldPrevious);
         matchIdx[i] = static_cast<std::int8_t>(settled ? idx : old);
         lastDepth[i] = d;
     }
 }
 
-// Learning of the pixels that match their first component again, as the
-// last time, with no clean-up due (or nothing it could remove): one more
-// match. The others are marked: those matched by one of their first two
-// components (the other one, if any, matched before) need the pair step,
-// the rest the whole step.
+// Learning of the pixels whose depth one of their first two components
+// matched, the other one (if any) matched before, with no clean-up due (or
+// nothing it could remove: a single component just matched), as learn()
+// comes out for them: of the two only the second can move, past the first
+// when its score has become higher (a component without depth never passes
+// one with a depth). The others are marked (those left untouched by their
+// code excepted).
 VYR_VECTOR_CLONES
-void learnFirst(std::size_t count, const int* __restrict codes, const std::int8_t* __restrict nComps,
-                const std::int8_t* __restrict matchIdx, const std::int8_t* __restrict prevMatchIdx,
-                int* __restrict frameNo, int* __restrict nSamples0, int* __restrict lastAccessed0,
-                std::uint8_t* __restrict needs)
+void learnByPair(std::size_t count, const int* __restrict codes, const std::int8_t* __restrict nComps,
+                 std::int8_t* __restrict matchIdx, std::int8_t* __restrict prevMatchIdx, int* __restrict frameNo,
+                 PairFields<int*, float*> c, Need* __restrict needs)
 {
+    float* __restrict mu0 = c.mu0;
+    float* __restrict mu1 = c.mu1;
+    int* __restrict nSamples0 = c.nSamples0;
+    int* __restrict nSamples1 = c.nSamples1;
+    int* __restrict lastAccessed0 = c.lastAccessed0;
+    int* __restrict lastAccessed1 = c.lastAccessed1;
+    int* __restrict nConsecutive0 = c.nConsecutive0;
+    int* __restrict nConsecutive1 = c.nConsecutive1;
+    int* __restrict starting0 = c.starting0;
+    int* __restrict starting1 = c.starting1;
+#pragma GCC ivdep // the arrays never overlap
     for (std::size_t i = 0; i < count; ++i) {
         const int code = codes[i], n = nComps[i], m = matchIdx[i], q = prevMatchIdx[i], f = frameNo[i];
-        const int samples = nSamples0[i], accessed = lastAccessed0[i];
         const int learning = code == CodeLearn;
         const int noCleanUp = static_cast<unsigned>(f + 1) % 100u != 0;
-        const int again = learning & (m == 0) & (q == -1) & (n > 0) & (noCleanUp | (n == 1));
-        const int pair = learning & (again ^ 1) & (m >= 0) & (m < 2) & (m < n) & (q < 2) & (q < n) & noCleanUp;
-        const int rest = (again ^ 1) & (pair ^ 1) & (learning | (code == CodeReset) | (code == CodeIntegrate));
-        needs[i] = static_cast<std::uint8_t>(pair * NeedPair + rest * NeedAll);
-        frameNo[i] = f + again;
-        nSamples0[i] = samples + again;
-        lastAccessed0[i] = again ? f + 1 : accessed;
+        const int single = (m == 0) & (q == -1) & (n == 1); // nothing a clean-up could remove
+        const int pair = learning & (m >= 0) & (m < 2) & (m < n) & (q < 2) & (q < n) & (noCleanUp | single);
+        const int rest = (pair ^ 1) & (learning | (code == CodeReset) | (code == CodeIntegrate));
+        needs[i] = static_cast<Need>(rest);
+        const int g = f + 1;
+        const float m0 = mu0[i], m1 = mu1[i];
+        std::uint32_t bits0, bits1;
+        std::memcpy(&bits0, &m0, sizeof bits0);
+        std::memcpy(&bits1, &m1, sizeof bits1);
+        const int accessed0 = lastAccessed0[i], accessed1 = lastAccessed1[i], t0 = starting0[i], t1 = starting1[i];
+        const int a0 = nConsecutive0[i] + (pair & (q == 0)), a1 = nConsecutive1[i] + (pair & (q == 1));
+        const int s0 = nSamples0[i] + (pair & (m == 0)), s1 = nSamples1[i] + (pair & (m == 1));
+        const int l0 = choose(-(pair & (m == 0)), g, accessed0), l1 = choose(-(pair & (m == 1)), g, accessed1);
+        const int swap = -(pair & ((m == 1) | (q == 1)) & (l0 + s0 + a0 < l1 + s1 + a1) &
+                           ((m1 >= 0.001f) | (m0 < 0.001f)));
+        const std::uint32_t muSwap = static_cast<std::uint32_t>(swap);
+        const std::uint32_t mu0Bits = choose(muSwap, bits1, bits0), mu1Bits = choose(muSwap, bits0, bits1);
+        float out0, out1;
+        std::memcpy(&out0, &mu0Bits, sizeof out0);
+        std::memcpy(&out1, &mu1Bits, sizeof out1);
+        mu0[i] = out0;
+        mu1[i] = out1;
+        nSamples0[i] = choose(swap, s1, s0);
+        nSamples1[i] = choose(swap, s0, s1);
+        lastAccessed0[i] = choose(swap, l1, l0);
+        lastAccessed1[i] = choose(swap, l0, l1);
+        nConsecutive0[i] = choose(swap, a1, a0);
+        nConsecutive1[i] = choose(swap, a0, a1);
+        starting0[i] = choose(swap, t1, t0);
+        starting1[i] = choose(swap, t0, t1);
+        frameNo[i] = f + pair;
+        matchIdx[i] = static_cast<std::int8_t>(choose(swap, 1 - m, m));
+        prevMatchIdx[i] = static_cast<std::int8_t>(choose(swap & -(q >= 0), 1 - q, q));
     }
 }
 
-// The positions of the pixels of a batch that need the pair step and those
-// that need the whole one.
-void listNeeds(const std::uint8_t* needs, std::size_t count, std::size_t first, std::uint32_t* pairs,
-               std::size_t& nPairs, std::uint32_t* rest, std::size_t& nRest)
+// The positions of the pixels of a batch marked by the first loop.
+void listNeeds(const Need* needs, std::size_t count, std::size_t first, std::uint32_t* rest, std::size_t& nRest)
 {
-    nPairs = nRest = 0;
+    nRest = 0;
     for (std::size_t i = 0; i < count; i += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, needs + i, sizeof eight);
-        // One byte per pixel, 0, 1 or 2: the lowest set bit of each non-zero
-        // byte, in pixel order (the first pixel in the lowest byte).
+        // One byte per pixel, 0 or 1, the first pixel in the lowest byte.
         static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "needs are read eight at a time");
         while (eight != 0) {
             const int bit = __builtin_ctzll(eight);
-            const std::uint32_t p = static_cast<std::uint32_t>(first + i + static_cast<std::size_t>(bit / 8));
-            pairs[nPairs] = p;
-            rest[nRest] = p;
-            nPairs += bit % 8 == 0;
-            nRest += bit % 8 == 1;
-            eight &= ~(std::uint64_t(0xFF) << (bit / 8 * 8));
+            rest[nRest++] = static_cast<std::uint32_t>(first + i + static_cast<std::size_t>(bit / 8));
+            eight &= eight - 1;
         }
     }
 }
 
 } // namespace
 
-// Most pixels match their first component again, most of the others their
-// second: those cases are settled on the per-pixel arrays alone, with the
-// steps of classify() and learn() as they come out for the first two
-// components. Pixels that need more of their components go through the
-// whole steps.
-// The lists of one batch: the pixels that need the pair step and those that
-// need the whole one.
+// The pixels of one batch the first loop leaves for the whole step.
 struct DepthPixelStore::Batch
 {
     std::size_t first = 0, count = 0;
-    std::uint8_t needs[kBatch + 8] = {};
-    std::uint32_t pairs[kBatch];
+    Need needs[kBatch + 8] = {};
     std::uint32_t rest[kBatch];
-    std::size_t nPairs = 0, nRest = 0;
+    std::size_t nRest = 0;
 
     void list()
     {
-        std::fill(needs + count, needs + kBatch, NeedNothing);
-        listNeeds(needs, count, first, pairs, nPairs, rest, nRest);
+        std::fill(needs + count, needs + kBatch, Need(0));
+        listNeeds(needs, count, first, rest, nRest);
     }
 };
 
-// Each pass prepares a batch (its first loop, its lists, the fetching of
-// its blocks) one batch ahead of settling its pairs and the rest, so that
-// the blocks have the time of a whole batch to arrive. `first(batch)` runs
-// the first loop over batch.first and batch.count, filling batch.needs;
-// `settle(batch)` deals with its lists; `more` components beyond those in
-// use are fetched (a component to add).
-template <class First, class Settle>
-void DepthPixelStore::inBatches(std::size_t begin, std::size_t end, int more, First first, Settle settle)
+// Each pass prepares a batch (its first loop, its list, the fetching of the
+// blocks its pixels need) one batch ahead of settling the pixels on its
+// list, so that the blocks have the time of a whole batch to arrive.
+// `first(batch)` runs the first loop over batch.first and batch.count,
+// filling batch.needs; `narrow(batch)` may settle some of the listed pixels
+// on the arrays (and takes them off the list) and fetches the blocks of the
+// others; `settle(batch)` deals with the list.
+template <class First, class Narrow, class Settle>
+void DepthPixelStore::inBatches(std::size_t begin, std::size_t end, First first, Narrow narrow, Settle settle)
 {
     Batch batches[2];
     const auto prepare = [&](Batch& batch, std::size_t b) {
@@ -590,8 +686,7 @@ void DepthPixelStore::inBatches(std::size_t begin, std::size_t end, int more, Fi
         batch.count = std::min(end - b, kBatch);
         first(batch);
         batch.list();
-        for (std::size_t i = 0; i < batch.nRest; ++i)
-            prefetchBlock(batch.rest[i], std::min(m_nComps[batch.rest[i]] + more, kMaxComps));
+        narrow(batch);
     };
     if (begin < end)
         prepare(batches[0], begin);
@@ -606,39 +701,38 @@ void DepthPixelStore::classify(std::size_t first, std::size_t count, const int* 
                                const DepthModelParams& params)
 {
     // depth[i] and labels[i] are those of pixel first + i.
-    static_assert(kArrayComps == 2, "the loops settle pixels by their first two components");
+    static_assert(kArrayComps >= 2, "the loops settle pixels by their first two components");
     const float tolerance = static_cast<float>(static_cast<int>(params.structure.sigma));
-    const auto byFirst = [&](Batch& batch) {
+    const auto byPair = [&](Batch& batch) {
         const std::size_t b = batch.first;
-        classifyByFirst(batch.count, depth + (b - first), m_mu[0] + b, m_mu[1] + b, m_nComps + b, m_matchIdx + b,
-                        m_prevMatchIdx + b, m_lastDepth + b, labels + (b - first), batch.needs, tolerance);
+        const PairFields<const int*, const float*> pair{
+            m_mu[0] + b,           m_mu[1] + b,           m_nSamples[0] + b,   m_nSamples[1] + b,
+            m_lastAccessed[0] + b, m_lastAccessed[1] + b, m_nConsecutive[0] + b, m_nConsecutive[1] + b,
+            m_starting[0] + b,     m_starting[1] + b};
+        classifyByPair(batch.count, depth + (b - first), pair, m_nComps + b, m_frameNo + b, m_matchIdx + b,
+                       m_prevMatchIdx + b, m_lastDepth + b, labels + (b - first), batch.needs, tolerance,
+                       params.classifying);
+    };
+    // The pixels their components in the arrays settle; the blocks of the
+    // others.
+    const auto narrow = [&](Batch& batch) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < batch.nRest; ++i) {
+            const std::size_t p = batch.rest[i];
+            if (classifyInArrays(p, depth[p - first], params, labels[p - first]))
+                continue;
+            prefetchBlock(p, m_nComps[p]);
+            batch.rest[kept++] = static_cast<std::uint32_t>(p);
+        }
+        batch.nRest = kept;
     };
     const auto settle = [&](Batch& batch) {
-        // The second component matches: background when it is a new object
-        // that stays or one the pixel flickers to.
-        for (std::size_t i = 0; i < batch.nPairs; ++i) {
-            const std::size_t p = batch.pairs[i];
-            DepthBgComp pair[kArrayComps];
-            pair[0].mu = m_mu[0][p];
-            pair[1] = component(1, p);
-            BgType type;
-            const bool background = isBackground(1, pair, kArrayComps, params.classifying, m_frameNo[p], type);
-            if (!background && m_nComps[p] > kArrayComps) {
-                prefetchBlock(p, m_nComps[p]);
-                batch.rest[batch.nRest++] = static_cast<std::uint32_t>(p);
-                continue;
-            }
-            const int old = m_matchIdx[p];
-            m_prevMatchIdx[p] = static_cast<std::int8_t>(old == 1 ? -1 : old);
-            m_matchIdx[p] = 1;
-            labels[p - first] = background ? LabelBackground : LabelForeground;
-        }
         for (std::size_t i = 0; i < batch.nRest; ++i) {
             const std::size_t p = batch.rest[i];
             labels[p - first] = classifyPixel(p, depth[p - first], params);
         }
     };
-    inBatches(first, first + count, 0, byFirst, settle);
+    inBatches(first, first + count, byPair, narrow, settle);
 }
 
 void DepthPixelStore::update(std::size_t first, std::size_t count, const int* codes, const DepthModelParams& params)
@@ -646,38 +740,28 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
     // codes[i] is that of pixel first + i.
     static const int learnAll[kBatch] = {}; // codes when none are given
     const auto codesOf = [&](std::size_t b) { return codes ? codes + (b - first) : learnAll; };
-    const auto byFirst = [&](Batch& batch) {
+    const auto byPair = [&](Batch& batch) {
         const std::size_t b = batch.first;
-        learnFirst(batch.count, codesOf(b), m_nComps + b, m_matchIdx + b, m_prevMatchIdx + b, m_frameNo + b,
-                   m_nSamples[0] + b, m_lastAccessed[0] + b, batch.needs);
+        const PairFields<int*, float*> pair{m_mu[0] + b,           m_mu[1] + b,           m_nSamples[0] + b,
+                                            m_nSamples[1] + b,     m_lastAccessed[0] + b, m_lastAccessed[1] + b,
+                                            m_nConsecutive[0] + b, m_nConsecutive[1] + b, m_starting[0] + b,
+                                            m_starting[1] + b};
+        learnByPair(batch.count, codesOf(b), m_nComps + b, m_matchIdx + b, m_prevMatchIdx + b, m_frameNo + b, pair,
+                    batch.needs);
+    };
+    const auto fetch = [&](Batch& batch) {
+        const int* batchCodes = codesOf(batch.first);
+        for (std::size_t i = 0; i < batch.nRest; ++i) {
+            const std::size_t p = batch.rest[i];
+            prefetchBlock(p, componentsToUpdate(p, batchCodes[p - batch.first]));
+        }
     };
     const auto settle = [&](Batch& batch) {
-        // A depth matched by one of the first two components, the other one
-        // (if any) matched before. Of the two, only a second component can
-        // move: past the first when its score has become higher.
-        for (std::size_t i = 0; i < batch.nPairs; ++i) {
-            const std::size_t p = batch.pairs[i];
-            const int m = m_matchIdx[p], q = m_prevMatchIdx[p], f = ++m_frameNo[p];
-            DepthBgComp c0 = component(0, p), c1 = component(1, p);
-            c0.nConsecutiveAccessingTimes += q == 0;
-            c1.nConsecutiveAccessingTimes += q == 1;
-            c0.nSamples += m == 0;
-            c1.nSamples += m == 1;
-            c0.lastAccessedFrame = m == 0 ? f : c0.lastAccessedFrame;
-            c1.lastAccessedFrame = m == 1 ? f : c1.lastAccessedFrame;
-            // m or q is 1 here; a component without depth never passes one
-            // with a depth (foundNewPosition).
-            const bool swap = score(c0) < score(c1) && (hasDepth(c1) || !hasDepth(c0));
-            setComponent(0, p, swap ? c1 : c0);
-            setComponent(1, p, swap ? c0 : c1);
-            m_matchIdx[p] = static_cast<std::int8_t>(swap ? 1 - m : m);
-            m_prevMatchIdx[p] = static_cast<std::int8_t>(swap && q >= 0 ? 1 - q : q);
-        }
         const int* batchCodes = codesOf(batch.first);
         for (std::size_t i = 0; i < batch.nRest; ++i)
-            updateWith(batch.rest[i], batchCodes[batch.rest[i] - batch.first], true, params);
+            updateWith(batch.rest[i], batchCodes[batch.rest[i] - batch.first], params);
     };
-    inBatches(first, first + count, 1, byFirst, settle);
+    inBatches(first, first + count, byPair, fetch, settle);
 }
 
 void DepthPixelStore::resetAll()

@@ -6,10 +6,10 @@
 // few depths (far surfaces, edges), mostly between their first two
 // components; a few see people go by and hold many. So:
 //   - the bookkeeping of every pixel (update count, latest depth, number of
-//     components, the two match indices) and the fields of its first two
+//     components, the two match indices) and the fields of its first three
 //     components sit in arrays of their own over all pixels: a pass streams
 //     through those it needs, and its loops over them run as vector
-//     instructions;
+//     instructions; a pixel flickering among three depths never leaves them;
 //   - the other components of a pixel lie one after the other in a block of
 //     its own, which only pixels that need them touch. The passes settle the
 //     pixels their arrays decide first and the others after, by which time
@@ -68,7 +68,7 @@ private:
     struct Batch; // the lists of pixels a pass deals with at a time
 
     // Components kept in the per-pixel arrays; the rest are in the blocks.
-    static const int kArrayComps = 2;
+    static const int kArrayComps = 3;
     struct alignas(64) Block
     {
         DepthBgComp c[kMaxComps - kArrayComps];
@@ -92,12 +92,17 @@ private:
     // Components [0, n) of pixel p from and to where they are kept.
     void gather(std::size_t p, int n, DepthBgComp* out) const;
     void scatter(std::size_t p, int n, const DepthBgComp* in);
+    // Fetches the block of pixel p ahead when components [0, n) reach into it.
     void prefetchBlock(std::size_t p, int n) const;
-    template <class First, class Settle>
-    void inBatches(std::size_t begin, std::size_t end, int more, First first, Settle settle);
-    // The update of pixel p by `code` through the whole learning step; when
-    // not `all`, false (nothing done) if the step needs the pixel's block.
-    bool updateWith(std::size_t p, int code, bool all, const DepthModelParams& params);
+    template <class First, class Narrow, class Settle>
+    void inBatches(std::size_t begin, std::size_t end, First first, Narrow narrow, Settle settle);
+    // Classification of pixel p on the components in the arrays alone: false
+    // (nothing done) when the others could change the result.
+    bool classifyInArrays(std::size_t p, int depth, const DepthModelParams& params, int& label);
+    // The components [0, n) the update of pixel p by `code` reads or writes.
+    int componentsToUpdate(std::size_t p, int code) const;
+    // The update of pixel p by `code` through the whole learning step.
+    void updateWith(std::size_t p, int code, const DepthModelParams& params);
 
     std::size_t m_n = 0;
     // The per-pixel arrays, all in one allocation (see init()).
