@@ -26,6 +26,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace DepthBgSub;
 
@@ -131,7 +132,85 @@ std::string stateRecord(const TDepthBgSub<CDepthPix>& model)
     return h.hex();
 }
 
+// Pixel (x, y) of `model` holds the same state as `want`: bookkeeping and
+// every component in use.
+::testing::AssertionResult samePixel(const TDepthBgSub<CDepthPix>& model, int x, int y, const CDepthPix& want)
+{
+    const CDepthPix got = model.pixelModel(x, y);
+    std::ostringstream a, b;
+    a << got.frameNo << ' ' << got.nComps << ' ' << got.lastDepth << ' ' << got.matchIdx << ' ' << got.prevMatchIdx;
+    b << want.frameNo << ' ' << want.nComps << ' ' << want.lastDepth << ' ' << want.matchIdx << ' '
+      << want.prevMatchIdx;
+    for (int k = 0; k < want.nComps && k < got.nComps; ++k)
+        for (const auto& [out, c] : {std::pair<std::ostringstream*, const DepthBgComp*>{&a, &got.comps[std::size_t(k)]},
+                                     {&b, &want.comps[std::size_t(k)]}})
+            *out << " | " << c->mu << ' ' << c->nSamples << ' ' << c->lastAccessedFrame << ' '
+                 << c->nConsecutiveAccessingTimes << ' ' << c->startingFrame;
+    float bg = 0;
+    model.getBgDepth(x, y, bg);
+    a << " bg " << bg;
+    b << " bg " << want.getBgDepth();
+    if (a.str() == b.str())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ")\n  model: " << a.str()
+                                         << "\n  alone: " << b.str();
+}
+
 } // namespace
+
+TEST(DepthBackgroundModel, RenderedSequenceGivesWhatEachPixelModelGivesAlone)
+{
+    // The whole-frame model (one thread and two halves) against one CDepthPix
+    // per pixel over the rendered sequence with the detection's codes:
+    // people walking and sitting, the sensor's missing readings and
+    // disparity flicker, every rule patch. Labels every frame; the state of
+    // every pixel around each clean-up and at the end.
+    SceneDescription scene;
+    QString error;
+    ASSERT_TRUE(SceneDescription::fromJson(kScene, scene, &error)) << error.toStdString();
+    SceneGenerator generator(scene);
+
+    TDepthBgSub<CDepthPix> model;
+    MultiThreadDepthBgSub halves;
+    std::vector<CDepthPix> alone;
+    TOMatrix<int> labels, halfLabels, codes;
+    for (int f = 0; f < kFrames; ++f) {
+        cv::Mat owner;
+        const TOMatrix<int> depth = depthFrame(generator, f, owner);
+        ASSERT_TRUE(model.detectAll(depth, labels)) << model.lastError();
+        ASSERT_TRUE(halves.detectAll(depth, halfLabels)) << halves.lastError();
+        alone.resize(depth.data.size());
+        for (std::size_t k = 0; k < alone.size(); ++k) {
+            ASSERT_EQ(labels.data[k], alone[k].getPixelType(depth.data[k])) << "pixel " << k << " frame " << f;
+            ASSERT_EQ(halfLabels.data[k], labels.data[k]) << "pixel " << k << " frame " << f;
+        }
+        if (f < 10) {
+            model.updateAll();
+            halves.updateAll();
+            for (CDepthPix& p : alone)
+                p.update();
+        } else {
+            codesFor(f, labels, owner, codes);
+            ASSERT_TRUE(model.update(codes));
+            ASSERT_TRUE(halves.update(codes));
+            for (std::size_t k = 0; k < alone.size(); ++k)
+                switch (codes.data[k]) {
+                case CodeLearn: alone[k].update(); break;
+                case CodeIntegrate: alone[k].integrate(); break;
+                case CodeReset: alone[k].reset(); break;
+                default: break;
+                }
+        }
+        if (f % 100 != 98 && f % 100 != 99 && f % 100 != 0 && f != kFrames - 1)
+            continue;
+        for (int y = 0; y < depth.height; ++y)
+            for (int x = 0; x < depth.width; ++x) {
+                const CDepthPix& want = alone[std::size_t(x + y * depth.width)];
+                ASSERT_TRUE(samePixel(model, x, y, want)) << "one thread, frame " << f;
+                ASSERT_TRUE(samePixel(halves, x, y, want)) << "two halves, frame " << f;
+            }
+    }
+}
 
 TEST(DepthBackgroundGolden, FixedSequenceGivesTheRecordedLabelsAndBackground)
 {
