@@ -9,7 +9,10 @@
 // gather components: more work than in the detector). Run it on two cores
 // (taskset -c 2,3 ...) so that both threaded runs get two.
 //
-// Counters: median time per frame and the worst frame over it (the model's
+// Counters: median time per frame, the mean over the scene's frames of each
+// frame's fastest pass (best ms/frame: what is left of a frame's time when
+// other programs' load is taken away, for comparisons on a shared machine),
+// and the worst frame over the median (the model's
 // clean-up of old components runs on every hundredth update of a pixel),
 // resident memory the model added, allocations per frame after the warm-up,
 // the share of pixels labelled foreground (fg%) and of those that have a
@@ -34,6 +37,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -124,10 +129,29 @@ struct Foreground
     }
 };
 
-void report(benchmark::State& state, BesideMog2::Who who, const FrameTimes& times, double megabytes,
-            const AllocationCounter& allocations)
+// The fastest pass of each frame of the scene, played again and again.
+struct FastestPasses
+{
+    std::vector<double> ms = std::vector<double>(kFrames, 1e300);
+
+    void add(std::size_t frame, FrameTimes::Clock::duration d)
+    {
+        ms[frame] = std::min(ms[frame], std::chrono::duration<double, std::milli>(d).count());
+    }
+    double mean() const
+    {
+        double sum = 0;
+        for (double v : ms)
+            sum += v;
+        return sum / double(ms.size());
+    }
+};
+
+void report(benchmark::State& state, BesideMog2::Who who, const FrameTimes& times, const FastestPasses& fastest,
+            double megabytes, const AllocationCounter& allocations)
 {
     state.counters["ms/frame"] = times.median();
+    state.counters["best ms/frame"] = fastest.mean();
     state.counters["worst/median"] = times.worstOverMedian();
     state.counters["MB"] = megabytes;
     state.counters["allocs/frame"] = double(allocations.count()) / double(state.iterations());
@@ -151,19 +175,23 @@ void runModel(benchmark::State& state, BesideMog2::Who who)
     std::size_t i = 0;
     Foreground fg;
     FrameTimes times;
+    FastestPasses fastest;
     const AllocationCounter allocations;
     for (auto _ : state) {
-        const TOMatrix<int>& d = scene.depth[i++ % scene.depth.size()];
+        const std::size_t k = i++ % scene.depth.size();
+        const TOMatrix<int>& d = scene.depth[k];
         const auto start = FrameTimes::Clock::now();
         if (!model->detectAll(d, labels) || !model->update(codes))
             state.SkipWithError(model->lastError().c_str());
-        times.add(FrameTimes::Clock::now() - start);
+        const auto took = FrameTimes::Clock::now() - start;
+        times.add(took);
+        fastest.add(k, took);
         benchmark::DoNotOptimize(labels.data.data());
         state.PauseTiming();
         fg.add(labels.data, d.data, DepthBgSub::LabelForeground);
         state.ResumeTiming();
     }
-    report(state, who, times, residentMegabytes() - before, allocations);
+    report(state, who, times, fastest, residentMegabytes() - before, allocations);
     fg.report(state);
 }
 
@@ -180,20 +208,23 @@ void runMog2(benchmark::State& state, int threads, BesideMog2::Who who)
     std::size_t i = 0;
     Foreground fg;
     FrameTimes times;
+    FastestPasses fastest;
     std::vector<int> labels;
     const AllocationCounter allocations;
     for (auto _ : state) {
         const std::size_t k = i++ % scene.depth8.size();
         const auto start = FrameTimes::Clock::now();
         mog->apply(scene.depth8[k], mask);
-        times.add(FrameTimes::Clock::now() - start);
+        const auto took = FrameTimes::Clock::now() - start;
+        times.add(took);
+        fastest.add(k, took);
         benchmark::DoNotOptimize(mask.data);
         state.PauseTiming();
         labels.assign(mask.datastart, mask.dataend);
         fg.add(labels, scene.depth[k].data, 255);
         state.ResumeTiming();
     }
-    report(state, who, times, residentMegabytes() - before, allocations);
+    report(state, who, times, fastest, residentMegabytes() - before, allocations);
     fg.report(state);
     cv::setNumThreads(previous);
 }
