@@ -422,35 +422,12 @@ void DepthPixelStore::prefetchBlock(std::size_t p, int n) const
         __builtin_prefetch(block + at, 1);
 }
 
-bool DepthPixelStore::classifyInArrays(std::size_t p, int depth, const DepthModelParams& params, int& label)
-{
-    // classify() takes the components in order and stops at the first one
-    // that matches as background: one found among the first components is
-    // the answer whatever the others hold.
-    PixelState s = state(p);
-    const int all = s.nComps;
-    s.nComps = std::min(all, kArrayComps);
-    DepthBgComp comps[kArrayComps];
-    gather(p, s.nComps, comps);
-    const int type = pixelType(s, comps, depth, params);
-    if (type != LabelBackground && all > kArrayComps)
-        return false;
-    label = type;
-    m_lastDepth[p] = depth;
-    m_matchIdx[p] = static_cast<std::int8_t>(s.matchIdx);
-    m_prevMatchIdx[p] = static_cast<std::int8_t>(s.prevMatchIdx);
-    return true;
-}
-
 int DepthPixelStore::classifyPixel(std::size_t p, int depth, const DepthModelParams& params)
 {
-    int label = LabelForeground;
-    if (classifyInArrays(p, depth, params, label))
-        return label;
     PixelState s = state(p);
     DepthBgComp comps[kMaxComps];
     gather(p, s.nComps, comps);
-    label = pixelType(s, comps, depth, params);
+    const int label = pixelType(s, comps, depth, params);
     m_lastDepth[p] = depth;
     m_matchIdx[p] = static_cast<std::int8_t>(s.matchIdx);
     m_prevMatchIdx[p] = static_cast<std::int8_t>(s.prevMatchIdx);
@@ -497,8 +474,11 @@ namespace {
 
 // Pixels a pass takes at a time: it first settles, in one loop without
 // branches that the compiler turns into vector instructions, the pixels that
-// their first two components decide; lists the others; then deals with them
-// one by one, their blocks (where they need them) fetched meanwhile.
+// the components in the arrays decide (the first three for classification,
+// the first two for learning: moving a third one costs every pixel more in
+// such a loop than it saves on the few that need it); lists the others;
+// then deals with them one by one, their blocks (where they need them)
+// fetched meanwhile.
 const std::size_t kBatch = 256;
 
 // The first loops are also compiled for processors with wider vectors, and
@@ -524,49 +504,42 @@ inline T choose(T mask, T a, T b)
     return b ^ ((a ^ b) & mask);
 }
 
-// The fields of a pixel's first two components, one array each.
-template <class Int, class Float>
-struct PairFields
-{
-    Float mu0, mu1;
-    Int nSamples0, nSamples1, lastAccessed0, lastAccessed1, nConsecutive0, nConsecutive1, starting0, starting1;
-};
-
-// Classification by the first two components, as classify() comes out for
-// them: background when the first matches, or the second matches and is a
-// new object that stays or one the pixel flickers to; settled then, or when
-// the pixel has no other component (foreground when neither matches). The
-// latest depth is recorded for every pixel, the match indices for the
-// pixels settled; the others are marked.
+// Classification by the components in the arrays, as classify() comes out
+// for them: background when the first matches, or a later one matches and
+// is a new object that stays or one the pixel flickers to; settled then,
+// or when the pixel has no other component. The latest depth is recorded
+// for every pixel, the match indices for the pixels settled; the others
+// are marked.
 VYR_VECTOR_CLONES
-void classifyByPair(std::size_t count, const int* __restrict depth, PairFields<const int*, const float*> c,
-                    const std::int8_t* __restrict nComps, const int* __restrict frameNo,
-                    std::int8_t* __restrict matchIdx, std::int8_t* __restrict prevMatchIdx,
-                    int* __restrict lastDepth, int* __restrict labels, Need* __restrict needs, float tolerance,
-                    ClassifyingParams params)
+void classifyByArrays(std::size_t count, const int* __restrict depth, ArrayFields<const int*, const float*> c,
+                      const std::int8_t* __restrict nComps, const int* __restrict frameNo,
+                      std::int8_t* __restrict matchIdx, std::int8_t* __restrict prevMatchIdx,
+                      int* __restrict lastDepth, int* __restrict labels, Need* __restrict needs, float tolerance,
+                      ClassifyingParams params)
 {
-    const float* __restrict mu0 = c.mu0;
-    const float* __restrict mu1 = c.mu1;
-    const int* __restrict nSamples1 = c.nSamples1;
-    const int* __restrict lastAccessed1 = c.lastAccessed1;
-    const int* __restrict nConsecutive1 = c.nConsecutive1;
-    const int* __restrict starting1 = c.starting1;
     const int staticMode = params.staticMode;
 #pragma GCC ivdep // the arrays never overlap
     for (std::size_t i = 0; i < count; ++i) {
         const int n = nComps[i], d = depth[i], f = frameNo[i], old = matchIdx[i], oldPrevious = prevMatchIdx[i];
         const float depthF = static_cast<float>(d);
-        const int first = (n > 0) & (std::fabs(mu0[i] - depthF) < tolerance);
-        const int second = (first ^ 1) & (n > 1) & (std::fabs(mu1[i] - depthF) < tolerance);
-        const int background1 =
-            second & ((staticMode & staysAsNewObject(nSamples1[i], starting1[i], params.T, f)) |
-                      (closeToFirst(mu0[i], mu1[i]) & flickersTo(nSamples1[i], nConsecutive1[i], lastAccessed1[i],
-                                                                 starting1[i], params.consecutiveFrames, f)));
-        const int settled = first | background1 | (n <= 2);
-        const int idx = first ? 0 : 2 * second - 1;
+        const float mu0 = c.mu[0][i];
+        const int first = (n > 0) & (std::fabs(mu0 - depthF) < tolerance);
+        int idx = first - 1, background = first;
+        for (int k = 1; k < 3; ++k) {
+            const float mu = c.mu[k][i];
+            const int matches = (background ^ 1) & (n > k) & (std::fabs(mu - depthF) < tolerance);
+            const int nSamples = c.nSamples[k][i], starting = c.starting[k][i];
+            const int isBackground =
+                matches & ((staticMode & staysAsNewObject(nSamples, starting, params.T, f)) |
+                           (closeToFirst(mu0, mu) & flickersTo(nSamples, c.nConsecutive[k][i], c.lastAccessed[k][i],
+                                                               starting, params.consecutiveFrames, f)));
+            idx = choose(-(isBackground | (matches & (idx == -1))), k, idx);
+            background |= isBackground;
+        }
+        const int settled = background | (n <= 3);
         const int previous = -(old == idx) | old; // -1 when the match stays
         needs[i] = static_cast<Need>(settled ^ 1);
-        labels[i] = first | background1 ? LabelBackground : LabelForeground;
+        labels[i] = background ? LabelBackground : LabelForeground;
         prevMatchIdx[i] = static_cast<std::int8_t>(settled ? previous : oldPrevious);
         matchIdx[i] = static_cast<std::int8_t>(settled ? idx : old);
         lastDepth[i] = d;
@@ -583,18 +556,18 @@ void classifyByPair(std::size_t count, const int* __restrict depth, PairFields<c
 VYR_VECTOR_CLONES
 void learnByPair(std::size_t count, const int* __restrict codes, const std::int8_t* __restrict nComps,
                  std::int8_t* __restrict matchIdx, std::int8_t* __restrict prevMatchIdx, int* __restrict frameNo,
-                 PairFields<int*, float*> c, Need* __restrict needs)
+                 ArrayFields<int*, float*> c, Need* __restrict needs)
 {
-    float* __restrict mu0 = c.mu0;
-    float* __restrict mu1 = c.mu1;
-    int* __restrict nSamples0 = c.nSamples0;
-    int* __restrict nSamples1 = c.nSamples1;
-    int* __restrict lastAccessed0 = c.lastAccessed0;
-    int* __restrict lastAccessed1 = c.lastAccessed1;
-    int* __restrict nConsecutive0 = c.nConsecutive0;
-    int* __restrict nConsecutive1 = c.nConsecutive1;
-    int* __restrict starting0 = c.starting0;
-    int* __restrict starting1 = c.starting1;
+    float* __restrict mu0 = c.mu[0];
+    float* __restrict mu1 = c.mu[1];
+    int* __restrict nSamples0 = c.nSamples[0];
+    int* __restrict nSamples1 = c.nSamples[1];
+    int* __restrict lastAccessed0 = c.lastAccessed[0];
+    int* __restrict lastAccessed1 = c.lastAccessed[1];
+    int* __restrict nConsecutive0 = c.nConsecutive[0];
+    int* __restrict nConsecutive1 = c.nConsecutive[1];
+    int* __restrict starting0 = c.starting[0];
+    int* __restrict starting1 = c.starting[1];
 #pragma GCC ivdep // the arrays never overlap
     for (std::size_t i = 0; i < count; ++i) {
         const int code = codes[i], n = nComps[i], m = matchIdx[i], q = prevMatchIdx[i], f = frameNo[i];
@@ -674,11 +647,10 @@ struct DepthPixelStore::Batch
 // blocks its pixels need) one batch ahead of settling the pixels on its
 // list, so that the blocks have the time of a whole batch to arrive.
 // `first(batch)` runs the first loop over batch.first and batch.count,
-// filling batch.needs; `narrow(batch)` may settle some of the listed pixels
-// on the arrays (and takes them off the list) and fetches the blocks of the
-// others; `settle(batch)` deals with the list.
-template <class First, class Narrow, class Settle>
-void DepthPixelStore::inBatches(std::size_t begin, std::size_t end, First first, Narrow narrow, Settle settle)
+// filling batch.needs; `fetch(batch)` fetches what the listed pixels need;
+// `settle(batch)` deals with them.
+template <class First, class Fetch, class Settle>
+void DepthPixelStore::inBatches(std::size_t begin, std::size_t end, First first, Fetch fetch, Settle settle)
 {
     Batch batches[2];
     const auto prepare = [&](Batch& batch, std::size_t b) {
@@ -686,7 +658,7 @@ void DepthPixelStore::inBatches(std::size_t begin, std::size_t end, First first,
         batch.count = std::min(end - b, kBatch);
         first(batch);
         batch.list();
-        narrow(batch);
+        fetch(batch);
     };
     if (begin < end)
         prepare(batches[0], begin);
@@ -703,28 +675,15 @@ void DepthPixelStore::classify(std::size_t first, std::size_t count, const int* 
     // depth[i] and labels[i] are those of pixel first + i.
     static_assert(kArrayComps >= 2, "the loops settle pixels by their first two components");
     const float tolerance = static_cast<float>(static_cast<int>(params.structure.sigma));
-    const auto byPair = [&](Batch& batch) {
+    const auto byArrays = [&](Batch& batch) {
         const std::size_t b = batch.first;
-        const PairFields<const int*, const float*> pair{
-            m_mu[0] + b,           m_mu[1] + b,           m_nSamples[0] + b,   m_nSamples[1] + b,
-            m_lastAccessed[0] + b, m_lastAccessed[1] + b, m_nConsecutive[0] + b, m_nConsecutive[1] + b,
-            m_starting[0] + b,     m_starting[1] + b};
-        classifyByPair(batch.count, depth + (b - first), pair, m_nComps + b, m_frameNo + b, m_matchIdx + b,
-                       m_prevMatchIdx + b, m_lastDepth + b, labels + (b - first), batch.needs, tolerance,
-                       params.classifying);
+        classifyByArrays(batch.count, depth + (b - first), fields<const int*, const float*>(b), m_nComps + b,
+                         m_frameNo + b, m_matchIdx + b, m_prevMatchIdx + b, m_lastDepth + b, labels + (b - first),
+                         batch.needs, tolerance, params.classifying);
     };
-    // The pixels their components in the arrays settle; the blocks of the
-    // others.
-    const auto narrow = [&](Batch& batch) {
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < batch.nRest; ++i) {
-            const std::size_t p = batch.rest[i];
-            if (classifyInArrays(p, depth[p - first], params, labels[p - first]))
-                continue;
-            prefetchBlock(p, m_nComps[p]);
-            batch.rest[kept++] = static_cast<std::uint32_t>(p);
-        }
-        batch.nRest = kept;
+    const auto fetch = [&](Batch& batch) {
+        for (std::size_t i = 0; i < batch.nRest; ++i)
+            prefetchBlock(batch.rest[i], m_nComps[batch.rest[i]]);
     };
     const auto settle = [&](Batch& batch) {
         for (std::size_t i = 0; i < batch.nRest; ++i) {
@@ -732,7 +691,7 @@ void DepthPixelStore::classify(std::size_t first, std::size_t count, const int* 
             labels[p - first] = classifyPixel(p, depth[p - first], params);
         }
     };
-    inBatches(first, first + count, byPair, narrow, settle);
+    inBatches(first, first + count, byArrays, fetch, settle);
 }
 
 void DepthPixelStore::update(std::size_t first, std::size_t count, const int* codes, const DepthModelParams& params)
@@ -740,14 +699,10 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
     // codes[i] is that of pixel first + i.
     static const int learnAll[kBatch] = {}; // codes when none are given
     const auto codesOf = [&](std::size_t b) { return codes ? codes + (b - first) : learnAll; };
-    const auto byPair = [&](Batch& batch) {
+    const auto byArrays = [&](Batch& batch) {
         const std::size_t b = batch.first;
-        const PairFields<int*, float*> pair{m_mu[0] + b,           m_mu[1] + b,           m_nSamples[0] + b,
-                                            m_nSamples[1] + b,     m_lastAccessed[0] + b, m_lastAccessed[1] + b,
-                                            m_nConsecutive[0] + b, m_nConsecutive[1] + b, m_starting[0] + b,
-                                            m_starting[1] + b};
-        learnByPair(batch.count, codesOf(b), m_nComps + b, m_matchIdx + b, m_prevMatchIdx + b, m_frameNo + b, pair,
-                    batch.needs);
+        learnByPair(batch.count, codesOf(b), m_nComps + b, m_matchIdx + b, m_prevMatchIdx + b, m_frameNo + b,
+                    fields<int*, float*>(b), batch.needs);
     };
     const auto fetch = [&](Batch& batch) {
         const int* batchCodes = codesOf(batch.first);
@@ -761,7 +716,7 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
         for (std::size_t i = 0; i < batch.nRest; ++i)
             updateWith(batch.rest[i], batchCodes[batch.rest[i] - batch.first], params);
     };
-    inBatches(first, first + count, byPair, fetch, settle);
+    inBatches(first, first + count, byArrays, fetch, settle);
 }
 
 void DepthPixelStore::resetAll()

@@ -25,6 +25,15 @@ namespace DepthBgSub {
 
 struct PixelState;
 
+// The fields of a pixel's components in the arrays, one array each, from
+// a given pixel on.
+template <class Int, class Float>
+struct ArrayFields
+{
+    Float mu[3];
+    Int nSamples[3], lastAccessed[3], nConsecutive[3], starting[3];
+};
+
 class DepthPixelStore
 {
 public:
@@ -69,6 +78,8 @@ private:
 
     // Components kept in the per-pixel arrays; the rest are in the blocks.
     static const int kArrayComps = 3;
+    static_assert(kArrayComps == int(sizeof(ArrayFields<int*, float*>::mu) / sizeof(float*)),
+                  "the whole-frame loops take the components in the arrays");
     struct alignas(64) Block
     {
         DepthBgComp c[kMaxComps - kArrayComps];
@@ -94,11 +105,22 @@ private:
     void scatter(std::size_t p, int n, const DepthBgComp* in);
     // Fetches the block of pixel p ahead when components [0, n) reach into it.
     void prefetchBlock(std::size_t p, int n) const;
-    template <class First, class Narrow, class Settle>
-    void inBatches(std::size_t begin, std::size_t end, First first, Narrow narrow, Settle settle);
-    // Classification of pixel p on the components in the arrays alone: false
-    // (nothing done) when the others could change the result.
-    bool classifyInArrays(std::size_t p, int depth, const DepthModelParams& params, int& label);
+    template <class First, class Fetch, class Settle>
+    void inBatches(std::size_t begin, std::size_t end, First first, Fetch fetch, Settle settle);
+    // The arrays of the components' fields from pixel b on.
+    template <class Int, class Float>
+    ArrayFields<Int, Float> fields(std::size_t b) const
+    {
+        ArrayFields<Int, Float> f;
+        for (int k = 0; k < kArrayComps; ++k) {
+            f.mu[k] = m_mu[k] + b;
+            f.nSamples[k] = m_nSamples[k] + b;
+            f.lastAccessed[k] = m_lastAccessed[k] + b;
+            f.nConsecutive[k] = m_nConsecutive[k] + b;
+            f.starting[k] = m_starting[k] + b;
+        }
+        return f;
+    }
     // The components [0, n) the update of pixel p by `code` reads or writes.
     int componentsToUpdate(std::size_t p, int code) const;
     // The update of pixel p by `code` through the whole learning step.
