@@ -548,15 +548,15 @@ void classifyByArrays(std::size_t count, const int* __restrict depth, ArrayField
 
 // Learning of the pixels whose depth one of their first two components
 // matched, the other one (if any) matched before, with no clean-up due (or
-// nothing it could remove: a single component just matched), as learn()
-// comes out for them: of the two only the second can move, past the first
-// when its score has become higher (a component without depth never passes
-// one with a depth). The others are marked (those left untouched by their
-// code excepted).
+// one that removes nothing from a pixel with no other component), as
+// learn() comes out for them: of the two only the second can move, past
+// the first when its score has become higher (a component without depth
+// never passes one with a depth). The others are marked (those left
+// untouched by their code excepted).
 VYR_VECTOR_CLONES
 void learnByPair(std::size_t count, const int* __restrict codes, const std::int8_t* __restrict nComps,
                  std::int8_t* __restrict matchIdx, std::int8_t* __restrict prevMatchIdx, int* __restrict frameNo,
-                 ArrayFields<int*, float*> c, Need* __restrict needs)
+                 ArrayFields<int*, float*> c, Need* __restrict needs, int forgetThreshold)
 {
     float* __restrict mu0 = c.mu[0];
     float* __restrict mu1 = c.mu[1];
@@ -573,16 +573,21 @@ void learnByPair(std::size_t count, const int* __restrict codes, const std::int8
         const int code = codes[i], n = nComps[i], m = matchIdx[i], q = prevMatchIdx[i], f = frameNo[i];
         const int learning = code == CodeLearn;
         const int noCleanUp = static_cast<unsigned>(f + 1) % 100u != 0;
-        const int single = (m == 0) & (q == -1) & (n == 1); // nothing a clean-up could remove
-        const int pair = learning & (m >= 0) & (m < 2) & (m < n) & (q < 2) & (q < n) & (noCleanUp | single);
+        const int g = f + 1;
+        const int accessed0 = lastAccessed0[i], accessed1 = lastAccessed1[i], t0 = starting0[i], t1 = starting1[i];
+        // On a clean-up, removeOldComponent() would remove a component
+        // unseen for longer than its matches and the threshold (the one
+        // matched now never is).
+        const int candidate = learning & (m >= 0) & (m < 2) & (m < n) & (q < 2) & (q < n) & (noCleanUp | (n <= 2));
+        const int forgotten0 = (n > 0) & (m != 0) & (accessed0 - g + nSamples0[i] < -forgetThreshold);
+        const int forgotten1 = (n > 1) & (m != 1) & (accessed1 - g + nSamples1[i] < -forgetThreshold);
+        const int pair = candidate & (noCleanUp | ((forgotten0 | forgotten1) ^ 1));
         const int rest = (pair ^ 1) & (learning | (code == CodeReset) | (code == CodeIntegrate));
         needs[i] = static_cast<Need>(rest);
-        const int g = f + 1;
         const float m0 = mu0[i], m1 = mu1[i];
         std::uint32_t bits0, bits1;
         std::memcpy(&bits0, &m0, sizeof bits0);
         std::memcpy(&bits1, &m1, sizeof bits1);
-        const int accessed0 = lastAccessed0[i], accessed1 = lastAccessed1[i], t0 = starting0[i], t1 = starting1[i];
         const int a0 = nConsecutive0[i] + (pair & (q == 0)), a1 = nConsecutive1[i] + (pair & (q == 1));
         const int s0 = nSamples0[i] + (pair & (m == 0)), s1 = nSamples1[i] + (pair & (m == 1));
         const int l0 = choose(-(pair & (m == 0)), g, accessed0), l1 = choose(-(pair & (m == 1)), g, accessed1);
@@ -702,7 +707,7 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
     const auto byArrays = [&](Batch& batch) {
         const std::size_t b = batch.first;
         learnByPair(batch.count, codesOf(b), m_nComps + b, m_matchIdx + b, m_prevMatchIdx + b, m_frameNo + b,
-                    fields<int*, float*>(b), batch.needs);
+                    fields<int*, float*>(b), batch.needs, params.structure.forgetThreshold);
     };
     const auto fetch = [&](Batch& batch) {
         const int* batchCodes = codesOf(batch.first);
