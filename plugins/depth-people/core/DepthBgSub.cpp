@@ -504,6 +504,79 @@ inline T choose(T mask, T a, T b)
     return b ^ ((a ^ b) & mask);
 }
 
+// One component in the registers of the loops below: its depth as bits
+// (moved, never computed with), the other fields as they are stored.
+struct Slot
+{
+    std::uint32_t mu;
+    int nSamples, lastAccessed, nConsecutive, starting;
+};
+
+template <class Int, class Float>
+inline Slot loadSlot(const ArrayFields<Int, Float>& c, int k, std::size_t i)
+{
+    const float mu = c.mu[k][i];
+    Slot s;
+    std::memcpy(&s.mu, &mu, sizeof mu);
+    s.nSamples = c.nSamples[k][i];
+    s.lastAccessed = c.lastAccessed[k][i];
+    s.nConsecutive = c.nConsecutive[k][i];
+    s.starting = c.starting[k][i];
+    return s;
+}
+
+inline void storeSlot(const ArrayFields<int*, float*>& c, int k, std::size_t i, const Slot& s)
+{
+    float mu;
+    std::memcpy(&mu, &s.mu, sizeof mu);
+    c.mu[k][i] = mu;
+    c.nSamples[k][i] = s.nSamples;
+    c.lastAccessed[k][i] = s.lastAccessed;
+    c.nConsecutive[k][i] = s.nConsecutive;
+    c.starting[k][i] = s.starting;
+}
+
+// a where `mask` is -1, b where it is 0.
+inline Slot choose(int mask, const Slot& a, const Slot& b)
+{
+    return Slot{choose(static_cast<std::uint32_t>(mask), a.mu, b.mu), choose(mask, a.nSamples, b.nSamples),
+                choose(mask, a.lastAccessed, b.lastAccessed), choose(mask, a.nConsecutive, b.nConsecutive),
+                choose(mask, a.starting, b.starting)};
+}
+
+inline int slotScore(const Slot& s) { return s.lastAccessed + s.nSamples + s.nConsecutive; }
+
+inline int slotHasDepth(const Slot& s)
+{
+    float mu;
+    std::memcpy(&mu, &s.mu, sizeof mu);
+    return mu >= 0.001f;
+}
+
+// sort() over three components: component idx (-1 to 2) moves toward 0
+// past every one of strictly lower score, one without depth never to the
+// first place while that has a depth; `other` follows its component;
+// returns the new index.
+inline int sortThree(int idx, Slot& c0, Slot& c1, Slot& c2, int& other)
+{
+    const int one = idx == 1, two = idx == 2, moves = one | two;
+    const Slot moved = choose(-two, c2, c1);
+    const int s = slotScore(moved);
+    const int pastFirst = (slotHasDepth(moved) | (slotHasDepth(c0) ^ 1)) & (slotScore(c0) < s);
+    const int pastSecond = slotScore(c1) < s;
+    // The new place: 0 or 1 for the second; 0, 1 or 2 for the third.
+    const int p = one ? 1 - pastFirst : two ? 2 - pastSecond * (1 + pastFirst) : idx;
+    const int at0 = moves & (p == 0), at1 = moves & (p == 1), at2 = two & (p == 2);
+    const Slot n1 = choose(-at1, moved, choose(-at0, c0, c1));
+    const Slot n2 = choose(-at2, moved, choose(-(two & (p < 2)), c1, c2));
+    c0 = choose(-at0, moved, c0);
+    c1 = n1;
+    c2 = n2;
+    const int shifted = (other >= p) & (other < idx);
+    other = choose(-moves, choose(-(other == idx), p, other + shifted), other);
+    return p;
+}
+
 // Classification by the components in the arrays, as classify() comes out
 // for them: background when the first matches, or a later one matches and
 // is a new object that stays or one the pixel flickers to; settled then,
@@ -614,6 +687,41 @@ void learnByPair(std::size_t count, const int* __restrict codes, const std::int8
     }
 }
 
+// Learning of pixels whose depth one of the components in the arrays
+// matched, the one matched before (if any) among them too, with no clean-up
+// due, as learn() comes out for them; their fields copied one after the
+// other (`count` of them).
+VYR_VECTOR_CLONES
+void learnInArrays(std::size_t count, int* __restrict matchIdx, int* __restrict prevMatchIdx,
+                   int* __restrict frameNo, ArrayFields<int*, float*> c)
+{
+#pragma GCC ivdep // the arrays never overlap
+    for (std::size_t i = 0; i < count; ++i) {
+        const int m = matchIdx[i], q = prevMatchIdx[i], f = frameNo[i];
+        const int g = f + 1;
+        Slot s0 = loadSlot(c, 0, i), s1 = loadSlot(c, 1, i), s2 = loadSlot(c, 2, i);
+        s0.nConsecutive += q == 0;
+        s1.nConsecutive += q == 1;
+        s2.nConsecutive += q == 2;
+        s0.nSamples += m == 0;
+        s1.nSamples += m == 1;
+        s2.nSamples += m == 2;
+        s0.lastAccessed = choose(-(m == 0), g, s0.lastAccessed);
+        s1.lastAccessed = choose(-(m == 1), g, s1.lastAccessed);
+        s2.lastAccessed = choose(-(m == 2), g, s2.lastAccessed);
+        // sortUpdatedComp(): the lower index first.
+        int a = choose(-(m < q), m, q), b = choose(-(m < q), q, m);
+        a = sortThree(a, s0, s1, s2, b);
+        b = sortThree(b, s0, s1, s2, a);
+        storeSlot(c, 0, i, s0);
+        storeSlot(c, 1, i, s1);
+        storeSlot(c, 2, i, s2);
+        frameNo[i] = g;
+        matchIdx[i] = choose(-(m < q), a, b);
+        prevMatchIdx[i] = choose(-(m < q), b, a);
+    }
+}
+
 // The positions of the pixels of a batch marked by the first loop.
 void listNeeds(const Need* needs, std::size_t count, std::size_t first, std::uint32_t* rest, std::size_t& nRest)
 {
@@ -716,9 +824,63 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
             prefetchBlock(p, componentsToUpdate(p, batchCodes[p - batch.first]));
         }
     };
+    // Pixels learnt among the three components in the arrays, their
+    // fields copied one after the other for the loop that learns them.
+    struct Trio
+    {
+        std::uint32_t pixel[kBatch];
+        int m[kBatch], q[kBatch], frameNo[kBatch];
+        float mu[kArrayComps][kBatch];
+        int nSamples[kArrayComps][kBatch], lastAccessed[kArrayComps][kBatch], nConsecutive[kArrayComps][kBatch],
+            starting[kArrayComps][kBatch];
+    } trio;
+    ArrayFields<int*, float*> trioFields;
+    for (int k = 0; k < kArrayComps; ++k) {
+        trioFields.mu[k] = trio.mu[k];
+        trioFields.nSamples[k] = trio.nSamples[k];
+        trioFields.lastAccessed[k] = trio.lastAccessed[k];
+        trioFields.nConsecutive[k] = trio.nConsecutive[k];
+        trioFields.starting[k] = trio.starting[k];
+    }
     const auto settle = [&](Batch& batch) {
         const int* batchCodes = codesOf(batch.first);
-        for (std::size_t i = 0; i < batch.nRest; ++i)
+        std::size_t nTrio = 0, kept = 0;
+        for (std::size_t i = 0; i < batch.nRest; ++i) {
+            const std::size_t p = batch.rest[i];
+            const int n = m_nComps[p], m = m_matchIdx[p], q = m_prevMatchIdx[p], f = m_frameNo[p];
+            if (batchCodes[p - batch.first] != CodeLearn || m < 0 || m >= std::min(n, kArrayComps) ||
+                q >= std::min(n, kArrayComps) || (f + 1) % 100 == 0) {
+                batch.rest[kept++] = static_cast<std::uint32_t>(p);
+                continue;
+            }
+            trio.pixel[nTrio] = static_cast<std::uint32_t>(p);
+            trio.m[nTrio] = m;
+            trio.q[nTrio] = q;
+            trio.frameNo[nTrio] = f;
+            for (int k = 0; k < kArrayComps; ++k) {
+                trio.mu[k][nTrio] = m_mu[k][p];
+                trio.nSamples[k][nTrio] = m_nSamples[k][p];
+                trio.lastAccessed[k][nTrio] = m_lastAccessed[k][p];
+                trio.nConsecutive[k][nTrio] = m_nConsecutive[k][p];
+                trio.starting[k][nTrio] = m_starting[k][p];
+            }
+            ++nTrio;
+        }
+        learnInArrays(nTrio, trio.m, trio.q, trio.frameNo, trioFields);
+        for (std::size_t j = 0; j < nTrio; ++j) {
+            const std::size_t p = trio.pixel[j];
+            m_matchIdx[p] = static_cast<std::int8_t>(trio.m[j]);
+            m_prevMatchIdx[p] = static_cast<std::int8_t>(trio.q[j]);
+            m_frameNo[p] = trio.frameNo[j];
+            for (int k = 0; k < kArrayComps; ++k) {
+                m_mu[k][p] = trio.mu[k][j];
+                m_nSamples[k][p] = trio.nSamples[k][j];
+                m_lastAccessed[k][p] = trio.lastAccessed[k][j];
+                m_nConsecutive[k][p] = trio.nConsecutive[k][j];
+                m_starting[k][p] = trio.starting[k][j];
+            }
+        }
+        for (std::size_t i = 0; i < kept; ++i)
             updateWith(batch.rest[i], batchCodes[batch.rest[i] - batch.first], params);
     };
     inBatches(first, first + count, byArrays, fetch, settle);
