@@ -140,24 +140,24 @@ cv::Point3f vyrDataActor::getCurrentPosition() const
     return d()->currentPosition;
 }
 
-const std::map<CSynchronizer, cv::Point3f>& vyrDataActor::getTrajectory() const
+const vyrTrajectory& vyrDataActor::getTrajectory() const
 {
     return d()->trajectory;
 }
 
-void vyrDataActor::setTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory)
+void vyrDataActor::setTrajectory(const vyrTrajectory& trajectory)
 {
     d()->trajectory = trajectory;
 }
 
-void vyrDataActor::setTrajectory(std::map<CSynchronizer, cv::Point3f>&& trajectory)
+void vyrDataActor::setTrajectory(vyrTrajectory&& trajectory)
 {
     d()->trajectory = std::move(trajectory);
 }
 
-std::map<CSynchronizer, cv::Point3f> vyrDataActor::takeTrajectory()
+vyrTrajectory vyrDataActor::takeTrajectory()
 {
-    std::map<CSynchronizer, cv::Point3f> taken;
+    vyrTrajectory taken;
     taken.swap(d()->trajectory);
     return taken;
 }

@@ -7,6 +7,7 @@
 #include "SkeletonStructure.h"
 #include "vyrAbstractData.h"
 #include "vyrDataLinkedPhysicalObject.h"
+#include "vyrTrajectory.h"
 
 #include <QSharedPointer>
 
@@ -30,7 +31,7 @@ public:
     Information3D information3D;
     cv::Rect boundingBox2D = cv::Rect(-1, -1, 0, 0);
     cv::Point3f currentPosition = cv::Point3f(0.0f, 0.0f, 0.0f);
-    std::map<CSynchronizer, cv::Point3f> trajectory;
+    vyrTrajectory trajectory;
     SkeletonStructure skeleton;
     SharedList<cv::Point> pixels;
     SharedList<cv::Point3f> voxels;
@@ -78,12 +79,12 @@ public:
     void setCurrentPosition(const cv::Point3f& position);
     cv::Point3f getCurrentPosition() const;
 
-    const std::map<CSynchronizer, cv::Point3f>& getTrajectory() const;
-    void setTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory);
-    void setTrajectory(std::map<CSynchronizer, cv::Point3f>&& trajectory);
+    const vyrTrajectory& getTrajectory() const;
+    void setTrajectory(const vyrTrajectory& trajectory);
+    void setTrajectory(vyrTrajectory&& trajectory);
     // The trajectory handed over whole, without a copy; this actor's is then
     // empty.
-    std::map<CSynchronizer, cv::Point3f> takeTrajectory();
+    vyrTrajectory takeTrajectory();
     // Adds (stamp, current position) unless the stamp's millisecond is there.
     void updateTrajectory(const CSynchronizer& stamp);
 

@@ -66,12 +66,12 @@ void drawObjs(const std::list<vyrDataPhysicalObject>& objects, cv::Mat& image, i
     }
 }
 
-void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, cv::Mat& image)
+void drawTrajectory(const vyrTrajectory& trajectory, cv::Mat& image)
 {
     drawTrajectory(trajectory, image, convertWorld2ImageFixed, Red, 1);
 }
 
-void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, cv::Mat& image, WorldToImage projection,
+void drawTrajectory(const vyrTrajectory& trajectory, cv::Mat& image, WorldToImage projection,
                     const cv::Scalar& colour, int thickness)
 {
     if (trajectory.empty())

@@ -34,7 +34,7 @@ void drawObjs(const std::list<vyrDataPhysicalObject>& objects, cv::Mat& image, i
 
 // The most recent part of a trajectory in red: at most 8 segments, joining
 // its 9 most recent points.
-void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, cv::Mat& image);
+void drawTrajectory(const vyrTrajectory& trajectory, cv::Mat& image);
 
 // A program's projection of camera-frame points into its image.
 using WorldToImage = void (*)(cv::Point3f point, cv::Point& pixel);
@@ -42,7 +42,7 @@ using WorldToImage = void (*)(cv::Point3f point, cv::Point& pixel);
 // The drawings above under another projection: the trajectory in the given
 // colour and thickness, the zones, and the fixed-colour actor (its box, its
 // trajectory in red, its console trace and its marker circle).
-void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, cv::Mat& image, WorldToImage project,
+void drawTrajectory(const vyrTrajectory& trajectory, cv::Mat& image, WorldToImage project,
                     const cv::Scalar& colour, int thickness);
 void drawZones(const std::list<ContextElement>& elements, cv::Mat& image, WorldToImage project);
 void drawFixedColourActor(const vyrDataActor& actor, cv::Mat& image, WorldToImage project);

@@ -151,14 +151,15 @@ struct Cursor
     ~Cursor() { retire(); }
 };
 
-thread_local Cursor cursor;
+// One cursor per stream, so that the streams never share a block.
+thread_local Cursor cursors[2];
 
 } // namespace
 
-void* allocate(std::size_t size)
+void* allocate(std::size_t size, Stream stream)
 {
     size = (size + alignment - 1) & ~(alignment - 1);
-    Cursor& c = cursor;
+    Cursor& c = cursors[stream == Stream::Lasting ? 1 : 0];
     if (static_cast<std::size_t>(c.end - c.next) < size) {
         c.retire();
         c.block = takeBlock();

@@ -1,7 +1,7 @@
 #pragma once
 
-// Storage for the nodes of per-point lists: the detection's pixel lists and
-// the objects' pixel and voxel lists.
+// Storage for the nodes of per-point lists and maps: the detection's pixel
+// lists, the objects' pixel and voxel lists and the actors' trajectories.
 //
 // A frame builds and drops hundreds of thousands of one-point list nodes.
 // Taken one by one from the general heap they end up scattered over it as the
@@ -16,10 +16,17 @@
 // general heap), and a block emptied beyond the stock gives its memory back
 // while keeping its addresses for a later block.
 //
-// `NodeBlockAllocator<T>` is a stateless allocator over these blocks: any two
-// compare equal, so lists using it move, swap and splice as with
-// std::allocator. Requests for more than one object or for larger objects go
-// to operator new.
+// Nodes kept for hours (a track's trajectory, one point a frame) come from
+// blocks of their own, never shared with the per-frame nodes: one such node
+// in a block of per-frame nodes would keep the whole block from going back,
+// and taken from the general heap they leave it in ever more small free
+// pieces between them, so that every allocation of the chain searched longer
+// as the tracks aged.
+//
+// `NodeBlockAllocator<T, Nodes>` is a stateless allocator over these blocks:
+// any two of one type compare equal, so containers using it move, swap and
+// splice as with std::allocator. Requests for more than one object or for
+// larger objects go to operator new.
 
 #include <cstddef>
 #include <new>
@@ -29,8 +36,20 @@ namespace nodeblocks {
 // Largest object handed out from the blocks; larger ones use operator new.
 constexpr std::size_t maxObjectSize = 256;
 
+// Which blocks a node comes from: nodes built and dropped within a few
+// frames, or nodes kept as long as a track lives.
+enum class Stream { Passing, Lasting };
+struct PassingNodes
+{
+    static constexpr Stream stream = Stream::Passing;
+};
+struct LastingNodes
+{
+    static constexpr Stream stream = Stream::Lasting;
+};
+
 // `size` at most maxObjectSize; the result is aligned to 16 bytes.
-void* allocate(std::size_t size);
+void* allocate(std::size_t size, Stream stream = Stream::Passing);
 // `p` from allocate(), released once.
 void release(void* p) noexcept;
 
@@ -42,7 +61,7 @@ std::size_t blocksInStock();
 
 } // namespace nodeblocks
 
-template <class T>
+template <class T, class Nodes = nodeblocks::PassingNodes>
 class NodeBlockAllocator
 {
 public:
@@ -50,14 +69,14 @@ public:
 
     NodeBlockAllocator() noexcept = default;
     template <class U>
-    NodeBlockAllocator(const NodeBlockAllocator<U>&) noexcept
+    NodeBlockAllocator(const NodeBlockAllocator<U, Nodes>&) noexcept
     {
     }
 
     T* allocate(std::size_t n)
     {
         if (fromBlocks(n))
-            return static_cast<T*>(nodeblocks::allocate(sizeof(T)));
+            return static_cast<T*>(nodeblocks::allocate(sizeof(T), Nodes::stream));
         return static_cast<T*>(::operator new(n * sizeof(T)));
     }
 

@@ -90,12 +90,12 @@ void drawLPObjs(const std::list<QSharedPointer<vyrDataLinkedPhysicalObject>>& li
             cv::rectangle(image, node->physicalObject->getBoundingBox2D(), Red, 2, 8, 0);
 }
 
-void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, cv::Mat& image)
+void drawTrajectory(const vyrTrajectory& trajectory, cv::Mat& image)
 {
     ::drawTrajectory(trajectory, image, convertWorld2ImageFixed, Red, 1);
 }
 
-void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, int index, cv::Mat& image)
+void drawTrajectory(const vyrTrajectory& trajectory, int index, cv::Mat& image)
 {
     std::cout << "\n length: " << trajectory.size();
     ::drawTrajectory(trajectory, image, convertWorld2ImageFixed, tableColour(unsigned(index)), 2);

@@ -40,10 +40,10 @@ void drawLPObjs(const std::list<QSharedPointer<vyrDataLinkedPhysicalObject>>& li
 
 // The trajectory in red, thickness 1: at most 8 segments over its 9 newest
 // points.
-void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, cv::Mat& image);
+void drawTrajectory(const vyrTrajectory& trajectory, cv::Mat& image);
 // "\n length: " and the point count on standard output, then the same walk
 // in colour table entry `index`, thickness 2.
-void drawTrajectory(const std::map<CSynchronizer, cv::Point3f>& trajectory, int index, cv::Mat& image);
+void drawTrajectory(const vyrTrajectory& trajectory, int index, cv::Mat& image);
 // The zones' outlines in red.
 void drawZones(const std::list<ContextElement>& elements, cv::Mat& image);
 // The monitoring programs' actor drawing (green box, red trajectory, console

@@ -295,12 +295,26 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
         if (moved > s.stillDistance && apart < s.minFeetDistance && apart < moved)
             seen[k] = false;
     }
+    // A foot seen stood still (FeetTrack::planted) when it stayed within
+    // stillDistance of its last place or of the place before that. It is
+    // smoothed only when it stayed within stillDistance of both: a foot that
+    // moved little since the last frame but farther since the one before is
+    // on its way (a swing whose moves come unevenly); held back, it would fall
+    // behind its leg, and its next move, the lag included, would look like the
+    // jump of a planted foot.
+    bool stoodStill[2] = {false, false}, smoothed[2] = {false, false};
+    for (int k = 0; k < 2; ++k) {
+        if (!seen[k] || !track.valid)
+            continue;
+        const bool overOne = cv::norm(ankle[k] - toVec(track.feet[k])) < s.stillDistance;
+        const bool overTwo = track.hasEarlier[k] && cv::norm(ankle[k] - toVec(track.earlier[k])) < s.stillDistance;
+        stoodStill[k] = overOne || overTwo;
+        smoothed[k] = overOne && (overTwo || !track.hasEarlier[k]);
+    }
     bool have[2] = {seen[0], seen[1]};
     for (int k = 0; k < 2; ++k) {
         if (seen[k]) {
-            track.planted[k] = track.valid
-                               && (cv::norm(ankle[k] - toVec(track.feet[k])) < s.stillDistance
-                                   || (track.hasEarlier[k] && cv::norm(ankle[k] - toVec(track.earlier[k])) < s.stillDistance));
+            track.planted[k] = stoodStill[k];
             track.hasEarlier[k] = track.valid;
             track.earlier[k] = track.feet[k];
             track.missing[k] = 0;
@@ -329,7 +343,7 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
     if (track.valid) {
         for (int k = 0; k < 2; ++k) {
             const cv::Vec3d previous = toVec(track.feet[k]);
-            if (seen[k] && cv::norm(ankle[k] - previous) < s.stillDistance)
+            if (smoothed[k])
                 ankle[k] = previous + s.smoothing * (ankle[k] - previous);
         }
     }

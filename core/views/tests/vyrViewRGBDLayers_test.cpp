@@ -105,7 +105,7 @@ struct TrajectoryCase
 TEST_F(RGBDLayersTest, TrajectoryDrawsAtMostLengthMinusTwoSegmentsFromTheNewest)
 {
     // Five points at x = 0, 100, ..., 400 mm, 1 m away: image x = 320 ... 520.
-    std::map<CSynchronizer, cv::Point3f> trajectory;
+    vyrTrajectory trajectory;
     for (int i = 0; i < 5; ++i)
         trajectory[stampAt(i * 40)] = cv::Point3f(100.0f * i, 0.0f, 1000.0f);
     auto a = actor(2, cv::Rect(0, 0, 1, 1));
@@ -421,7 +421,7 @@ TEST_F(RGBDLayersTest, FullDrawingIsSavedForInspection)
             if ((x - 320) * (x - 320) + (y - 200) * (y - 200) / 8 < 900)
                 pixels.emplace_back(x, y);
     person->setPixels(pixels);
-    std::map<CSynchronizer, cv::Point3f> trajectory;
+    vyrTrajectory trajectory;
     for (int i = 0; i < 12; ++i)
         trajectory[stampAt(i * 100)] = cv::Point3f(-800.0f + 70.0f * i, 900.0f, 3000.0f + 40.0f * i);
     person->setTrajectory(trajectory);

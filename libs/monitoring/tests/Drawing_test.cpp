@@ -48,7 +48,7 @@ cv::Point3f pointAt(int column, int row)
 
 TEST(Drawing, TrajectoryShowsItsNineMostRecentPoints)
 {
-    std::map<CSynchronizer, cv::Point3f> trajectory;
+    vyrTrajectory trajectory;
     std::vector<cv::Point> pixels;
     for (int i = 0; i < 12; ++i) {
         CSynchronizer s;

@@ -79,3 +79,24 @@ TEST(NodeBlocks, MemoryBeyondTheStockGoesBackAndIsTakenAgain)
     const Points again = fill(1200);
     EXPECT_LT(residentMegabytes() - residentFull, 4.0);
 }
+
+// A track adds a lasting node (a trajectory point) every frame while the
+// frame's pixel lists come and go. The lasting nodes fill blocks of their
+// own: a frame's blocks all go back once its lists are dropped, instead of
+// each being kept by the one lasting node taken in the middle of them.
+TEST(NodeBlocks, LastingNodesKeepNoBlockOfTheFrames)
+{
+    using Lasting = std::list<long, NodeBlockAllocator<long, nodeblocks::LastingNodes>>;
+    const auto inUse = [] { return nodeblocks::blocksHeld() - nodeblocks::blocksInStock(); };
+    const std::size_t before = inUse();
+    Lasting trajectory;
+    for (int frame = 0; frame < 300; ++frame) {
+        Points pixels = fill(1);
+        trajectory.push_back(frame);
+        Points more = fill(1);
+    }
+    // 300 lasting nodes fit in one block; with the thread's current block of
+    // each stream, at most a few blocks beyond what was in use before.
+    EXPECT_LE(inUse(), before + 3u);
+    EXPECT_EQ(trajectory.size(), 300u);
+}

@@ -22,9 +22,9 @@ CSynchronizer stampAt(int second)
 
 // A trajectory whose points project to (339 + 10 i, 242): points i of X =
 // 10 i / 594 at Z = 1.
-std::map<CSynchronizer, cv::Point3f> trajectory(int points)
+vyrTrajectory trajectory(int points)
 {
-    std::map<CSynchronizer, cv::Point3f> path;
+    vyrTrajectory path;
     for (int i = 0; i < points; ++i)
         path[stampAt(i)] = cv::Point3f(10.0f * i / 594.0f + 1e-4f, 0.0f, 1.0f);
     return path;

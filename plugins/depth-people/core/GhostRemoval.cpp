@@ -117,12 +117,21 @@ bool isSeenThroughPixel(const std::vector<std::uint8_t>& steadyFrames, int width
     return isBehindBackground(p.depth, background) && k < steadyFrames.size() && steadyFrames[k] >= minFrames;
 }
 
-// One walk over an object's pixels that have a background: how many there
-// are, how many are seen through, and how many of the others lie behind
-// their background without keeping still.
+// A depth on the background within the sensor's noise either side: a pixel
+// whose background was just learnt again from what a ghost uncovered shows
+// the room's depth steps around it for a while, foreground until the model
+// has learnt them all. Such a pixel says nothing about what the object is.
+bool isOnBackground(int depth, int background)
+{
+    return !isBehindBackground(depth, background) && depth + behindMargin(background) >= background;
+}
+
+// One walk over an object's pixels that lie off their background (behind it
+// or in front of it): how many there are, how many are seen through, and how
+// many of the others lie behind their background without keeping still.
 struct SeenThroughCounts
 {
-    int withBackground = 0;
+    int offBackground = 0;
     int seenThrough = 0;
     int moving = 0;
 };
@@ -135,7 +144,9 @@ SeenThroughCounts countSeenThrough(const DepthBackground& bg, const std::vector<
         const int g = bgDepthAt(bg, p.x, p.y);
         if (g <= 0)
             continue;
-        ++c.withBackground;
+        if (isOnBackground(p.depth, g))
+            continue;
+        ++c.offBackground;
         if (isSeenThroughPixel(steadyFrames, width, minFrames, p, g))
             ++c.seenThrough;
         else
@@ -146,7 +157,7 @@ SeenThroughCounts countSeenThrough(const DepthBackground& bg, const std::vector<
 
 bool isSeenThroughAsAWhole(const SeenThroughCounts& c)
 {
-    return c.withBackground >= kMinSeenThroughPixels && 10 * c.seenThrough >= 9 * c.withBackground;
+    return c.offBackground >= kMinSeenThroughPixels && 10 * c.seenThrough >= 9 * c.offBackground;
 }
 
 bool isSeenThroughAndMoving(const SeenThroughCounts& c)

@@ -45,13 +45,16 @@ GhostBorderType classifyGhostBorderPoint(Pos p, const TOMatrix<int>& depthMap, i
                                          const TOMatrix<int>& labelMap);
 bool isGhostObj(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
                 const TOMatrix<int>& labelMap, const DepthObj& obj);
-// Seen through: at least 90 % of the object's pixels that have a background
-// (and at least kMinSeenThroughPixels of them) lie behind it and have kept
-// still there for `minFrames` frames or more (`steadyFrames`: per pixel of a
+// Seen through: at least 90 % of the object's pixels that lie off their
+// background, behind it or in front of it (and at least
+// kMinSeenThroughPixels of them), lie behind it and have kept still there for
+// `minFrames` frames or more (`steadyFrames`: per pixel of a
 // frame `width` wide, the frames it has shown a steady depth behind its
 // background). Nothing in front of the learnt room looks like that: it is
 // what a moved piece of background (a person present while the room was
-// learnt) uncovered, whatever its outline. Someone walking away across the
+// learnt) uncovered, whatever its outline. Pixels without a background, or
+// on it within the sensor's noise (where the room uncovered a moment ago was
+// learnt again and still shows its other depth steps), say nothing. Someone walking away across the
 // place where they stood is seen behind that background too, but their depth
 // does not keep still.
 const int kMinSeenThroughPixels = 100;

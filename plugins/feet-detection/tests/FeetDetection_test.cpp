@@ -221,7 +221,9 @@ TEST(FeetDetection, LegMissingFromThePointsKeepsItsFoot)
 // stood still cannot be 150 mm away one frame later (its leg's points were
 // drawn towards the other leg, as when the swinging leg passes in front of a
 // half-hidden planted one), but a foot lifting off at a real pace is
-// followed frame by frame. A foot back within stillDistance of where it was
+// followed frame by frame, also when a short move comes between longer ones
+// (smoothed back like a planted foot's, it would fall behind and its next
+// move look like a jump). A foot back within stillDistance of where it was
 // two frames before stands still, though it wavered between.
 TEST(FeetDetection, PlantedFootGetsGoingFromRest)
 {
@@ -240,6 +242,8 @@ TEST(FeetDetection, PlantedFootGetsGoingFromRest)
         {"points drawn away over two frames", {250, 300, 0}, {0, 0, 0}},
         {"wavering, then drawn away", {50, 5, 155, 5}, {50, 5, 5, 5}},
         {"lifting off", {16, 67, 150, 250, 350}, {16, 67, 150, 250, 350}},
+        // A short move between longer ones: on its way, not smoothed back.
+        {"lifting off unevenly", {47, 100, 130, 215, 300}, {47, 100, 130, 215, 300}},
     };
     for (const Case& c : cases) {
         auto detection = newDetection();

@@ -34,7 +34,7 @@ QSharedPointer<vyrDataActor> filedCopy(const vyrDataActor& actor)
     auto recent = trajectory.end();
     for (int k = 0; k < recentPoints && recent != trajectory.begin(); ++k)
         --recent;
-    copy->setTrajectory(std::map<CSynchronizer, cv::Point3f>(recent, trajectory.end()));
+    copy->setTrajectory(vyrTrajectory(recent, trajectory.end()));
     const auto linked = actor.getLinkedPhysicalObjectList();
     if (!linked.empty() && linked.front()) {
         QSharedPointer<vyrDataLinkedPhysicalObject> node(new vyrDataLinkedPhysicalObject());
@@ -249,7 +249,7 @@ void MasterThread::drawTrajectories(SpTPOList& actors, cv::Mat& homography, cv::
     }
 }
 
-void MasterThread::drawTrajectoryProjection(const std::map<CSynchronizer, cv::Point3f>& trajectory,
+void MasterThread::drawTrajectoryProjection(const vyrTrajectory& trajectory,
                                             int, cv::Mat& homography, cv::Point2d& offset,
                                             const int& camera)
 {
@@ -268,7 +268,7 @@ void MasterThread::drawTrajectoryProjection(const std::map<CSynchronizer, cv::Po
 }
 
 void MasterThread::drawTrajectoryCentralPoint(
-    const std::map<CSynchronizer, cv::Point3f>& trajectory, const int& colour, cv::Mat&,
+    const vyrTrajectory& trajectory, const int& colour, cv::Mat&,
     cv::Point2d&, const int& camera)
 {
     if (camera != 0 && camera != 1)

@@ -4,6 +4,7 @@
 #include "MatchingRunner.h"
 #include "TrajFusionTypes.h"
 #include "vyrAbstractDataCalibrationWithDepth.h"
+#include "vyrTrajectory.h"
 
 #include <QColor>
 #include <QImage>
@@ -48,10 +49,10 @@ public:
 
     void drawTrajectories(SpTPOList& actors, cv::Mat& homography, cv::Point2d& offset,
                           const int& camera);
-    void drawTrajectoryProjection(const std::map<CSynchronizer, cv::Point3f>& trajectory,
+    void drawTrajectoryProjection(const vyrTrajectory& trajectory,
                                   int colour, cv::Mat& homography, cv::Point2d& offset,
                                   const int& camera);
-    void drawTrajectoryCentralPoint(const std::map<CSynchronizer, cv::Point3f>& trajectory,
+    void drawTrajectoryCentralPoint(const vyrTrajectory& trajectory,
                                     const int& colour, cv::Mat& homography, cv::Point2d& offset,
                                     const int& camera);
     void drawBoundingBox2D(const vyrDataActor& actor, const int& colour, const int& camera);

@@ -156,21 +156,26 @@ TEST(ObjectCleaning, BehindTheBackgroundBeyondTheSensorNoise)
 TEST(ObjectCleaning, AnObjectSeenThroughTheBackgroundIsAGhost)
 {
     // The room learnt at 3 m; a 20 x 20 object of which `behindShare`
-    // hundredths are 500 mm behind it and the rest 500 mm in front, its
-    // pixels behind still for `steady` frames.
+    // hundredths are 500 mm behind it, the next `onShare` hundredths on it
+    // within the sensor's noise (40 mm off: the room there learnt again a
+    // moment ago, another of its depth steps read), and the rest 500 mm in
+    // front, its pixels behind still for `steady` frames.
     struct Case
     {
         const char* name;
-        int behindShare, side, steady;
+        int behindShare, onShare, side, steady;
         bool ghost;
     } cases[] = {
-        {"uncoveredFloor", 100, 20, 10, true},
-        {"mostlyUncovered", 90, 20, 12, true},
-        {"justUncovered", 100, 20, 9, false},
-        {"walkingAwayBehindWhereTheyStood", 100, 20, 1, false},
-        {"personOverTheUncoveredPart", 60, 20, 10, false},
-        {"inFront", 0, 20, 10, false},
-        {"tooFewPixels", 100, 9, 10, false},
+        {"uncoveredFloor", 100, 0, 20, 10, true},
+        {"mostlyUncovered", 90, 0, 20, 12, true},
+        {"justUncovered", 100, 0, 20, 9, false},
+        {"walkingAwayBehindWhereTheyStood", 100, 0, 20, 1, false},
+        {"personOverTheUncoveredPart", 60, 0, 20, 10, false},
+        {"inFront", 0, 0, 20, 10, false},
+        {"tooFewPixels", 100, 0, 9, 10, false},
+        {"uncoveredAndPartlyLearntAgain", 60, 40, 20, 10, true},
+        {"personOverTheUncoveredPartAndTheRoom", 50, 40, 20, 10, false},
+        {"onTheRoomOnly", 0, 100, 20, 10, false},
     };
     TOMatrix<int> depth, labels;
     depth.init(200, 150, 3000);
@@ -185,7 +190,8 @@ TEST(ObjectCleaning, AnObjectSeenThroughTheBackgroundIsAGhost)
         for (int r = 50; r < 50 + k.side; ++r)
             for (int c = 50; c < 50 + k.side; ++c, ++i) {
                 const bool behind = i % 100 < k.behindShare;
-                segmentation::addPixel(DepthPix(c, r, behind ? 3500 : 2500), o);
+                const bool on = !behind && i % 100 < k.behindShare + k.onShare;
+                segmentation::addPixel(DepthPix(c, r, behind ? 3500 : on ? 3040 : 2500), o);
                 labels.set(c, r, 101);
                 steady[std::size_t(c + 200 * r)] = behind ? std::uint8_t(k.steady) : 0;
             }
