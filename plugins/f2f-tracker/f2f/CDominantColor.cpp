@@ -380,7 +380,11 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
 //   2^(q + 53): every addition and subtraction is exact, and any order gives
 //   the bits of the pixel-by-pixel sum. When that holds for the three
 //   components the sums follow the pixels that change colour from one
-//   labelling to the next; otherwise they are taken pixel by pixel as above;
+//   labelling to the next; otherwise they are taken in another order,
+//   sixteen pixels at a time, beside the sums of the magnitudes, which bound
+//   how far any two orders can differ: each centroid is the float that both
+//   ends of that range round to, and where the ends round apart the sums are
+//   taken pixel by pixel as above;
 // - a labelling with the centres of the previous one is not run again;
 // - the distortion (the mean squared distance) only steers the loop by its
 //   comparisons with splitThrld and stopThrld. Taken here it differs from
@@ -636,7 +640,17 @@ __attribute__((target("avx2"))) int labelEightByEight(Gathered& g, const float (
             const __m256 d =
                 _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b)), _mm256_mul_ps(c, c));
             const __m256 nearer = _mm256_cmp_ps(d, best, _CMP_LT_OQ);
-            second = _mm256_min_ps(second, _mm256_max_ps(d, best));
+            if (k == 0) {
+                // best and second start infinite: max(d, best) is then
+                // infinite whatever d (a maximum with a not-a-number gives
+                // its second operand), so second stays infinite and the
+                // label 0; best takes d unless d is not a number.
+                best = _mm256_blendv_ps(best, d, nearer);
+                continue;
+            }
+            // With second still infinite (k = 1) the minimum is its other
+            // operand, not-a-number included.
+            second = k == 1 ? _mm256_max_ps(d, best) : _mm256_min_ps(second, _mm256_max_ps(d, best));
             best = _mm256_blendv_ps(best, d, nearer);
             label = _mm256_blendv_epi8(label, _mm256_set1_epi32(k), _mm256_castps_si256(nearer));
         }
@@ -753,7 +767,12 @@ __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const 
             const __m512 d =
                 _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(a, a), _mm512_mul_ps(b, b)), _mm512_mul_ps(c, c));
             const __mmask16 nearer = _mm512_cmp_ps_mask(d, best, _CMP_LT_OQ);
-            second = _mm512_min_ps(second, _mm512_max_ps(d, best));
+            if (k == 0) {
+                // As in labelEightByEight.
+                best = _mm512_mask_blend_ps(nearer, best, d);
+                continue;
+            }
+            second = k == 1 ? _mm512_max_ps(d, best) : _mm512_min_ps(second, _mm512_max_ps(d, best));
             best = _mm512_mask_blend_ps(nearer, best, d);
             label = _mm512_mask_blend_epi32(nearer, label, _mm512_set1_epi32(k));
         }
@@ -928,6 +947,50 @@ __attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gath
         for (int c = 0; c < 3; ++c)
             out[k][c] = _mm512_reduce_add_pd(sums[k][c]);
 }
+
+// Per colour, the sums of the components of its pixels and of their
+// magnitudes, sixteen pixels at a time (AVX-512), in another order than
+// pixel by pixel.
+template <int K>
+__attribute__((target("avx512f"))) void componentSumsSixteenBySixteen(const Gathered& g, double (*sums)[3],
+                                                                     double (*magnitudes)[3])
+{
+    __m512d sum[K][3];
+    __m512d magnitude[K][3];
+    for (int k = 0; k < K; ++k)
+        for (int c = 0; c < 3; ++c)
+            sum[k][c] = magnitude[k][c] = _mm512_setzero_pd();
+    const __m512i absolute = _mm512_set1_epi64(0x7fffffffffffffffLL);
+    const float* component[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
+    const int* labels = g.labels.data();
+    for (int p = 0; p < g.count; p += 16) {
+        const __mmask16 live = g.count - p >= 16 ? __mmask16(0xffff) : __mmask16((1u << (g.count - p)) - 1);
+        const __m512i label = _mm512_maskz_loadu_epi32(live, labels + p);
+        __mmask16 of[K];
+        for (int k = 0; k < K; ++k)
+            of[k] = _mm512_mask_cmpeq_epi32_mask(live, label, _mm512_set1_epi32(k));
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            const __m512 x = _mm512_maskz_loadu_ps(live, component[c] + p);
+#pragma GCC unroll 2
+            for (int h = 0; h < 2; ++h) {
+                const __m512d value = _mm512_cvtps_pd(
+                    _mm512_castps512_ps256(h == 0 ? x : _mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2))));
+                const __m512d size = _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(value), absolute));
+                for (int k = 0; k < K; ++k) {
+                    const __mmask8 in = __mmask8(of[k] >> (8 * h));
+                    sum[k][c] = _mm512_mask_add_pd(sum[k][c], in, sum[k][c], value);
+                    magnitude[k][c] = _mm512_mask_add_pd(magnitude[k][c], in, magnitude[k][c], size);
+                }
+            }
+        }
+    }
+    for (int k = 0; k < K; ++k)
+        for (int c = 0; c < 3; ++c) {
+            sums[k][c] = _mm512_reduce_add_pd(sum[k][c]);
+            magnitudes[k][c] = _mm512_reduce_add_pd(magnitude[k][c]);
+        }
+}
 #pragma GCC diagnostic pop
 
 int widestLabelling()
@@ -990,10 +1053,50 @@ void CDominantColor::label(double& distortion) const
     g.labelledDistortion = distortion;
 }
 
+bool CDominantColor::centroidsFromSumRanges()
+{
+    Gathered& g = gathered();
+    if (labellingWidth() != 16 || nbColors < 1 || g.count > (1 << 22))
+        return false;
+    double sums[maxColors][3];
+    double magnitudes[maxColors][3];
+    withColourCount(nbColors,
+                    [&](auto k) { componentSumsSixteenBySixteen<decltype(k)::value>(g, sums, magnitudes); });
+    // Any two orders of summing m terms differ by at most 2 (m - 1) 2^-53 /
+    // (1 - (m - 1) 2^-53) of the sum of their magnitudes, itself taken here
+    // low by at most that fraction of it (m is far below 2^20): the room is
+    // rounded well up. The ends are widened by a few units in the last place
+    // of the sum, so that their own rounding cannot narrow them.
+    const double room = 2.0 * double(g.count) * 0x1p-53 * (1.0 + 0x1p-30);
+    Colour settled[maxColors];
+    for (int k = 0; k < nbColors; ++k) {
+        const float pixels = static_cast<float>(g.pixels[k]);
+        settled[k] = Colour{};
+        if (pixels == 0.0f)
+            continue;
+        for (int c = 0; c < 3; ++c) {
+            const double base = magnitudes[k][c] * room;
+            const double spread = base + (std::fabs(sums[k][c]) + base) * 0x1p-50;
+            const float low = static_cast<float>((sums[k][c] - spread) / pixels);
+            const float high = static_cast<float>((sums[k][c] + spread) / pixels);
+            if (!std::isfinite(sums[k][c] + spread) || !sameFloat(low, high))
+                return false;
+            settled[k][c] = low;
+        }
+    }
+    for (int k = 0; k < nbColors; ++k) {
+        weights[k] = static_cast<float>(g.pixels[k]);
+        centroids[k] = settled[k];
+    }
+    return true;
+}
+
 void CDominantColor::centroidsFromLabels()
 {
     Gathered& g = gathered();
     if (!g.exactSums) {
+        if (centroidsFromSumRanges())
+            return;
         const std::vector<float>* component = g.component;
         sumByColour(
             g, nbColors, [component](int p, int, int c) { return double(component[c][std::size_t(p)]); }, g.sums);
