@@ -920,6 +920,30 @@ __attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gath
             sums[k][c] = _mm512_setzero_pd();
     const float* component[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
     const int* labels = g.labels.data();
+    if constexpr (K == 1) {
+        // Every pixel has the one colour: the same terms, added in the same
+        // lanes, without reading the labels.
+        __m512d centre[3];
+        for (int c = 0; c < 3; ++c)
+            centre[c] = _mm512_set1_pd(double(centres[0][c]));
+        for (int p = 0; p < g.count; p += 16) {
+            const __mmask16 live = g.count - p >= 16 ? __mmask16(0xffff) : __mmask16((1u << (g.count - p)) - 1);
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c) {
+                const __m512 x = _mm512_maskz_loadu_ps(live, component[c] + p);
+#pragma GCC unroll 2
+                for (int h = 0; h < 2; ++h) {
+                    const __m512 xHalf = h == 0 ? x : _mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2));
+                    const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(xHalf)), centre[c]);
+                    const __m512d square = _mm512_mul_pd(d, d);
+                    sums[0][c] = _mm512_mask_add_pd(sums[0][c], __mmask8(live >> (8 * h)), sums[0][c], square);
+                }
+            }
+        }
+        for (int c = 0; c < 3; ++c)
+            out[0][c] = _mm512_reduce_add_pd(sums[0][c]);
+        return;
+    }
     for (int p = 0; p < g.count; p += 16) {
         const __mmask16 live = g.count - p >= 16 ? __mmask16(0xffff) : __mmask16((1u << (g.count - p)) - 1);
         const __m512i label = _mm512_maskz_loadu_epi32(live, labels + p);
@@ -948,19 +972,15 @@ __attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gath
             out[k][c] = _mm512_reduce_add_pd(sums[k][c]);
 }
 
-// Per colour, the sums of the components of its pixels and of their
-// magnitudes, sixteen pixels at a time (AVX-512), in another order than
-// pixel by pixel.
+// Per colour, the sums of the components of its pixels, sixteen pixels at
+// a time (AVX-512), in another order than pixel by pixel.
 template <int K>
-__attribute__((target("avx512f"))) void componentSumsSixteenBySixteen(const Gathered& g, double (*sums)[3],
-                                                                     double (*magnitudes)[3])
+__attribute__((target("avx512f"))) void componentSumsSixteenBySixteen(const Gathered& g, double (*sums)[3])
 {
     __m512d sum[K][3];
-    __m512d magnitude[K][3];
     for (int k = 0; k < K; ++k)
         for (int c = 0; c < 3; ++c)
-            sum[k][c] = magnitude[k][c] = _mm512_setzero_pd();
-    const __m512i absolute = _mm512_set1_epi64(0x7fffffffffffffffLL);
+            sum[k][c] = _mm512_setzero_pd();
     const float* component[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
     const int* labels = g.labels.data();
     for (int p = 0; p < g.count; p += 16) {
@@ -976,20 +996,14 @@ __attribute__((target("avx512f"))) void componentSumsSixteenBySixteen(const Gath
             for (int h = 0; h < 2; ++h) {
                 const __m512d value = _mm512_cvtps_pd(
                     _mm512_castps512_ps256(h == 0 ? x : _mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2))));
-                const __m512d size = _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(value), absolute));
-                for (int k = 0; k < K; ++k) {
-                    const __mmask8 in = __mmask8(of[k] >> (8 * h));
-                    sum[k][c] = _mm512_mask_add_pd(sum[k][c], in, sum[k][c], value);
-                    magnitude[k][c] = _mm512_mask_add_pd(magnitude[k][c], in, magnitude[k][c], size);
-                }
+                for (int k = 0; k < K; ++k)
+                    sum[k][c] = _mm512_mask_add_pd(sum[k][c], __mmask8(of[k] >> (8 * h)), sum[k][c], value);
             }
         }
     }
     for (int k = 0; k < K; ++k)
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < 3; ++c)
             sums[k][c] = _mm512_reduce_add_pd(sum[k][c]);
-            magnitudes[k][c] = _mm512_reduce_add_pd(magnitude[k][c]);
-        }
 }
 #pragma GCC diagnostic pop
 
@@ -1059,14 +1073,13 @@ bool CDominantColor::centroidsFromSumRanges()
     if (labellingWidth() != 16 || nbColors < 1 || g.count > (1 << 22))
         return false;
     double sums[maxColors][3];
-    double magnitudes[maxColors][3];
-    withColourCount(nbColors,
-                    [&](auto k) { componentSumsSixteenBySixteen<decltype(k)::value>(g, sums, magnitudes); });
+    withColourCount(nbColors, [&](auto k) { componentSumsSixteenBySixteen<decltype(k)::value>(g, sums); });
     // Any two orders of summing m terms differ by at most 2 (m - 1) 2^-53 /
-    // (1 - (m - 1) 2^-53) of the sum of their magnitudes, itself taken here
-    // low by at most that fraction of it (m is far below 2^20): the room is
-    // rounded well up. The ends are widened by a few units in the last place
-    // of the sum, so that their own rounding cannot narrow them.
+    // (1 - (m - 1) 2^-53) of the sum of their magnitudes, at most that of
+    // every pixel's, itself taken low by at most that fraction of it (m is
+    // far below 2^20): the room is rounded well up. The ends are widened by
+    // a few units in the last place of the sum, so that their own rounding
+    // cannot narrow them.
     const double room = 2.0 * double(g.count) * 0x1p-53 * (1.0 + 0x1p-30);
     Colour settled[maxColors];
     for (int k = 0; k < nbColors; ++k) {
@@ -1075,7 +1088,7 @@ bool CDominantColor::centroidsFromSumRanges()
         if (pixels == 0.0f)
             continue;
         for (int c = 0; c < 3; ++c) {
-            const double base = magnitudes[k][c] * room;
+            const double base = g.magnitude[c] * room;
             const double spread = base + (std::fabs(sums[k][c]) + base) * 0x1p-50;
             const float low = static_cast<float>((sums[k][c] - spread) / pixels);
             const float high = static_cast<float>((sums[k][c] + spread) / pixels);
