@@ -241,6 +241,43 @@ void rgbPixelsToLuv(const unsigned char* red, const unsigned char* green, const 
         rgbPixelToLuv(red[i], green[i], blue[i], luv + 3 * i);
 }
 
+namespace {
+
+// Sixteen pixels of blue, green, red bytes (48 bytes) taken apart into the
+// three channels; returns the pixels done, a multiple of 16 not above n.
+__attribute__((target("avx512f"))) int splitSixteenBySixteen(const unsigned char* pixel, int n, unsigned char* red,
+                                                             unsigned char* green, unsigned char* blue)
+{
+    // Byte j of channel c lies at 3 j + c of the 48: in the first, second
+    // or third sixteen; -1 leaves a zero.
+    const auto pick = [](int channel, int part) {
+        alignas(16) signed char index[16];
+        for (int j = 0; j < 16; ++j) {
+            const int at = 3 * j + channel - 16 * part;
+            index[j] = static_cast<signed char>(at >= 0 && at < 16 ? at : -1);
+        }
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(index));
+    };
+    __m128i order[3][3];
+    for (int c = 0; c < 3; ++c)
+        for (int part = 0; part < 3; ++part)
+            order[c][part] = pick(c, part);
+    unsigned char* out[3] = {blue, green, red};
+    int i = 0;
+    for (; i + 16 <= n; i += 16, pixel += 48) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + 32));
+        for (int k = 0; k < 3; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k] + i),
+                             _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, order[k][0]), _mm_shuffle_epi8(b, order[k][1])),
+                                          _mm_shuffle_epi8(c, order[k][2])));
+    }
+    return i;
+}
+
+} // namespace
+
 void convertBgrToLuv(const cv::Mat& bgr, float* luv)
 {
     // A row at a time, in stretches whose bytes are taken apart into red,
@@ -251,7 +288,12 @@ void convertBgrToLuv(const cv::Mat& bgr, float* luv)
         const unsigned char* pixel = bgr.ptr<unsigned char>(row);
         for (int start = 0; start < bgr.cols; start += stretch) {
             const int count = std::min(stretch, bgr.cols - start);
-            for (int i = 0; i < count; ++i, pixel += 3) {
+            int i = 0;
+            if (eightByEight()) {
+                i = splitSixteenBySixteen(pixel, count, red, green, blue);
+                pixel += 3 * i;
+            }
+            for (; i < count; ++i, pixel += 3) {
                 red[i] = pixel[2];
                 green[i] = pixel[1];
                 blue[i] = pixel[0];
