@@ -548,6 +548,40 @@ int lowestBitExponent(float x)
 // the magnitudes: first from that exponent (every float is a multiple of
 // its last place), then, if that is not enough, from the values' lowest set
 // bits. No partial sum is larger than the sum of the magnitudes.
+// The smallest lowestBitExponent of values [0, return), sixteen at a time
+// (AVX-512 with its leading-zero count) in `lowest`.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+__attribute__((target("avx512f,avx512cd"))) int lowestBitExponentsSixteenBySixteen(const float* values, int n,
+                                                                                  int& lowest)
+{
+    const __m512i exponentField = _mm512_set1_epi32(0xff);
+    const __m512i mantissaField = _mm512_set1_epi32(0x7fffff);
+    const __m512i hidden = _mm512_set1_epi32(0x800000);
+    const __m512i magnitudeField = _mm512_set1_epi32(0x7fffffff);
+    __m512i smallest = _mm512_set1_epi32(1 << 12);
+    int p = 0;
+    for (; p + 16 <= n; p += 16) {
+        const __m512i bits = _mm512_loadu_si512(values + p);
+        const __m512i biased = _mm512_and_si512(_mm512_srli_epi32(bits, 23), exponentField);
+        const __m512i mantissa = _mm512_and_si512(bits, mantissaField);
+        const __mmask16 normal = _mm512_test_epi32_mask(biased, biased);
+        const __m512i m = _mm512_mask_or_epi32(mantissa, normal, mantissa, hidden);
+        // The count of trailing zeros: 31 less the leading zeros of the
+        // lowest set bit alone.
+        const __m512i trailing = _mm512_sub_epi32(
+            _mm512_set1_epi32(31), _mm512_lzcnt_epi32(_mm512_and_si512(m, _mm512_sub_epi32(_mm512_setzero_si512(), m))));
+        // -149 for subnormals, the exponent field less 150 otherwise.
+        const __m512i base = _mm512_mask_sub_epi32(_mm512_set1_epi32(-149), normal, biased, _mm512_set1_epi32(150));
+        const __mmask16 nonZero = _mm512_test_epi32_mask(bits, magnitudeField);
+        smallest = _mm512_mask_min_epi32(smallest, nonZero, smallest, _mm512_add_epi32(base, trailing));
+    }
+    lowest = std::min(lowest, _mm512_reduce_min_epi32(smallest));
+    return p;
+}
+#pragma GCC diagnostic pop
+
 bool sumsAreExact(const float* values, int n, std::uint32_t smallestExponent, double magnitude)
 {
     if (smallestExponent == 0xff)
@@ -558,7 +592,9 @@ bool sumsAreExact(const float* values, int n, std::uint32_t smallestExponent, do
     if (bound < std::ldexp(1.0, place + 53))
         return true;
     int lowest = 1 << 12;
-    for (int p = 0; p < n; ++p)
+    static const bool sixteen = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd");
+    const int done = sixteen ? lowestBitExponentsSixteenBySixteen(values, n, lowest) : 0;
+    for (int p = done; p < n; ++p)
         lowest = std::min(lowest, lowestBitExponent(values[p]));
     return bound < std::ldexp(1.0, lowest + 53);
 }
@@ -1005,6 +1041,21 @@ __attribute__((target("avx512f"))) void componentSumsSixteenBySixteen(const Gath
         for (int c = 0; c < 3; ++c)
             sums[k][c] = _mm512_reduce_add_pd(sum[k][c]);
 }
+// Every label l of the gathered pixels (one of the maxColors colours)
+// replaced by owner[l], sixteen at a time (AVX-512); pixels [0, return) are
+// done.
+__attribute__((target("avx512f"))) int relabelSixteenBySixteen(Gathered& g, const int* owner)
+{
+    alignas(64) int entries[16];
+    for (int k = 0; k < 16; ++k)
+        entries[k] = k < CDominantColor::maxColors ? owner[k] : -1;
+    const __m512i table = _mm512_load_si512(entries);
+    int* labels = g.labels.data();
+    int p = 0;
+    for (; p + 16 <= g.count; p += 16)
+        _mm512_storeu_si512(labels + p, _mm512_permutexvar_epi32(_mm512_loadu_si512(labels + p), table));
+    return p;
+}
 #pragma GCC diagnostic pop
 
 int widestLabelling()
@@ -1286,7 +1337,8 @@ bool CDominantColor::extractGathered(int n)
         merged = merged || owner[std::size_t(k)] != (k < g.labelledColours ? k : -1);
     if (merged) {
         g.labelledColours = 0;
-        for (int p = 0; p < counted; ++p)
+        const int done = labellingWidth() == 16 ? relabelSixteenBySixteen(g, owner.data()) : 0;
+        for (int p = done; p < counted; ++p)
             g.labels[std::size_t(p)] = owner[std::size_t(g.labels[std::size_t(p)])];
     }
     label(distortion);
