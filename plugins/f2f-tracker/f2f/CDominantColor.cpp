@@ -938,6 +938,70 @@ __attribute__((target("avx2"))) void deviationSumsEightByEight(const Gathered& g
     }
 }
 
+// The sixteen floats of x with the upper eight moved down when h is 1.
+__attribute__((target("avx512f"))) inline __m512 upperHalf(__m512 x, int h)
+{
+    return h == 0 ? x : _mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+// Per colour, the sums of a double term per pixel and component, sixteen
+// pixels at a time (AVX-512), the last ones masked: term(c, h, value,
+// label) gives the terms of component c of the eight pixels of half h (0:
+// the first eight) of the sixteen, whose values and labels are given. Each
+// term is rounded before it is added, in a lane of its own.
+template <int K, typename Term>
+__attribute__((target("avx512f"))) void sumsByColourSixteenBySixteen(const Gathered& g, const Term& term,
+                                                                    double (*out)[3])
+{
+    __m512d sums[K][3];
+    for (int k = 0; k < K; ++k)
+        for (int c = 0; c < 3; ++c)
+            sums[k][c] = _mm512_setzero_pd();
+    const float* component[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
+    const int* labels = g.labels.data();
+    for (int p = 0; p < g.count; p += 16) {
+        const __mmask16 live = g.count - p >= 16 ? __mmask16(0xffff) : __mmask16((1u << (g.count - p)) - 1);
+        const __m512i label = _mm512_maskz_loadu_epi32(live, labels + p);
+        __mmask16 of[K];
+        for (int k = 0; k < K; ++k)
+            of[k] = _mm512_mask_cmpeq_epi32_mask(live, label, _mm512_set1_epi32(k));
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            const __m512 x = _mm512_maskz_loadu_ps(live, component[c] + p);
+#pragma GCC unroll 2
+            for (int h = 0; h < 2; ++h) {
+                const __m512d value = _mm512_cvtps_pd(_mm512_castps512_ps256(upperHalf(x, h)));
+                const __m512d t = term(c, h, value, label);
+                for (int k = 0; k < K; ++k)
+                    sums[k][c] = _mm512_mask_add_pd(sums[k][c], __mmask8(of[k] >> (8 * h)), sums[k][c], t);
+            }
+        }
+    }
+    for (int k = 0; k < K; ++k)
+        for (int c = 0; c < 3; ++c)
+            out[k][c] = _mm512_reduce_add_pd(sums[k][c]);
+}
+
+// The square of the difference from the pixel's centre (table: component c
+// of colour k in entry k of table[c]), as the step-by-step deviation sums
+// take it.
+struct DeviationTerm
+{
+    const __m512* table;
+    __attribute__((target("avx512f"))) __m512d operator()(int c, int h, __m512d value, __m512i label) const
+    {
+        const __m512 centre = upperHalf(_mm512_permutexvar_ps(label, table[c]), h);
+        const __m512d d = _mm512_sub_pd(value, _mm512_cvtps_pd(_mm512_castps512_ps256(centre)));
+        return _mm512_mul_pd(d, d);
+    }
+};
+
+// The component itself.
+struct ComponentTerm
+{
+    __attribute__((target("avx512f"))) __m512d operator()(int, int, __m512d value, __m512i) const { return value; }
+};
+
 // The same sixteen pixels at a time (AVX-512), the last ones masked.
 template <int K>
 __attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gathered& g, const float (*centres)[3],
@@ -950,18 +1014,16 @@ __attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gath
             entries[k] = centres[k][c];
         table[c] = _mm512_load_ps(entries);
     }
-    __m512d sums[K][3];
-    for (int k = 0; k < K; ++k)
-        for (int c = 0; c < 3; ++c)
-            sums[k][c] = _mm512_setzero_pd();
-    const float* component[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
-    const int* labels = g.labels.data();
     if constexpr (K == 1) {
         // Every pixel has the one colour: the same terms, added in the same
         // lanes, without reading the labels.
+        const float* component[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
+        __m512d sums[1][3];
         __m512d centre[3];
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
+            sums[0][c] = _mm512_setzero_pd();
             centre[c] = _mm512_set1_pd(double(centres[0][c]));
+        }
         for (int p = 0; p < g.count; p += 16) {
             const __mmask16 live = g.count - p >= 16 ? __mmask16(0xffff) : __mmask16((1u << (g.count - p)) - 1);
 #pragma GCC unroll 3
@@ -969,8 +1031,7 @@ __attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gath
                 const __m512 x = _mm512_maskz_loadu_ps(live, component[c] + p);
 #pragma GCC unroll 2
                 for (int h = 0; h < 2; ++h) {
-                    const __m512 xHalf = h == 0 ? x : _mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2));
-                    const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(xHalf)), centre[c]);
+                    const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(upperHalf(x, h))), centre[c]);
                     const __m512d square = _mm512_mul_pd(d, d);
                     sums[0][c] = _mm512_mask_add_pd(sums[0][c], __mmask8(live >> (8 * h)), sums[0][c], square);
                 }
@@ -978,34 +1039,9 @@ __attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gath
         }
         for (int c = 0; c < 3; ++c)
             out[0][c] = _mm512_reduce_add_pd(sums[0][c]);
-        return;
+    } else {
+        sumsByColourSixteenBySixteen<K>(g, DeviationTerm{table}, out);
     }
-    for (int p = 0; p < g.count; p += 16) {
-        const __mmask16 live = g.count - p >= 16 ? __mmask16(0xffff) : __mmask16((1u << (g.count - p)) - 1);
-        const __m512i label = _mm512_maskz_loadu_epi32(live, labels + p);
-        __mmask16 of[K];
-        for (int k = 0; k < K; ++k)
-            of[k] = _mm512_mask_cmpeq_epi32_mask(live, label, _mm512_set1_epi32(k));
-#pragma GCC unroll 3
-        for (int c = 0; c < 3; ++c) {
-            const __m512 x = _mm512_maskz_loadu_ps(live, component[c] + p);
-            const __m512 centre = _mm512_permutexvar_ps(label, table[c]);
-#pragma GCC unroll 2
-            for (int h = 0; h < 2; ++h) {
-                const __m512 xHalf = h == 0 ? x : _mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2));
-                const __m512 centreHalf = h == 0 ? centre : _mm512_shuffle_f32x4(centre, centre, _MM_SHUFFLE(3, 2, 3, 2));
-                const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(xHalf)),
-                                                _mm512_cvtps_pd(_mm512_castps512_ps256(centreHalf)));
-                const __m512d square = _mm512_mul_pd(d, d);
-                // Masked additions: the square is rounded before it is added.
-                for (int k = 0; k < K; ++k)
-                    sums[k][c] = _mm512_mask_add_pd(sums[k][c], __mmask8(of[k] >> (8 * h)), sums[k][c], square);
-            }
-        }
-    }
-    for (int k = 0; k < K; ++k)
-        for (int c = 0; c < 3; ++c)
-            out[k][c] = _mm512_reduce_add_pd(sums[k][c]);
 }
 
 // Per colour, the sums of the components of its pixels, sixteen pixels at
@@ -1013,33 +1049,7 @@ __attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gath
 template <int K>
 __attribute__((target("avx512f"))) void componentSumsSixteenBySixteen(const Gathered& g, double (*sums)[3])
 {
-    __m512d sum[K][3];
-    for (int k = 0; k < K; ++k)
-        for (int c = 0; c < 3; ++c)
-            sum[k][c] = _mm512_setzero_pd();
-    const float* component[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
-    const int* labels = g.labels.data();
-    for (int p = 0; p < g.count; p += 16) {
-        const __mmask16 live = g.count - p >= 16 ? __mmask16(0xffff) : __mmask16((1u << (g.count - p)) - 1);
-        const __m512i label = _mm512_maskz_loadu_epi32(live, labels + p);
-        __mmask16 of[K];
-        for (int k = 0; k < K; ++k)
-            of[k] = _mm512_mask_cmpeq_epi32_mask(live, label, _mm512_set1_epi32(k));
-#pragma GCC unroll 3
-        for (int c = 0; c < 3; ++c) {
-            const __m512 x = _mm512_maskz_loadu_ps(live, component[c] + p);
-#pragma GCC unroll 2
-            for (int h = 0; h < 2; ++h) {
-                const __m512d value = _mm512_cvtps_pd(
-                    _mm512_castps512_ps256(h == 0 ? x : _mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2))));
-                for (int k = 0; k < K; ++k)
-                    sum[k][c] = _mm512_mask_add_pd(sum[k][c], __mmask8(of[k] >> (8 * h)), sum[k][c], value);
-            }
-        }
-    }
-    for (int k = 0; k < K; ++k)
-        for (int c = 0; c < 3; ++c)
-            sums[k][c] = _mm512_reduce_add_pd(sum[k][c]);
+    sumsByColourSixteenBySixteen<K>(g, ComponentTerm{}, sums);
 }
 // Every label l of the gathered pixels (one of the maxColors colours)
 // replaced by owner[l], sixteen at a time (AVX-512); pixels [0, return) are
