@@ -183,15 +183,19 @@ __attribute__((target("avx512f"))) __mmask8 eightToLuv(const unsigned char* red,
     const __m256 L = _mm512_maskz_cvtpd_ps(every, _mm512_mask_blend_pd(power, mul(all(903.3), Y), low));
     const __m512d scale = _mm512_maskz_cvtps_pd(every, _mm256_mul_ps(_mm256_set1_ps(13.0f), L));
 
-    alignas(32) float values[3][8];
-    _mm256_store_ps(values[0], L);
-    _mm256_store_ps(values[1], _mm512_maskz_cvtpd_ps(every, mul(scale, sub(u, all(whiteU)))));
-    _mm256_store_ps(values[2], _mm512_maskz_cvtpd_ps(every, mul(scale, sub(v, all(whiteV)))));
-    for (int i = 0; i < 8; ++i) {
-        luv[3 * i] = values[0][i];
-        luv[3 * i + 1] = values[1][i];
-        luv[3 * i + 2] = values[2][i];
-    }
+    // L, u, v of the eight pixels interleaved: 16 floats from L and u|v
+    // (lanes 0-7 and 8-15 of the second source), then the last 8.
+    const __m256 uFloat = _mm512_maskz_cvtpd_ps(every, mul(scale, sub(u, all(whiteU))));
+    const __m256 vFloat = _mm512_maskz_cvtpd_ps(every, mul(scale, sub(v, all(whiteV))));
+    const __m512d zero512 = _mm512_setzero_pd();
+    const __m512 lightness = _mm512_castpd_ps(_mm512_maskz_insertf64x4(every, zero512, _mm256_castps_pd(L), 0));
+    const __m512 chroma = _mm512_castpd_ps(_mm512_maskz_insertf64x4(
+        every, _mm512_maskz_insertf64x4(every, zero512, _mm256_castps_pd(uFloat), 0), _mm256_castps_pd(vFloat), 1));
+    // Index i < 16 reads the first source, 16 + i the second.
+    const __m512i first = _mm512_setr_epi32(0, 16, 24, 1, 17, 25, 2, 18, 26, 3, 19, 27, 4, 20, 28, 5);
+    const __m512i last = _mm512_setr_epi32(21, 29, 6, 22, 30, 7, 23, 31, 0, 0, 0, 0, 0, 0, 0, 0);
+    _mm512_storeu_ps(luv, _mm512_permutex2var_ps(lightness, first, chroma));
+    _mm512_mask_storeu_ps(luv + 16, 0xff, _mm512_permutex2var_ps(lightness, last, chroma));
     return undecided;
 }
 
