@@ -135,6 +135,11 @@ public:
             proposed.push_back(dialog->selectedFiles().value(0));
             if (path.isEmpty())
                 return dialog->reject();
+            // The dialog writes the chosen name into its file name field
+            // only while that field has no keyboard focus; whether it has
+            // focus yet when the answer comes depends on timing.
+            if (QWidget* focused = dialog->focusWidget())
+                focused->clearFocus();
             dialog->selectFile(path);
             static_cast<QDialog*>(dialog)->accept(); // the dialog's own checks run
         });
