@@ -380,7 +380,11 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
 //   2^(q + 53): every addition and subtraction is exact, and any order gives
 //   the bits of the pixel-by-pixel sum. When that holds for the three
 //   components the sums follow the pixels that change colour from one
-//   labelling to the next; otherwise they are taken pixel by pixel as above;
+//   labelling to the next; otherwise they are taken in another order,
+//   sixteen pixels at a time, beside the sums of the magnitudes, which bound
+//   how far any two orders can differ: each centroid is the float that both
+//   ends of that range round to, and where the ends round apart the sums are
+//   taken pixel by pixel as above;
 // - a labelling with the centres of the previous one is not run again;
 // - the distortion (the mean squared distance) only steers the loop by its
 //   comparisons with splitThrld and stopThrld. Taken here it differs from
@@ -544,6 +548,40 @@ int lowestBitExponent(float x)
 // the magnitudes: first from that exponent (every float is a multiple of
 // its last place), then, if that is not enough, from the values' lowest set
 // bits. No partial sum is larger than the sum of the magnitudes.
+// The smallest lowestBitExponent of values [0, return), sixteen at a time
+// (AVX-512 with its leading-zero count) in `lowest`.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+__attribute__((target("avx512f,avx512cd"))) int lowestBitExponentsSixteenBySixteen(const float* values, int n,
+                                                                                  int& lowest)
+{
+    const __m512i exponentField = _mm512_set1_epi32(0xff);
+    const __m512i mantissaField = _mm512_set1_epi32(0x7fffff);
+    const __m512i hidden = _mm512_set1_epi32(0x800000);
+    const __m512i magnitudeField = _mm512_set1_epi32(0x7fffffff);
+    __m512i smallest = _mm512_set1_epi32(1 << 12);
+    int p = 0;
+    for (; p + 16 <= n; p += 16) {
+        const __m512i bits = _mm512_loadu_si512(values + p);
+        const __m512i biased = _mm512_and_si512(_mm512_srli_epi32(bits, 23), exponentField);
+        const __m512i mantissa = _mm512_and_si512(bits, mantissaField);
+        const __mmask16 normal = _mm512_test_epi32_mask(biased, biased);
+        const __m512i m = _mm512_mask_or_epi32(mantissa, normal, mantissa, hidden);
+        // The count of trailing zeros: 31 less the leading zeros of the
+        // lowest set bit alone.
+        const __m512i trailing = _mm512_sub_epi32(
+            _mm512_set1_epi32(31), _mm512_lzcnt_epi32(_mm512_and_si512(m, _mm512_sub_epi32(_mm512_setzero_si512(), m))));
+        // -149 for subnormals, the exponent field less 150 otherwise.
+        const __m512i base = _mm512_mask_sub_epi32(_mm512_set1_epi32(-149), normal, biased, _mm512_set1_epi32(150));
+        const __mmask16 nonZero = _mm512_test_epi32_mask(bits, magnitudeField);
+        smallest = _mm512_mask_min_epi32(smallest, nonZero, smallest, _mm512_add_epi32(base, trailing));
+    }
+    lowest = std::min(lowest, _mm512_reduce_min_epi32(smallest));
+    return p;
+}
+#pragma GCC diagnostic pop
+
 bool sumsAreExact(const float* values, int n, std::uint32_t smallestExponent, double magnitude)
 {
     if (smallestExponent == 0xff)
@@ -554,7 +592,9 @@ bool sumsAreExact(const float* values, int n, std::uint32_t smallestExponent, do
     if (bound < std::ldexp(1.0, place + 53))
         return true;
     int lowest = 1 << 12;
-    for (int p = 0; p < n; ++p)
+    static const bool sixteen = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd");
+    const int done = sixteen ? lowestBitExponentsSixteenBySixteen(values, n, lowest) : 0;
+    for (int p = done; p < n; ++p)
         lowest = std::min(lowest, lowestBitExponent(values[p]));
     return bound < std::ldexp(1.0, lowest + 53);
 }
@@ -636,7 +676,17 @@ __attribute__((target("avx2"))) int labelEightByEight(Gathered& g, const float (
             const __m256 d =
                 _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b)), _mm256_mul_ps(c, c));
             const __m256 nearer = _mm256_cmp_ps(d, best, _CMP_LT_OQ);
-            second = _mm256_min_ps(second, _mm256_max_ps(d, best));
+            if (k == 0) {
+                // best and second start infinite: max(d, best) is then
+                // infinite whatever d (a maximum with a not-a-number gives
+                // its second operand), so second stays infinite and the
+                // label 0; best takes d unless d is not a number.
+                best = _mm256_blendv_ps(best, d, nearer);
+                continue;
+            }
+            // With second still infinite (k = 1) the minimum is its other
+            // operand, not-a-number included.
+            second = k == 1 ? _mm256_max_ps(d, best) : _mm256_min_ps(second, _mm256_max_ps(d, best));
             best = _mm256_blendv_ps(best, d, nearer);
             label = _mm256_blendv_epi8(label, _mm256_set1_epi32(k), _mm256_castps_si256(nearer));
         }
@@ -753,7 +803,12 @@ __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const 
             const __m512 d =
                 _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(a, a), _mm512_mul_ps(b, b)), _mm512_mul_ps(c, c));
             const __mmask16 nearer = _mm512_cmp_ps_mask(d, best, _CMP_LT_OQ);
-            second = _mm512_min_ps(second, _mm512_max_ps(d, best));
+            if (k == 0) {
+                // As in labelEightByEight.
+                best = _mm512_mask_blend_ps(nearer, best, d);
+                continue;
+            }
+            second = k == 1 ? _mm512_max_ps(d, best) : _mm512_min_ps(second, _mm512_max_ps(d, best));
             best = _mm512_mask_blend_ps(nearer, best, d);
             label = _mm512_mask_blend_epi32(nearer, label, _mm512_set1_epi32(k));
         }
@@ -883,18 +938,21 @@ __attribute__((target("avx2"))) void deviationSumsEightByEight(const Gathered& g
     }
 }
 
-// The same sixteen pixels at a time (AVX-512), the last ones masked.
-template <int K>
-__attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gathered& g, const float (*centres)[3],
-                                                                     double (*out)[3])
+// The sixteen floats of x with the upper eight moved down when h is 1.
+__attribute__((target("avx512f"))) inline __m512 upperHalf(__m512 x, int h)
 {
-    __m512 table[3];
-    for (int c = 0; c < 3; ++c) {
-        alignas(64) float entries[16] = {};
-        for (int k = 0; k < K; ++k)
-            entries[k] = centres[k][c];
-        table[c] = _mm512_load_ps(entries);
-    }
+    return h == 0 ? x : _mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+// Per colour, the sums of a double term per pixel and component, sixteen
+// pixels at a time (AVX-512), the last ones masked: term(c, h, value,
+// label) gives the terms of component c of the eight pixels of half h (0:
+// the first eight) of the sixteen, whose values and labels are given. Each
+// term is rounded before it is added, in a lane of its own.
+template <int K, typename Term>
+__attribute__((target("avx512f"))) void sumsByColourSixteenBySixteen(const Gathered& g, const Term& term,
+                                                                    double (*out)[3])
+{
     __m512d sums[K][3];
     for (int k = 0; k < K; ++k)
         for (int c = 0; c < 3; ++c)
@@ -910,23 +968,103 @@ __attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gath
 #pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
             const __m512 x = _mm512_maskz_loadu_ps(live, component[c] + p);
-            const __m512 centre = _mm512_permutexvar_ps(label, table[c]);
 #pragma GCC unroll 2
             for (int h = 0; h < 2; ++h) {
-                const __m512 xHalf = h == 0 ? x : _mm512_shuffle_f32x4(x, x, _MM_SHUFFLE(3, 2, 3, 2));
-                const __m512 centreHalf = h == 0 ? centre : _mm512_shuffle_f32x4(centre, centre, _MM_SHUFFLE(3, 2, 3, 2));
-                const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(xHalf)),
-                                                _mm512_cvtps_pd(_mm512_castps512_ps256(centreHalf)));
-                const __m512d square = _mm512_mul_pd(d, d);
-                // Masked additions: the square is rounded before it is added.
+                const __m512d value = _mm512_cvtps_pd(_mm512_castps512_ps256(upperHalf(x, h)));
+                const __m512d t = term(c, h, value, label);
                 for (int k = 0; k < K; ++k)
-                    sums[k][c] = _mm512_mask_add_pd(sums[k][c], __mmask8(of[k] >> (8 * h)), sums[k][c], square);
+                    sums[k][c] = _mm512_mask_add_pd(sums[k][c], __mmask8(of[k] >> (8 * h)), sums[k][c], t);
             }
         }
     }
     for (int k = 0; k < K; ++k)
         for (int c = 0; c < 3; ++c)
             out[k][c] = _mm512_reduce_add_pd(sums[k][c]);
+}
+
+// The square of the difference from the pixel's centre (table: component c
+// of colour k in entry k of table[c]), as the step-by-step deviation sums
+// take it.
+struct DeviationTerm
+{
+    const __m512* table;
+    __attribute__((target("avx512f"))) __m512d operator()(int c, int h, __m512d value, __m512i label) const
+    {
+        const __m512 centre = upperHalf(_mm512_permutexvar_ps(label, table[c]), h);
+        const __m512d d = _mm512_sub_pd(value, _mm512_cvtps_pd(_mm512_castps512_ps256(centre)));
+        return _mm512_mul_pd(d, d);
+    }
+};
+
+// The component itself.
+struct ComponentTerm
+{
+    __attribute__((target("avx512f"))) __m512d operator()(int, int, __m512d value, __m512i) const { return value; }
+};
+
+// The same sixteen pixels at a time (AVX-512), the last ones masked.
+template <int K>
+__attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gathered& g, const float (*centres)[3],
+                                                                     double (*out)[3])
+{
+    __m512 table[3];
+    for (int c = 0; c < 3; ++c) {
+        alignas(64) float entries[16] = {};
+        for (int k = 0; k < K; ++k)
+            entries[k] = centres[k][c];
+        table[c] = _mm512_load_ps(entries);
+    }
+    if constexpr (K == 1) {
+        // Every pixel has the one colour: the same terms, added in the same
+        // lanes, without reading the labels.
+        const float* component[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
+        __m512d sums[1][3];
+        __m512d centre[3];
+        for (int c = 0; c < 3; ++c) {
+            sums[0][c] = _mm512_setzero_pd();
+            centre[c] = _mm512_set1_pd(double(centres[0][c]));
+        }
+        for (int p = 0; p < g.count; p += 16) {
+            const __mmask16 live = g.count - p >= 16 ? __mmask16(0xffff) : __mmask16((1u << (g.count - p)) - 1);
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c) {
+                const __m512 x = _mm512_maskz_loadu_ps(live, component[c] + p);
+#pragma GCC unroll 2
+                for (int h = 0; h < 2; ++h) {
+                    const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(upperHalf(x, h))), centre[c]);
+                    const __m512d square = _mm512_mul_pd(d, d);
+                    sums[0][c] = _mm512_mask_add_pd(sums[0][c], __mmask8(live >> (8 * h)), sums[0][c], square);
+                }
+            }
+        }
+        for (int c = 0; c < 3; ++c)
+            out[0][c] = _mm512_reduce_add_pd(sums[0][c]);
+    } else {
+        sumsByColourSixteenBySixteen<K>(g, DeviationTerm{table}, out);
+    }
+}
+
+// Per colour, the sums of the components of its pixels, sixteen pixels at
+// a time (AVX-512), in another order than pixel by pixel.
+template <int K>
+__attribute__((target("avx512f"))) void componentSumsSixteenBySixteen(const Gathered& g, double (*sums)[3])
+{
+    sumsByColourSixteenBySixteen<K>(g, ComponentTerm{}, sums);
+}
+// Every label l of the gathered pixels (one of the maxColors colours)
+// replaced by owner[l], sixteen at a time (AVX-512); pixels [0, return) are
+// done.
+__attribute__((target("avx512f"))) int relabelSixteenBySixteen(Gathered& g, const int* owner)
+{
+    alignas(64) int entries[16];
+    for (int k = 0; k < 16; ++k)
+        entries[k] = k < CDominantColor::maxColors ? owner[k] : -1;
+    const __m512i table = _mm512_load_si512(entries);
+    int* labels = g.labels.data();
+    int p = 0;
+    for (; p + 16 <= g.count; p += 16)
+        _mm512_storeu_si512(labels + p, _mm512_permutexvar_epi32(_mm512_loadu_si512(labels + p), table));
+    return p;
 }
 #pragma GCC diagnostic pop
 
@@ -990,10 +1128,49 @@ void CDominantColor::label(double& distortion) const
     g.labelledDistortion = distortion;
 }
 
+bool CDominantColor::centroidsFromSumRanges()
+{
+    Gathered& g = gathered();
+    if (labellingWidth() != 16 || nbColors < 1 || g.count > (1 << 22))
+        return false;
+    double sums[maxColors][3];
+    withColourCount(nbColors, [&](auto k) { componentSumsSixteenBySixteen<decltype(k)::value>(g, sums); });
+    // Any two orders of summing m terms differ by at most 2 (m - 1) 2^-53 /
+    // (1 - (m - 1) 2^-53) of the sum of their magnitudes, at most that of
+    // every pixel's, itself taken low by at most that fraction of it (m is
+    // far below 2^20): the room is rounded well up. The ends are widened by
+    // a few units in the last place of the sum, so that their own rounding
+    // cannot narrow them.
+    const double room = 2.0 * double(g.count) * 0x1p-53 * (1.0 + 0x1p-30);
+    Colour settled[maxColors];
+    for (int k = 0; k < nbColors; ++k) {
+        const float pixels = static_cast<float>(g.pixels[k]);
+        settled[k] = Colour{};
+        if (pixels == 0.0f)
+            continue;
+        for (int c = 0; c < 3; ++c) {
+            const double base = g.magnitude[c] * room;
+            const double spread = base + (std::fabs(sums[k][c]) + base) * 0x1p-50;
+            const float low = static_cast<float>((sums[k][c] - spread) / pixels);
+            const float high = static_cast<float>((sums[k][c] + spread) / pixels);
+            if (!std::isfinite(sums[k][c] + spread) || !sameFloat(low, high))
+                return false;
+            settled[k][c] = low;
+        }
+    }
+    for (int k = 0; k < nbColors; ++k) {
+        weights[k] = static_cast<float>(g.pixels[k]);
+        centroids[k] = settled[k];
+    }
+    return true;
+}
+
 void CDominantColor::centroidsFromLabels()
 {
     Gathered& g = gathered();
     if (!g.exactSums) {
+        if (centroidsFromSumRanges())
+            return;
         const std::vector<float>* component = g.component;
         sumByColour(
             g, nbColors, [component](int p, int, int c) { return double(component[c][std::size_t(p)]); }, g.sums);
@@ -1170,7 +1347,8 @@ bool CDominantColor::extractGathered(int n)
         merged = merged || owner[std::size_t(k)] != (k < g.labelledColours ? k : -1);
     if (merged) {
         g.labelledColours = 0;
-        for (int p = 0; p < counted; ++p)
+        const int done = labellingWidth() == 16 ? relabelSixteenBySixteen(g, owner.data()) : 0;
+        for (int p = done; p < counted; ++p)
             g.labels[std::size_t(p)] = owner[std::size_t(g.labels[std::size_t(p)])];
     }
     label(distortion);

@@ -124,6 +124,11 @@ private:
     // the mean squared distance in `distortion`.
     void label(double& distortion) const;
     void centroidsFromLabels();
+    // When the sums of the components are not followed: the centroids from
+    // sums taken in another order, when every centroid rounds to the same
+    // float at both ends of the range that holds the pixel-by-pixel sum;
+    // false, changing nothing, otherwise.
+    bool centroidsFromSumRanges();
     Sums gatheredDeviationSums() const;
     // Ranges that hold the sums gatheredDeviationSums gives, from sums
     // taken in another order (those in `approximate` if asked); false when

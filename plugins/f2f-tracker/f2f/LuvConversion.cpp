@@ -183,15 +183,19 @@ __attribute__((target("avx512f"))) __mmask8 eightToLuv(const unsigned char* red,
     const __m256 L = _mm512_maskz_cvtpd_ps(every, _mm512_mask_blend_pd(power, mul(all(903.3), Y), low));
     const __m512d scale = _mm512_maskz_cvtps_pd(every, _mm256_mul_ps(_mm256_set1_ps(13.0f), L));
 
-    alignas(32) float values[3][8];
-    _mm256_store_ps(values[0], L);
-    _mm256_store_ps(values[1], _mm512_maskz_cvtpd_ps(every, mul(scale, sub(u, all(whiteU)))));
-    _mm256_store_ps(values[2], _mm512_maskz_cvtpd_ps(every, mul(scale, sub(v, all(whiteV)))));
-    for (int i = 0; i < 8; ++i) {
-        luv[3 * i] = values[0][i];
-        luv[3 * i + 1] = values[1][i];
-        luv[3 * i + 2] = values[2][i];
-    }
+    // L, u, v of the eight pixels interleaved: 16 floats from L and u|v
+    // (lanes 0-7 and 8-15 of the second source), then the last 8.
+    const __m256 uFloat = _mm512_maskz_cvtpd_ps(every, mul(scale, sub(u, all(whiteU))));
+    const __m256 vFloat = _mm512_maskz_cvtpd_ps(every, mul(scale, sub(v, all(whiteV))));
+    const __m512d zero512 = _mm512_setzero_pd();
+    const __m512 lightness = _mm512_castpd_ps(_mm512_maskz_insertf64x4(every, zero512, _mm256_castps_pd(L), 0));
+    const __m512 chroma = _mm512_castpd_ps(_mm512_maskz_insertf64x4(
+        every, _mm512_maskz_insertf64x4(every, zero512, _mm256_castps_pd(uFloat), 0), _mm256_castps_pd(vFloat), 1));
+    // Index i < 16 reads the first source, 16 + i the second.
+    const __m512i first = _mm512_setr_epi32(0, 16, 24, 1, 17, 25, 2, 18, 26, 3, 19, 27, 4, 20, 28, 5);
+    const __m512i last = _mm512_setr_epi32(21, 29, 6, 22, 30, 7, 23, 31, 0, 0, 0, 0, 0, 0, 0, 0);
+    _mm512_storeu_ps(luv, _mm512_permutex2var_ps(lightness, first, chroma));
+    _mm512_mask_storeu_ps(luv + 16, 0xff, _mm512_permutex2var_ps(lightness, last, chroma));
     return undecided;
 }
 
@@ -241,6 +245,43 @@ void rgbPixelsToLuv(const unsigned char* red, const unsigned char* green, const 
         rgbPixelToLuv(red[i], green[i], blue[i], luv + 3 * i);
 }
 
+namespace {
+
+// Sixteen pixels of blue, green, red bytes (48 bytes) taken apart into the
+// three channels; returns the pixels done, a multiple of 16 not above n.
+__attribute__((target("avx512f"))) int splitSixteenBySixteen(const unsigned char* pixel, int n, unsigned char* red,
+                                                             unsigned char* green, unsigned char* blue)
+{
+    // Byte j of channel c lies at 3 j + c of the 48: in the first, second
+    // or third sixteen; -1 leaves a zero.
+    const auto pick = [](int channel, int part) {
+        alignas(16) signed char index[16];
+        for (int j = 0; j < 16; ++j) {
+            const int at = 3 * j + channel - 16 * part;
+            index[j] = static_cast<signed char>(at >= 0 && at < 16 ? at : -1);
+        }
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(index));
+    };
+    __m128i order[3][3];
+    for (int c = 0; c < 3; ++c)
+        for (int part = 0; part < 3; ++part)
+            order[c][part] = pick(c, part);
+    unsigned char* out[3] = {blue, green, red};
+    int i = 0;
+    for (; i + 16 <= n; i += 16, pixel += 48) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + 32));
+        for (int k = 0; k < 3; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out[k] + i),
+                             _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, order[k][0]), _mm_shuffle_epi8(b, order[k][1])),
+                                          _mm_shuffle_epi8(c, order[k][2])));
+    }
+    return i;
+}
+
+} // namespace
+
 void convertBgrToLuv(const cv::Mat& bgr, float* luv)
 {
     // A row at a time, in stretches whose bytes are taken apart into red,
@@ -251,7 +292,12 @@ void convertBgrToLuv(const cv::Mat& bgr, float* luv)
         const unsigned char* pixel = bgr.ptr<unsigned char>(row);
         for (int start = 0; start < bgr.cols; start += stretch) {
             const int count = std::min(stretch, bgr.cols - start);
-            for (int i = 0; i < count; ++i, pixel += 3) {
+            int i = 0;
+            if (eightByEight()) {
+                i = splitSixteenBySixteen(pixel, count, red, green, blue);
+                pixel += 3 * i;
+            }
+            for (; i < count; ++i, pixel += 3) {
                 red[i] = pixel[2];
                 green[i] = pixel[1];
                 blue[i] = pixel[0];

@@ -446,6 +446,7 @@ TEST(DominantColor, ExtractGivesTheStepByStepResultToTheLastBit)
         bool tinyU;     // one colour with u below 1e-6
         bool masked;    // a third of the pixels left out
         int capacity;
+        bool grey = false; // colours near grey: u and v small, of both signs
     };
     for (const int width : {16, 8, 1}) {
     if (CDominantColor::labellingWidth(width) != width)
@@ -456,6 +457,10 @@ TEST(DominantColor, ExtractGivesTheStepByStepResultToTheLastBit)
         {17, 9, 1, 0, false, false, 3},   {40, 40, 2, 0, false, false, 3},  {80, 200, 3, 2, true, false, 3},
         {45, 33, 3, 8, false, true, 3},   {60, 61, 5, 10, false, false, 8}, {25, 70, 2, 3, true, true, 2},
         {7, 5, 3, 30, false, false, 3},
+        // Sums in another order are not exact: the centroids come from the
+        // range that holds the pixel-by-pixel sums, or from those sums.
+        {90, 210, 3, 1, false, false, 3, true},  {33, 47, 2, 2, false, false, 3, true},
+        {64, 64, 4, 3, false, true, 3, true},
     };
     for (const Case& c : cases) {
         for (int trial = 0; trial < 6; ++trial) {
@@ -464,6 +469,9 @@ TEST(DominantColor, ExtractGivesTheStepByStepResultToTheLastBit)
                 palette.emplace_back(uchar(random() % 256), uchar(random() % 256), uchar(random() % 256));
             if (c.tinyU)
                 palette[0] = cv::Vec3b(4, 37, 36); // u = 6.75e-7
+            if (c.grey)
+                for (cv::Vec3b& colour : palette)
+                    colour = cv::Vec3b(colour[0], uchar(std::min(colour[0] + 1, 255)), colour[0]);
             cv::Mat image(c.height, c.width, CV_8UC3);
             for (int r = 0; r < c.height; ++r)
                 for (int col = 0; col < c.width; ++col) {
