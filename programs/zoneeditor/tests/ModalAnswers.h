@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,6 +30,13 @@ inline void ensureApplication()
 {
     if (QApplication::instance())
         return;
+    // Qt's file dialogs keep their history in the user's settings file,
+    // behind a lock: each test process gets a settings folder of its own, so
+    // that runs side by side never wait on one another or read one another's
+    // history.
+    static QTemporaryDir settings;
+    if (settings.isValid())
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     static int argc = 1;
     static char name[] = "zoneeditor_test";
     static char* argv[] = {name, nullptr};
