@@ -96,7 +96,7 @@ bool CHarbor2VyrInterface::apply(const Frame& frame, PhysicalObjs& objects)
     lastObjs.clear();
     if (!configured)
         return true;
-    convertFrame(frame, depthFrame);
+    convertDepthFrame(frame, depthFrame);
     if (!detector.detectObjs(depthFrame, lastObjs))
         return false;
     createVyrObj(depthFrame, detector, areaThreshold, lastObjs, objects);
@@ -121,6 +121,12 @@ bool CHarbor2VyrInterface::saveBackground(const std::string& path, std::string& 
 void convertFrame(const Frame& frame, DepthFrame& depthFrame)
 {
     convertRgb(frame.rgb, depthFrame.colourImg);
+    convertDepth(frame.depth, depthFrame.depthImg);
+    depthFrame.timestamp = std::uint64_t(frame.synchronizer.toMSecsSinceEpoch());
+}
+
+void convertDepthFrame(const Frame& frame, DepthFrame& depthFrame)
+{
     convertDepth(frame.depth, depthFrame.depthImg);
     depthFrame.timestamp = std::uint64_t(frame.synchronizer.toMSecsSinceEpoch());
 }

@@ -93,6 +93,12 @@ private:
 
 // Conversions between the platform's and the detector's records.
 void convertFrame(const Frame& frame, DepthFrame& depthFrame);
+// The depth image and the time alone; the colour image is left as it was.
+// apply() converts frames so: no stage of the detector reads the colour
+// image (it is handed on to the per-object analysis unused), and its
+// conversion, 12 bytes a pixel, cost as much as a stage. A stage that comes
+// to read it needs convertFrame there instead.
+void convertDepthFrame(const Frame& frame, DepthFrame& depthFrame);
 void convertRgb(const cv::Mat& bgr, CIntImg& img);
 void convertDepth(const cv::Mat& depth, TOMatrix<int>& m);
 void convertTOM2Mat(const TOMatrix<int>& m, cv::Mat& out);

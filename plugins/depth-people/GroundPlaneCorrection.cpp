@@ -46,7 +46,10 @@ double heightAbovePlane(const std::vector<double>& plane, const cv::Point3f& p)
     return up * (plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3]) / n;
 }
 
-bool measureOnPlane(const std::vector<double>& plane, const std::list<cv::Point3f>& points, BodyMeasure& out)
+namespace {
+
+template <class Points>
+bool measurePoints(const std::vector<double>& plane, const Points& points, BodyMeasure& out)
 {
     if (plane.size() < 4 || points.empty())
         return false;
@@ -62,17 +65,18 @@ bool measureOnPlane(const std::vector<double>& plane, const std::list<cv::Point3
     along *= 1.0 / std::sqrt(along.dot(along));
     const cv::Point3d across = normal.cross(along);
 
-    std::vector<double> heights, a, b;
-    heights.reserve(points.size());
-    a.reserve(points.size());
-    b.reserve(points.size());
+    // The thread's buffers, kept from object to object and frame to frame.
+    thread_local std::vector<double> heights, a, b, sorted;
+    heights.clear();
+    a.clear();
+    b.clear();
     for (const cv::Point3f& p : points) {
         heights.push_back(heightAbovePlane(plane, p));
         a.push_back(toDouble(p).dot(across));
         b.push_back(toDouble(p).dot(along));
     }
     // The highest point: the one at the top of the heights, stray ones aside.
-    std::vector<double> sorted = heights;
+    sorted.assign(heights.begin(), heights.end());
     out.height = quantile(sorted, 1.0 - kStray);
     size_t i = 0;
     for (const cv::Point3f& p : points)
@@ -85,6 +89,18 @@ bool measureOnPlane(const std::vector<double>& plane, const std::list<cv::Point3
     return true;
 }
 
+} // namespace
+
+bool measureOnPlane(const std::vector<double>& plane, const std::list<cv::Point3f>& points, BodyMeasure& out)
+{
+    return measurePoints(plane, points, out);
+}
+
+bool measureVoxelsOnPlane(const std::vector<double>& plane, const PointList<cv::Point3f>& points, BodyMeasure& out)
+{
+    return measurePoints(plane, points, out);
+}
+
 void adjustSingleHeight(vyrAbstractDataCalibrationWithDepth* calibration, const std::vector<double>& plane,
                         vyrDataPhysicalObject& object)
 {
@@ -93,10 +109,9 @@ void adjustSingleHeight(vyrAbstractDataCalibrationWithDepth* calibration, const 
     object.setPosition(p);
     info.setPosition(p);
 
-    std::list<cv::Point3f> voxels;
-    object.getVoxels(voxels);
+    // The object's own voxels, read where they are stored.
     BodyMeasure body;
-    if (measureOnPlane(plane, voxels, body)) {
+    if (measureVoxelsOnPlane(plane, object.sharedVoxels().get(), body)) {
         // The person's own measures on the floor: the height of the highest
         // point, the horizontal extents across and along the view, and the
         // box standing on the floor at the position.

@@ -4,6 +4,7 @@
 // (a x + b y + c z + d = 0, camera millimetres).
 
 #include "PhysicalObjs.h"
+#include "SharedList.h"
 
 #include <opencv2/core/types.hpp>
 
@@ -27,6 +28,8 @@ struct BodyMeasure
     double height = 0, width = 0, depth = 0;
 };
 bool measureOnPlane(const std::vector<double>& plane, const std::list<cv::Point3f>& points, BodyMeasure& out);
+// The same on an object's stored voxels (vyrDataPhysicalObject::sharedVoxels).
+bool measureVoxelsOnPlane(const std::vector<double>& plane, const PointList<cv::Point3f>& points, BodyMeasure& out);
 
 // Position (object and 3-D information): the centroid dropped onto the
 // plane. With the object's 3-D points: its highest point, height, width and

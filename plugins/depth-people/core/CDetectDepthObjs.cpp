@@ -180,7 +180,9 @@ void CDetectDepthObjs::update(const std::list<DepthObj>& objs, const std::list<D
         bgSub->updateAll();
         return;
     }
-    updateMatrix.init(detectionResults.width, detectionResults.height, 0);
+    // createUpdateMatrix zero-fills the matrix: its storage is only sized here.
+    if (!updateMatrix.sameSize(detectionResults.width, detectionResults.height))
+        updateMatrix.init(detectionResults.width, detectionResults.height, 0);
     DetectUpdate::createUpdateMatrix(objs, ghosts, updateMatrix);
     DetectUpdate::setNotUpdatePeopleRegions(objs, regionBoxes, updateMatrix);
     DetectUpdate::holdFollowedPieces(objs, uncoveredFrames, kHeldFrames, heldOut, updateMatrix);
@@ -201,13 +203,22 @@ void CDetectDepthObjs::followUncoveredBackground(const TOMatrix<int>& depth)
         uncoveredFrames.assign(n, 0);
         return;
     }
+    const int* depths = depth.data.data();
+    const int* labels = detectionResults.data.data();
+    std::uint8_t* frames = uncoveredFrames.data();
     for (int y = 0; y < depth.height; ++y)
         for (int x = 0; x < depth.width; ++x) {
             const std::size_t k = std::size_t(x) + std::size_t(y) * std::size_t(depth.width);
-            const int d = depth.data[k];
+            const int d = depths[k];
+            // Only a foreground pixel with a reading has its background
+            // looked up; any other pixel counts with no background depth,
+            // and nothing lies behind a background of no depth.
+            if (labels[k] != 1 || d <= 0) {
+                frames[k] = 0;
+                continue;
+            }
             float background = 0;
-            if (detectionResults.data[k] == 1 && d > 0)
-                bgSub->getBgDepth(x, y, background);
+            bgSub->getBgDepth(x, y, background);
             const int g = int(background);
             if (!ghosts::isBehindBackground(d, g)) {
                 uncoveredFrames[k] = 0;

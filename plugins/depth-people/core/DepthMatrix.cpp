@@ -1,6 +1,6 @@
 #include "DepthMatrix.h"
 
-#include <cstdint>
+#include <opencv2/core.hpp>
 
 void toDepthMatrix(const cv::Mat& depth16, TOMatrix<int>& out)
 {
@@ -12,12 +12,13 @@ void toDepthMatrix(const cv::Mat& depth16, TOMatrix<int>& out)
     out.width = depth16.cols;
     out.height = depth16.rows;
     out.data.resize(std::size_t(depth16.cols) * std::size_t(depth16.rows));
-    for (int r = 0; r < depth16.rows; ++r) {
-        const std::uint16_t* row = depth16.ptr<std::uint16_t>(r);
-        int* to = out.data.data() + std::size_t(r) * std::size_t(depth16.cols);
-        for (int c = 0; c < depth16.cols; ++c)
-            to[c] = row[c];
-    }
+    if (out.data.empty())
+        return;
+    // OpenCV's widening conversion (vectorised) writes straight into the
+    // matrix's storage: a header of the same size and type is never
+    // reallocated.
+    cv::Mat to(depth16.rows, depth16.cols, CV_32SC1, out.data.data());
+    depth16.convertTo(to, CV_32S);
 }
 
 TOMatrix<int> toDepthMatrix(const cv::Mat& depth16)

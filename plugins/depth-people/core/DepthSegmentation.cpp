@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <vector>
 
 namespace segmentation {
 
@@ -24,11 +25,11 @@ void eliminateZeroDepth(const TOMatrix<int>& depthMap, TOMatrix<int>& fgMap)
 {
     if (depthMap.sameSize(fgMap.width, fgMap.height) && fgMap.sameSize(fgMap.width, fgMap.height)) {
         // The same pixels in both, in the same order.
+        // Written as a select, so that the loop vectorises.
         const int* depth = depthMap.data.data();
         int* fg = fgMap.data.data();
         for (std::size_t i = 0, n = fgMap.data.size(); i < n; ++i)
-            if (depth[i] == 0)
-                fg[i] = 2;
+            fg[i] = depth[i] == 0 ? 2 : fg[i];
         return;
     }
     for (int r = 0; r < fgMap.height; ++r)
@@ -152,6 +153,59 @@ void grow(int maxStep, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, i
     }
 }
 
+// The same growing on maps known to hold width x height values each (the
+// label map the size of the depth map): no bounds checks, and the queue a
+// buffer of the thread's kept from region to region and frame to frame. The
+// pixels come in the same order.
+void growWhole(int maxStep, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, int col, int row, DepthObj& obj)
+{
+    thread_local std::vector<DepthPix> queue;
+    queue.clear();
+    const int id = obj.curObjId;
+    const int w = labelMap.width, h = labelMap.height;
+    const int* depth = depthMap.data.data();
+    int* labels = labelMap.data.data();
+    const auto at = [w](int c, int r) { return std::size_t(c) + std::size_t(r) * std::size_t(w); };
+    queue.emplace_back(col, row, depth[at(col, row)]);
+    labels[at(col, row)] = id;
+    const auto visit = [&](int c, int r, int ref) {
+        const std::size_t k = at(c, r);
+        if (!isForeground(labels[k]))
+            return;
+        const int d = depth[k];
+        if (std::abs(d - ref) < maxStep) {
+            queue.emplace_back(c, r, d);
+            labels[k] = id;
+        }
+    };
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        const DepthPix p = queue[next];
+        addPixel(p, obj);
+        if (p.x >= 1)
+            visit(p.x - 1, p.y, p.depth);
+        if (p.x < w - 1)
+            visit(p.x + 1, p.y, p.depth);
+        if (p.y > 0)
+            visit(p.x, p.y - 1, p.depth);
+        if (p.y < h - 1)
+            visit(p.x, p.y + 1, p.depth);
+    }
+}
+
+// isStartingPoint on a map known to hold width x height values.
+bool isStartingPointWhole(int col, int row, const int* fg, int width, int height)
+{
+    if (col < 2 || row < 2 || col + 2 >= width || row + 2 >= height)
+        return false;
+    for (int r = row - 2; r <= row + 2; ++r) {
+        const int* line = fg + std::size_t(r) * std::size_t(width);
+        for (int c = col - 2; c <= col + 2; ++c)
+            if (!isForeground(line[c]))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void segmentObj(int maxStep, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, int col, int row, DepthObj& obj)
@@ -165,6 +219,22 @@ int segmentDepthImg(const TOMatrix<int>& depthMap, const TOMatrix<int>& fgMap, T
     objs.clear();
     labelMap = fgMap;
     int next = kFirstObjId;
+    if (fgMap.sameSize(fgMap.width, fgMap.height) && depthMap.sameSize(fgMap.width, fgMap.height)) {
+        const int w = fgMap.width;
+        const int* fg = fgMap.data.data();
+        const int* labels = labelMap.data.data();
+        for (int r = 0; r < fgMap.height; ++r)
+            for (int c = 0; c < w; ++c) {
+                if (!isForeground(labels[std::size_t(c) + std::size_t(r) * std::size_t(w)]) ||
+                    !isStartingPointWhole(c, r, fg, w, fgMap.height))
+                    continue;
+                objs.emplace_back();
+                DepthObj& obj = objs.back();
+                obj.curObjId = next++;
+                growWhole(maxStep, depthMap, labelMap, c, r, obj);
+            }
+        return fgMap.height;
+    }
     for (int r = 0; r < fgMap.height; ++r)
         for (int c = 0; c < fgMap.width; ++c) {
             if (!isForeground(labelMap.get(c, r)) || !isStartingPoint(c, r, fgMap))

@@ -163,11 +163,23 @@ void computeOuterCoverageVector(const TOMatrix<int>& depthMap, const Pos& pos, i
 
 void computeOuterCoverage(const TOMatrix<int>& depthMap, const Pos& pos, int radius, int& nOuter)
 {
-    std::vector<int> values;
+    // The length of the longest circular run (findLongestRange's list size),
+    // counted on the thread's buffers: the search evaluates thousands of
+    // positions a frame.
+    thread_local std::vector<int> values, doubled;
     computeOuterCoverageVector(depthMap, pos, radius, values);
-    std::list<int> run;
-    findLongestRange(values, 1, 1, run);
-    nOuter = int(run.size());
+    nOuter = longestRunLength(values, doubled);
+}
+
+int longestRunLength(const std::vector<int>& values, std::vector<int>& doubled)
+{
+    const int n = int(values.size());
+    doubled.resize(2 * values.size());
+    duplicate(values, doubled);
+    int start = -1, end = -1;
+    findLongestRangeNoLoop(doubled, 1, 1, start, end);
+    // A run through the sequence's end is folded onto it: at most n indices.
+    return start < 0 && end < 0 ? 0 : std::min(end - start + 1, n);
 }
 
 void computeInnerCoverage(int label, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const Pos& pos,

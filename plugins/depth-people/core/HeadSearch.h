@@ -49,7 +49,12 @@ bool isGoodOuterPoint(const TOMatrix<int>& depthMap, const Pos& pos, int centreD
 bool isGoodInnerPoint(int label, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const Pos& pos,
                       int centreDepth, int innerRadius, int k);
 void computeOuterCoverageVector(const TOMatrix<int>& depthMap, const Pos& pos, int radius, std::vector<int>& values);
+// The length of the longest circular run of 1 in the outer ring's values
+// (gaps of one other value allowed).
 void computeOuterCoverage(const TOMatrix<int>& depthMap, const Pos& pos, int radius, int& nOuter);
+// That length for any values, as findLongestRange(values, 1, 1, run) gives
+// it in run.size(), without building the list; `doubled` is a buffer.
+int longestRunLength(const std::vector<int>& values, std::vector<int>& doubled);
 void computeInnerCoverage(int label, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const Pos& pos,
                           int innerRadius, int& nInner);
 void evaluatePixelDepth(int label, const TOMatrix<int>& labelMap, const TOMatrix<int>& depthMap, int radius,

@@ -411,6 +411,23 @@ TEST(DepthPeopleProcess, MeasuresOnTheGroundPlane)
         EXPECT_NEAR(body.depth, 200, 25);
         EXPECT_FALSE(measureOnPlane({}, points, body));
         EXPECT_FALSE(measureOnPlane(plane, {}, body));
+        // An object's stored voxels measure the same, after a larger body and
+        // before a smaller one.
+        std::list<cv::Point3f> upper;
+        for (const cv::Point3f& q : points)
+            if (heightAbovePlane(plane, q) > 900)
+                upper.push_back(q);
+        BodyMeasure fromList, fromStored;
+        for (const std::list<cv::Point3f>* list : {&points, &upper}) {
+            const PointList<cv::Point3f> voxels(list->begin(), list->end());
+            ASSERT_TRUE(measureOnPlane(plane, *list, fromList));
+            ASSERT_TRUE(measureVoxelsOnPlane(plane, voxels, fromStored));
+            EXPECT_EQ(fromStored.highest, fromList.highest);
+            EXPECT_EQ(fromStored.height, fromList.height);
+            EXPECT_EQ(fromStored.width, fromList.width);
+            EXPECT_EQ(fromStored.depth, fromList.depth);
+        }
+        EXPECT_FALSE(measureVoxelsOnPlane(plane, {}, body));
 
         // Through the correction: the box stands on the floor at the position.
         vyrAbstractDataCalibrationWithDepth calibration;

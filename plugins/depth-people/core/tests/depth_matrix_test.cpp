@@ -21,6 +21,17 @@ TEST(DepthMatrix, CopiesEveryDepthOfTheImage)
     ASSERT_EQ(m.width, 3);
     ASSERT_EQ(m.height, 2);
     EXPECT_EQ(m.data, (std::vector<int>{0, 7, 65535, 7, 1234, 7}));
+
+    // Into a matrix that held a larger frame, then a larger one again: its
+    // storage is reused and every depth is the new frame's.
+    TOMatrix<int> reused = toDepthMatrix(whole);
+    toDepthMatrix(window, reused);
+    EXPECT_EQ(reused.width, 3);
+    EXPECT_EQ(reused.height, 2);
+    EXPECT_EQ(reused.data, m.data);
+    toDepthMatrix(whole, reused);
+    EXPECT_EQ(reused.data, toDepthMatrix(whole).data);
+    EXPECT_EQ(reused.data[std::size_t(1 + 6)], 0);
 }
 
 // Any other image gives its size with no depth, replacing what was there.

@@ -2,10 +2,15 @@
 // rings and their tolerances, the cost, the search and the de-duplication.
 
 #include "HeadSearch.h"
+#include "bvRange.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <list>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace headSearch;
 
@@ -93,6 +98,37 @@ TEST(HeadSearch, ProbeRingsAndTheirTolerances)
         int n = -1;
         computeInnerCoverage(kLabel, m.depth, m.labels, Pos(50, 50), 6, n);
         EXPECT_EQ(n, k.good ? 32 : 0) << k.centre << " " << k.ring;
+    }
+}
+
+// The outer ring's run length is the size of findLongestRange's list: every
+// sequence of up to 12 values (runs through the end, single and double gaps,
+// all and none), then random rings of 32, on one pair of buffers reused from
+// longer sequences to shorter ones.
+TEST(HeadSearch, RunLengthIsTheLongestRangesSize)
+{
+    std::vector<int> values, doubled;
+    const auto check = [&values, &doubled] {
+        std::list<int> run;
+        findLongestRange(values, 1, 1, run);
+        std::string text;
+        for (int v : values)
+            text += char('0' + v);
+        EXPECT_EQ(longestRunLength(values, doubled), int(run.size())) << text;
+    };
+    for (int n = 12; n >= 1; --n)
+        for (unsigned bits = 0; bits < (1u << n); ++bits) {
+            values.resize(std::size_t(n));
+            for (int i = 0; i < n; ++i)
+                values[std::size_t(i)] = int((bits >> i) & 1u);
+            check();
+        }
+    std::mt19937 random(7);
+    values.resize(32);
+    for (int k = 0; k < 2000; ++k) {
+        for (int& v : values)
+            v = random() % 4 != 0;
+        check();
     }
 }
 

@@ -188,6 +188,34 @@ TEST(Segmentation, RegionsMatchTheFloodFillOracle)
     }
 }
 
+// The scan of whole maps grows each region with the same pixels, in the same
+// order, as the growing of a single object from its first pixel (the order is
+// what later stages read first, last or in turn), from map to map of other
+// sizes.
+TEST(Segmentation, RegionsHoldTheirPixelsInTheOrderOfTheGrowing)
+{
+    for (const MaskCase& m : maskCases()) {
+        SCOPED_TRACE(m.name);
+        TOMatrix<int> depth, fg, labels;
+        parse(m, depth, fg);
+        std::list<DepthObj> objs;
+        segmentDepthImg(depth, fg, labels, objs, m.maxStep);
+        TOMatrix<int> grown = fg;
+        for (const DepthObj& o : objs) {
+            DepthObj one;
+            one.curObjId = o.curObjId;
+            segmentObj(m.maxStep, depth, grown, o.pixels.front().x, o.pixels.front().y, one);
+            ASSERT_EQ(one.pixels.size(), o.pixels.size());
+            auto p = o.pixels.begin();
+            for (const DepthPix& q : one.pixels) {
+                EXPECT_TRUE(p->x == q.x && p->y == q.y && p->depth == q.depth) << p->x << "," << p->y;
+                ++p;
+            }
+        }
+        EXPECT_EQ(labels.data, grown.data);
+    }
+}
+
 TEST(Segmentation, OtherForegroundLabelsGrowAndIdentifiersNeverStartObjects)
 {
     // Labels 4 and 5 count as foreground; a pixel already holding an object's
