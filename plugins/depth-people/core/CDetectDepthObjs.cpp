@@ -224,7 +224,7 @@ void CDetectDepthObjs::followUncoveredBackground(const TOMatrix<int>& depth)
                 uncoveredFrames[k] = 0;
                 continue;
             }
-            if (uncoveredFrames[k] > 0 && ghosts::isSteadyBehind(uncoveredDepth[k], d)) {
+            if (uncoveredFrames[k] > 0 && ghosts::isSteadyBehind(calibParams.fx, uncoveredDepth[k], d)) {
                 if (uncoveredFrames[k] < 255)
                     ++uncoveredFrames[k];
             } else {

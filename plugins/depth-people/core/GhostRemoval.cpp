@@ -26,9 +26,20 @@ bool isBehindBackground(int depth, int backgroundDepth)
     return depth > 0 && backgroundDepth > 0 && depth > backgroundDepth + behindMargin(backgroundDepth);
 }
 
-bool isSteadyBehind(int firstDepth, int depth)
+int sensorDepthSpread(float focalLength, int depth)
 {
-    return firstDepth > 0 && depth > 0 && std::abs(depth - firstDepth) <= behindMargin(depth);
+    if (focalLength <= 0 || depth <= 0)
+        return 0;
+    const double z = depth;
+    return int(z * z * kStillDisparitySpreadPx / (double(focalLength) * kSensorBaselineMm));
+}
+
+bool isSteadyBehind(float focalLength, int firstDepth, int depth)
+{
+    if (firstDepth <= 0 || depth <= 0)
+        return false;
+    const int margin = 50 + sensorDepthSpread(focalLength, std::max(firstDepth, depth));
+    return std::abs(depth - firstDepth) <= margin;
 }
 
 namespace {

@@ -30,12 +30,32 @@ int bgDepthAt(const DepthBackground& bg, int col, int row);
 // seen instead. The margin: 50 mm and 3 % of the background depth.
 int behindMargin(int backgroundDepth);
 bool isBehindBackground(int depth, int backgroundDepth);
+
+// How far apart two readings of one still surface may lie. The camera
+// measures depth as the disparity of its projected pattern between the
+// projector and the camera, a baseline b apart: z = f b / disparity, f the
+// focal length in pixels. A change of the disparity by e pixels moves the
+// depth by about z^2 e / (f b): the depth step grows with the square of the
+// depth. For the structured-light cameras the detection is made for
+// (640 x 480), b is about 75 mm and the disparity is read in steps of 1/8
+// pixel; published accuracy studies of them give a random error of about
+// 4 cm at 5 m, some 0.07 pixel of disparity. Readings within three random
+// errors either way (0.42 pixel) fall on at most four steps: two readings of
+// a still surface lie within half a pixel of disparity, at f = 594 about
+// 11 mm at 1 m, 100 mm at 3 m and 400 mm at 6 m. `focalLength` is the
+// calibration's horizontal focal length (0 or less: no sensor term).
+const float kSensorBaselineMm = 75.f;
+const float kStillDisparitySpreadPx = 0.5f;
+int sensorDepthSpread(float focalLength, int depth);
 // A pixel seen behind its background keeps still while its depth stays
-// within the margin of the depth it first showed: the margin is wider than
-// the sensor's depth step out to its range (about 150 mm at 7 m), so a far
-// wall flickering between two steps keeps still, while something moving
-// away leaves the margin within a few frames.
-bool isSteadyBehind(int firstDepth, int depth);
+// within 50 mm (what is not the sensor: a pixel mixing two surfaces at an
+// edge) and the sensor's spread, taken at the farther of the two depths, of
+// the depth it first showed. A far wall flickering over the sensor's depth
+// steps keeps still; something moving along the viewing ray at a walk
+// leaves the margin within a few frames near the camera, and only after
+// some 15 frames at 6 m, where the sensor cannot tell so little motion from
+// its noise sooner.
+bool isSteadyBehind(float focalLength, int firstDepth, int depth);
 
 // Pair test of a contour point p and its neighbour n; false when it decides
 // nothing (n outside the map, in p's region or without depth).

@@ -1,6 +1,7 @@
 // Flat-noise and foreground-noise removal and the merging rules on small
 // drawn objects.
 
+#include "CDetectDepthObjs.h"
 #include "DepthSegmentation.h"
 #include "GhostRemoval.h"
 #include "HeadResegmentation.h"
@@ -9,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <random>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -271,24 +276,96 @@ TEST(ObjectCleaning, AnObjectWhoseRestIsTooSmallStaysWhole)
     EXPECT_TRUE(found.empty());
 }
 
+// A structured-light sensor's reading of a surface at `depth` mm: the
+// disparity (baseline 75 mm) read in steps of 1/8 pixel, off the true one by
+// `noise` pixels.
+int sensorReading(float focal, double depth, double noise)
+{
+    const double fb = double(focal) * 75.0;
+    const double disparity = std::round((fb / depth + noise) * 8.0) / 8.0;
+    return int(std::lround(fb / disparity));
+}
+
+// The most frames in a row a pixel showing `readings` keeps still, counted
+// as the detection counts them: from the depth it first showed, again from
+// the reading that left the margin.
+int longestStillRun(float focal, const std::vector<int>& readings)
+{
+    int first = 0, run = 0, longest = 0;
+    for (int d : readings) {
+        if (run > 0 && ghosts::isSteadyBehind(focal, first, d))
+            ++run;
+        else {
+            first = d;
+            run = 1;
+        }
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 TEST(ObjectCleaning, SteadyBehindTheBackgroundThroughTheSensorsDepthSteps)
 {
-    // A structured-light sensor measures 6.5 m in steps of about 134 mm.
+    // One pixel read with the sensor's random disparity error (0.07 pixel):
+    // a still surface for 300 frames (10 s), or something moving along the
+    // viewing ray at `speed` mm per frame (30 mm: a slow walk) for 30.
     struct Case
     {
-        int first, depth;
+        const char* name;
+        float focal;
+        double depth, speed;
+        bool still;
+    } cases[] = {
+        {"farWall", 594.2f, 6000, 0, true},
+        {"farWallNarrowLens", 525.f, 6500, 0, true},
+        {"wallAt7m", 594.2f, 7000, 0, true},
+        {"wallAt3m", 594.2f, 3000, 0, true},
+        {"nearChair", 594.2f, 1200, 0, true},
+        {"walkingAwayAt3m", 594.2f, 3000, 30, false},
+        {"walkingTowardsTheCameraAt3m", 594.2f, 3000, -30, false},
+        {"walkingAwayAt2m", 594.2f, 2000, 30, false},
+    };
+    for (const Case& k : cases) {
+        std::mt19937 random(7);
+        std::normal_distribution<double> error(0.0, 0.07);
+        std::vector<int> readings;
+        const int frames = k.speed == 0 ? 300 : 30;
+        for (int i = 0; i < frames; ++i)
+            readings.push_back(sensorReading(k.focal, k.depth + k.speed * i, error(random)));
+        const int run = longestStillRun(k.focal, readings);
+        if (k.still)
+            EXPECT_EQ(run, frames) << k.name;
+        else
+            EXPECT_LT(run, CDetectDepthObjs::kSeenThroughFrames) << k.name;
+    }
+}
+
+TEST(ObjectCleaning, SteadyMarginFollowsTheSensorsDepthSteps)
+{
+    // Readings `steps` steps of 1/8 pixel of disparity apart: a still
+    // surface's readings lie at most four steps apart, whatever its depth.
+    struct Case
+    {
+        float focal;
+        double depth;
+        int steps;
         bool steady;
     } cases[] = {
-        {6500, 6634, true},  // the next step
-        {6634, 6500, true},
-        {6500, 6770, false}, // two steps on: margin 245 mm
-        {3000, 3135, true},  // margin 50 + 90 mm
-        {3000, 3300, false}, // a person walking away, after 10 frames
-        {0, 3000, false},    // no depth to start from
-        {3000, 0, false},
+        {525.f, 6500, 1, true},  {525.f, 6500, 4, true},  {525.f, 6500, -4, true},
+        {525.f, 6500, 6, false}, {594.2f, 6000, 4, true}, {594.2f, 6000, 6, false},
+        {594.2f, 3000, 4, true}, {594.2f, 3000, 8, false},
+        // Near, the steps are small and 50 mm holds what is not the sensor.
+        {594.2f, 1000, 4, true}, {594.2f, 1000, 40, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ghosts::isSteadyBehind(c.first, c.depth), c.steady) << c.first << " " << c.depth;
+    for (const Case& c : cases) {
+        const int first = sensorReading(c.focal, c.depth, 0);
+        const int depth = sensorReading(c.focal, c.depth, -c.steps / 8.0);
+        EXPECT_EQ(ghosts::isSteadyBehind(c.focal, first, depth), c.steady)
+            << c.focal << " " << first << " " << depth;
+        EXPECT_EQ(ghosts::isSteadyBehind(c.focal, depth, first), c.steady) << "the other way round";
+    }
+    EXPECT_FALSE(ghosts::isSteadyBehind(594.2f, 0, 3000)); // no depth to start from
+    EXPECT_FALSE(ghosts::isSteadyBehind(594.2f, 3000, 0));
 }
 
 TEST(ObjectCleaning, ForegroundNoiseByLabelShare)
