@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <vector>
 
 namespace segmentation {
@@ -121,43 +120,14 @@ void addPixel(const DepthPix& p, DepthObj& obj)
 
 namespace {
 
-// Breadth-first growing with a double-ended queue.
+// Breadth-first growing of the region of (col, row), the queue a buffer of
+// the thread's kept from region to region and frame to frame. `Whole`: the
+// maps are known to hold width x height values each (the label map the size
+// of the depth map), so no access is checked; otherwise every access goes
+// through the maps' checks (and their exceptions). The pixels come in the
+// same order either way.
+template <bool Whole>
 void grow(int maxStep, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, int col, int row, DepthObj& obj)
-{
-    const int id = obj.curObjId;
-    const int w = labelMap.width, h = labelMap.height;
-    std::deque<DepthPix> queue;
-    queue.emplace_back(col, row, depthMap.get(col, row));
-    labelMap.set(col, row, id);
-    auto visit = [&](int c, int r, int ref) {
-        if (!depthMap.contains(c, r) || !isForeground(labelMap.get(c, r)))
-            return;
-        const int d = depthMap.get(c, r);
-        if (std::abs(d - ref) < maxStep) {
-            queue.emplace_back(c, r, d);
-            labelMap.set(c, r, id);
-        }
-    };
-    while (!queue.empty()) {
-        const DepthPix p = queue.front();
-        queue.pop_front();
-        addPixel(p, obj);
-        if (p.x >= 1)
-            visit(p.x - 1, p.y, p.depth);
-        if (p.x < w - 1)
-            visit(p.x + 1, p.y, p.depth);
-        if (p.y > 0)
-            visit(p.x, p.y - 1, p.depth);
-        if (p.y < h - 1)
-            visit(p.x, p.y + 1, p.depth);
-    }
-}
-
-// The same growing on maps known to hold width x height values each (the
-// label map the size of the depth map): no bounds checks, and the queue a
-// buffer of the thread's kept from region to region and frame to frame. The
-// pixels come in the same order.
-void growWhole(int maxStep, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, int col, int row, DepthObj& obj)
 {
     thread_local std::vector<DepthPix> queue;
     queue.clear();
@@ -166,16 +136,25 @@ void growWhole(int maxStep, const TOMatrix<int>& depthMap, TOMatrix<int>& labelM
     const int* depth = depthMap.data.data();
     int* labels = labelMap.data.data();
     const auto at = [w](int c, int r) { return std::size_t(c) + std::size_t(r) * std::size_t(w); };
-    queue.emplace_back(col, row, depth[at(col, row)]);
-    labels[at(col, row)] = id;
+    const auto depthAt = [&](int c, int r) { return Whole ? depth[at(c, r)] : depthMap.get(c, r); };
+    const auto labelAt = [&](int c, int r) { return Whole ? labels[at(c, r)] : labelMap.get(c, r); };
+    const auto setLabel = [&](int c, int r) {
+        if (Whole)
+            labels[at(c, r)] = id;
+        else
+            labelMap.set(c, r, id);
+    };
+    queue.emplace_back(col, row, depthAt(col, row));
+    setLabel(col, row);
     const auto visit = [&](int c, int r, int ref) {
-        const std::size_t k = at(c, r);
-        if (!isForeground(labels[k]))
+        if (!Whole && !depthMap.contains(c, r))
             return;
-        const int d = depth[k];
+        if (!isForeground(labelAt(c, r)))
+            return;
+        const int d = depthAt(c, r);
         if (std::abs(d - ref) < maxStep) {
             queue.emplace_back(c, r, d);
-            labels[k] = id;
+            setLabel(c, r);
         }
     };
     for (std::size_t next = 0; next < queue.size(); ++next) {
@@ -210,7 +189,7 @@ bool isStartingPointWhole(int col, int row, const int* fg, int width, int height
 
 void segmentObj(int maxStep, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, int col, int row, DepthObj& obj)
 {
-    grow(maxStep, depthMap, labelMap, col, row, obj);
+    grow<false>(maxStep, depthMap, labelMap, col, row, obj);
 }
 
 int segmentDepthImg(const TOMatrix<int>& depthMap, const TOMatrix<int>& fgMap, TOMatrix<int>& labelMap,
@@ -231,7 +210,7 @@ int segmentDepthImg(const TOMatrix<int>& depthMap, const TOMatrix<int>& fgMap, T
                 objs.emplace_back();
                 DepthObj& obj = objs.back();
                 obj.curObjId = next++;
-                growWhole(maxStep, depthMap, labelMap, c, r, obj);
+                grow<true>(maxStep, depthMap, labelMap, c, r, obj);
             }
         return fgMap.height;
     }
