@@ -176,32 +176,30 @@ bool isSeenThroughAndMoving(const SeenThroughCounts& c)
     return c.seenThrough >= kMinSeenThroughPixels && c.moving >= kMinSeenThroughPixels;
 }
 
-} // namespace
-
-bool isSeenThroughObj(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
-                      int minFrames, const DepthObj& obj)
-{
-    return isSeenThroughAsAWhole(countSeenThrough(bg, steadyFrames, width, minFrames, obj));
-}
-
-bool gatherSeenThroughPixels(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
+// The pixels of `obj` seen through gathered as one object with the
+// segmentation's fields, and the others in `rest`.
+void gatherSeenThroughPixels(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
                              int minFrames, const DepthObj& obj, DepthObj& seenThrough, DepthPixList& rest)
 {
     seenThrough = DepthObj();
     seenThrough.curObjId = obj.curObjId;
     seenThrough.timestamp = obj.timestamp;
     rest.clear();
-    int moving = 0;
     for (const DepthPix& p : obj.pixels) {
         const int g = bgDepthAt(bg, p.x, p.y);
-        if (g > 0 && isSeenThroughPixel(steadyFrames, width, minFrames, p, g)) {
+        if (g > 0 && isSeenThroughPixel(steadyFrames, width, minFrames, p, g))
             segmentation::addPixel(p, seenThrough);
-            continue;
-        }
-        rest.push_back(p);
-        moving += isBehindBackground(p.depth, g);
+        else
+            rest.push_back(p);
     }
-    return isSeenThroughAndMoving(SeenThroughCounts{0, seenThrough.count, moving});
+}
+
+} // namespace
+
+bool isSeenThroughObj(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
+                      int minFrames, const DepthObj& obj)
+{
+    return isSeenThroughAsAWhole(countSeenThrough(bg, steadyFrames, width, minFrames, obj));
 }
 
 void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
@@ -232,8 +230,8 @@ void extractSeenThroughObjs(const CalibrationParameter& cal, const DepthBackgrou
         const SeenThroughCounts counts = countSeenThrough(bg, steadyFrames, width, minFrames, *o);
         if (isSeenThroughAsAWhole(counts)) {
             ghosts.splice(ghosts.end(), objs, o);
-        } else if (isSeenThroughAndMoving(counts) &&
-                   gatherSeenThroughPixels(bg, steadyFrames, width, minFrames, *o, seenThrough, rest)) {
+        } else if (isSeenThroughAndMoving(counts)) {
+            gatherSeenThroughPixels(bg, steadyFrames, width, minFrames, *o, seenThrough, rest);
             std::list<DepthObj> left;
             resegmentation::extractObjs(cal, rest, left);
             if (left.empty()) {

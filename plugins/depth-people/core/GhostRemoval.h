@@ -80,14 +80,6 @@ bool isGhostObj(const CalibrationParameter& cal, const DepthBackground& bg, cons
 const int kMinSeenThroughPixels = 100;
 bool isSeenThroughObj(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
                       int minFrames, const DepthObj& obj);
-// The pixels of `obj` seen through (behind their background and still there
-// for `minFrames` frames) gathered as one object with the segmentation's
-// fields, and the others in `rest`. True when the object is someone moving
-// over what a moved piece of background uncovered: at least
-// kMinSeenThroughPixels pixels seen through, and as many behind their
-// background that do not keep still.
-bool gatherSeenThroughPixels(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames, int width,
-                             int minFrames, const DepthObj& obj, DepthObj& seenThrough, DepthPixList& rest);
 // Moves the ghosts of `objs` to `ghosts` (emptied first); the label map keeps
 // their identifiers.
 void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
@@ -99,8 +91,9 @@ void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg
 // silhouette, continuous in depth with the floor they uncovered: the
 // segmentation joins them with that ghost, and the object is never seen
 // through as a whole. When an object shows both, something still and
-// something moving behind the learnt background (gatherSeenThroughPixels),
-// its seen-through pixels go to `ghosts` as one object (the background takes
+// something moving behind the learnt background (at least
+// kMinSeenThroughPixels pixels seen through, and as many behind their
+// background that do not keep still), its seen-through pixels go to `ghosts` as one object (the background takes
 // them in, as it takes in a ghost) and the rest is segmented again: the
 // object is replaced by its pieces (new identifiers, as the re-segmentation
 // gives them; pieces smaller than a person's part are dropped) and its
