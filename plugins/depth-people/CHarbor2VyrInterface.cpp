@@ -121,8 +121,7 @@ bool CHarbor2VyrInterface::saveBackground(const std::string& path, std::string& 
 void convertFrame(const Frame& frame, DepthFrame& depthFrame)
 {
     convertRgb(frame.rgb, depthFrame.colourImg);
-    convertDepth(frame.depth, depthFrame.depthImg);
-    depthFrame.timestamp = std::uint64_t(frame.synchronizer.toMSecsSinceEpoch());
+    convertDepthFrame(frame, depthFrame);
 }
 
 void convertDepthFrame(const Frame& frame, DepthFrame& depthFrame)
