@@ -46,10 +46,7 @@ double heightAbovePlane(const std::vector<double>& plane, const cv::Point3f& p)
     return up * (plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3]) / n;
 }
 
-namespace {
-
-template <class Points>
-bool measurePoints(const std::vector<double>& plane, const Points& points, BodyMeasure& out)
+bool measureOnPlane(const std::vector<double>& plane, const PointList<cv::Point3f>& points, BodyMeasure& out)
 {
     if (plane.size() < 4 || points.empty())
         return false;
@@ -89,18 +86,6 @@ bool measurePoints(const std::vector<double>& plane, const Points& points, BodyM
     return true;
 }
 
-} // namespace
-
-bool measureOnPlane(const std::vector<double>& plane, const std::list<cv::Point3f>& points, BodyMeasure& out)
-{
-    return measurePoints(plane, points, out);
-}
-
-bool measureVoxelsOnPlane(const std::vector<double>& plane, const PointList<cv::Point3f>& points, BodyMeasure& out)
-{
-    return measurePoints(plane, points, out);
-}
-
 void adjustSingleHeight(vyrAbstractDataCalibrationWithDepth* calibration, const std::vector<double>& plane,
                         vyrDataPhysicalObject& object)
 {
@@ -111,7 +96,7 @@ void adjustSingleHeight(vyrAbstractDataCalibrationWithDepth* calibration, const 
 
     // The object's own voxels, read where they are stored.
     BodyMeasure body;
-    if (measureVoxelsOnPlane(plane, object.sharedVoxels().get(), body)) {
+    if (measureOnPlane(plane, object.sharedVoxels().get(), body)) {
         // The person's own measures on the floor: the height of the highest
         // point, the horizontal extents across and along the view, and the
         // box standing on the floor at the position.

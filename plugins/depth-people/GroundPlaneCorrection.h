@@ -21,15 +21,14 @@ double heightAbovePlane(const std::vector<double>& plane, const cv::Point3f& p);
 // A body's measures on the floor from its 3-D points: its highest point and
 // that point's height above the plane, its horizontal extents across the
 // view (width) and along it (depth). Single stray points at the outline are
-// left out. False without points or plane.
+// left out. False without points or plane. The points are read where an
+// object stores them (vyrDataPhysicalObject::sharedVoxels).
 struct BodyMeasure
 {
     cv::Point3f highest;
     double height = 0, width = 0, depth = 0;
 };
-bool measureOnPlane(const std::vector<double>& plane, const std::list<cv::Point3f>& points, BodyMeasure& out);
-// The same on an object's stored voxels (vyrDataPhysicalObject::sharedVoxels).
-bool measureVoxelsOnPlane(const std::vector<double>& plane, const PointList<cv::Point3f>& points, BodyMeasure& out);
+bool measureOnPlane(const std::vector<double>& plane, const PointList<cv::Point3f>& points, BodyMeasure& out);
 
 // Position (object and 3-D information): the centroid dropped onto the
 // plane. With the object's 3-D points: its highest point, height, width and

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 using namespace Harbor2Vyr;
 
@@ -393,7 +394,7 @@ TEST(DepthPeopleProcess, MeasuresOnTheGroundPlane)
             return cv::Point3f(float(x), float(y * std::cos(a) - forward * std::sin(a)),
                                float(y * std::sin(a) + forward * std::cos(a)));
         };
-        std::list<cv::Point3f> points;
+        PointList<cv::Point3f> points;
         for (int x = -200; x <= 200; x += 20)
             for (int f = 3000; f <= 3200; f += 50)
                 for (int h = 0; h <= 1700; h += 25)
@@ -411,23 +412,25 @@ TEST(DepthPeopleProcess, MeasuresOnTheGroundPlane)
         EXPECT_NEAR(body.depth, 200, 25);
         EXPECT_FALSE(measureOnPlane({}, points, body));
         EXPECT_FALSE(measureOnPlane(plane, {}, body));
-        // An object's stored voxels measure the same, after a larger body and
-        // before a smaller one.
-        std::list<cv::Point3f> upper;
-        for (const cv::Point3f& q : points)
-            if (heightAbovePlane(plane, q) > 900)
-                upper.push_back(q);
-        BodyMeasure fromList, fromStored;
-        for (const std::list<cv::Point3f>* list : {&points, &upper}) {
-            const PointList<cv::Point3f> voxels(list->begin(), list->end());
-            ASSERT_TRUE(measureOnPlane(plane, *list, fromList));
-            ASSERT_TRUE(measureVoxelsOnPlane(plane, voxels, fromStored));
-            EXPECT_EQ(fromStored.highest, fromList.highest);
-            EXPECT_EQ(fromStored.height, fromList.height);
-            EXPECT_EQ(fromStored.width, fromList.width);
-            EXPECT_EQ(fromStored.depth, fromList.depth);
+        // A body measures the same after a larger body and before a smaller
+        // one as on a thread of its own, whose buffers are fresh.
+        // The smaller body: lower, narrower and shallower.
+        PointList<cv::Point3f> smaller;
+        for (int x = -100; x <= 100; x += 20)
+            for (int f = 3000; f <= 3100; f += 50)
+                for (int h = 0; h <= 1200; h += 25)
+                    smaller.push_back(camera(x, f, h));
+        BodyMeasure fresh, afterOthers;
+        for (const PointList<cv::Point3f>* voxels : {&points, &smaller}) {
+            bool measured = false;
+            std::thread([&] { measured = measureOnPlane(plane, *voxels, fresh); }).join();
+            ASSERT_TRUE(measured);
+            ASSERT_TRUE(measureOnPlane(plane, *voxels, afterOthers));
+            EXPECT_EQ(afterOthers.highest, fresh.highest);
+            EXPECT_EQ(afterOthers.height, fresh.height);
+            EXPECT_EQ(afterOthers.width, fresh.width);
+            EXPECT_EQ(afterOthers.depth, fresh.depth);
         }
-        EXPECT_FALSE(measureVoxelsOnPlane(plane, {}, body));
 
         // Through the correction: the box stands on the floor at the position.
         vyrAbstractDataCalibrationWithDepth calibration;
