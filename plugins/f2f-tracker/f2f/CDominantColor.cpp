@@ -961,10 +961,11 @@ __attribute__((target("avx512f"))) void sumsByColourSixteenBySixteen(const Gathe
     const int* labels = g.labels.data();
     for (int p = 0; p < g.count; p += 16) {
         const __mmask16 live = g.count - p >= 16 ? __mmask16(0xffff) : __mmask16((1u << (g.count - p)) - 1);
-        const __m512i label = _mm512_maskz_loadu_epi32(live, labels + p);
+        // One colour owns every pixel: the labels, all 0, are not read.
+        const __m512i label = K == 1 ? _mm512_setzero_si512() : _mm512_maskz_loadu_epi32(live, labels + p);
         __mmask16 of[K];
         for (int k = 0; k < K; ++k)
-            of[k] = _mm512_mask_cmpeq_epi32_mask(live, label, _mm512_set1_epi32(k));
+            of[k] = K == 1 ? live : _mm512_mask_cmpeq_epi32_mask(live, label, _mm512_set1_epi32(k));
 #pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
             const __m512 x = _mm512_maskz_loadu_ps(live, component[c] + p);
@@ -1014,34 +1015,7 @@ __attribute__((target("avx512f"))) void deviationSumsSixteenBySixteen(const Gath
             entries[k] = centres[k][c];
         table[c] = _mm512_load_ps(entries);
     }
-    if constexpr (K == 1) {
-        // Every pixel has the one colour: the same terms, added in the same
-        // lanes, without reading the labels.
-        const float* component[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
-        __m512d sums[1][3];
-        __m512d centre[3];
-        for (int c = 0; c < 3; ++c) {
-            sums[0][c] = _mm512_setzero_pd();
-            centre[c] = _mm512_set1_pd(double(centres[0][c]));
-        }
-        for (int p = 0; p < g.count; p += 16) {
-            const __mmask16 live = g.count - p >= 16 ? __mmask16(0xffff) : __mmask16((1u << (g.count - p)) - 1);
-#pragma GCC unroll 3
-            for (int c = 0; c < 3; ++c) {
-                const __m512 x = _mm512_maskz_loadu_ps(live, component[c] + p);
-#pragma GCC unroll 2
-                for (int h = 0; h < 2; ++h) {
-                    const __m512d d = _mm512_sub_pd(_mm512_cvtps_pd(_mm512_castps512_ps256(upperHalf(x, h))), centre[c]);
-                    const __m512d square = _mm512_mul_pd(d, d);
-                    sums[0][c] = _mm512_mask_add_pd(sums[0][c], __mmask8(live >> (8 * h)), sums[0][c], square);
-                }
-            }
-        }
-        for (int c = 0; c < 3; ++c)
-            out[0][c] = _mm512_reduce_add_pd(sums[0][c]);
-    } else {
-        sumsByColourSixteenBySixteen<K>(g, DeviationTerm{table}, out);
-    }
+    sumsByColourSixteenBySixteen<K>(g, DeviationTerm{table}, out);
 }
 
 // Per colour, the sums of the components of its pixels, sixteen pixels at
