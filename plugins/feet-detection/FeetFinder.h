@@ -19,10 +19,11 @@
 // slope bounded by maxLegTilt), fitted after moving the points by
 // surfaceOffset along the camera's rays, since a camera sees only the near
 // half of a leg, then fitted again to the points within legRadius of that
-// line. A foot that moves less than stillDistance since the previous frame,
-// and since the frame before it, is planted and is smoothed over the frames. A leg hidden behind the other, or
-// missing from the points, keeps its previous foot for up to maxMissing
-// frames: a leg with too few points, one whose foot would have moved faster
+// line. A foot that moves less than stillDistance since the previous frame
+// or the one before is planted; one that moved less since both (since the
+// previous frame alone for a foot seen only once before) is also smoothed
+// over the frames. A leg hidden behind the other, or missing from the
+// points, keeps its previous foot for up to maxMissing frames: a leg with too few points, one whose foot would have moved faster
 // than maxFootSpeed since it was last seen (or, for a foot that stood still
 // when last seen, farther than it can get from rest with maxFootAcceleration),
 // the leg whose foot was farther when the points are one leg's (at least
