@@ -156,6 +156,7 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
     ghosts::extractGhostObjs(calibParams, *bgSub, depth, labelImg, objs, ghosts);
     ghosts::extractSeenThroughObjs(calibParams, *bgSub, uncoveredFrames, depth.width, kSeenThroughFrames, labelImg,
                                    objs, ghosts);
+    ghosts::extractUncoveredRoomObjs(calibParams, *bgSub, depth, objs, ghosts);
     merging::mergeCloseObjs(calibParams, labelImg, objs);
     merging::mergeBridgedObjs(calibParams, *bgSub, detectionResults, depth, labelImg, objs);
     if (svm && svm->isTrained())

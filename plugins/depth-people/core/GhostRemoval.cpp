@@ -253,6 +253,87 @@ void extractSeenThroughObjs(const CalibrationParameter& cal, const DepthBackgrou
         resegmentation::insertNewObjs(pieces, objs, labelMap);
 }
 
+bool hidesNeighbour(float focalLength, int depth, int neighbourDepth)
+{
+    return depth > 0 && neighbourDepth > depth && !isSteadyBehind(focalLength, depth, neighbourDepth);
+}
+
+namespace {
+
+// Whether the pixel at (x, y), `depth` deep, hides a farther surface within
+// kHidingReach pixels in the direction (dx, dy): pixels without depth (the
+// sensor's shadow beside a step) and pixels within the still margin of it
+// (its own surface, or a reading mixed from both sides of the step) are
+// looked past; a nearer surface ends the look (on that side the pixel is
+// the hidden one).
+bool hidesAlong(float focalLength, const TOMatrix<int>& depthMap, int x, int y, int dx, int dy, int depth)
+{
+    for (int k = 1; k <= kHidingReach; ++k) {
+        const int qx = x + k * dx, qy = y + k * dy;
+        if (qx < 0 || qy < 0 || qx >= depthMap.width || qy >= depthMap.height)
+            return false;
+        const int q = depthMap.get(qx, qy);
+        if (q == 0)
+            continue;
+        if (hidesNeighbour(focalLength, depth, q))
+            return true;
+        if (hidesNeighbour(focalLength, q, depth))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+int countHidingPixels(float focalLength, const TOMatrix<int>& depthMap, const DepthObj& obj, int limit)
+{
+    int hiding = 0;
+    for (const DepthPix& p : obj.pixels) {
+        if (!depthMap.contains(p.x, p.y))
+            continue;
+        const int d = depthMap.get(p.x, p.y);
+        if (d <= 0)
+            continue;
+        const bool hides = hidesAlong(focalLength, depthMap, p.x, p.y, -1, 0, d) ||
+                           hidesAlong(focalLength, depthMap, p.x, p.y, 1, 0, d) ||
+                           hidesAlong(focalLength, depthMap, p.x, p.y, 0, -1, d) ||
+                           hidesAlong(focalLength, depthMap, p.x, p.y, 0, 1, d);
+        if (hides && ++hiding > limit)
+            break;
+    }
+    return hiding;
+}
+
+bool isUncoveredRoomObj(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
+                        const DepthObj& obj)
+{
+    int offBackground = 0, behind = 0;
+    for (const DepthPix& p : obj.pixels) {
+        const int g = bgDepthAt(bg, p.x, p.y);
+        if (g <= 0 || isOnBackground(p.depth, g))
+            continue;
+        ++offBackground;
+        behind += isBehindBackground(p.depth, g);
+    }
+    if (offBackground < kMinSeenThroughPixels || 10 * behind < 9 * offBackground)
+        return false;
+    const int s = mmToPixels(cal, 1200, obj);
+    if (s <= 0)
+        return false;
+    return countHidingPixels(cal.fx, depthMap, obj, s / 2) <= s / 2;
+}
+
+void extractUncoveredRoomObjs(const CalibrationParameter& cal, const DepthBackground& bg,
+                              const TOMatrix<int>& depthMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts)
+{
+    for (auto o = objs.begin(); o != objs.end();) {
+        auto next = std::next(o);
+        if (isUncoveredRoomObj(cal, bg, depthMap, *o))
+            ghosts.splice(ghosts.end(), objs, o);
+        o = next;
+    }
+}
+
 bool isDistinctObjCenter(int t, const DepthBackground& bg, const TOMatrix<int>& depthMap,
                          const TOMatrix<int>& labelMap, const DepthObj& obj)
 {

@@ -105,6 +105,45 @@ void extractSeenThroughObjs(const CalibrationParameter& cal, const DepthBackgrou
                             const std::vector<std::uint8_t>& steadyFrames, int width, int minFrames,
                             TOMatrix<int>& labelMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts);
 
+// Whatever stands in front of the room hides the room beside it: along its
+// outline (but where it touches the floor, or where something nearer hides
+// it in turn) its depth is nearer than its neighbours' by more than two
+// readings of one still surface may lie apart (isSteadyBehind). A pixel
+// hides its neighbour when the neighbour's depth lies that much farther.
+bool hidesNeighbour(float focalLength, int depth, int neighbourDepth);
+// How many pixels of `obj` hide a farther surface beside them in
+// `depthMap` (whether it belongs to the object or not), counted up to
+// `limit` + 1. The sensor spreads a step over a few pixels: on the far side
+// it often reads nothing (the shadow of the nearer surface) or a depth mixed
+// from both sides, so a pixel hides what lies within kHidingReach pixels of
+// it in one of the four directions, looking past pixels without depth and
+// those within the still margin of its own depth, up to the first nearer
+// one. A pixel that far inside an outline counts too: the count is at least
+// the outline's length where it hides something.
+const int kHidingReach = 3;
+int countHidingPixels(float focalLength, const TOMatrix<int>& depthMap, const DepthObj& obj, int limit);
+// Room uncovered where the background learnt something that has gone (a
+// person present while the room was learnt): at least 90 % of the object's
+// pixels off their background (and at least kMinSeenThroughPixels of them)
+// lie behind it, and the object hides no more of what lies beside it than
+// half of 1.2 m of outline at its mean depth (the ghost test's size scale).
+// A body standing behind the place where the room learnt someone does not
+// look like that: it hides the room farther back along its outline, whether
+// the segmentation joined it with the uncovered room (through the floor at
+// its feet) or not, unless it stands so close before what is behind it that
+// the sensor cannot tell the two apart at that range. So the uncovered room
+// is a ghost from the first frame it shows, without waiting for its depth
+// to keep still (isSeenThroughObj): the strip that someone walking aside
+// from where they stood uncovers anew each frame, with their outline carved
+// in it, is never taken for someone. Uncovered furniture that hides the
+// wall behind it keeps the object to the still-depth rules.
+bool isUncoveredRoomObj(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
+                        const DepthObj& obj);
+// Moves the objects of uncovered room (isUncoveredRoomObj) to the end of
+// `ghosts`; the label map keeps their identifiers.
+void extractUncoveredRoomObjs(const CalibrationParameter& cal, const DepthBackground& bg,
+                              const TOMatrix<int>& depthMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts);
+
 // Distinct from the background: more than the threshold off it, or behind
 // it (isBehindBackground), which flat noise of the background never is.
 bool isDistinctObjCenter(int threshold, const DepthBackground& bg, const TOMatrix<int>& depthMap,

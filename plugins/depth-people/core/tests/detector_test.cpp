@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -290,32 +291,53 @@ DepthFrame texturedFrameWith(std::initializer_list<Block> blocks)
     return f;
 }
 
-TEST(DepthDetector, GhostOfWhatStoodThereWhileTheRoomWasLearntIsCleared)
+// A block as kTall at `depth`, its size scaled as the camera sees it there,
+// about the same centre.
+Block tallAt(int depth)
 {
-    CDetectDepthObjs d;
-    std::list<DepthObj> objs;
-    // The block stands there while the room is learnt, then moves aside.
-    const Block moved{450, 60, 569, 460, 2500};
-    for (int i = 0; i < 120; ++i)
-        d.detectObjs(texturedFrameWith({kTall}), objs);
-    int framesWithGhost = 0;
-    for (int i = 0; i < CDetectDepthObjs::kUncoveredFrames + 10; ++i) {
-        d.detectObjs(texturedFrameWith({moved}), objs);
-        bool ghost = false, block = false;
-        for (const DepthObj& o : objs) {
-            ghost = ghost || (o.bbox.xBottom < 420 && o.bbox.xTop > 250);
-            block = block || std::abs(o.bbox.xTop - moved.x0) < 5;
-        }
-        framesWithGhost += ghost;
-        EXPECT_TRUE(block) << "frame " << i;
-        // Not a ghost by its outline (the wall's texture breaks it), but the
-        // old place is seen through what the room learnt there: gone once
-        // it has kept still a moment.
-        if (i >= CDetectDepthObjs::kSeenThroughFrames) {
-            EXPECT_FALSE(ghost) << "frame " << i;
+    const int halfW = 60 * 2500 / depth, halfH = 200 * 2500 / depth;
+    return Block{340 - halfW, 260 - halfH, 339 + halfW, 260 + halfH, depth};
+}
+
+TEST(DepthDetector, GhostOfWhatStoodThereWhileTheRoomWasLearntIsClearedAtOnce)
+{
+    // The block stands there while the room is learnt, then moves: aside
+    // (the wall it hid is uncovered at once), or away from the camera
+    // through its place, 25 mm a frame (behind the learnt block, hiding the
+    // wall it uncovers around it).
+    struct Case
+    {
+        const char* name;
+        std::function<Block(int)> blockAt;
+        int foundFrom; // the frame from which the block is found
+    } cases[] = {
+        {"movesAside", [](int) { return Block{450, 60, 569, 460, 2500}; }, 0},
+        // Within the margin of the learnt depth for its first frames.
+        {"walksAwayThroughItsPlace", [](int i) { return tallAt(2525 + 25 * i); }, 6},
+    };
+    for (const Case& k : cases) {
+        CDetectDepthObjs d;
+        std::list<DepthObj> objs;
+        for (int i = 0; i < 120; ++i)
+            d.detectObjs(texturedFrameWith({kTall}), objs);
+        for (int i = 0; i < 24; ++i) {
+            const Block b = k.blockAt(i);
+            d.detectObjs(texturedFrameWith({b}), objs);
+            bool found = false;
+            for (const DepthObj& o : objs) {
+                const bool onBlock = o.bbox.xTop >= b.x0 - 5 && o.bbox.xBottom <= b.x1 + 5 &&
+                                     o.bbox.yTop >= b.y0 - 5 && o.bbox.yBottom <= b.y1 + 5;
+                // The wall uncovered, however its pieces are outlined, is
+                // never an object: it hides nothing.
+                EXPECT_TRUE(onBlock) << k.name << ", frame " << i << ": object at " << o.bbox.xTop << " "
+                                     << o.bbox.yTop << " " << o.bbox.xBottom << " " << o.bbox.yBottom;
+                found = found || (onBlock && std::abs(o.bbox.xTop - b.x0) < 5);
+            }
+            if (i >= k.foundFrom) {
+                EXPECT_TRUE(found) << k.name << ", frame " << i;
+            }
         }
     }
-    EXPECT_GT(framesWithGhost, 0);
 }
 
 TEST(DepthDetector, ImageToCameraPointInIntegers)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -255,6 +256,93 @@ TEST(ObjectCleaning, WhatAnObjectShowsOfTheUncoveredRoomIsTakenOutOfIt)
         EXPECT_EQ(place.labels.get(60, 70), person.curObjId) << k.name;
         EXPECT_EQ(place.labels.get(100, 70), 2) << k.name << ": the uncovered part is no object's";
     }
+}
+
+TEST(ObjectCleaning, RoomUncoveredWhereSomeoneStoodIsAGhostAtOnce)
+{
+    // The wall at 3.5 m learnt with someone at 2.5 m over columns 40 to 119
+    // and rows 50 to 99 (PlaceLeft). The camera now reads the wall two of
+    // its depth steps apart from pixel to pixel (f 525: about 75 mm each at
+    // 3.5 m), so no outline on it continues to the millimetre; `sceneAt`
+    // draws what it sees in the place, and the pixels `inObj` picks are one
+    // object. Nothing has kept still yet: before this rule, nothing cleared
+    // such an object.
+    const auto wallAt = [](int c, int r) { return (c + r) % 2 ? 3650 : 3500; };
+    const auto body = [](int c, int r) { return c >= 60 && c < 100 && r >= 55; };
+    const auto all = [](int, int) { return true; };
+    struct Case
+    {
+        const char* name;
+        std::function<int(int, int)> sceneAt;
+        std::function<bool(int, int)> inObj;
+        bool ghost;
+    } cases[] = {
+        {"placeLeft", wallAt, all, true},
+        // Someone walking away sideways, still over the left of the place
+        // (nearer than what the room learnt): the strip uncovered beside
+        // them lies behind the learnt 2.5 m and hides nothing.
+        {"stripBesideTheOneLeaving", [&](int c, int r) { return c < 90 ? 2000 : wallAt(c, r); },
+         [](int c, int) { return c >= 90; }, true},
+        {"stripWithNoDepthBesideIt", [&](int c, int r) { return c < 90 ? 0 : wallAt(c, r); },
+         [](int c, int) { return c >= 90; }, true},
+        // Someone walking away from the camera through the place: behind
+        // the learnt 2.5 m too, but hiding the wall along their outline,
+        // on their own or joined with the wall they uncovered.
+        {"walkingAwayThroughThePlace", [&](int c, int r) { return body(c, r) ? 3000 : wallAt(c, r); }, body, false},
+        // The sensor spreads the step: beside the body, two pixels read
+        // nothing (its shadow) or a depth mixed from both sides.
+        {"walkingAwayWithTheStepSpread",
+         [&](int c, int r) {
+             if (body(c, r))
+                 return 3000;
+             const bool beside = c >= 58 && c < 102 && r >= 53;
+             return beside ? ((c + r) % 3 == 0 ? 0 : 3150) : wallAt(c, r);
+         },
+         body, false},
+        {"walkingAwayJoinedWithTheWall", [&](int c, int r) { return body(c, r) ? 3000 : wallAt(c, r); }, all,
+         false},
+        {"backInFrontOfThePlace", [](int, int) { return 2000; }, all, false},
+        {"halfInFront", [&](int c, int r) { return c < 80 ? 2000 : wallAt(c, r); }, all, false},
+        {"tooFewPixels", wallAt, [](int c, int r) { return c < 49 && r < 59; }, false},
+    };
+    for (const Case& k : cases) {
+        TOMatrix<int> depth;
+        depth.init(200, 150, 0);
+        for (int r = 0; r < 150; ++r)
+            for (int c = 0; c < 200; ++c) {
+                const bool inPlace = c >= 40 && c < 120 && r >= 50 && r < 100;
+                depth.set(c, r, inPlace ? k.sceneAt(c, r) : wallAt(c, r));
+            }
+        PlaceLeft place([&](int c, int r) { return k.inObj(c, r) ? depth.get(c, r) : 0; },
+                        [](int, int) { return 0; });
+        segmentation::constructBorder(place.obj);
+        EXPECT_EQ(ghosts::isUncoveredRoomObj(kCal, place.bg, depth, place.obj), k.ghost) << k.name;
+        std::list<DepthObj> objs{place.obj}, found;
+        ghosts::extractGhostObjs(kCal, place.bg, depth, place.labels, objs, found);
+        ghosts::extractSeenThroughObjs(kCal, place.bg, place.steady, 200, 10, place.labels, objs, found);
+        ghosts::extractUncoveredRoomObjs(kCal, place.bg, depth, objs, found);
+        EXPECT_EQ(objs.size(), k.ghost ? 0u : 1u) << k.name;
+        EXPECT_EQ(found.size(), k.ghost ? 1u : 0u) << k.name;
+        EXPECT_EQ(place.labels.get(100, 80), k.inObj(100, 80) ? 101 : 0) << k.name << ": labels kept";
+    }
+}
+
+TEST(ObjectCleaning, APixelHidesANeighbourFartherThanOneSurfaceReads)
+{
+    // f 525: one still surface's readings lie within 50 mm + 155 mm at
+    // 3.5 m, 50 mm + 56 mm at 2.1 m.
+    struct Case
+    {
+        int depth, neighbour;
+        bool hides;
+    } cases[] = {
+        {3000, 3500, true},   {3300, 3500, false}, {2000, 2110, true}, {2000, 2100, false},
+        {3500, 3000, false}, // nearer: it hides this one
+        {3000, 0, false},    // no reading beside it
+        {0, 3000, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ghosts::hidesNeighbour(525.f, c.depth, c.neighbour), c.hides) << c.depth << " " << c.neighbour;
 }
 
 TEST(ObjectCleaning, AnObjectWhoseRestIsTooSmallStaysWhole)
