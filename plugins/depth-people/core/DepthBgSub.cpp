@@ -1099,14 +1099,18 @@ void MultiThreadDepthBgSub::computeUpdateThreadVar(const TOMatrix<int>& codes, U
     v.pixels[1] = v.h;
 }
 
+MultiThreadDepthBgSub::MultiThreadDepthBgSub() : m_worker(new HalfWorker) {}
+
+MultiThreadDepthBgSub::~MultiThreadDepthBgSub() = default;
+
 bool MultiThreadDepthBgSub::detectAll(const TOMatrix<int>& depth, TOMatrix<int>& labels)
 {
     if (!preProcessing(depth, labels))
         return false;
     DetectThreadVar v;
     computeDetectThreadVar(depth, labels, v);
-    runHalves([=] { classifyRange(v.pixels[0], v.h, v.depth[0], v.labels[0]); },
-              [=] { classifyRange(v.pixels[1], v.rest, v.depth[1], v.labels[1]); });
+    m_worker->run([=] { classifyRange(v.pixels[0], v.h, v.depth[0], v.labels[0]); },
+                  [=] { classifyRange(v.pixels[1], v.rest, v.depth[1], v.labels[1]); });
     postProcessing(depth, labels);
     return true;
 }
@@ -1117,8 +1121,8 @@ bool MultiThreadDepthBgSub::update(const TOMatrix<int>& codes)
         return false;
     UpdateThreadVar v;
     computeUpdateThreadVar(codes, v);
-    runHalves([=] { updateRange(v.pixels[0], v.h, v.codes[0]); },
-              [=] { updateRange(v.pixels[1], v.rest, v.codes[1]); });
+    m_worker->run([=] { updateRange(v.pixels[0], v.h, v.codes[0]); },
+                  [=] { updateRange(v.pixels[1], v.rest, v.codes[1]); });
     return true;
 }
 
