@@ -434,6 +434,39 @@ int DepthPixelStore::classifyPixel(std::size_t p, int depth, const DepthModelPar
     return label;
 }
 
+int DepthPixelStore::classifyPastArrays(std::size_t p, int depth, float tolerance, const ClassifyingParams& params)
+{
+    const int n = m_nComps[p], f = m_frameNo[p];
+    const float d = static_cast<float>(depth);
+    // The first component that matches, unless a later one is background.
+    int idx = -1;
+    for (int k = 0; k < std::min(n, kArrayComps) && idx == -1; ++k)
+        if (std::fabs(m_mu[k][p] - d) < tolerance)
+            idx = k;
+    int label = LabelForeground;
+    const float mu0 = m_mu[0][p];
+    const DepthBgComp* block = m_blocks.data()[p].c;
+    for (int k = kArrayComps; k < n; ++k) {
+        const DepthBgComp& c = block[k - kArrayComps];
+        if (!(std::fabs(c.mu - d) < tolerance))
+            continue;
+        if ((params.staticMode && staysAsNewObject(c.nSamples, c.startingFrame, params.T, f)) ||
+            (closeToFirst(mu0, c.mu) && flickersTo(c.nSamples, c.nConsecutiveAccessingTimes, c.lastAccessedFrame,
+                                                   c.startingFrame, params.consecutiveFrames, f))) {
+            idx = k;
+            label = LabelBackground;
+            break;
+        }
+        if (idx == -1)
+            idx = k;
+    }
+    const int old = m_matchIdx[p];
+    m_lastDepth[p] = depth;
+    m_prevMatchIdx[p] = static_cast<std::int8_t>(idx == old ? -1 : old);
+    m_matchIdx[p] = static_cast<std::int8_t>(idx);
+    return label;
+}
+
 int DepthPixelStore::componentsToUpdate(std::size_t p, int code) const
 {
     // Those up to the two the step moves, the one it adds, all of them on a
@@ -822,7 +855,7 @@ void DepthPixelStore::classify(std::size_t first, std::size_t count, const int* 
     const auto settle = [&](Batch& batch) {
         for (std::size_t i = 0; i < batch.nRest; ++i) {
             const std::size_t p = batch.rest[i];
-            labels[p - first] = classifyPixel(p, depth[p - first], params);
+            labels[p - first] = classifyPastArrays(p, depth[p - first], tolerance, params.classifying);
         }
     };
     inBatches(first, first + count, byArrays, fetch, settle);
@@ -900,7 +933,22 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
                 trio.starting[k][j] = m_starting[k][p];
             }
         }
-        learnInArrays(nTrio, trio.m, trio.q, trio.frameNo, trioFields);
+        // Copies of the last pixel fill the loop's last vector: a loop of
+        // a whole number of vectors has no tail to run one pixel at a time.
+        const std::size_t padded = std::min((nTrio + 7) / 8 * 8, kBatch);
+        for (std::size_t j = nTrio; nTrio > 0 && j < padded; ++j) {
+            trio.m[j] = trio.m[nTrio - 1];
+            trio.q[j] = trio.q[nTrio - 1];
+            trio.frameNo[j] = trio.frameNo[nTrio - 1];
+            for (int k = 0; k < kArrayComps; ++k) {
+                trio.mu[k][j] = trio.mu[k][nTrio - 1];
+                trio.nSamples[k][j] = trio.nSamples[k][nTrio - 1];
+                trio.lastAccessed[k][j] = trio.lastAccessed[k][nTrio - 1];
+                trio.nConsecutive[k][j] = trio.nConsecutive[k][nTrio - 1];
+                trio.starting[k][j] = trio.starting[k][nTrio - 1];
+            }
+        }
+        learnInArrays(nTrio > 0 ? padded : 0, trio.m, trio.q, trio.frameNo, trioFields);
         for (std::size_t j = 0; j < nTrio; ++j) {
             const std::size_t p = trio.pixel[j];
             m_matchIdx[p] = static_cast<std::int8_t>(trio.m[j]);
