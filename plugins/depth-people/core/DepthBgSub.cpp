@@ -434,6 +434,39 @@ int DepthPixelStore::classifyPixel(std::size_t p, int depth, const DepthModelPar
     return label;
 }
 
+int DepthPixelStore::classifyPastArrays(std::size_t p, int depth, float tolerance, const ClassifyingParams& params)
+{
+    const int n = m_nComps[p], f = m_frameNo[p];
+    const float d = static_cast<float>(depth);
+    // The first component that matches, unless a later one is background.
+    int idx = -1;
+    for (int k = 0; k < std::min(n, kArrayComps) && idx == -1; ++k)
+        if (std::fabs(m_mu[k][p] - d) < tolerance)
+            idx = k;
+    int label = LabelForeground;
+    const float mu0 = m_mu[0][p];
+    const DepthBgComp* block = m_blocks.data()[p].c;
+    for (int k = kArrayComps; k < n; ++k) {
+        const DepthBgComp& c = block[k - kArrayComps];
+        if (!(std::fabs(c.mu - d) < tolerance))
+            continue;
+        if ((params.staticMode && staysAsNewObject(c.nSamples, c.startingFrame, params.T, f)) ||
+            (closeToFirst(mu0, c.mu) && flickersTo(c.nSamples, c.nConsecutiveAccessingTimes, c.lastAccessedFrame,
+                                                   c.startingFrame, params.consecutiveFrames, f))) {
+            idx = k;
+            label = LabelBackground;
+            break;
+        }
+        if (idx == -1)
+            idx = k;
+    }
+    const int old = m_matchIdx[p];
+    m_lastDepth[p] = depth;
+    m_prevMatchIdx[p] = static_cast<std::int8_t>(idx == old ? -1 : old);
+    m_matchIdx[p] = static_cast<std::int8_t>(idx);
+    return label;
+}
+
 int DepthPixelStore::componentsToUpdate(std::size_t p, int code) const
 {
     // Those up to the two the step moves, the one it adds, all of them on a
@@ -627,9 +660,9 @@ void classifyByArrays(std::size_t count, const int* __restrict depth, ArrayField
 // never passes one with a depth). The others are marked (those left
 // untouched by their code excepted).
 VYR_VECTOR_CLONES
-void learnByPair(std::size_t count, const int* __restrict codes, const std::int8_t* __restrict nComps,
-                 std::int8_t* __restrict matchIdx, std::int8_t* __restrict prevMatchIdx, int* __restrict frameNo,
-                 ArrayFields<int*, float*> c, Need* __restrict needs, int forgetThreshold)
+void learnByPair(std::size_t count, const int* __restrict codes, const int* __restrict nComps,
+                 int* __restrict matchIdx, int* __restrict prevMatchIdx, int* __restrict frameNo,
+                 ArrayFields<int*, float*> c, int* __restrict needs, int forgetThreshold)
 {
     float* __restrict mu0 = c.mu[0];
     float* __restrict mu1 = c.mu[1];
@@ -656,7 +689,7 @@ void learnByPair(std::size_t count, const int* __restrict codes, const std::int8
         const int forgotten1 = (n > 1) & (m != 1) & (accessed1 - g + nSamples1[i] < -forgetThreshold);
         const int pair = candidate & (noCleanUp | ((forgotten0 | forgotten1) ^ 1));
         const int rest = (pair ^ 1) & (learning | (code == CodeReset) | (code == CodeIntegrate));
-        needs[i] = static_cast<Need>(rest);
+        needs[i] = rest;
         const float m0 = mu0[i], m1 = mu1[i];
         std::uint32_t bits0, bits1;
         std::memcpy(&bits0, &m0, sizeof bits0);
@@ -682,8 +715,8 @@ void learnByPair(std::size_t count, const int* __restrict codes, const std::int8
         starting0[i] = choose(swap, t1, t0);
         starting1[i] = choose(swap, t0, t1);
         frameNo[i] = f + pair;
-        matchIdx[i] = static_cast<std::int8_t>(choose(swap, 1 - m, m));
-        prevMatchIdx[i] = static_cast<std::int8_t>(choose(swap & -(q >= 0), 1 - q, q));
+        matchIdx[i] = choose(swap, 1 - m, m);
+        prevMatchIdx[i] = choose(swap & -(q >= 0), 1 - q, q);
     }
 }
 
@@ -722,6 +755,24 @@ void learnInArrays(std::size_t count, int* __restrict matchIdx, int* __restrict 
     }
 }
 
+// Copies of small fields between their bytes and ints: the whole-frame
+// loops take them as ints, as with bytes they would take 32 pixels at a
+// time, more than the registers hold.
+VYR_VECTOR_CLONES __attribute__((noinline)) void widen(std::size_t count, const std::int8_t* __restrict from,
+                                                       int* __restrict to)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = from[i];
+}
+
+template <class Byte>
+VYR_VECTOR_CLONES __attribute__((noinline)) void narrow(std::size_t count, const int* __restrict from,
+                                                        Byte* __restrict to)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = static_cast<Byte>(from[i]);
+}
+
 // The positions of the pixels of a batch marked by the first loop.
 void listNeeds(const Need* needs, std::size_t count, std::size_t first, std::uint32_t* rest, std::size_t& nRest)
 {
@@ -748,6 +799,9 @@ struct DepthPixelStore::Batch
     Need needs[kBatch + 8] = {};
     std::uint32_t rest[kBatch];
     std::size_t nRest = 0;
+    // Those of the update's list it deals with in the arrays.
+    std::uint32_t inArrays[kBatch];
+    std::size_t nInArrays = 0;
 
     void list()
     {
@@ -801,7 +855,7 @@ void DepthPixelStore::classify(std::size_t first, std::size_t count, const int* 
     const auto settle = [&](Batch& batch) {
         for (std::size_t i = 0; i < batch.nRest; ++i) {
             const std::size_t p = batch.rest[i];
-            labels[p - first] = classifyPixel(p, depth[p - first], params);
+            labels[p - first] = classifyPastArrays(p, depth[p - first], tolerance, params.classifying);
         }
     };
     inBatches(first, first + count, byArrays, fetch, settle);
@@ -814,15 +868,35 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
     const auto codesOf = [&](std::size_t b) { return codes ? codes + (b - first) : learnAll; };
     const auto byArrays = [&](Batch& batch) {
         const std::size_t b = batch.first;
-        learnByPair(batch.count, codesOf(b), m_nComps + b, m_matchIdx + b, m_prevMatchIdx + b, m_frameNo + b,
-                    fields<int*, float*>(b), batch.needs, params.structure.forgetThreshold);
+        int n[kBatch], m[kBatch], q[kBatch], needs[kBatch];
+        widen(batch.count, m_nComps + b, n);
+        widen(batch.count, m_matchIdx + b, m);
+        widen(batch.count, m_prevMatchIdx + b, q);
+        learnByPair(batch.count, codesOf(b), n, m, q, m_frameNo + b, fields<int*, float*>(b), needs,
+                    params.structure.forgetThreshold);
+        narrow(batch.count, m, m_matchIdx + b);
+        narrow(batch.count, q, m_prevMatchIdx + b);
+        narrow(batch.count, needs, batch.needs);
     };
+    // The listed pixels learnt among the three components in the arrays
+    // (batch.inArrays) are set apart; the blocks of the others are fetched.
     const auto fetch = [&](Batch& batch) {
         const int* batchCodes = codesOf(batch.first);
+        std::size_t kept = 0;
+        batch.nInArrays = 0;
         for (std::size_t i = 0; i < batch.nRest; ++i) {
             const std::size_t p = batch.rest[i];
-            prefetchBlock(p, componentsToUpdate(p, batchCodes[p - batch.first]));
+            const int code = batchCodes[p - batch.first];
+            const int n = m_nComps[p], m = m_matchIdx[p], q = m_prevMatchIdx[p], f = m_frameNo[p];
+            if (code == CodeLearn && m >= 0 && m < std::min(n, kArrayComps) && q < std::min(n, kArrayComps) &&
+                (f + 1) % 100 != 0) {
+                batch.inArrays[batch.nInArrays++] = static_cast<std::uint32_t>(p);
+                continue;
+            }
+            batch.rest[kept++] = static_cast<std::uint32_t>(p);
+            prefetchBlock(p, componentsToUpdate(p, code));
         }
+        batch.nRest = kept;
     };
     // Pixels learnt among the three components in the arrays, their
     // fields copied one after the other for the loop that learns them.
@@ -844,29 +918,37 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
     }
     const auto settle = [&](Batch& batch) {
         const int* batchCodes = codesOf(batch.first);
-        std::size_t nTrio = 0, kept = 0;
-        for (std::size_t i = 0; i < batch.nRest; ++i) {
-            const std::size_t p = batch.rest[i];
-            const int n = m_nComps[p], m = m_matchIdx[p], q = m_prevMatchIdx[p], f = m_frameNo[p];
-            if (batchCodes[p - batch.first] != CodeLearn || m < 0 || m >= std::min(n, kArrayComps) ||
-                q >= std::min(n, kArrayComps) || (f + 1) % 100 == 0) {
-                batch.rest[kept++] = static_cast<std::uint32_t>(p);
-                continue;
-            }
-            trio.pixel[nTrio] = static_cast<std::uint32_t>(p);
-            trio.m[nTrio] = m;
-            trio.q[nTrio] = q;
-            trio.frameNo[nTrio] = f;
+        const std::size_t nTrio = batch.nInArrays;
+        for (std::size_t j = 0; j < nTrio; ++j) {
+            const std::size_t p = batch.inArrays[j];
+            trio.pixel[j] = static_cast<std::uint32_t>(p);
+            trio.m[j] = m_matchIdx[p];
+            trio.q[j] = m_prevMatchIdx[p];
+            trio.frameNo[j] = m_frameNo[p];
             for (int k = 0; k < kArrayComps; ++k) {
-                trio.mu[k][nTrio] = m_mu[k][p];
-                trio.nSamples[k][nTrio] = m_nSamples[k][p];
-                trio.lastAccessed[k][nTrio] = m_lastAccessed[k][p];
-                trio.nConsecutive[k][nTrio] = m_nConsecutive[k][p];
-                trio.starting[k][nTrio] = m_starting[k][p];
+                trio.mu[k][j] = m_mu[k][p];
+                trio.nSamples[k][j] = m_nSamples[k][p];
+                trio.lastAccessed[k][j] = m_lastAccessed[k][p];
+                trio.nConsecutive[k][j] = m_nConsecutive[k][p];
+                trio.starting[k][j] = m_starting[k][p];
             }
-            ++nTrio;
         }
-        learnInArrays(nTrio, trio.m, trio.q, trio.frameNo, trioFields);
+        // Copies of the last pixel fill the loop's last vector: a loop of
+        // a whole number of vectors has no tail to run one pixel at a time.
+        const std::size_t padded = std::min((nTrio + 7) / 8 * 8, kBatch);
+        for (std::size_t j = nTrio; nTrio > 0 && j < padded; ++j) {
+            trio.m[j] = trio.m[nTrio - 1];
+            trio.q[j] = trio.q[nTrio - 1];
+            trio.frameNo[j] = trio.frameNo[nTrio - 1];
+            for (int k = 0; k < kArrayComps; ++k) {
+                trio.mu[k][j] = trio.mu[k][nTrio - 1];
+                trio.nSamples[k][j] = trio.nSamples[k][nTrio - 1];
+                trio.lastAccessed[k][j] = trio.lastAccessed[k][nTrio - 1];
+                trio.nConsecutive[k][j] = trio.nConsecutive[k][nTrio - 1];
+                trio.starting[k][j] = trio.starting[k][nTrio - 1];
+            }
+        }
+        learnInArrays(nTrio > 0 ? padded : 0, trio.m, trio.q, trio.frameNo, trioFields);
         for (std::size_t j = 0; j < nTrio; ++j) {
             const std::size_t p = trio.pixel[j];
             m_matchIdx[p] = static_cast<std::int8_t>(trio.m[j]);
@@ -880,7 +962,7 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
                 m_starting[k][p] = trio.starting[k][j];
             }
         }
-        for (std::size_t i = 0; i < kept; ++i)
+        for (std::size_t i = 0; i < batch.nRest; ++i)
             updateWith(batch.rest[i], batchCodes[batch.rest[i] - batch.first], params);
     };
     inBatches(first, first + count, byArrays, fetch, settle);
@@ -1099,14 +1181,18 @@ void MultiThreadDepthBgSub::computeUpdateThreadVar(const TOMatrix<int>& codes, U
     v.pixels[1] = v.h;
 }
 
+MultiThreadDepthBgSub::MultiThreadDepthBgSub() : m_worker(new HalfWorker) {}
+
+MultiThreadDepthBgSub::~MultiThreadDepthBgSub() = default;
+
 bool MultiThreadDepthBgSub::detectAll(const TOMatrix<int>& depth, TOMatrix<int>& labels)
 {
     if (!preProcessing(depth, labels))
         return false;
     DetectThreadVar v;
     computeDetectThreadVar(depth, labels, v);
-    runHalves([=] { classifyRange(v.pixels[0], v.h, v.depth[0], v.labels[0]); },
-              [=] { classifyRange(v.pixels[1], v.rest, v.depth[1], v.labels[1]); });
+    m_worker->run([=] { classifyRange(v.pixels[0], v.h, v.depth[0], v.labels[0]); },
+                  [=] { classifyRange(v.pixels[1], v.rest, v.depth[1], v.labels[1]); });
     postProcessing(depth, labels);
     return true;
 }
@@ -1117,8 +1203,8 @@ bool MultiThreadDepthBgSub::update(const TOMatrix<int>& codes)
         return false;
     UpdateThreadVar v;
     computeUpdateThreadVar(codes, v);
-    runHalves([=] { updateRange(v.pixels[0], v.h, v.codes[0]); },
-              [=] { updateRange(v.pixels[1], v.rest, v.codes[1]); });
+    m_worker->run([=] { updateRange(v.pixels[0], v.h, v.codes[0]); },
+                  [=] { updateRange(v.pixels[1], v.rest, v.codes[1]); });
     return true;
 }
 

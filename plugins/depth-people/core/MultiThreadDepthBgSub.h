@@ -3,16 +3,22 @@
 #include "TDepthBgSub.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace DepthBgSub {
 
+class HalfWorker;
+
 // The default model: classification and update of each frame run in two
-// halves, the first rows on a thread started for the call, the rest on the
-// caller's thread. Both halves are waited for before a call returns, and an
-// exception thrown in either reaches the caller.
+// halves, the first rows on a thread the model keeps (started by its first
+// call), the rest on the caller's thread. Both halves are waited for before
+// a call returns, and an exception thrown in either reaches the caller.
 class MultiThreadDepthBgSub : public TDepthBgSub<CDepthPix>
 {
 public:
+    MultiThreadDepthBgSub();
+    ~MultiThreadDepthBgSub() override;
+
     bool detectAll(const TOMatrix<int>& depth, TOMatrix<int>& labels) override;
     bool update(const TOMatrix<int>& codes) override;
 
@@ -36,6 +42,9 @@ public:
     // The maps must have the model's size.
     void computeDetectThreadVar(const TOMatrix<int>& depth, TOMatrix<int>& labels, DetectThreadVar& v);
     void computeUpdateThreadVar(const TOMatrix<int>& codes, UpdateThreadVar& v);
+
+private:
+    std::unique_ptr<HalfWorker> m_worker;
 };
 
 } // namespace DepthBgSub

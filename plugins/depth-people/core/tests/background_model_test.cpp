@@ -359,16 +359,21 @@ TEST(DepthBackgroundModel, WholeFramesBehaveAsPixelModelsOfTheirOwn)
 TEST(DepthBackgroundModel, BothHalvesFinishAndTheirErrorsReachTheCaller)
 {
     // A half that fails does not leave the other one running: both are
-    // waited for, then the first error is passed on.
+    // waited for, then the first error is passed on. One kept worker serves
+    // every case in turn, so it also goes on after a failed half.
     struct Case
     {
         bool workerThrows, callerThrows;
         const char* error;
-    } cases[] = {{true, false, "worker"}, {false, true, "caller"}, {true, true, "caller"}, {false, false, ""}};
+    } cases[] = {{true, false, "worker"}, {false, false, ""},     {false, true, "caller"},
+                 {true, true, "caller"},  {false, false, ""}};
+    HalfWorker halves;
     for (const Case& c : cases) {
         std::atomic<bool> workerDone{false}, callerDone{false};
+        std::thread::id workerThread;
         auto worker = [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            workerThread = std::this_thread::get_id();
             workerDone = true;
             if (c.workerThrows)
                 throw std::runtime_error("worker");
@@ -380,12 +385,13 @@ TEST(DepthBackgroundModel, BothHalvesFinishAndTheirErrorsReachTheCaller)
         };
         std::string error;
         try {
-            runHalves(worker, caller);
+            halves.run(worker, caller);
         } catch (const std::runtime_error& e) {
             error = e.what();
         }
         EXPECT_TRUE(workerDone) << c.error;
         EXPECT_TRUE(callerDone) << c.error;
+        EXPECT_NE(workerThread, std::this_thread::get_id()) << c.error;
         EXPECT_EQ(error, c.error);
     }
 }
