@@ -55,8 +55,8 @@ cv::Point3d bodyPositionOnPlane(vyrAbstractDataCalibrationWithDepth* calibration
 
 // Position (object and 3-D information): the body's position on the
 // plane (bodyPositionOnPlane); the 3-D information's centroid stays the
-// centroid of the visible points. With the object's 3-D points: its highest point, height, width and
-// depth as measureOnPlane gives them, and its 3-D box the box on the floor
+// centroid of the visible points. With the object's 3-D points: its highest
+// point, height, width and depth as measureOnPlane gives them, and its 3-D box the box on the floor
 // from the position to the position + (width, depth, height), as the
 // mobile-object files hold people. Without points: the height is the
 // distance of the object's highest point from the plane.
