@@ -34,6 +34,23 @@ const double kExtentStray = 0.02;
 
 } // namespace
 
+cv::Point3d bodyPositionOnPlane(vyrAbstractDataCalibrationWithDepth* calibration, const std::vector<double>& plane,
+                                const cv::Point3d& centroid)
+{
+    const cv::Point3d p = calibration->pointProjectionOntoPlane(centroid, plane);
+    if (plane.size() < 4)
+        return p;
+    // The horizontal viewing direction: from the camera's foot on the floor
+    // (the camera is the origin) to the dropped centroid.
+    cv::Point3d away = p - calibration->pointProjectionOntoPlane(cv::Point3d(0, 0, 0), plane);
+    const double length = std::sqrt(away.dot(away));
+    // A body right under the camera shows its top: nothing to move.
+    if (!(length > 1.0))
+        return p;
+    away *= kVisibleSurfaceOffset / length;
+    return p + away;
+}
+
 double heightAbovePlane(const std::vector<double>& plane, const cv::Point3f& p)
 {
     if (plane.size() < 4)
@@ -90,7 +107,7 @@ void adjustSingleHeight(vyrAbstractDataCalibrationWithDepth* calibration, const 
                         vyrDataPhysicalObject& object)
 {
     Information3D info = object.getInformation3D();
-    const cv::Point3f p = toFloat(calibration->pointProjectionOntoPlane(toDouble(object.getCentroidPosition()), plane));
+    const cv::Point3f p = toFloat(bodyPositionOnPlane(calibration, plane, toDouble(object.getCentroidPosition())));
     object.setPosition(p);
     info.setPosition(p);
 
@@ -133,5 +150,5 @@ void adjustHeightFunc(vyrAbstractDataCalibrationWithDepth* calibration, const st
 void adjustBoundingBox3dFunc(vyrAbstractDataCalibrationWithDepth* calibration, const std::vector<double>& plane,
                              vyrDataPhysicalObject& object)
 {
-    object.setPosition(toFloat(calibration->pointProjectionOntoPlane(toDouble(object.getCentroidPosition()), plane)));
+    object.setPosition(toFloat(bodyPositionOnPlane(calibration, plane, toDouble(object.getCentroidPosition()))));
 }

@@ -8,6 +8,7 @@
 
 #include <opencv2/core/types.hpp>
 
+#include <cmath>
 #include <list>
 #include <vector>
 
@@ -30,9 +31,32 @@ struct BodyMeasure
 };
 bool measureOnPlane(const std::vector<double>& plane, const PointList<cv::Point3f>& points, BodyMeasure& out);
 
-// Position (object and 3-D information): the centroid dropped onto the
-// plane. With the object's 3-D points: its highest point, height, width and
-// depth as measureOnPlane gives them, and its 3-D box the box on the floor
+// A depth camera sees only the front of a body, so the centroid of the
+// points it sees lies nearer the camera than the body's vertical axis. The
+// body model: a horizontal elliptic cross-section whose half-depth along the
+// view is kBodyHalfDepth. Its visible half, sampled uniformly across the view
+// (as the pixels sample it), lies on average pi/4 of the half-depth in front
+// of the axis: the mean of b sqrt(1 - u^2) over u in [-1, 1]. The half-depth
+// is that of the adult trunk, which carries most of the visible points: the
+// chest, waist and buttock depths of published adult body surveys lie
+// between about 210 and 260 mm, men and women alike, so about 240 mm deep.
+// Head, neck and legs are slimmer, arms and clothes add surface in front;
+// the trunk's figure stands for the whole body. Millimetres.
+constexpr double kBodyHalfDepth = 120.0;
+constexpr double kVisibleSurfaceOffset = M_PI / 4 * kBodyHalfDepth;
+
+// The body's position on the floor: the centroid of its visible points
+// dropped onto the plane, then moved away from the camera along the
+// horizontal viewing direction by kVisibleSurfaceOffset. Without a plane of
+// four coefficients, the centroid itself; right under the camera, the
+// dropped centroid.
+cv::Point3d bodyPositionOnPlane(vyrAbstractDataCalibrationWithDepth* calibration, const std::vector<double>& plane,
+                                const cv::Point3d& centroid);
+
+// Position (object and 3-D information): the body's position on the
+// plane (bodyPositionOnPlane); the 3-D information's centroid stays the
+// centroid of the visible points. With the object's 3-D points: its highest
+// point, height, width and depth as measureOnPlane gives them, and its 3-D box the box on the floor
 // from the position to the position + (width, depth, height), as the
 // mobile-object files hold people. Without points: the height is the
 // distance of the object's highest point from the plane.
@@ -40,6 +64,6 @@ void adjustSingleHeight(vyrAbstractDataCalibrationWithDepth* calibration, const 
                         vyrDataPhysicalObject& object);
 void adjustHeightFunc(vyrAbstractDataCalibrationWithDepth* calibration, const std::vector<double>& plane,
                       PhysicalObjs& objects);
-// Position only.
+// Position only (bodyPositionOnPlane).
 void adjustBoundingBox3dFunc(vyrAbstractDataCalibrationWithDepth* calibration, const std::vector<double>& plane,
                              vyrDataPhysicalObject& object);

@@ -363,20 +363,136 @@ TEST(DepthPeopleProcess, GroundPlaneCorrection)
     object.setInformation3D(info);
     // The floor y = 1000 (camera y down): a point on it has height 0.
     const std::vector<double> floor = {0, 1, 0, -1000};
+    // The centroid dropped onto the floor, then moved away from the camera
+    // (whose foot is x = z = 0) along (100, 3000) by the visible surface's
+    // offset.
+    const double r = std::hypot(100.0, 3000.0), k = (r + kVisibleSurfaceOffset) / r;
+    const cv::Point3f body(float(100 * k), 1000, float(3000 * k));
+    auto expectAt = [](const cv::Point3f& p, const cv::Point3f& expected) {
+        EXPECT_NEAR(p.x, expected.x, 0.01);
+        EXPECT_NEAR(p.y, expected.y, 0.01);
+        EXPECT_NEAR(p.z, expected.z, 0.01);
+    };
     vyrDataPhysicalObject onFloor = object;
     adjustSingleHeight(&calibration, floor, onFloor);
-    EXPECT_EQ(onFloor.getPosition(), cv::Point3f(100, 1000, 3000));
-    EXPECT_EQ(onFloor.getInformation3D().getPosition(), cv::Point3f(100, 1000, 3000));
+    expectAt(onFloor.getPosition(), body);
+    EXPECT_EQ(onFloor.getInformation3D().getPosition(), onFloor.getPosition());
     EXPECT_FLOAT_EQ(onFloor.getInformation3D().getHeight(), 0);
     // The floor 1700 mm below the highest point.
     vyrDataPhysicalObject standing = object;
     adjustSingleHeight(&calibration, {0, -2, 0, 5400}, standing);
     EXPECT_FLOAT_EQ(standing.getInformation3D().getHeight(), 1700);
-    EXPECT_EQ(standing.getPosition(), cv::Point3f(100, 2700, 3000));
+    expectAt(standing.getPosition(), cv::Point3f(body.x, 2700, body.z));
     vyrDataPhysicalObject moved = object;
     adjustBoundingBox3dFunc(&calibration, floor, moved);
-    EXPECT_EQ(moved.getPosition(), cv::Point3f(100, 1000, 3000));
+    expectAt(moved.getPosition(), body);
     EXPECT_FLOAT_EQ(moved.getInformation3D().getHeight(), 123);
+    // Without a plane the position is the centroid, as the bridge leaves it
+    // to the correction.
+    vyrDataPhysicalObject noPlane = object;
+    adjustSingleHeight(&calibration, {}, noPlane);
+    EXPECT_EQ(noPlane.getPosition(), cv::Point3f(100, 200, 3000));
+    adjustBoundingBox3dFunc(&calibration, {}, noPlane);
+    EXPECT_EQ(noPlane.getPosition(), cv::Point3f(100, 200, 3000));
+}
+
+// The position of a person is the body's, not that of the surface the camera
+// sees. The body: an upright elliptic cylinder 340 mm wide and 240 mm deep
+// (its depth along the horizontal view), 1700 mm tall, standing on the floor,
+// its points those that the 640 x 480 camera's pixel rays hit first. Seen
+// level and from above, near and far, ahead and to the side, the position
+// lands on the body's axis, where the centroid of the seen points lies about
+// 90 mm in front of it.
+TEST(DepthPeopleProcess, PositionIsOnTheBodysAxis)
+{
+    struct Case
+    {
+        const char* name;
+        double cameraHeight, tilt; // mm above the floor; degrees down
+        double x, forward;         // the body's axis on the floor, mm from the camera's foot
+    };
+    const Case cases[] = {
+        {"level, ahead, near", 1000, 0, 0, 2500},
+        {"level, ahead, far", 1000, 0, 0, 5000},
+        {"from above, ahead", 2200, 30, 0, 3000},
+        {"from above, to the side", 2500, 20, 1400, 3000},
+        {"level, to the side, far", 1200, 5, -1800, 4500},
+    };
+    const double halfWidth = 170, halfDepth = 120, tall = 1700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double a = c.tilt * M_PI / 180;
+        // Room point (x right, forward, height up) to camera millimetres, and
+        // a camera direction to a room direction.
+        auto camera = [&](double x, double forward, double up) {
+            const double y = c.cameraHeight - up;
+            return cv::Point3f(float(x), float(y * std::cos(a) - forward * std::sin(a)),
+                               float(y * std::sin(a) + forward * std::cos(a)));
+        };
+        auto room = [&](double dx, double dy, double dz) {
+            return cv::Point3d(dx, -dz * std::sin(a) - dy * std::cos(a), -dy * std::sin(a) + dz * std::cos(a));
+        };
+        // The body's axes on the floor: its depth along the view from the camera.
+        const cv::Point2d centre(c.x, c.forward), along = centre * (1.0 / std::hypot(c.x, c.forward)),
+                                                  across(along.y, -along.x);
+        auto inside = [&](double x, double forward) {
+            const cv::Point2d q = cv::Point2d(x, forward) - centre;
+            const double w = q.dot(across) / halfWidth, d = q.dot(along) / halfDepth;
+            return w * w + d * d <= 1;
+        };
+        PointList<cv::Point3f> seen;
+        cv::Point3d sum(0, 0, 0);
+        for (int v = 0; v < 480; v += 2)
+            for (int u = 0; u < 640; u += 2) {
+                const cv::Point3d ray = room((u - 320) / 525.0, (v - 240) / 525.0, 1); // (x, up, forward)
+                const cv::Point2d flat(ray.x, ray.z);
+                // The first hit on the side: w(t)^2 + d(t)^2 = 1 along t * flat.
+                const cv::Point2d s(flat.dot(across) / halfWidth, flat.dot(along) / halfDepth),
+                    o(-centre.dot(across) / halfWidth, -centre.dot(along) / halfDepth);
+                const double qa = s.dot(s), qb = 2 * s.dot(o), qc = o.dot(o) - 1, disc = qb * qb - 4 * qa * qc;
+                double t = -1;
+                if (disc >= 0)
+                    t = (-qb - std::sqrt(disc)) / (2 * qa);
+                double up = c.cameraHeight + t * ray.y;
+                if (t > 0 && up > tall && ray.y < 0) {
+                    // Over the side: the top, when the ray comes down onto it.
+                    t = (tall - c.cameraHeight) / ray.y;
+                    if (!inside(t * ray.x, t * ray.z))
+                        continue;
+                    up = tall;
+                }
+                if (!(t > 0) || up < 0 || up > tall)
+                    continue;
+                const cv::Point3f p = camera(t * ray.x, t * ray.z, up);
+                seen.push_back(p);
+                sum += cv::Point3d(p.x, p.y, p.z);
+            }
+        ASSERT_GT(seen.size(), 1000u);
+        const cv::Point3d centroid = sum * (1.0 / double(seen.size()));
+        const cv::Point3f floorPoint = camera(0, 0, 0), upward = camera(0, 0, 1000) - floorPoint;
+        const double n = std::sqrt(upward.dot(upward));
+        const std::vector<double> plane = {upward.x / n, upward.y / n, upward.z / n, -upward.dot(floorPoint) / n};
+
+        vyrAbstractDataCalibrationWithDepth calibration;
+        vyrDataPhysicalObject object;
+        object.setCentroidPosition(cv::Point3f(float(centroid.x), float(centroid.y), float(centroid.z)));
+        object.setVoxels(seen);
+        adjustSingleHeight(&calibration, plane, object);
+        const cv::Point3f p = object.getPosition();
+        EXPECT_NEAR(heightAbovePlane(plane, p), 0, 1);
+        // The camera's point p in room coordinates: x, and forward along the floor.
+        const cv::Point3d q = room(p.x, p.y, p.z);
+        const double forward = q.z, x = q.x;
+        EXPECT_LT(std::hypot(x - c.x, forward - c.forward), 25)
+            << "at (" << x << ", " << forward << "), the axis at (" << c.x << ", " << c.forward << ")";
+        // The 3-D information and box go with it; the centroid stays the
+        // seen points', and the height is the body's.
+        const Information3D info = object.getInformation3D();
+        EXPECT_EQ(info.getPosition(), p);
+        EXPECT_EQ(object.getCentroidPosition(), cv::Point3f(float(centroid.x), float(centroid.y), float(centroid.z)));
+        EXPECT_FLOAT_EQ(object.getBoundingBox3D().x1, p.x);
+        EXPECT_NEAR(info.getHeight(), tall, 30);
+    }
 }
 
 // A person's measures on the floor from its 3-D points: a slab 400 mm wide
