@@ -3,7 +3,7 @@
 #include "CSynchronizer.h"
 #include "PhysicalObjs.h"
 #include "monitoring/MonitoringSettings.h"
-#include "monitoring/WorkerThread.h"
+#include "WorkerThread.h"
 #include "vyrDataImage.h"
 #include "vyrAbstractProcessDepthSegmentation.h"
 #include "vyrAbstractProcessEventRecognition.h"

@@ -8,8 +8,9 @@
 
 // A thread that runs one job at a time for its owner: post() hands a job
 // over and returns at once, wait() returns when the job has run (throwing
-// what the job threw). The thread starts with the first job and ends with
-// the object, after the job in hand.
+// what the job threw). The thread starts with the first job (post() throws
+// std::system_error, having taken nothing, when it cannot be started) and
+// ends with the object, after the job in hand.
 class WorkerThread
 {
 public:

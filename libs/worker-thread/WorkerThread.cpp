@@ -1,4 +1,4 @@
-#include "monitoring/WorkerThread.h"
+#include "WorkerThread.h"
 
 #include <utility>
 
