@@ -68,6 +68,23 @@ bool isTreeLeaves(const DepthBgComp& c, const ClassifyingParams& params, int fra
                       params.consecutiveFrames, frameNo);
 }
 
+namespace {
+// Whether a matching component other than the first, `c`, is background,
+// the first component's depth being `mu0`.
+bool isLaterBackground(float mu0, const DepthBgComp& c, const ClassifyingParams& params, int frameNo, BgType& type)
+{
+    if (params.staticMode && isNewStaticObject(c, params.T, frameNo)) {
+        type = BgStaticObject;
+        return true;
+    }
+    if (closeToFirst(mu0, c.mu) && isTreeLeaves(c, params, frameNo)) {
+        type = BgFlickering;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 bool isBackground(int i, const DepthBgComp* comps, int /*nComps*/, const ClassifyingParams& params, int frameNo,
                   BgType& type)
 {
@@ -75,15 +92,7 @@ bool isBackground(int i, const DepthBgComp* comps, int /*nComps*/, const Classif
         type = BgFirst;
         return true;
     }
-    if (params.staticMode && isNewStaticObject(comps[i], params.T, frameNo)) {
-        type = BgStaticObject;
-        return true;
-    }
-    if (closeToFirst(comps[0].mu, comps[i].mu) && isTreeLeaves(comps[i], params, frameNo)) {
-        type = BgFlickering;
-        return true;
-    }
-    return false;
+    return isLaterBackground(comps[0].mu, comps[i], params, frameNo, type);
 }
 
 int classify(int depth, const DepthBgComp* comps, int nComps, const DepthModelParams& params, int frameNo, int& idx)
@@ -450,9 +459,8 @@ int DepthPixelStore::classifyPastArrays(std::size_t p, int depth, float toleranc
         const DepthBgComp& c = block[k - kArrayComps];
         if (!(std::fabs(c.mu - d) < tolerance))
             continue;
-        if ((params.staticMode && staysAsNewObject(c.nSamples, c.startingFrame, params.T, f)) ||
-            (closeToFirst(mu0, c.mu) && flickersTo(c.nSamples, c.nConsecutiveAccessingTimes, c.lastAccessedFrame,
-                                                   c.startingFrame, params.consecutiveFrames, f))) {
+        BgType type;
+        if (isLaterBackground(mu0, c, params, f, type)) {
             idx = k;
             label = LabelBackground;
             break;
@@ -919,8 +927,11 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
     const auto settle = [&](Batch& batch) {
         const int* batchCodes = codesOf(batch.first);
         const std::size_t nTrio = batch.nInArrays;
-        for (std::size_t j = 0; j < nTrio; ++j) {
-            const std::size_t p = batch.inArrays[j];
+        // Copies of the last pixel fill the loop's last vector: a loop of
+        // a whole number of vectors has no tail to run one pixel at a time.
+        const std::size_t padded = nTrio > 0 ? std::min((nTrio + 7) / 8 * 8, kBatch) : 0;
+        for (std::size_t j = 0; j < padded; ++j) {
+            const std::size_t p = batch.inArrays[std::min(j, nTrio - 1)];
             trio.pixel[j] = static_cast<std::uint32_t>(p);
             trio.m[j] = m_matchIdx[p];
             trio.q[j] = m_prevMatchIdx[p];
@@ -933,22 +944,7 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
                 trio.starting[k][j] = m_starting[k][p];
             }
         }
-        // Copies of the last pixel fill the loop's last vector: a loop of
-        // a whole number of vectors has no tail to run one pixel at a time.
-        const std::size_t padded = std::min((nTrio + 7) / 8 * 8, kBatch);
-        for (std::size_t j = nTrio; nTrio > 0 && j < padded; ++j) {
-            trio.m[j] = trio.m[nTrio - 1];
-            trio.q[j] = trio.q[nTrio - 1];
-            trio.frameNo[j] = trio.frameNo[nTrio - 1];
-            for (int k = 0; k < kArrayComps; ++k) {
-                trio.mu[k][j] = trio.mu[k][nTrio - 1];
-                trio.nSamples[k][j] = trio.nSamples[k][nTrio - 1];
-                trio.lastAccessed[k][j] = trio.lastAccessed[k][nTrio - 1];
-                trio.nConsecutive[k][j] = trio.nConsecutive[k][nTrio - 1];
-                trio.starting[k][j] = trio.starting[k][nTrio - 1];
-            }
-        }
-        learnInArrays(nTrio > 0 ? padded : 0, trio.m, trio.q, trio.frameNo, trioFields);
+        learnInArrays(padded, trio.m, trio.q, trio.frameNo, trioFields);
         for (std::size_t j = 0; j < nTrio; ++j) {
             const std::size_t p = trio.pixel[j];
             m_matchIdx[p] = static_cast<std::int8_t>(trio.m[j]);
