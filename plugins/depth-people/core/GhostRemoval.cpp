@@ -147,28 +147,45 @@ struct SeenThroughCounts
     int moving = 0;
 };
 
+// Calls f(pixel, its background depth) for each pixel of `obj` off its
+// background; returns how many there are.
+template <class F>
+int forEachOffBackground(const DepthBackground& bg, const DepthObj& obj, F f)
+{
+    int offBackground = 0;
+    for (const DepthPix& p : obj.pixels) {
+        const int g = bgDepthAt(bg, p.x, p.y);
+        if (g <= 0 || isOnBackground(p.depth, g))
+            continue;
+        ++offBackground;
+        f(p, g);
+    }
+    return offBackground;
+}
+
+// What the ghost rules take for the object as a whole: at least
+// kMinSeenThroughPixels pixels off their background, 90 % of them `part`.
+bool isNineTenthsOfOffBackground(int part, int offBackground)
+{
+    return offBackground >= kMinSeenThroughPixels && 10 * part >= 9 * offBackground;
+}
+
 SeenThroughCounts countSeenThrough(const DepthBackground& bg, const std::vector<std::uint8_t>& steadyFrames,
                                    int width, int minFrames, const DepthObj& obj)
 {
     SeenThroughCounts c;
-    for (const DepthPix& p : obj.pixels) {
-        const int g = bgDepthAt(bg, p.x, p.y);
-        if (g <= 0)
-            continue;
-        if (isOnBackground(p.depth, g))
-            continue;
-        ++c.offBackground;
+    c.offBackground = forEachOffBackground(bg, obj, [&](const DepthPix& p, int g) {
         if (isSeenThroughPixel(steadyFrames, width, minFrames, p, g))
             ++c.seenThrough;
         else
             c.moving += isBehindBackground(p.depth, g);
-    }
+    });
     return c;
 }
 
 bool isSeenThroughAsAWhole(const SeenThroughCounts& c)
 {
-    return c.offBackground >= kMinSeenThroughPixels && 10 * c.seenThrough >= 9 * c.offBackground;
+    return isNineTenthsOfOffBackground(c.seenThrough, c.offBackground);
 }
 
 bool isSeenThroughAndMoving(const SeenThroughCounts& c)
@@ -307,15 +324,10 @@ int countHidingPixels(float focalLength, const TOMatrix<int>& depthMap, const De
 bool isUncoveredRoomObj(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
                         const DepthObj& obj)
 {
-    int offBackground = 0, behind = 0;
-    for (const DepthPix& p : obj.pixels) {
-        const int g = bgDepthAt(bg, p.x, p.y);
-        if (g <= 0 || isOnBackground(p.depth, g))
-            continue;
-        ++offBackground;
-        behind += isBehindBackground(p.depth, g);
-    }
-    if (offBackground < kMinSeenThroughPixels || 10 * behind < 9 * offBackground)
+    int behind = 0;
+    const int offBackground =
+        forEachOffBackground(bg, obj, [&](const DepthPix& p, int g) { behind += isBehindBackground(p.depth, g); });
+    if (!isNineTenthsOfOffBackground(behind, offBackground))
         return false;
     const int s = mmToPixels(cal, 1200, obj);
     if (s <= 0)
