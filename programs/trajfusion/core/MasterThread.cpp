@@ -126,8 +126,13 @@ void MasterThread::wait(const int& camera, const QImage&, const QImage&, const Q
     // stopped before it ever ran.
     while (readyFlags[camera] && !masterEnded && (isRunning || masterStarted))
         slotCondition.wait(&slotMutex);
-    if (readyFlags[camera])
+    if (readyFlags[camera]) {
+        // Nobody will take this meeting: a master that starts later must
+        // not wait for it.
+        if (meetingsToTake > 0)
+            --meetingsToTake;
         return;
+    }
     colourImages[camera] = colour;
     groundPoints[camera] = points;
     currentActors[camera] = filedCopies(actors);
