@@ -94,6 +94,7 @@ void MasterThread::wait(const int& camera, const QImage&, const QImage&, const Q
     if (camera < 0 || camera > 1)
         return;
     barrierMutex.lock();
+    bool met = false;
     if (--barrierCount > 0) {
         qDebug().noquote() << "Thread " << camera << " is sleeping, waiting for other thread";
         // Woken by the meeting's completion (its generation moves on), or
@@ -101,21 +102,37 @@ void MasterThread::wait(const int& camera, const QImage&, const QImage&, const Q
         const unsigned int meeting = barrierGeneration;
         while (meeting == barrierGeneration && isRunning)
             barrierCondition.wait(&barrierMutex);
+        met = meeting != barrierGeneration;
     } else {
+        // After the stop the first arrival has been let go: no meeting.
+        met = isRunning;
         ++barrierGeneration;
         barrierCondition.wakeAll();
         barrierCount = 2;
+        if (met) {
+            // Both frames of a meeting are handed over and filed, also
+            // when the stop comes in between (the partner's worker may end
+            // as soon as its own frame is stored).
+            QMutexLocker slotLock(&slotMutex);
+            ++meetingsToTake;
+        }
     }
-    const bool running = isRunning;
     barrierMutex.unlock();
-    if (!running)
+    if (!met)
         return;
 
     QMutexLocker lock(&slotMutex);
-    while (readyFlags[camera] && isRunning)
+    // The master takes the previous frame unless it has ended, or was
+    // stopped before it ever ran.
+    while (readyFlags[camera] && !masterEnded && (isRunning || masterStarted))
         slotCondition.wait(&slotMutex);
-    if (!isRunning)
+    if (readyFlags[camera]) {
+        // Nobody will take this meeting: a master that starts later must
+        // not wait for it.
+        if (meetingsToTake > 0)
+            --meetingsToTake;
         return;
+    }
     colourImages[camera] = colour;
     groundPoints[camera] = points;
     currentActors[camera] = filedCopies(actors);
@@ -130,6 +147,10 @@ void MasterThread::wait(const int& camera, const QImage&, const QImage&, const Q
 void MasterThread::run()
 {
     qDebug().noquote() << "MasterThread running!";
+    {
+        QMutexLocker lock(&slotMutex);
+        masterStarted = true;
+    }
     while (true) {
         QImage colour[2];
         std::vector<cv::Point2d> points[2];
@@ -138,10 +159,13 @@ void MasterThread::run()
         QVector<double> calibration[2];
         {
             QMutexLocker lock(&slotMutex);
-            while (!(readyFlags[0] && readyFlags[1]) && isRunning)
+            // After the stop, the meetings already made are still taken.
+            while (!(readyFlags[0] && readyFlags[1]) && (isRunning || meetingsToTake > 0))
                 slotCondition.wait(&slotMutex);
             if (!(readyFlags[0] && readyFlags[1]))
                 break;
+            if (meetingsToTake > 0)
+                --meetingsToTake;
             for (int c = 0; c < 2; ++c) {
                 colour[c] = colourImages[c];
                 points[c] = groundPoints[c];
@@ -181,6 +205,11 @@ void MasterThread::run()
             history.file(c, stamps[c].getFrameNumber(), actors[c], stamps[c],
                          stamps[1].getFrameNumber(), stamps[1]);
         }
+    }
+    {
+        QMutexLocker lock(&slotMutex);
+        masterEnded = true;
+        slotCondition.wakeAll();
     }
     qDebug().noquote() << QString(133, QLatin1Char('=')) + " MasterThread ends";
     emit finished();

@@ -118,6 +118,9 @@ private:
     SpTPOList currentActors[2];
     CSynchronizer currentStamps[2];
     bool readyFlags[2] = {false, false};
+    unsigned int meetingsToTake = 0; // meetings made whose frames the master has not taken
+    bool masterStarted = false;
+    bool masterEnded = false;
     QVector<double> calibrationVectors[2];
     int frameIndices[2] = {0, 0};
     cv::Point2d displayOffset;

@@ -201,4 +201,38 @@ TEST_F(MasterThreadTest, StoppingReleasesAWorkerWhosePartnerHasEnded)
     EXPECT_EQ(master.historySnapshot().actorsByFrame[1].size(), 2u);
 }
 
+
+// A worker ends as soon as its last frame is stored, and its end stops the
+// master (the program connects them directly): the partner's frame of that
+// last meeting is still handed over and the cycle filed. Camera 0 comes
+// last to its last meeting, so the reference worker is still waking up
+// from the meeting when the stop comes.
+TEST(MasterThreadEnd, TheLastMeetingIsFiledWhenAWorkerEndsRightAfterIt)
+{
+    for (int round = 0; round < 10; ++round) {
+        QThread thread;
+        MasterThread master{2};
+        master.moveToThread(&thread);
+        QObject::connect(&thread, &QThread::started, &master, &MasterThread::run);
+        QObject::connect(&master, &MasterThread::finished, &thread, &QThread::quit, Qt::DirectConnection);
+        thread.start();
+
+        std::thread first([&] {
+            feed(master, 0, 3, 1, [](int f) {
+                if (f == 2)
+                    QThread::msleep(50);
+                return actor(1, 10 * f);
+            });
+            master.killMaster();
+        });
+        std::thread second([&] { feed(master, 1, 4); });
+        first.join();
+        second.join();
+        ASSERT_TRUE(thread.wait(20000));
+        const FusionHistory history = master.historySnapshot();
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(history.actorsByFrame[c].size(), 3u) << "camera " << c << ", round " << round;
+    }
+}
+
 } // namespace
