@@ -80,6 +80,46 @@ TEST(DepthDetector, SmallRegionsAreNoObjects)
     EXPECT_TRUE(objs.empty());
 }
 
+// Someone entering or leaving through the image border shows only a strip
+// of themselves: the strip is an object as a region inside the image is,
+// with every pixel, whichever border cuts it; only its size decides.
+TEST(DepthDetector, RegionsCutByTheImageBorderAreObjectsAsInsideTheImage)
+{
+    struct Case
+    {
+        const char* where;
+        Block block;
+        bool object;
+    };
+    const Case cases[] = {
+        {"inside the image", {300, 200, 307, 279, 2500}, true},
+        {"at the left border", {0, 200, 7, 279, 2500}, true},
+        {"at the right border", {632, 200, 639, 279, 2500}, true},
+        {"at the top border", {300, 0, 379, 7, 2500}, true},
+        {"at the bottom border", {300, 472, 379, 479, 2500}, true},
+        {"at the right border, 496 pixels", {632, 200, 639, 261, 2500}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        CDetectDepthObjs d;
+        std::list<DepthObj> objs;
+        for (int i = 0; i < 10; ++i)
+            d.detectObjs(frameWith({}), objs);
+        d.detectObjs(frameWith({c.block}), objs);
+        if (!c.object) {
+            EXPECT_TRUE(objs.empty());
+            continue;
+        }
+        ASSERT_EQ(objs.size(), 1u);
+        const DepthObj& o = objs.front();
+        EXPECT_EQ(o.count, (c.block.x1 - c.block.x0 + 1) * (c.block.y1 - c.block.y0 + 1));
+        EXPECT_EQ(o.bbox.xTop, c.block.x0);
+        EXPECT_EQ(o.bbox.xBottom, c.block.x1);
+        EXPECT_EQ(o.bbox.yTop, c.block.y0);
+        EXPECT_EQ(o.bbox.yBottom, c.block.y1);
+    }
+}
+
 TEST(DepthDetector, ResetReturnsToWarmUp)
 {
     CDetectDepthObjs d;
