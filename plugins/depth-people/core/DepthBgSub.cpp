@@ -523,11 +523,14 @@ namespace {
 const std::size_t kBatch = 256;
 
 // The first loops are also compiled for processors with wider vectors, and
-// the one for the processor at hand is chosen when the program loads.
+// the one for the processor at hand is chosen when the program loads. On
+// those with AVX-512 (x86-64-v4) a selection is one instruction and twice as
+// many vector registers hold the loops' fields.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 // The cost model is the one -O3 takes: -O2's keeps loops with this many
 // arrays scalar.
-#define VYR_VECTOR_CLONES __attribute__((target_clones("avx2", "default"), optimize("vect-cost-model=cheap")))
+#define VYR_VECTOR_CLONES                                                                                            \
+    __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), optimize("vect-cost-model=cheap")))
 #else
 #define VYR_VECTOR_CLONES
 #endif
