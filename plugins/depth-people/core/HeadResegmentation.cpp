@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace headResegmentation {
 
@@ -23,6 +24,34 @@ int mmInPixels(const CalibrationParameter& cal, const DepthObj& obj, int mm)
 double floorDistance(const Geometry::Pos3D& a, const Geometry::Pos3D& b)
 {
     return std::hypot(double(a.x - b.x), double(a.z - b.z));
+}
+
+// The depth step across which the re-segmentation keeps pixels together
+// (extractObjs).
+const int kMaxStep = 300;
+
+bool holds(const Rect& box, Pos p)
+{
+    return p.x >= box.xTop && p.x <= box.xBottom && p.y >= box.yTop && p.y <= box.yBottom;
+}
+
+// `part` joins `to`: its pixels, their sums and the union of the boxes.
+void join(const CalibrationParameter& cal, const DepthObj& part, DepthObj& to)
+{
+    const float n = float(to.count), m = float(part.count);
+    if (n + m > 0) {
+        to.meanX = (to.meanX * n + part.meanX * m) / (n + m);
+        to.meanY = (to.meanY * n + part.meanY * m) / (n + m);
+    }
+    to.bbox = Rect(std::min(to.bbox.xTop, part.bbox.xTop), std::min(to.bbox.yTop, part.bbox.yTop),
+                   std::max(to.bbox.xBottom, part.bbox.xBottom), std::max(to.bbox.yBottom, part.bbox.yBottom));
+    const Rect& w = part.worldBbox;
+    to.worldBbox = Rect(std::min(to.worldBbox.xTop, w.xTop), std::min(to.worldBbox.yTop, w.yTop),
+                        std::max(to.worldBbox.xBottom, w.xBottom), std::max(to.worldBbox.yBottom, w.yBottom));
+    to.pixels.insert(to.pixels.end(), part.pixels.begin(), part.pixels.end());
+    to.totalDepth += part.totalDepth;
+    to.count += part.count;
+    segmentation::update3dPosCentroid(cal, to);
 }
 
 } // namespace
@@ -152,13 +181,65 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
         }
         groups[nearest].push_back(p);
     }
-    for (const DepthPixList& group : groups) {
+    // A group may come apart again: a leg nearer on the floor to the other
+    // person's head than to its own is cut off from both bodies. Only the
+    // part that holds the group's head is a person; a part without it joins
+    // the person it touches most across a depth step the segmentation would
+    // not have parted, and stays a piece of its own when it touches none.
+    std::vector<DepthObj> people;
+    std::list<DepthObj> rest;
+    for (std::size_t h = 0; h < groups.size(); ++h) {
         std::list<DepthObj> parts;
-        resegmentation::extractObjs(cal, group, parts);
-        for (DepthObj& part : parts)
-            part.timestamp = obj.timestamp;
-        pieces.splice(pieces.end(), parts);
+        resegmentation::extractObjs(cal, groups[h], parts);
+        auto withHead = parts.end();
+        for (auto part = parts.begin(); part != parts.end(); ++part) {
+            part->timestamp = obj.timestamp;
+            if (holds(part->bbox, heads[h].pos) && (withHead == parts.end() || part->count > withHead->count))
+                withHead = part;
+        }
+        if (withHead != parts.end())
+            people.push_back(*withHead), parts.erase(withHead);
+        rest.splice(rest.end(), parts);
     }
+    Rect box;
+    resegmentation::getRect2d(obj.pixels, box);
+    const int w = box.xBottom - box.xTop + 1, h = box.yBottom - box.yTop + 1;
+    TOMatrix<int> owner, depth;
+    owner.init(w, h, 0);
+    depth.init(w, h, 0);
+    auto mark = [&](const DepthObj& part, int who) {
+        for (const DepthPix& p : part.pixels)
+            if (owner.contains(p.x - box.xTop, p.y - box.yTop)) {
+                owner.set(p.x - box.xTop, p.y - box.yTop, who);
+                depth.set(p.x - box.xTop, p.y - box.yTop, p.depth);
+            }
+    };
+    for (std::size_t i = 0; i < people.size(); ++i)
+        mark(people[i], int(i) + 1);
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (auto part = rest.begin(); part != rest.end();) {
+            std::vector<int> contacts(people.size() + 1, 0);
+            for (const DepthPix& p : part->pixels)
+                for (const Pos d : {Pos(-1, 0), Pos(1, 0), Pos(0, -1), Pos(0, 1)}) {
+                    const int x = p.x + d.x - box.xTop, y = p.y + d.y - box.yTop;
+                    if (owner.contains(x, y) && owner.get(x, y) > 0 && std::abs(depth.get(x, y) - p.depth) < kMaxStep)
+                        ++contacts[std::size_t(owner.get(x, y))];
+                }
+            const auto most = std::max_element(contacts.begin() + 1, contacts.end());
+            if (most == contacts.end() || *most == 0) {
+                ++part;
+                continue;
+            }
+            const int who = int(most - contacts.begin());
+            join(cal, *part, people[std::size_t(who - 1)]);
+            mark(*part, who);
+            part = rest.erase(part);
+            joined = true;
+        }
+    }
+    pieces.assign(people.begin(), people.end());
+    pieces.splice(pieces.end(), rest);
     if (pieces.size() < 2) {
         pieces.clear();
         return false;

@@ -40,7 +40,10 @@ void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TO
                const TOMatrix<int>& labelMap, const DepthObj& obj, const std::list<DepthObj>& previous,
                std::vector<HeadCenter>& heads, std::vector<HeadCenter>* others = nullptr);
 // The object's pixels to their nearest head on the floor, each group
-// segmented again; false (no pieces) when fewer than two pieces come out.
+// segmented again; a part of a group without the group's head joins the
+// head's part it touches most across depth steps of less than 300 mm (a
+// part that touches none stays a piece of its own). False (no pieces) when
+// fewer than two pieces come out.
 bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>& heads, const DepthObj& obj,
                   std::list<DepthObj>& pieces);
 // Seen from above, a body's lower points lie further along the view than

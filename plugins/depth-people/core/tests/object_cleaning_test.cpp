@@ -703,6 +703,78 @@ TEST(ObjectSplitting, PixelsGoToTheNearestHead)
     }
 }
 
+TEST(ObjectSplitting, OnePiecePerHead)
+{
+    // One object drawn as blocks of pixels at one depth each, split between
+    // heads placed on it.
+    struct Block
+    {
+        int x0, y0, x1, y1, depth;
+    };
+    auto head = [](int col, int row, int depth) {
+        HeadCenter h;
+        h.pos = Pos(col, row);
+        h.pos3D = Geometry::Pos3D(float((col - 320) * depth / 525), float((row - 240) * depth / 525), float(depth));
+        h.score = 1;
+        return h;
+    };
+    const Block a{200, 100, 249, 279, 3000};      // the nearer person
+    const Block hip{200, 280, 249, 299, 3100};    // their hips
+    const Block front{200, 300, 225, 399, 3000};  // the leg in front
+    const Block b{260, 100, 309, 399, 3400};      // the person beside, further off
+    const Block leg{240, 300, 251, 399, 3300};    // the leg behind, nearer on the floor to the other's head
+    const Block behind{228, 300, 236, 399, 4400}; // someone far behind, seen between the legs
+    const Block stray{400, 300, 419, 399, 3400};
+    // Someone seen between a nearer person's legs, with a head of their own.
+    const Block body{200, 100, 299, 249, 2500}, left{200, 250, 239, 399, 2500}, right{270, 250, 299, 399, 2500};
+    const Block between{240, 250, 269, 399, 4000};
+    const std::vector<HeadCenter> two{head(224, 110, 3000), head(285, 110, 3400)};
+    const struct Case {
+        const char* name;
+        std::vector<Block> blocks;
+        std::vector<HeadCenter> heads;
+        std::vector<Rect> boxes; // the pieces' image boxes, people first
+    } cases[] = {
+        {"a leg cut off from its body joins the person it touches",
+         {a, hip, front, b, leg},
+         two,
+         {Rect(200, 100, 251, 399), Rect(260, 100, 309, 399)}},
+        {"a part in a person's box that touches nobody stays a piece",
+         {a, hip, front, b, behind},
+         two,
+         {Rect(200, 100, 249, 399), Rect(260, 100, 309, 399), Rect(228, 300, 236, 399)}},
+        {"a part apart from everybody stays a piece",
+         {a, hip, front, b, stray},
+         two,
+         {Rect(200, 100, 249, 399), Rect(260, 100, 309, 399), Rect(400, 300, 419, 399)}},
+        {"a second person inside the other's box stays a person",
+         {body, left, right, between},
+         {head(250, 110, 2500), head(255, 260, 4000)},
+         {Rect(200, 100, 299, 399), Rect(240, 250, 269, 399)}},
+    };
+    for (const Case& c : cases) {
+        DepthObj obj;
+        obj.timestamp = 5;
+        int count = 0;
+        for (const Block& k : c.blocks)
+            for (int r = k.y0; r <= k.y1; ++r)
+                for (int col = k.x0; col <= k.x1; ++col, ++count)
+                    segmentation::addPixel(DepthPix(col, r, k.depth), obj);
+        std::list<DepthObj> pieces;
+        ASSERT_TRUE(headResegmentation::splitByHeads(kCal, c.heads, obj, pieces)) << c.name;
+        ASSERT_EQ(pieces.size(), c.boxes.size()) << c.name;
+        int total = 0;
+        auto box = c.boxes.begin();
+        for (const DepthObj& p : pieces) {
+            EXPECT_EQ(p.bbox, *box++) << c.name;
+            EXPECT_EQ(p.count, int(p.pixels.size())) << c.name;
+            EXPECT_EQ(p.timestamp, 5u) << c.name;
+            total += p.count;
+        }
+        EXPECT_EQ(total, count) << c.name << ": no pixel lost";
+    }
+}
+
 TEST(ObjectSplitting, OnePersonBehindAnotherCountsAsWide)
 {
     // 40 x 40 pixels at 4 m (300 mm across); `far` of every 100 pixels
