@@ -4,6 +4,7 @@
 #include "HeadSearch.h"
 #include "HeadShoulderDescriptor.h"
 #include "HeadShoulderDetection.h"
+#include "ObjectMerging.h"
 #include "Resegmentation.h"
 
 #include <algorithm>
@@ -26,32 +27,9 @@ double floorDistance(const Geometry::Pos3D& a, const Geometry::Pos3D& b)
     return std::hypot(double(a.x - b.x), double(a.z - b.z));
 }
 
-// The depth step across which the re-segmentation keeps pixels together
-// (extractObjs).
-const int kMaxStep = 300;
-
 bool holds(const Rect& box, Pos p)
 {
     return p.x >= box.xTop && p.x <= box.xBottom && p.y >= box.yTop && p.y <= box.yBottom;
-}
-
-// `part` joins `to`: its pixels, their sums and the union of the boxes.
-void join(const CalibrationParameter& cal, const DepthObj& part, DepthObj& to)
-{
-    const float n = float(to.count), m = float(part.count);
-    if (n + m > 0) {
-        to.meanX = (to.meanX * n + part.meanX * m) / (n + m);
-        to.meanY = (to.meanY * n + part.meanY * m) / (n + m);
-    }
-    to.bbox = Rect(std::min(to.bbox.xTop, part.bbox.xTop), std::min(to.bbox.yTop, part.bbox.yTop),
-                   std::max(to.bbox.xBottom, part.bbox.xBottom), std::max(to.bbox.yBottom, part.bbox.yBottom));
-    const Rect& w = part.worldBbox;
-    to.worldBbox = Rect(std::min(to.worldBbox.xTop, w.xTop), std::min(to.worldBbox.yTop, w.yTop),
-                        std::max(to.worldBbox.xBottom, w.xBottom), std::max(to.worldBbox.yBottom, w.yBottom));
-    to.pixels.insert(to.pixels.end(), part.pixels.begin(), part.pixels.end());
-    to.totalDepth += part.totalDepth;
-    to.count += part.count;
-    segmentation::update3dPosCentroid(cal, to);
 }
 
 } // namespace
@@ -223,7 +201,8 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
             for (const DepthPix& p : part->pixels)
                 for (const Pos d : {Pos(-1, 0), Pos(1, 0), Pos(0, -1), Pos(0, 1)}) {
                     const int x = p.x + d.x - box.xTop, y = p.y + d.y - box.yTop;
-                    if (owner.contains(x, y) && owner.get(x, y) > 0 && std::abs(depth.get(x, y) - p.depth) < kMaxStep)
+                    if (owner.contains(x, y) && owner.get(x, y) > 0 &&
+                        std::abs(depth.get(x, y) - p.depth) < resegmentation::kObjStep)
                         ++contacts[std::size_t(owner.get(x, y))];
                 }
             const auto most = std::max_element(contacts.begin() + 1, contacts.end());
@@ -232,7 +211,7 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
                 continue;
             }
             const int who = int(most - contacts.begin());
-            join(cal, *part, people[std::size_t(who - 1)]);
+            merging::addPixelsOf(cal, *part, people[std::size_t(who - 1)]);
             mark(*part, who);
             part = rest.erase(part);
             joined = true;

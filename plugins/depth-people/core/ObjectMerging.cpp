@@ -106,10 +106,8 @@ void mergeBorder(const CalibrationParameter& cal, const DepthObj& from, DepthObj
         to.border = from.border;
 }
 
-void mergeObjs(const CalibrationParameter& cal, DepthObj& a, DepthObj& b, TOMatrix<int>& labelMap)
+void addPixelsOf(const CalibrationParameter& cal, const DepthObj& b, DepthObj& a)
 {
-    segmentation::setObjId(a.curObjId, b.pixels, labelMap);
-    mergeBorder(cal, b, a);
     const float nA = float(a.count), nB = float(b.count);
     if (nA + nB > 0) {
         a.meanX = (a.meanX * nA + b.meanX * nB) / (nA + nB);
@@ -124,6 +122,13 @@ void mergeObjs(const CalibrationParameter& cal, DepthObj& a, DepthObj& b, TOMatr
     a.totalDepth += b.totalDepth;
     a.count += b.count;
     segmentation::update3dPosCentroid(cal, a);
+}
+
+void mergeObjs(const CalibrationParameter& cal, DepthObj& a, DepthObj& b, TOMatrix<int>& labelMap)
+{
+    segmentation::setObjId(a.curObjId, b.pixels, labelMap);
+    mergeBorder(cal, b, a);
+    addPixelsOf(cal, b, a);
 }
 
 namespace {

@@ -24,6 +24,9 @@ bool isBigObj(const CalibrationParameter& cal, const DepthObj& obj);
 
 void mergeRect(const Rect& a, const Rect& b, Rect& out);
 void mergeBorder(const CalibrationParameter& cal, const DepthObj& from, DepthObj& to);
+// b's pixels, their sums and boxes added to a (a's identifier, border and
+// person flag unchanged).
+void addPixelsOf(const CalibrationParameter& cal, const DepthObj& b, DepthObj& a);
 // Merges b into a; b's pixels take a's identifier in the label map.
 void mergeObjs(const CalibrationParameter& cal, DepthObj& a, DepthObj& b, TOMatrix<int>& labelMap);
 

@@ -131,7 +131,7 @@ void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const DepthP
 
 void extractObjs(const CalibrationParameter& cal, const DepthPixList& pixels, std::list<DepthObj>& pieces)
 {
-    extractObjsWithDepthThreshold(cal, pixels, 300, pieces);
+    extractObjsWithDepthThreshold(cal, pixels, kObjStep, pieces);
 }
 
 void getStartingId(const std::list<DepthObj>& objs, int& id)

@@ -25,6 +25,9 @@ void removeUnreliablePixels(int t, const DepthBackground& bg, DepthPixList& pixe
 // 7000 is left.
 bool isReasonableRemove(int t, const DepthBackground& bg, int depth, DepthPixList& pixels);
 
+// The depth step (mm) across which extractObjs keeps pixels together.
+constexpr int kObjStep = 300;
+
 // Segments a pixel list again (300 mm steps) on maps of its own box; pieces
 // smaller than a 200 mm square (at least 500 pixels) are dropped.
 void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const DepthPixList& pixels, int maxStep,
