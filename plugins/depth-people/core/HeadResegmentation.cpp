@@ -27,9 +27,17 @@ double floorDistance(const Geometry::Pos3D& a, const Geometry::Pos3D& b)
     return std::hypot(double(a.x - b.x), double(a.z - b.z));
 }
 
-bool holds(const Rect& box, Pos p)
+// The largest piece whose image box holds the head's position; the list's
+// end when none does.
+template <class Pieces>
+auto pieceOf(const HeadCenter& head, Pieces& pieces) -> decltype(pieces.begin())
 {
-    return p.x >= box.xTop && p.x <= box.xBottom && p.y >= box.yTop && p.y <= box.yBottom;
+    auto found = pieces.end();
+    for (auto p = pieces.begin(); p != pieces.end(); ++p)
+        if (head.pos.x >= p->bbox.xTop && head.pos.x <= p->bbox.xBottom && head.pos.y >= p->bbox.yTop &&
+            head.pos.y <= p->bbox.yBottom && (found == pieces.end() || p->count > found->count))
+            found = p;
+    return found;
 }
 
 } // namespace
@@ -169,12 +177,9 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
     for (std::size_t h = 0; h < groups.size(); ++h) {
         std::list<DepthObj> parts;
         resegmentation::extractObjs(cal, groups[h], parts);
-        auto withHead = parts.end();
-        for (auto part = parts.begin(); part != parts.end(); ++part) {
-            part->timestamp = obj.timestamp;
-            if (holds(part->bbox, heads[h].pos) && (withHead == parts.end() || part->count > withHead->count))
-                withHead = part;
-        }
+        for (DepthObj& part : parts)
+            part.timestamp = obj.timestamp;
+        const auto withHead = pieceOf(heads[h], parts);
         if (withHead != parts.end())
             people.push_back(*withHead), parts.erase(withHead);
         rest.splice(rest.end(), parts);
@@ -228,23 +233,11 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
 
 namespace {
 
-// The largest piece whose image box holds the head's position; nullptr when
-// none does.
-const DepthObj* pieceOf(const HeadCenter& head, const std::list<DepthObj>& pieces)
-{
-    const DepthObj* found = nullptr;
-    for (const DepthObj& p : pieces)
-        if (head.pos.x >= p.bbox.xTop && head.pos.x <= p.bbox.xBottom && head.pos.y >= p.bbox.yTop &&
-            head.pos.y <= p.bbox.yBottom && (!found || p.count > found->count))
-            found = &p;
-    return found;
-}
-
 bool isAcceptedOnPiece(const cv::ml::SVM& svm, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
                        const HeadCenter& head, const std::list<DepthObj>& pieces)
 {
-    const DepthObj* piece = pieceOf(head, pieces);
-    return piece && headShoulderDetection::isReliableHeadCandidate(head, *piece) &&
+    const auto piece = pieceOf(head, pieces);
+    return piece != pieces.end() && headShoulderDetection::isReliableHeadCandidate(head, *piece) &&
            HeadShoulder::isValidHeadShoulder(svm, depthMap, labelMap, *piece, head);
 }
 
