@@ -219,19 +219,27 @@ bool isSeenThroughObj(const DepthBackground& bg, const std::vector<std::uint8_t>
     return isSeenThroughAsAWhole(countSeenThrough(bg, steadyFrames, width, minFrames, obj));
 }
 
+namespace {
+
+// Moves the objects `isGhost` holds for to the end of `ghosts`.
+template <class IsGhost>
+void moveToGhosts(std::list<DepthObj>& objs, std::list<DepthObj>& ghosts, IsGhost isGhost)
+{
+    for (auto o = objs.begin(); o != objs.end();) {
+        const auto next = std::next(o);
+        if (isGhost(*o))
+            ghosts.splice(ghosts.end(), objs, o);
+        o = next;
+    }
+}
+
+} // namespace
+
 void extractGhostObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,
                       const TOMatrix<int>& labelMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts)
 {
     ghosts.clear();
-    for (auto o = objs.begin(); o != objs.end();) {
-        if (isGhostObj(cal, bg, depthMap, labelMap, *o)) {
-            auto next = std::next(o);
-            ghosts.splice(ghosts.end(), objs, o);
-            o = next;
-        } else {
-            ++o;
-        }
-    }
+    moveToGhosts(objs, ghosts, [&](const DepthObj& o) { return isGhostObj(cal, bg, depthMap, labelMap, o); });
 }
 
 void extractSeenThroughObjs(const CalibrationParameter& cal, const DepthBackground& bg,
@@ -338,12 +346,7 @@ bool isUncoveredRoomObj(const CalibrationParameter& cal, const DepthBackground& 
 void extractUncoveredRoomObjs(const CalibrationParameter& cal, const DepthBackground& bg,
                               const TOMatrix<int>& depthMap, std::list<DepthObj>& objs, std::list<DepthObj>& ghosts)
 {
-    for (auto o = objs.begin(); o != objs.end();) {
-        auto next = std::next(o);
-        if (isUncoveredRoomObj(cal, bg, depthMap, *o))
-            ghosts.splice(ghosts.end(), objs, o);
-        o = next;
-    }
+    moveToGhosts(objs, ghosts, [&](const DepthObj& o) { return isUncoveredRoomObj(cal, bg, depthMap, o); });
 }
 
 bool isDistinctObjCenter(int t, const DepthBackground& bg, const TOMatrix<int>& depthMap,
