@@ -124,7 +124,11 @@ void PeopleScore::addDetections(const std::vector<PersonTruth>& truth, const std
         const PersonTruth& p = truth[size_t(t)];
         const Report& o = reports[size_t(r)];
         m_stillHits += still(p);
-        if (o.hasHead && o.head.z > 0) {
+        if (o.hasHead && o.head.z > 0 && !p.headInImage) {
+            // No head point can be right for a head the camera does not see
+            // (a person cut by the image's top edge): counted apart.
+            ++m_headsOutside;
+        } else if (o.hasHead && o.head.z > 0) {
             const Vec3& c = p.headCamera;
             m_head3d.push_back(norm(o.head.x - c.x, o.head.y - c.y, o.head.z - c.z));
             // Distance of the true centre from the ray through the reported point.
@@ -191,6 +195,7 @@ PeopleScore::Figures PeopleScore::figures() const
     f.movedRecall = m_movedPeople ? double(m_movedHits) / double(m_movedPeople) : -1;
     f.movedPrecision = m_movedReports ? double(m_movedHits) / double(m_movedReports) : m_movedFrames ? 1 : -1;
     f.heads = long(m_head3d.size());
+    f.headsOutside = m_headsOutside;
     f.head3dMean = mean(m_head3d);
     f.head3dMedian = median(m_head3d);
     f.headRayMean = mean(m_headRay);

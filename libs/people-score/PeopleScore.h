@@ -14,7 +14,8 @@
 // true head centre, in 3-D and as the distance of the true centre from the
 // viewing ray through the reported head point) and the height error (the
 // reported height against the height of the body's highest point above the
-// floor), grouped by posture.
+// floor), grouped by posture. A head point reported for a person whose true
+// head centre lies outside the image is counted apart, not in the head error.
 //
 // Recall and precision are also given over the frames after the people first
 // move: a frame counts once every person seen so far in its scene has done
@@ -46,6 +47,7 @@ public:
         unsigned id = 0;            // tracking identifier (tracked people)
         bool hasHead = false;
         cv::Point3f head;           // camera millimetres
+        cv::Point headPixel{-1, -1}; // image column and row of the head
         double height = -1;         // millimetres; negative: not reported
     };
 
@@ -77,6 +79,8 @@ public:
         // Head error, millimetres: mean and median in 3-D and from the ray.
         double head3dMean = -1, head3dMedian = -1, headRayMean = -1, headRayMedian = -1;
         long heads = 0;
+        // Head points reported for people whose true head is outside the image.
+        long headsOutside = 0;
         // Relative height error |reported - true| / true, mean and share
         // within 5 %, by posture.
         std::map<std::string, std::pair<double, double>> heightError;
@@ -107,6 +111,7 @@ private:
     long m_people = 0, m_hits = 0, m_reports = 0, m_leftOutReports = 0, m_stillPeople = 0, m_stillHits = 0;
     long m_movedFrames = 0, m_movedPeople = 0, m_movedHits = 0, m_movedReports = 0;
     std::vector<double> m_head3d, m_headRay;
+    long m_headsOutside = 0;
     std::map<std::string, std::vector<double>> m_height;
 
     long m_trackedPeople = 0, m_misses = 0, m_trackFalseAlarms = 0, m_switches = 0, m_trackFrames = 0;

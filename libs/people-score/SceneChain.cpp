@@ -57,6 +57,7 @@ void SceneChain::step(int frame, std::vector<PersonTruth>& truth, std::vector<Pe
         const Position2d3d& head = o.getSkeleton().head;
         r.hasHead = head.pos2d.x >= 0;
         r.head = head.pos3d;
+        r.headPixel = cv::Point(int(head.pos2d.x), int(head.pos2d.y));
         r.height = o.getInformation3D().getHeight();
         detected.push_back(r);
     }
@@ -104,12 +105,14 @@ bool SceneChain::score(const QByteArray& sceneJson, const QString& configuration
             continue;
         std::fprintf(stderr, "%s %d:", scene.name.toUtf8().constData(), f);
         for (const PersonTruth& p : truth)
-            std::fprintf(stderr, " truth %d %s/%s vis %.2f box %d %d %d %d h %.0f;", p.id,
-                         p.posture.toUtf8().constData(), p.action.toUtf8().constData(), p.visibleFraction, p.boxX,
-                         p.boxY, p.boxW, p.boxH, p.height3D);
+            std::fprintf(stderr, " truth %d %s/%s vis %.2f box %d %d %d %d h %.0f head %.0f %.0f %.0f at %.0f %.0f;",
+                         p.id, p.posture.toUtf8().constData(), p.action.toUtf8().constData(), p.visibleFraction,
+                         p.boxX, p.boxY, p.boxW, p.boxH, p.height3D, p.headCamera.x, p.headCamera.y,
+                         p.headCamera.z, p.headU, p.headV);
         for (const PeopleScore::Report& r : detected)
-            std::fprintf(stderr, " det %u box %d %d %d %d h %.0f head %.0f %.0f %.0f;", r.id, r.box.x, r.box.y,
-                         r.box.width, r.box.height, r.height, r.head.x, r.head.y, r.head.z);
+            std::fprintf(stderr, " det %u box %d %d %d %d h %.0f head %.0f %.0f %.0f at %d %d;", r.id, r.box.x,
+                         r.box.y, r.box.width, r.box.height, r.height, r.head.x, r.head.y, r.head.z,
+                         r.headPixel.x, r.headPixel.y);
         for (const PeopleScore::Report& r : tracked)
             std::fprintf(stderr, " track %u box %d %d %d %d;", r.id, r.box.x, r.box.y, r.box.width, r.box.height);
         std::fprintf(stderr, "\n");

@@ -75,3 +75,41 @@ TEST(PeopleScore, NoFiguresAfterAMoveThatNeverCame)
     EXPECT_DOUBLE_EQ(f.recall, 1.0);
     EXPECT_DOUBLE_EQ(f.precision, 0.5);
 }
+
+// The head error compares the reported head point with the true head centre;
+// a head the camera does not see (a person cut by the top edge) is counted
+// apart, and a report without a head point gives no head figure.
+TEST(PeopleScore, HeadErrorOnlyForHeadsInTheImage)
+{
+    struct Case
+    {
+        const char* name;
+        bool headInImage, hasHead;
+        cv::Point3f reported;
+        long heads, outside;
+        double error3d, errorRay;
+    };
+    const Case cases[] = {
+        {"head in the image", true, true, {30, 40, 2000}, 1, 0, 50, 49.984},
+        {"head point behind the centre on its ray", true, true, {0, 0, 2100}, 1, 0, 100, 0},
+        {"true head above the image", false, true, {0, -400, 2000}, 0, 1, -1, -1},
+        {"no head point reported", true, false, {0, 0, 0}, 0, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        PersonTruth p = person(1, "walk");
+        p.headCamera = Vec3(0, c.headInImage ? 0 : -1500, 2000);
+        p.headInImage = c.headInImage;
+        PeopleScore::Report r = at(100);
+        r.hasHead = c.hasHead;
+        r.head = c.reported;
+        PeopleScore score;
+        score.beginScene();
+        score.addDetections({p}, {r});
+        const PeopleScore::Figures f = score.figures();
+        EXPECT_EQ(f.hits, 1) << c.name;
+        EXPECT_EQ(f.heads, c.heads) << c.name;
+        EXPECT_EQ(f.headsOutside, c.outside) << c.name;
+        EXPECT_NEAR(f.head3dMean, c.error3d, 1e-3) << c.name;
+        EXPECT_NEAR(f.headRayMean, c.errorRay, 1e-3) << c.name;
+    }
+}

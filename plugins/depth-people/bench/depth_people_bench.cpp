@@ -10,7 +10,8 @@
 // people to the generator's ground truth (box IoU at least 0.3 with the
 // visible box, people under 30 % visible left out) and reports recall,
 // precision, recall while people keep still, the head error (3-D and from
-// the viewing ray, mean and median, millimetres) and the height error
+// the viewing ray, mean and median, millimetres; head points of people whose
+// true head is outside the image are counted apart) and the height error
 // (relative, by posture; height of the highest point above the floor), and
 // the tracker's MOTA, IDF1, identity switches per 1,000 frames and the most
 // identifiers a person kept still under (the same as f2f_tracker_bench's
@@ -101,6 +102,7 @@ void report(benchmark::State& state, const PeopleScore& score, bool afterMove = 
     state.counters["head3dMedianMm"] = f.head3dMedian;
     state.counters["headRayMeanMm"] = f.headRayMean;
     state.counters["headRayMedianMm"] = f.headRayMedian;
+    state.counters["headsOutOfImage"] = double(f.headsOutside);
     for (const auto& [posture, e] : f.heightError) {
         state.counters["heightErr_" + posture] = e.first;
         state.counters["heightWithin5pc_" + posture] = e.second;
