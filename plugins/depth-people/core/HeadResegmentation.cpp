@@ -295,6 +295,35 @@ void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, c
     }
     if (!pending.empty())
         resegmentation::insertNewObjs(pending, objs, labelMap);
+    joinHeadlessPieces(
+        cal,
+        [&](const DepthObj& piece) {
+            std::vector<HeadCenter> heads;
+            findHeads(cal, svm, depthMap, labelMap, piece, previous, heads);
+            return !heads.empty();
+        },
+        labelMap, objs);
+}
+
+void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<bool(const DepthObj&)>& hasHead,
+                        TOMatrix<int>& labelMap, std::list<DepthObj>& objs)
+{
+    for (auto piece = objs.begin(); piece != objs.end();) {
+        auto body = objs.end();
+        if (!merging::isNormalSizeObj(*piece))
+            for (auto o = objs.begin(); o != objs.end(); ++o)
+                if (o != piece && merging::isNormalSizeObj(*o) && !merging::isTooBigTotalSize(*o, *piece) &&
+                    merging::isCloseObj(cal, *o, *piece) &&
+                    (body == objs.end() ||
+                     std::fabs(o->pos3D.z - piece->pos3D.z) < std::fabs(body->pos3D.z - piece->pos3D.z)))
+                    body = o;
+        if (body == objs.end() || hasHead(*piece)) {
+            ++piece;
+            continue;
+        }
+        merging::mergeObjs(cal, *body, *piece, labelMap);
+        piece = objs.erase(piece);
+    }
 }
 
 } // namespace headResegmentation

@@ -14,6 +14,7 @@
 #include "HeadCenter.h"
 #include "TOMatrix.h"
 
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -77,8 +78,18 @@ bool splitBySecondHead(const CalibrationParameter& cal, const cv::ml::SVM& svm, 
                        const TOMatrix<int>& labelMap, const std::vector<HeadCenter>& others, const DepthObj& obj,
                        std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces);
 // Every wide object with two heads or more is replaced by its pieces (new
-// labels above every label of the frame, contours built).
+// labels above every label of the frame, contours built); then the headless
+// pieces beside a whole body join it (joinHeadlessPieces).
 void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
                       TOMatrix<int>& labelMap, const std::list<DepthObj>& previous, std::list<DepthObj>& objs);
+// A piece of a body beside the whole body (the far leg parted from the near
+// one by its depth step): an object without a head, not full size, that the
+// merging's closeness test pairs with a full-size object joins that object
+// (the nearest in depth when several); the merging itself never lets a
+// full-size object absorb one.
+// `hasHead`: the piece holds an accepted head or a previous person's
+// (findHeads); such a piece is never joined.
+void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<bool(const DepthObj&)>& hasHead,
+                        TOMatrix<int>& labelMap, std::list<DepthObj>& objs);
 
 } // namespace headResegmentation

@@ -775,6 +775,67 @@ TEST(ObjectSplitting, OnePiecePerHead)
     }
 }
 
+TEST(ObjectSplitting, HeadlessPieceBesideAWholeBodyJoinsIt)
+{
+    // Objects drawn as blocks of pixels at one depth each; the label map
+    // holds each object's identifier.
+    struct Block
+    {
+        int id, x0, y0, x1, y1, depth;
+    };
+    const Block body{101, 200, 60, 235, 379, 3000};   // 1.8 m tall at 3 m: full size
+    const Block leg{102, 236, 300, 251, 379, 3350};    // the far leg, 350 mm behind the body
+    const Block near{103, 252, 60, 287, 379, 3300};    // another whole body, beside the leg
+    const Block farOff{102, 236, 300, 251, 379, 3600}; // 600 mm behind: nearer to nobody
+    const Block seated{101, 200, 200, 235, 379, 3000}; // 1 m tall: not full size
+    const struct Case {
+        const char* name;
+        std::vector<Block> blocks;
+        std::vector<int> withHead;
+        std::vector<std::pair<int, int>> left; // identifier and pixel count of every object left
+    } cases[] = {
+        {"a headless piece beside a whole body joins it", {body, leg}, {}, {{101, 36 * 320 + 16 * 80}}},
+        {"the same piece with a head is a second person", {body, leg}, {102}, {{101, 36 * 320}, {102, 16 * 80}}},
+        {"a piece farther behind than the merging reaches stays", {body, farOff}, {}, {{101, 36 * 320}, {102, 16 * 80}}},
+        {"beside a body that is not full size the merging decides", {seated, leg}, {}, {{101, 36 * 180}, {102, 16 * 80}}},
+        {"between two bodies a piece joins the nearer in depth",
+         {body, leg, near},
+         {},
+         {{101, 36 * 320}, {103, 36 * 320 + 16 * 80}}},
+    };
+    for (const Case& c : cases) {
+        TOMatrix<int> labels;
+        labels.init(640, 480, 2);
+        std::list<DepthObj> objs;
+        for (const Block& k : c.blocks) {
+            DepthObj o;
+            o.curObjId = k.id;
+            for (int r = k.y0; r <= k.y1; ++r)
+                for (int col = k.x0; col <= k.x1; ++col) {
+                    segmentation::addPixel(DepthPix(col, r, k.depth), o);
+                    labels.set(col, r, k.id);
+                }
+            segmentation::update3dPosCentroid(kCal, o);
+            objs.push_back(o);
+        }
+        segmentation::computeWorldBBox(kCal, objs);
+        const auto hasHead = [&c](const DepthObj& o) {
+            return std::find(c.withHead.begin(), c.withHead.end(), o.curObjId) != c.withHead.end();
+        };
+        headResegmentation::joinHeadlessPieces(kCal, hasHead, labels, objs);
+        ASSERT_EQ(objs.size(), c.left.size()) << c.name;
+        auto want = c.left.begin();
+        for (const DepthObj& o : objs) {
+            EXPECT_EQ(o.curObjId, want->first) << c.name;
+            EXPECT_EQ(o.count, want->second) << c.name;
+            EXPECT_EQ(int(o.pixels.size()), o.count) << c.name;
+            for (const DepthPix& p : o.pixels)
+                ASSERT_EQ(labels.get(p.x, p.y), o.curObjId) << c.name << ": the label map follows the join";
+            ++want;
+        }
+    }
+}
+
 TEST(ObjectSplitting, OnePersonBehindAnotherCountsAsWide)
 {
     // 40 x 40 pixels at 4 m (300 mm across); `far` of every 100 pixels
