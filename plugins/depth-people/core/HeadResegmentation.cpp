@@ -308,15 +308,14 @@ void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, c
 void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<bool(const DepthObj&)>& hasHead,
                         TOMatrix<int>& labelMap, std::list<DepthObj>& objs)
 {
+    const auto close = [&cal](const DepthObj& a, const DepthObj& b) { return merging::isCloseObj(cal, a, b); };
     for (auto piece = objs.begin(); piece != objs.end();) {
         auto body = objs.end();
-        if (!merging::isNormalSizeObj(*piece))
-            for (auto o = objs.begin(); o != objs.end(); ++o)
-                if (o != piece && merging::isNormalSizeObj(*o) && !merging::isTooBigTotalSize(*o, *piece) &&
-                    merging::isCloseObj(cal, *o, *piece) &&
-                    (body == objs.end() ||
-                     std::fabs(o->pos3D.z - piece->pos3D.z) < std::fabs(body->pos3D.z - piece->pos3D.z)))
-                    body = o;
+        for (auto o = objs.begin(); o != objs.end(); ++o)
+            if (o != piece && merging::isNormalSizeObj(*o) && merging::isJoinable(*o, *piece, close) &&
+                (body == objs.end() ||
+                 std::fabs(o->pos3D.z - piece->pos3D.z) < std::fabs(body->pos3D.z - piece->pos3D.z)))
+                body = o;
         if (body == objs.end() || hasHead(*piece)) {
             ++piece;
             continue;

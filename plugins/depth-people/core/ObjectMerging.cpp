@@ -140,7 +140,7 @@ void mergeInto(const CalibrationParameter& cal, TOMatrix<int>& labelMap, std::li
                std::list<DepthObj>::iterator from, std::list<DepthObj>& objs, Close close)
 {
     for (auto b = from; b != objs.end();) {
-        if (b == a || isNormalSizeObj(*b) || isTooBigTotalSize(*a, *b) || !close(*a, *b)) {
+        if (b == a || !isJoinable(*a, *b, close)) {
             ++b;
             continue;
         }

@@ -21,6 +21,13 @@ bool isHorizontallyTooFar(int reach, const DepthObj& a, const DepthObj& b);
 bool hasSmallIntersection(const Rect& a, const Rect& b);
 bool isVerticallyClose(int reach, const DepthObj& a, const DepthObj& b);
 bool isBigObj(const CalibrationParameter& cal, const DepthObj& obj);
+// The merging's test of a pair: b may join a when b is not full size, their
+// union stays within one person's size and `close` holds for the two.
+template <class Close>
+bool isJoinable(const DepthObj& a, const DepthObj& b, Close close)
+{
+    return !isNormalSizeObj(b) && !isTooBigTotalSize(a, b) && close(a, b);
+}
 
 void mergeRect(const Rect& a, const Rect& b, Rect& out);
 void mergeBorder(const CalibrationParameter& cal, const DepthObj& from, DepthObj& to);
