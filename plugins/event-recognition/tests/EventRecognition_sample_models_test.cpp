@@ -39,8 +39,8 @@ std::unique_ptr<vyrAbstractProcessEventRecognition> sampleProcess(const std::str
 
 // An object cut by the left, right or top edge of the 640 x 480 image may
 // have its head out of view: its height and extents then say nothing of
-// sitting or lying. A standing height is standing wherever the box is, and
-// the lower edge cuts no height (it is measured from the floor).
+// sitting or lying. A height above the seated one is standing wherever the
+// box is, and the lower edge cuts no height (it is measured from the floor).
 TEST(SampleRoomModels, PostureOnlyFromWhatTheImageShows)
 {
     struct Case {
@@ -58,6 +58,8 @@ TEST(SampleRoomModels, PostureOnlyFromWhatTheImageShows)
         {"seated, feet cut by the lower edge", 300, 330, 80, 150, 1250, 500, 500, "Sitting"},
         {"standing height, cut by the right edge", 600, 100, 40, 250, 1650, 300, 400, "Standing"},
         {"standing, seen whole", 300, 100, 60, 250, 1650, 500, 400, "Standing"},
+        {"above the seated height, short of standing, seen whole", 300, 100, 60, 230, 1450, 500, 400, "Standing"},
+        {"above the seated height, cut by the top edge", 300, 0, 60, 230, 1500, 500, 400, "Standing"},
         {"lying, seen whole", 200, 300, 250, 80, 400, 1800, 600, "Lying"},
         {"lying length, cut by the left edge", 0, 300, 120, 80, 400, 900, 600, ""},
     };
