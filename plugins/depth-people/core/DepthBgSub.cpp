@@ -494,6 +494,10 @@ void DepthPixelStore::updateWith(std::size_t p, int code, const DepthModelParams
 {
     if (code != CodeLearn && code != CodeReset && code != CodeIntegrate)
         return;
+    if (code == CodeLearn && (m_frameNo[p] + 1) % 100 != 0) {
+        learnWhereKept(p);
+        return;
+    }
     PixelState s = state(p);
     if (code == CodeReset) {
         restart(s);
@@ -509,6 +513,87 @@ void DepthPixelStore::updateWith(std::size_t p, int code, const DepthModelParams
         integrate(s, comps, params);
     scatter(p, n, comps);
     store(s, p);
+}
+
+// Inlined into the learning step: as a call, saving and restoring registers
+// cost nearly as much as its scan.
+__attribute__((always_inline)) inline int DepthPixelStore::sortWhereKept(int idx, std::size_t p, int& other)
+{
+    // As sort(): the component moves toward 0 past every one of strictly
+    // lower score, one without depth never to the first place while that
+    // has a depth.
+    if (idx <= 0)
+        return idx;
+    DepthBgComp* block = m_blocks.data()[p].c;
+    const DepthBgComp moved = componentAt(idx, p);
+    const int s = score(moved);
+    const int first = hasDepth(moved) || !(m_mu[0][p] >= 0.001f) ? 0 : 1;
+    static_assert(kArrayComps > 1, "the first place is in the arrays");
+    int at = idx;
+    while (at > kArrayComps && score(block[at - 1 - kArrayComps]) < s)
+        --at;
+    if (at <= kArrayComps)
+        while (at > first && m_lastAccessed[at - 1][p] + m_nSamples[at - 1][p] + m_nConsecutive[at - 1][p] < s)
+            --at;
+    if (at == idx)
+        return idx;
+    // Components at..idx - 1 move one place down: those in the block in one
+    // move, then those in the arrays one by one (the last of them into the
+    // block when idx reaches it).
+    const int firstInBlock = std::max(at, kArrayComps);
+    if (idx > firstInBlock)
+        std::memmove(block + (firstInBlock - kArrayComps + 1), block + (firstInBlock - kArrayComps),
+                     std::size_t(idx - firstInBlock) * sizeof(DepthBgComp));
+    for (int k = std::min(idx, kArrayComps) - 1; k >= at; --k)
+        setComponentAt(k + 1, p, component(k, p));
+    setComponentAt(at, p, moved);
+    if (other == idx)
+        other = at;
+    else if (other >= at && other < idx)
+        other += 1;
+    return at;
+}
+
+void DepthPixelStore::learnWhereKept(std::size_t p)
+{
+    // learn() without a clean-up, on the components where they are kept:
+    // only those it changes or moves are touched.
+    int n = m_nComps[p], m = m_matchIdx[p], q = m_prevMatchIdx[p];
+    const int g = m_frameNo[p] + 1;
+    if (q >= n)
+        q = -1;
+    if (q != -1) {
+        if (q < kArrayComps)
+            m_nConsecutive[q][p] += 1;
+        else
+            m_blocks.data()[p].c[q - kArrayComps].nConsecutiveAccessingTimes += 1;
+    }
+    if (m == -1 || m >= n) {
+        if (n < kMaxComps)
+            ++n;
+        m = n - 1;
+        setComponentAt(m, p, DepthBgComp{g, 1, 0, g, static_cast<float>(m_lastDepth[p])});
+    } else if (m < kArrayComps) {
+        m_nSamples[m][p] += 1;
+        m_lastAccessed[m][p] = g;
+    } else {
+        DepthBgComp& c = m_blocks.data()[p].c[m - kArrayComps];
+        c.nSamples += 1;
+        c.lastAccessedFrame = g;
+    }
+    // sortUpdatedComp(): the lower index first.
+    if (m < q) {
+        m = sortWhereKept(m, p, q);
+        q = sortWhereKept(q, p, m);
+    } else {
+        if (q != -1)
+            q = sortWhereKept(q, p, m);
+        m = sortWhereKept(m, p, q);
+    }
+    m_frameNo[p] = g;
+    m_nComps[p] = static_cast<std::int8_t>(n);
+    m_matchIdx[p] = static_cast<std::int8_t>(m);
+    m_prevMatchIdx[p] = static_cast<std::int8_t>(q);
 }
 
 namespace {

@@ -127,8 +127,26 @@ private:
     int classifyPastArrays(std::size_t p, int depth, float tolerance, const ClassifyingParams& params);
     // The components [0, n) the update of pixel p by `code` reads or writes.
     int componentsToUpdate(std::size_t p, int code) const;
-    // The update of pixel p by `code` through the whole learning step.
+    // The update of pixel p by `code`: learning without a clean-up where the
+    // components are kept (learnWhereKept), the rest through the whole step
+    // on a copy of the components.
     void updateWith(std::size_t p, int code, const DepthModelParams& params);
+    // Component k of pixel p wherever it is kept (arrays or block).
+    DepthBgComp componentAt(int k, std::size_t p) const
+    {
+        return k < kArrayComps ? component(k, p) : m_blocks.data()[p].c[k - kArrayComps];
+    }
+    void setComponentAt(int k, std::size_t p, const DepthBgComp& c)
+    {
+        if (k < kArrayComps)
+            setComponent(k, p, c);
+        else
+            m_blocks.data()[p].c[k - kArrayComps] = c;
+    }
+    // sort() of pixel p's component idx where the components are kept.
+    int sortWhereKept(int idx, std::size_t p, int& other);
+    // The learning step of pixel p when no clean-up is due.
+    void learnWhereKept(std::size_t p);
 
     std::size_t m_n = 0;
     // The per-pixel arrays, all in one allocation (see init()).

@@ -356,6 +356,82 @@ TEST(DepthBackgroundModel, WholeFramesBehaveAsPixelModelsOfTheirOwn)
     }
 }
 
+TEST(DepthBackgroundModel, PixelsUnderPassingPeopleBehaveAsPixelModelsOfTheirOwn)
+{
+    // People walking over a room in a short sequence played again and
+    // again, every pixel learnt every frame. A pixel under a person sees a
+    // new depth frame after frame and gathers many components, which move
+    // past one another when the next round matches them again, are forgotten
+    // at the clean-ups and, twenty in use, replace the weakest. The
+    // whole-frame model (on one thread and in two halves) against one
+    // CDepthPix per pixel: labels and every pixel's model, every frame.
+    struct Case
+    {
+        int loop, pass, step; // frames per round, frames a pixel is covered, mm between its depths
+    };
+    const Case cases[] = {
+        {45, 12, 60}, // a walker: a new depth every frame
+        {45, 30, 70}, // slower: more than twenty depths per round
+        {45, 30, 7},  // a few frames per depth
+        {23, 20, 0},  // someone standing most of the time
+        {7, 5, 150},  // short rounds
+    };
+    const int w = 19, h = 5, frames = 330;
+    // What the cases reach between them.
+    int mostComponents = 0;
+    bool matchedPastThree = false;
+    for (const Case& c : cases) {
+        TDepthBgSub<CDepthPix> single;
+        MultiThreadDepthBgSub split;
+        std::vector<CDepthPix> reference(std::size_t(w * h));
+        TOMatrix<int> depth = frame(w, h, 0), l1, l2;
+        for (int f = 0; f < frames; ++f) {
+            const int t = f % c.loop;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int start = (x * 3 + y) % (c.loop - c.pass + 1), in = t - start;
+                    int d = 3000 + 10 * (y % 4); // the room
+                    if (in >= 0 && in < c.pass)
+                        d = in == 0 && y % 2 ? 0 : 2200 + 20 * x - c.step * in; // a shadow at the edge
+                    depth.data[std::size_t(x + y * w)] = d;
+                }
+            ASSERT_TRUE(single.detectAll(depth, l1));
+            ASSERT_TRUE(split.detectAll(depth, l2));
+            for (std::size_t k = 0; k < reference.size(); ++k)
+                ASSERT_EQ(l1.data[k], reference[k].getPixelType(depth.data[k])) << c.loop << '/' << c.pass << '/'
+                                                                                 << c.step << " frame " << f;
+            ASSERT_EQ(l1.data, l2.data) << " frame " << f;
+            single.updateAll();
+            split.updateAll();
+            for (CDepthPix& p : reference) {
+                matchedPastThree |= p.matchIdx >= 3;
+                p.update();
+                mostComponents = std::max(mostComponents, p.nComps);
+            }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const CDepthPix& want = reference[std::size_t(x + y * w)];
+                    for (const CDepthPix& got : {single.pixelModel(x, y), split.pixelModel(x, y)}) {
+                        ASSERT_EQ(got.frameNo, want.frameNo);
+                        ASSERT_EQ(got.nComps, want.nComps) << x << ',' << y << " frame " << f;
+                        ASSERT_EQ(got.matchIdx, want.matchIdx) << x << ',' << y << " frame " << f;
+                        ASSERT_EQ(got.prevMatchIdx, want.prevMatchIdx) << x << ',' << y << " frame " << f;
+                        for (int k = 0; k < want.nComps; ++k) {
+                            const DepthBgComp &a = got.comps[std::size_t(k)], &b = want.comps[std::size_t(k)];
+                            ASSERT_EQ(a.mu, b.mu) << x << ',' << y << " component " << k << " frame " << f;
+                            ASSERT_EQ(a.nSamples, b.nSamples);
+                            ASSERT_EQ(a.lastAccessedFrame, b.lastAccessedFrame);
+                            ASSERT_EQ(a.nConsecutiveAccessingTimes, b.nConsecutiveAccessingTimes);
+                            ASSERT_EQ(a.startingFrame, b.startingFrame);
+                        }
+                    }
+                }
+        }
+    }
+    EXPECT_EQ(mostComponents, kMaxComps);
+    EXPECT_TRUE(matchedPastThree);
+}
+
 TEST(DepthBackgroundModel, BothHalvesFinishAndTheirErrorsReachTheCaller)
 {
     // A half that fails does not leave the other one running: both are
