@@ -87,17 +87,8 @@ void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TO
                                                depthMap, obj.curObjId, labelMap, 0.35f, search);
         segmentation::update3dPosHeadCenters(cal, depthMap, search);
         for (const HeadCenter& c : search.headCenters) {
-            if (!(c.pos3D.z > 0))
+            if (!(c.pos3D.z > 0 && headShoulderDetection::isReliableHeadCandidate(c, search)))
                 continue;
-            // The reliability test measures against the whole object's
-            // centre, which lies between the people when it holds several:
-            // a candidate it refuses is judged again on its own piece
-            // (splitBySecondHead).
-            if (!headShoulderDetection::isReliableHeadCandidate(c, search)) {
-                if (others)
-                    others->push_back(c);
-                continue;
-            }
             if (HeadShoulder::isValidHeadShoulder(svm, depthMap, labelMap, search, c))
                 accepted.push_back(c);
             else if (others)
@@ -106,10 +97,8 @@ void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TO
     }
     const auto byScore = [](const HeadCenter& a, const HeadCenter& b) { return a.score > b.score; };
     std::stable_sort(accepted.begin(), accepted.end(), byScore);
-    // A head is the top of its body: the highest first.
     if (others)
-        std::stable_sort(others->begin(), others->end(),
-                         [](const HeadCenter& a, const HeadCenter& b) { return a.pos.y < b.pos.y; });
+        std::stable_sort(others->begin(), others->end(), byScore);
     for (const HeadCenter& c : accepted)
         keep(c);
     addPreviousPeople(obj, previous, heads);

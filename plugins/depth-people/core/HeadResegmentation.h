@@ -35,10 +35,8 @@ const int kMinHeadDistance = 350;
 
 // The accepted heads of an object, best first, each at least
 // kMinHeadDistance from the ones before, then the previous people
-// (addPreviousPeople). `others`, when given, receives the other candidates
-// of the search, highest in the image first: those the machine refused on
-// the whole object and those the reliability test refused on it (its centre
-// lies between the people of a wide object).
+// (addPreviousPeople). `others`, when given, receives the reliable candidates of the
+// search that the machine refused on the whole object, best first.
 void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
                const TOMatrix<int>& labelMap, const DepthObj& obj, const std::list<DepthObj>& previous,
                std::vector<HeadCenter>& heads, std::vector<HeadCenter>* others = nullptr);
