@@ -27,11 +27,17 @@ double floorDistance(const Geometry::Pos3D& a, const Geometry::Pos3D& b)
     return std::hypot(double(a.x - b.x), double(a.z - b.z));
 }
 
-// The largest piece whose image box holds the head's position; the list's
-// end when none does.
+// The piece that holds the head's pixel; without one (a head pixel without
+// depth), the largest piece whose image box holds the head's position; the
+// list's end when none does. Where one person stands partly behind another,
+// the box of the nearer one's piece holds the other's head too.
 template <class Pieces>
 auto pieceOf(const HeadCenter& head, Pieces& pieces) -> decltype(pieces.begin())
 {
+    for (auto p = pieces.begin(); p != pieces.end(); ++p)
+        if (std::any_of(p->pixels.begin(), p->pixels.end(),
+                        [&head](const DepthPix& q) { return q.x == head.pos.x && q.y == head.pos.y; }))
+            return p;
     auto found = pieces.end();
     for (auto p = pieces.begin(); p != pieces.end(); ++p)
         if (head.pos.x >= p->bbox.xTop && head.pos.x <= p->bbox.xBottom && head.pos.y >= p->bbox.yTop &&

@@ -728,6 +728,11 @@ TEST(ObjectSplitting, OnePiecePerHead)
     // Someone seen between a nearer person's legs, with a head of their own.
     const Block body{200, 100, 299, 249, 2500}, left{200, 250, 239, 399, 2500}, right{270, 250, 299, 399, 2500};
     const Block between{240, 250, 269, 399, 4000};
+    // The same second person framed by a larger part further off, nearer on
+    // the floor to that person's head, whose box holds the head too.
+    const Block nearer{200, 100, 299, 199, 2500};
+    const Block frameLeft{215, 240, 239, 399, 4400}, frameTop{240, 240, 269, 249, 4400},
+        frameRight{270, 240, 294, 399, 4400};
     const std::vector<HeadCenter> two{head(224, 110, 3000), head(285, 110, 3400)};
     const struct Case {
         const char* name;
@@ -751,6 +756,10 @@ TEST(ObjectSplitting, OnePiecePerHead)
          {body, left, right, between},
          {head(250, 110, 2500), head(255, 260, 4000)},
          {Rect(200, 100, 299, 399), Rect(240, 250, 269, 399)}},
+        {"a person is the part that holds the head, not a larger one around it",
+         {nearer, between, frameLeft, frameTop, frameRight},
+         {head(250, 110, 2500), head(255, 260, 4000)},
+         {Rect(200, 100, 299, 199), Rect(240, 250, 269, 399), Rect(215, 240, 294, 399)}},
     };
     for (const Case& c : cases) {
         DepthObj obj;
