@@ -107,6 +107,7 @@ void detectHeadUsingDepthColor(const CalibrationParameter& calibration, const cv
         return;
     segmentation::update3dPosHeadCenters(calibration, depthMap, obj);
     obj.headCenter.radius = 150;
+    orderCandidatesFromTheTop(obj.headCenters);
 
     skeleton::Position head; // column and row -1, point (0, 0, 0)
     HeadClassifier::HeadType type = HeadClassifier::LargeView;
@@ -154,6 +155,11 @@ bool isReliableHeadCandidate(const HeadCenter& candidate, const DepthObj& obj)
     const float dy = float(candidate.pos.y) - obj.meanY;
     return obj.meanY > float(candidate.pos.y) && int(std::fabs(dx)) < int(std::fabs(dy)) &&
            double(candidate.score) > kReliableScore;
+}
+
+void orderCandidatesFromTheTop(std::list<HeadCenter>& candidates)
+{
+    candidates.sort([](const HeadCenter& a, const HeadCenter& b) { return a.pos.y < b.pos.y; });
 }
 
 bool hasValidHeadShoulder(const cv::ml::SVM& svm, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,

@@ -65,7 +65,15 @@ bool getInitialSeeds(const CalibrationParameter& calibration, const TOMatrix<int
 // Above the mean row, more above than beside the mean pixel, and scored
 // above 0.319375 (strictly, in double precision).
 bool isReliableHeadCandidate(const HeadCenter& candidate, const DepthObj& obj);
-// The first reliable candidate the machine accepts becomes the head centre.
+// Orders the candidates from the top of the image down (stable: candidates on
+// one row keep their order). The search lists them in the order of its seeds,
+// column by column from the left, and a body seen from the side is as narrow
+// as a head: its chest and neck fit the head pattern as well as the head
+// does, and the first column's chest came before the head. The head is the
+// highest of the head-like candidates of an upright body.
+void orderCandidatesFromTheTop(std::list<HeadCenter>& candidates);
+// The first reliable candidate the machine accepts (in list order) becomes the
+// head centre.
 bool hasValidHeadShoulder(const cv::ml::SVM& svm, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
                           DepthObj& obj);
 // Drops the candidates not above the object's mean row.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace headShoulderDetection;
@@ -31,17 +32,25 @@ struct Person
     skeleton::SkeletonModel model;
 
     Person()
+        : Person([](int x, int y) {
+              const bool head = (x - 320) * (x - 320) + (y - 100) * (y - 100) <= 25 * 25;
+              const bool torso = x >= 270 && x <= 370 && y >= 130 && y <= 330;
+              return head || torso ? 2000 : 0;
+          })
+    {
+    }
+
+    // The object's pixels are those to which `depthAt` gives a depth.
+    template <class Shape>
+    explicit Person(Shape depthAt)
     {
         depth.init(640, 480, 4000);
         labels.init(640, 480, 2);
         obj.curObjId = 101;
         for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) {
-                const bool head = (x - 320) * (x - 320) + (y - 100) * (y - 100) <= 25 * 25;
-                const bool torso = x >= 270 && x <= 370 && y >= 130 && y <= 330;
-                if (head || torso)
-                    add(x, y, 2000);
-            }
+            for (int x = 0; x < 640; ++x)
+                if (const int z = depthAt(x, y))
+                    add(x, y, z);
         finish();
     }
 
@@ -204,7 +213,7 @@ TEST(HeadShoulderDetection, PersonAcceptedByTheMachine)
     const cv::Ptr<cv::ml::SVM> accept = constantSvm(true);
     p.update(*accept, halfClassifier());
     ASSERT_FALSE(p.obj.headCenters.empty());
-    // The first reliable candidate (seeds run column by column from the left).
+    // The highest reliable candidate.
     EXPECT_LE(std::hypot(p.obj.headCenter.pos.x - 320, p.obj.headCenter.pos.y - 100), 12.5)
         << p.obj.headCenter.pos.x << "," << p.obj.headCenter.pos.y;
     EXPECT_EQ(p.obj.headCenter.score, 1.0f);
@@ -215,6 +224,42 @@ TEST(HeadShoulderDetection, PersonAcceptedByTheMachine)
     EXPECT_EQ(p.obj.headCenter.pos3D.z, 2000.0f);
     EXPECT_EQ(p.obj.skeleton.head.col, p.obj.headCenter.pos.x);
     EXPECT_EQ(p.obj.skeleton.head.line, p.obj.headCenter.pos.y);
+}
+
+// A body seen from the side, from above: hardly wider than its head, and
+// farther from the camera the lower it is (5 mm a row). Head of 80 mm (20
+// pixels) around (320, 100), neck 64 mm wide, torso 200 mm wide (columns
+// 285 ... 335) from row 140 down. The upper chest, the torso's nearest part,
+// fits the head pattern better than the head, and the seeds' first column
+// finds it first; the head is still the one taken.
+TEST(HeadShoulderDetection, HeadOfABodySeenFromTheSide)
+{
+    Person p([](int x, int y) {
+        const bool head = (x - 320) * (x - 320) + (y - 100) * (y - 100) <= 20 * 20;
+        const bool neck = x >= 312 && x <= 328 && y >= 115 && y < 140;
+        const bool torso = x >= 285 && x <= 335 && y >= 140 && y <= 330;
+        return head || neck || torso ? 2000 + 5 * (y - 140) : 0;
+    });
+    const cv::Ptr<cv::ml::SVM> accept = constantSvm(true);
+    p.update(*accept, halfClassifier());
+    ASSERT_FALSE(p.obj.headCenters.empty());
+    const DepthObj& o = p.obj;
+    const bool chest = std::any_of(o.headCenters.begin(), o.headCenters.end(), [&o](const HeadCenter& h) {
+        return h.pos.y > 140 && isReliableHeadCandidate(h, o);
+    });
+    EXPECT_TRUE(chest) << "no chest candidate: the body does not show the case";
+    EXPECT_LE(std::hypot(p.obj.headCenter.pos.x - 320, p.obj.headCenter.pos.y - 100), 10.0)
+        << p.obj.headCenter.pos.x << "," << p.obj.headCenter.pos.y;
+    EXPECT_EQ(p.obj.skeleton.head.line, p.obj.headCenter.pos.y);
+
+    // Candidates from the top down; those on one row keep their order.
+    std::list<HeadCenter> list{candidate(300, 200, 0.35f), candidate(330, 100, 0.3f), candidate(310, 200, 0.33f),
+                               candidate(320, 90, 0.34f)};
+    orderCandidatesFromTheTop(list);
+    std::vector<Pos> order;
+    for (const HeadCenter& h : list)
+        order.push_back(h.pos);
+    EXPECT_EQ(order, (std::vector<Pos>{Pos(320, 90), Pos(330, 100), Pos(300, 200), Pos(310, 200)}));
 }
 
 TEST(HeadShoulderDetection, CandidatesRescoredByTheClassifierAndTheUpperAxis)
