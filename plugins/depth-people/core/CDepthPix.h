@@ -62,6 +62,21 @@ int sort(int idx, DepthBgComp* comps, int& other);
 int foundNewPosition(int idx, const DepthBgComp* comps);
 void insertAtNewPosition(int newPos, int idx, DepthBgComp* comps);
 void sortUpdatedComp(int& matchIdx, int& prevMatchIdx, DepthBgComp* comps);
+// After a learning step, moves the matched component and the previous match
+// to their places, the lower index first; `sortOne(idx, other)` moves one
+// component and returns its new index, keeping `other` on its component.
+template <class SortOne>
+inline void sortMatchedPair(int& matchIdx, int& prevMatchIdx, SortOne sortOne)
+{
+    if (matchIdx < prevMatchIdx) {
+        matchIdx = sortOne(matchIdx, prevMatchIdx);
+        prevMatchIdx = sortOne(prevMatchIdx, matchIdx);
+    } else {
+        if (prevMatchIdx != -1)
+            prevMatchIdx = sortOne(prevMatchIdx, matchIdx);
+        matchIdx = sortOne(matchIdx, prevMatchIdx);
+    }
+}
 // Removes components unseen for longer than their match count plus the
 // threshold; the tracked indices follow their components (-1 when removed).
 void removeOldComponent(int forgetThreshold, int& nComps, DepthBgComp* comps, int& matchIdx, int& prevMatchIdx,

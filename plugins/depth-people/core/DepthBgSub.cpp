@@ -186,14 +186,7 @@ int sort(int idx, DepthBgComp* comps, int& other)
 
 void sortUpdatedComp(int& matchIdx, int& prevMatchIdx, DepthBgComp* comps)
 {
-    if (matchIdx < prevMatchIdx) {
-        matchIdx = sort(matchIdx, comps, prevMatchIdx);
-        prevMatchIdx = sort(prevMatchIdx, comps, matchIdx);
-    } else {
-        if (prevMatchIdx != -1)
-            prevMatchIdx = sort(prevMatchIdx, comps, matchIdx);
-        matchIdx = sort(matchIdx, comps, prevMatchIdx);
-    }
+    sortMatchedPair(matchIdx, prevMatchIdx, [comps](int idx, int& other) { return sort(idx, comps, other); });
 }
 
 void removeOldComponent(int forgetThreshold, int& nComps, DepthBgComp* comps, int& matchIdx, int& prevMatchIdx,
@@ -581,15 +574,7 @@ void DepthPixelStore::learnWhereKept(std::size_t p)
         c.nSamples += 1;
         c.lastAccessedFrame = g;
     }
-    // sortUpdatedComp(): the lower index first.
-    if (m < q) {
-        m = sortWhereKept(m, p, q);
-        q = sortWhereKept(q, p, m);
-    } else {
-        if (q != -1)
-            q = sortWhereKept(q, p, m);
-        m = sortWhereKept(m, p, q);
-    }
+    sortMatchedPair(m, q, [this, p](int idx, int& other) { return sortWhereKept(idx, p, other); });
     m_frameNo[p] = g;
     m_nComps[p] = static_cast<std::int8_t>(n);
     m_matchIdx[p] = static_cast<std::int8_t>(m);

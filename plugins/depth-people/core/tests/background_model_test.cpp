@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <sstream>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <cstdint>
@@ -15,6 +17,31 @@
 using namespace DepthBgSub;
 
 namespace {
+
+// What differs between a pixel's state in a whole-frame model and a pixel
+// model of its own that saw the same depths; empty when nothing does.
+std::string differenceFromPixelModel(const CDepthPix& got, const CDepthPix& want)
+{
+    std::ostringstream out;
+    auto compare = [&out](const char* what, auto a, auto b) {
+        if (!(a == b))
+            out << what << ' ' << a << " for " << b << "; ";
+    };
+    compare("frame", got.frameNo, want.frameNo);
+    compare("components", got.nComps, want.nComps);
+    compare("last depth", got.lastDepth, want.lastDepth);
+    compare("match", got.matchIdx, want.matchIdx);
+    compare("previous match", got.prevMatchIdx, want.prevMatchIdx);
+    for (int c = 0; c < std::min(got.nComps, want.nComps); ++c) {
+        const DepthBgComp &a = got.comps[std::size_t(c)], &b = want.comps[std::size_t(c)];
+        out << (a.mu == b.mu && a.nSamples == b.nSamples && a.lastAccessedFrame == b.lastAccessedFrame &&
+                        a.nConsecutiveAccessingTimes == b.nConsecutiveAccessingTimes &&
+                        a.startingFrame == b.startingFrame
+                    ? ""
+                    : "component " + std::to_string(c) + " differs; ");
+    }
+    return out.str();
+}
 
 // One pixel classified and learnt frame after frame, as the detector does
 // for a pixel outside every person.
@@ -334,19 +361,7 @@ TEST(DepthBackgroundModel, WholeFramesBehaveAsPixelModelsOfTheirOwn)
                 for (int x = 0; x < w; ++x) {
                     const CDepthPix& want = reference[std::size_t(x + y * w)];
                     for (const CDepthPix& got : {single.pixelModel(x, y), split.pixelModel(x, y)}) {
-                        ASSERT_EQ(got.frameNo, want.frameNo) << x << ',' << y << " frame " << f;
-                        ASSERT_EQ(got.nComps, want.nComps) << x << ',' << y << " frame " << f;
-                        ASSERT_EQ(got.lastDepth, want.lastDepth);
-                        ASSERT_EQ(got.matchIdx, want.matchIdx);
-                        ASSERT_EQ(got.prevMatchIdx, want.prevMatchIdx);
-                        for (int c = 0; c < want.nComps; ++c) {
-                            const DepthBgComp &a = got.comps[std::size_t(c)], &b = want.comps[std::size_t(c)];
-                            ASSERT_EQ(a.mu, b.mu) << x << ',' << y << " component " << c << " frame " << f;
-                            ASSERT_EQ(a.nSamples, b.nSamples);
-                            ASSERT_EQ(a.lastAccessedFrame, b.lastAccessedFrame);
-                            ASSERT_EQ(a.nConsecutiveAccessingTimes, b.nConsecutiveAccessingTimes);
-                            ASSERT_EQ(a.startingFrame, b.startingFrame);
-                        }
+                        ASSERT_EQ(differenceFromPixelModel(got, want), "") << x << ',' << y << " frame " << f;
                         float bg = 0;
                         single.getBgDepth(x, y, bg);
                         ASSERT_EQ(bg, want.getBgDepth());
@@ -412,18 +427,7 @@ TEST(DepthBackgroundModel, PixelsUnderPassingPeopleBehaveAsPixelModelsOfTheirOwn
                 for (int x = 0; x < w; ++x) {
                     const CDepthPix& want = reference[std::size_t(x + y * w)];
                     for (const CDepthPix& got : {single.pixelModel(x, y), split.pixelModel(x, y)}) {
-                        ASSERT_EQ(got.frameNo, want.frameNo);
-                        ASSERT_EQ(got.nComps, want.nComps) << x << ',' << y << " frame " << f;
-                        ASSERT_EQ(got.matchIdx, want.matchIdx) << x << ',' << y << " frame " << f;
-                        ASSERT_EQ(got.prevMatchIdx, want.prevMatchIdx) << x << ',' << y << " frame " << f;
-                        for (int k = 0; k < want.nComps; ++k) {
-                            const DepthBgComp &a = got.comps[std::size_t(k)], &b = want.comps[std::size_t(k)];
-                            ASSERT_EQ(a.mu, b.mu) << x << ',' << y << " component " << k << " frame " << f;
-                            ASSERT_EQ(a.nSamples, b.nSamples);
-                            ASSERT_EQ(a.lastAccessedFrame, b.lastAccessedFrame);
-                            ASSERT_EQ(a.nConsecutiveAccessingTimes, b.nConsecutiveAccessingTimes);
-                            ASSERT_EQ(a.startingFrame, b.startingFrame);
-                        }
+                        ASSERT_EQ(differenceFromPixelModel(got, want), "") << x << ',' << y << " frame " << f;
                     }
                 }
         }
