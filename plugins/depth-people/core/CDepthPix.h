@@ -62,6 +62,15 @@ int sort(int idx, DepthBgComp* comps, int& other);
 int foundNewPosition(int idx, const DepthBgComp* comps);
 void insertAtNewPosition(int newPos, int idx, DepthBgComp* comps);
 void sortUpdatedComp(int& matchIdx, int& prevMatchIdx, DepthBgComp* comps);
+// Keeps a tracked index on its component when the component at `from` moves
+// toward 0 to `to` and those between move one place up.
+inline void followMove(int& tracked, int from, int to)
+{
+    if (tracked == from)
+        tracked = to;
+    else if (tracked >= to && tracked < from)
+        tracked += 1;
+}
 // After a learning step, moves the matched component and the previous match
 // to their places, the lower index first; `sortOne(idx, other)` moves one
 // component and returns its new index, keeping `other` on its component.

@@ -177,10 +177,7 @@ int sort(int idx, DepthBgComp* comps, int& other)
     if (p == idx)
         return idx;
     insertAtNewPosition(p, idx, comps);
-    if (other == idx)
-        other = p;
-    else if (other >= p && other < idx)
-        other += 1;
+    followMove(other, idx, p);
     return p;
 }
 
@@ -540,10 +537,7 @@ __attribute__((always_inline)) inline int DepthPixelStore::sortWhereKept(int idx
     for (int k = std::min(idx, kArrayComps) - 1; k >= at; --k)
         setComponentAt(k + 1, p, component(k, p));
     setComponentAt(at, p, moved);
-    if (other == idx)
-        other = at;
-    else if (other >= at && other < idx)
-        other += 1;
+    followMove(other, idx, at);
     return at;
 }
 
