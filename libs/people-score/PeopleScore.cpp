@@ -137,8 +137,14 @@ void PeopleScore::addDetections(const std::vector<PersonTruth>& truth, const std
             const double along = c.x * ux + c.y * uy + c.z * uz;
             m_headRay.push_back(norm(c.x - along * ux, c.y - along * uy, c.z - along * uz));
         }
-        if (o.height >= 0 && p.height3D > 0)
-            m_height[postureOf(p)].push_back(std::fabs(o.height - p.height3D) / p.height3D);
+        if (o.height >= 0 && p.height3D > 0) {
+            // Nor can a height be right for a body whose top lies above the
+            // image: counted apart as well.
+            if (p.unoccludedPixels > 0 && p.unoccludedY <= 0)
+                ++m_heightsOutside[postureOf(p)];
+            else
+                m_height[postureOf(p)].push_back(std::fabs(o.height - p.height3D) / p.height3D);
+        }
     }
 }
 
@@ -205,6 +211,7 @@ PeopleScore::Figures PeopleScore::figures() const
         f.heightError[posture] = {mean(errors), double(within) / double(errors.size())};
         f.heights[posture] = long(errors.size());
     }
+    f.heightsOutside = m_heightsOutside;
 
     f.trackedPeople = m_trackedPeople;
     f.misses = m_misses;

@@ -15,7 +15,9 @@
 // viewing ray through the reported head point) and the height error (the
 // reported height against the height of the body's highest point above the
 // floor), grouped by posture. A head point reported for a person whose true
-// head centre lies outside the image is counted apart, not in the head error.
+// head centre lies outside the image is counted apart, not in the head error,
+// and so is a height reported for a person whose body reaches the image's top
+// edge (its highest point may lie above the image).
 //
 // Recall and precision are also given over the frames after the people first
 // move: a frame counts once every person seen so far in its scene has done
@@ -85,6 +87,8 @@ public:
         // within 5 %, by posture.
         std::map<std::string, std::pair<double, double>> heightError;
         std::map<std::string, long> heights;
+        // Heights reported for people cut by the image's top edge, by posture.
+        std::map<std::string, long> heightsOutside;
         // Tracking.
         long trackedPeople = 0, misses = 0, trackFalseAlarms = 0, switches = 0;
         long frames = 0;
@@ -113,6 +117,7 @@ private:
     std::vector<double> m_head3d, m_headRay;
     long m_headsOutside = 0;
     std::map<std::string, std::vector<double>> m_height;
+    std::map<std::string, long> m_heightsOutside;
 
     long m_trackedPeople = 0, m_misses = 0, m_trackFalseAlarms = 0, m_switches = 0, m_trackFrames = 0;
     long m_trackReports = 0;

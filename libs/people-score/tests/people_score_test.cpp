@@ -113,3 +113,42 @@ TEST(PeopleScore, HeadErrorOnlyForHeadsInTheImage)
         EXPECT_NEAR(f.headRayMean, c.errorRay, 1e-3) << c.name;
     }
 }
+
+// The height error compares the reported height with the body's highest
+// point above the floor; a body reaching the image's top edge may have that
+// point outside the image and is counted apart.
+TEST(PeopleScore, HeightErrorOnlyForBodiesBelowTheTopEdge)
+{
+    struct Case
+    {
+        const char* name;
+        int unoccludedY;
+        double reported;
+        long heights, outside;
+        double error, within5pc;
+    };
+    const Case cases[] = {
+        {"whole body in the image, 2 % short", 20, 1666, 1, 0, 0.02, 1},
+        {"whole body in the image, 10 % short", 20, 1530, 1, 0, 0.10, 0},
+        {"body cut by the top edge", 0, 1100, 0, 1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        PersonTruth p = person(1, "walk");
+        p.height3D = 1700;
+        p.unoccludedPixels = 5000;
+        p.unoccludedY = c.unoccludedY;
+        PeopleScore::Report r = at(100);
+        r.height = c.reported;
+        PeopleScore score;
+        score.beginScene();
+        score.addDetections({p}, {r});
+        const PeopleScore::Figures f = score.figures();
+        const std::string posture = PeopleScore::postureOf(p);
+        EXPECT_EQ(f.heights.count(posture) ? f.heights.at(posture) : 0, c.heights) << c.name;
+        EXPECT_EQ(f.heightsOutside.count(posture) ? f.heightsOutside.at(posture) : 0, c.outside) << c.name;
+        if (c.heights) {
+            EXPECT_NEAR(f.heightError.at(posture).first, c.error, 1e-6) << c.name;
+            EXPECT_DOUBLE_EQ(f.heightError.at(posture).second, c.within5pc) << c.name;
+        }
+    }
+}
