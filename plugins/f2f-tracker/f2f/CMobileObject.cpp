@@ -96,7 +96,17 @@ std::vector<double> CMobileObject::setHistogram(const Image& image)
         return histogram;
     // counts[k][channel][value]: channels in the image's order (blue, green, red).
     std::array<std::array<std::array<std::uint32_t, 256>, 3>, 4> counts{};
+    // The box's rows are far apart in the image and seldom in the cache
+    // yet: each row asks for one a few rows further down beforehand.
+    constexpr int rowsAhead = 4;
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(columns);
     for (int r = b.y; r <= maxY; ++r) {
+        if (r + rowsAhead <= maxY) {
+            const unsigned char* ahead = image->img.ptr<unsigned char>(r + rowsAhead) + 3 * b.x;
+            for (std::size_t at = 0; at < rowBytes; at += 64)
+                __builtin_prefetch(ahead + at);
+            __builtin_prefetch(ahead + rowBytes - 1);
+        }
         const unsigned char* p = image->img.ptr<unsigned char>(r) + 3 * b.x;
         int c = 0;
         for (; c + 4 <= columns; c += 4, p += 12)
