@@ -351,9 +351,11 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
     agglomerate(colDistThrld, n);
     cluster(luv, n, mask, labels);
     computeCentroids(luv, n, mask, labels);
-    cluster(luv, n, mask, labels);
-    const Sums sums = deviationSums(luv, n, mask, labels);
-    computeVariances(sums, sums);
+    if (withVariances) {
+        cluster(luv, n, mask, labels);
+        const Sums sums = deviationSums(luv, n, mask, labels);
+        computeVariances(sums, sums);
+    }
 
     long countedPixels = 0;
     for (int p = 0; p < n; ++p)
@@ -1327,11 +1329,14 @@ bool CDominantColor::extractGathered(int n)
     }
     label(distortion);
     centroidsFromLabels();
-    label(distortion);
-    Sums low, high;
-    if (!gatheredDeviationRange(low, high) || !computeVariances(low, high)) {
-        const Sums sums = gatheredDeviationSums();
-        computeVariances(sums, sums);
+    if (withVariances) {
+        // The last labelling serves the variances alone.
+        label(distortion);
+        Sums low, high;
+        if (!gatheredDeviationRange(low, high) || !computeVariances(low, high)) {
+            const Sums sums = gatheredDeviationSums();
+            computeVariances(sums, sums);
+        }
     }
     for (int k = 0; k < nbColors; ++k)
         weights[k] = weights[k] / static_cast<float>(counted);
@@ -1470,10 +1475,14 @@ __attribute__((target("avx512f"))) void gatherSixteenBySixteen(Gathered& g, cons
 
 void gather(Gathered& g, const float* luv, int rowStride, int width, int height, const unsigned char* mask)
 {
+    // The buffers only grow: a cell smaller than the one before reads the
+    // front of them, and no extraction pays for filling them.
     const std::size_t n = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
-    for (std::vector<float>& component : g.component)
-        component.resize(n);
-    g.labels.resize(n);
+    if (g.labels.size() < n) {
+        for (std::vector<float>& component : g.component)
+            component.resize(n);
+        g.labels.resize(n);
+    }
     if (!mask && CDominantColor::labellingWidth() == 16) {
         gatherSixteenBySixteen(g, luv, rowStride, width, height);
         return;

@@ -101,6 +101,10 @@ public:
     // (0 on success).
     int WriteResult(const std::string& path) const;
 
+    // Whether an extraction takes the colours' variances. Without them (the
+    // last labelling and the sums of squared deviations serve nothing else)
+    // the variances stay 0; colours, weights and centroids are the same.
+    bool withVariances = true;
     int nbMaxColors;
     int nbColors = 0;
     double stopThrld;

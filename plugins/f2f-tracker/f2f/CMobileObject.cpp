@@ -96,7 +96,17 @@ std::vector<double> CMobileObject::setHistogram(const Image& image)
         return histogram;
     // counts[k][channel][value]: channels in the image's order (blue, green, red).
     std::array<std::array<std::array<std::uint32_t, 256>, 3>, 4> counts{};
+    // The box's rows are far apart in the image and seldom in the cache
+    // yet: each row asks for one a few rows further down beforehand.
+    constexpr int rowsAhead = 4;
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(columns);
     for (int r = b.y; r <= maxY; ++r) {
+        if (r + rowsAhead <= maxY) {
+            const unsigned char* ahead = image->img.ptr<unsigned char>(r + rowsAhead) + 3 * b.x;
+            for (std::size_t at = 0; at < rowBytes; at += 64)
+                __builtin_prefetch(ahead + at);
+            __builtin_prefetch(ahead + rowBytes - 1);
+        }
         const unsigned char* p = image->img.ptr<unsigned char>(r) + 3 * b.x;
         int c = 0;
         for (; c + 4 <= columns; c += 4, p += 12)
@@ -189,12 +199,20 @@ void CMobileObject::setDColor(const Image& image)
     // The cells lie in the box: its pixels are converted to L*u*v* once and
     // each cell reads its part.
     const cv::Rect whole = box() & cv::Rect(0, 0, image->img.cols, image->img.rows);
+    // The buffers only grow: no frame pays for filling them.
     thread_local std::vector<float> boxLuv;
     thread_local std::vector<float> cellLuv;
-    boxLuv.resize(static_cast<std::size_t>(whole.area()) * 3);
+    const auto atLeast = [](std::vector<float>& buffer, std::size_t size) {
+        if (buffer.size() < size)
+            buffer.resize(size);
+    };
+    atLeast(boxLuv, static_cast<std::size_t>(whole.area()) * 3);
     convertBgrToLuv(image->img(whole), boxLuv.data());
-    // Each extraction starts afresh: one descriptor serves every cell.
+    // Each extraction starts afresh: one descriptor serves every cell. The
+    // link scores read the colours and their weights, never the variances,
+    // which are therefore not taken.
     CDominantColor descriptor(dominantColourParameters);
+    descriptor.withVariances = false;
     for (std::size_t i = 0; i < vtPyrImgROI.size(); ++i) {
         const cv::Mat& cell = vtPyrImgROI[i]->img;
         cv::Size frame;
@@ -206,7 +224,7 @@ void CMobileObject::setDColor(const Image& image)
             descriptor.ExtractRegion(&boxLuv[(static_cast<std::size_t>(inBox.y) * whole.width + inBox.x) * 3],
                                      whole.width * 3, inBox.width, inBox.height);
         } else {
-            cellLuv.resize(static_cast<std::size_t>(cell.rows) * cell.cols * 3);
+            atLeast(cellLuv, static_cast<std::size_t>(cell.rows) * cell.cols * 3);
             convertBgrToLuv(cell, cellLuv.data());
             descriptor.Extract(cellLuv.data(), cell.cols, cell.rows, nullptr);
         }

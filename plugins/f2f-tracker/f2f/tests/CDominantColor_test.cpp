@@ -506,6 +506,22 @@ TEST(DominantColor, ExtractGivesTheStepByStepResultToTheLastBit)
             for (int i = 0; i < fastLength; ++i)
                 ASSERT_EQ(a[i], b[i]) << "element " << i << " of the vector, cell " << c.width << " x " << c.height
                                       << ", palette " << c.palette << ", trial " << trial;
+            // Without the variances: the same colours and weights, variances 0.
+            CDominantColor fastColours(params), referenceColours(params);
+            fastColours.withVariances = referenceColours.withVariances = false;
+            fastColours.Extract(luv.data(), c.width, c.height, c.masked ? mask.data() : nullptr);
+            referenceColours.ExtractStepByStep(luv.data(), c.width, c.height, c.masked ? mask.data() : nullptr);
+            for (const CDominantColor* colours : {&fastColours, &referenceColours}) {
+                int length = 0;
+                const std::shared_ptr<double[]> e = colours->Return_FeatVec(length);
+                ASSERT_EQ(length, referenceLength);
+                for (int i = 0; i < length; ++i) {
+                    const bool variance = i > 0 && (i - 1) % 7 >= 4;
+                    ASSERT_EQ(e[i], variance ? 0.0 : b[i])
+                        << "element " << i << " of the vector without variances, trial " << trial
+                        << (colours == &fastColours ? " (fast)" : " (step by step)");
+                }
+            }
             if (c.masked)
                 continue;
             // The same cell read inside a wider buffer, two pixels in.
