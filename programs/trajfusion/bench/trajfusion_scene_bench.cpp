@@ -25,6 +25,11 @@
 //   coverage        (person, reference frame) pairs covered by a fused
 //                   trajectory following that person, over all pairs
 //                   (goal: >= 0.95)
+//   coverage_after_warmup  the same over the reference frames from the
+//                   detection's eleventh on: a detection by background
+//                   yields no objects in its first ten frames, so a room
+//                   with people in view from the start loses those pairs
+//                   whatever follows (reported beside, not the goal's)
 //   goal_met        1 when every goal above holds
 //   camN_cm         before the fusion: the mean floor distance from each
 //                   of camera N's tracked positions, carried into the
@@ -160,11 +165,14 @@ struct Figures
     size_t stray = 0;
     size_t placeholders = 0;
     double coverage = 0.0;
+    double coverageAfterWarmUp = 0.0;
     bool goalMet = false;
 };
 
 constexpr double goalCm = 15.0;
 constexpr double goalCoverage = 0.95;
+// Frames the people detection learns the room before it yields objects.
+constexpr unsigned int detectionWarmUpFrames = 10;
 constexpr size_t mixingPositions = 5;
 constexpr double mixingCm = 50.0;
 
@@ -246,6 +254,14 @@ Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoC
     size_t personFrames = 0;
     for (const auto& person : truth)
         personFrames += person.second.size();
+    // The recordings number their frames from 0.
+    size_t warmPersonFrames = 0, warmCovered = 0;
+    for (const auto& person : truth)
+        for (const auto& at : person.second)
+            if (at.first >= detectionWarmUpFrames) {
+                ++warmPersonFrames;
+                warmCovered += covered.count({person.first, at.first});
+            }
     f.found = found.size();
     f.meanPx = positions ? sumPx / double(positions) : 0.0;
     if (!centimetres.empty()) {
@@ -254,6 +270,7 @@ Figures score(const OfflineMatching::FusedTrajectories& trajectories, const twoC
         f.medianCm = centimetres[centimetres.size() / 2];
     }
     f.coverage = personFrames ? double(covered.size()) / double(personFrames) : 0.0;
+    f.coverageAfterWarmUp = warmPersonFrames ? double(warmCovered) / double(warmPersonFrames) : 0.0;
     f.goalMet = f.fused == f.people && f.found == f.people && f.mixing == 0 && !centimetres.empty() && f.meanCm <= goalCm &&
                 f.coverage >= goalCoverage;
     return f;
@@ -536,13 +553,15 @@ void fusion(benchmark::State& state, bool truthDetection, bool emptyStart, bool 
         state.counters["stray"] = double(f.stray);
         state.counters["placeholders"] = double(f.placeholders);
         state.counters["coverage"] = f.coverage;
+        state.counters["coverage_after_warmup"] = f.coverageAfterWarmUp;
         state.counters["goal_met"] = f.goalMet ? 1.0 : 0.0;
         std::printf("%s%s: %zu fused trajectories for %zu people (goal: one each), %zu mixing people (goal: 0), "
                     "mean error %.1f px = %.1f cm on the floor (goal: <= %.0f cm; median %.1f cm), coverage %.3f "
-                    "(goal: >= %.2f): goal %s\n",
+                    "(goal: >= %.2f; %.3f after the detection's first %u frames): goal %s\n",
                     truthDetection ? "ground-truth stand-in detection" : "real detection",
                     emptyStart ? ", room empty for its first second" : ", room as described", f.fused, f.people,
-                    f.mixing, f.meanPx, f.meanCm, goalCm, f.medianCm, f.coverage, goalCoverage, f.goalMet ? "met" : "NOT met");
+                    f.mixing, f.meanPx, f.meanCm, goalCm, f.medianCm, f.coverage, goalCoverage,
+                    f.coverageAfterWarmUp, detectionWarmUpFrames, f.goalMet ? "met" : "NOT met");
         if (keyPress) {
             state.counters["keypress_ms"] = pressed.returnMs;
             state.counters["matching_s"] = pressed.workSeconds;
