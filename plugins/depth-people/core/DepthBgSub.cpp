@@ -575,6 +575,22 @@ void DepthPixelStore::learnWhereKept(std::size_t p)
     m_prevMatchIdx[p] = static_cast<std::int8_t>(q);
 }
 
+void DepthPixelStore::swapPair(std::size_t p)
+{
+    // The second component moves past the first unless it has no depth
+    // while the first has one; the match indices follow their components.
+    if (!(m_mu[1][p] >= 0.001f) && m_mu[0][p] >= 0.001f)
+        return;
+    std::swap(m_mu[0][p], m_mu[1][p]);
+    std::swap(m_nSamples[0][p], m_nSamples[1][p]);
+    std::swap(m_lastAccessed[0][p], m_lastAccessed[1][p]);
+    std::swap(m_nConsecutive[0][p], m_nConsecutive[1][p]);
+    std::swap(m_starting[0][p], m_starting[1][p]);
+    m_matchIdx[p] = static_cast<std::int8_t>(1 - m_matchIdx[p]);
+    if (m_prevMatchIdx[p] >= 0)
+        m_prevMatchIdx[p] = static_cast<std::int8_t>(1 - m_prevMatchIdx[p]);
+}
+
 namespace {
 
 // Pixels a pass takes at a time: it first settles, in one loop without
@@ -600,7 +616,8 @@ const std::size_t kBatch = 256;
 #endif
 
 // One byte per pixel of a batch: 1 when it needs the whole step after the
-// first loop.
+// first loop (the update's loop marks 2 the pixels that only need their
+// first two components swapped).
 using Need = std::uint8_t;
 
 // a where `mask` has all bits set, b where it has none: a selection the
@@ -732,30 +749,30 @@ void classifyByArrays(std::size_t count, const int* __restrict depth, ArrayField
 // one that removes nothing from a pixel with no other component), as
 // learn() comes out for them: of the two only the second can move, past
 // the first when its score has become higher (a component without depth
-// never passes one with a depth). The others are marked (those left
-// untouched by their code excepted).
+// never passes one with a depth). The loop updates their counters only;
+// their depths and starting frames are neither read nor written, so that
+// this pass, which runs over every pixel, streams only the counters. The
+// pixels whose second component comes to score higher than the first are
+// marked 2 (swapPair() settles them), the others 1 (those left untouched
+// by their code excepted).
 VYR_VECTOR_CLONES
 void learnByPair(std::size_t count, const int* __restrict codes, const int* __restrict nComps,
-                 int* __restrict matchIdx, int* __restrict prevMatchIdx, int* __restrict frameNo,
+                 const int* __restrict matchIdx, const int* __restrict prevMatchIdx, int* __restrict frameNo,
                  ArrayFields<int*, float*> c, int* __restrict needs, int forgetThreshold)
 {
-    float* __restrict mu0 = c.mu[0];
-    float* __restrict mu1 = c.mu[1];
     int* __restrict nSamples0 = c.nSamples[0];
     int* __restrict nSamples1 = c.nSamples[1];
     int* __restrict lastAccessed0 = c.lastAccessed[0];
     int* __restrict lastAccessed1 = c.lastAccessed[1];
     int* __restrict nConsecutive0 = c.nConsecutive[0];
     int* __restrict nConsecutive1 = c.nConsecutive[1];
-    int* __restrict starting0 = c.starting[0];
-    int* __restrict starting1 = c.starting[1];
 #pragma GCC ivdep // the arrays never overlap
     for (std::size_t i = 0; i < count; ++i) {
         const int code = codes[i], n = nComps[i], m = matchIdx[i], q = prevMatchIdx[i], f = frameNo[i];
         const int learning = code == CodeLearn;
         const int noCleanUp = static_cast<unsigned>(f + 1) % 100u != 0;
         const int g = f + 1;
-        const int accessed0 = lastAccessed0[i], accessed1 = lastAccessed1[i], t0 = starting0[i], t1 = starting1[i];
+        const int accessed0 = lastAccessed0[i], accessed1 = lastAccessed1[i];
         // On a clean-up, removeOldComponent() would remove a component
         // unseen for longer than its matches and the threshold (the one
         // matched now never is).
@@ -764,34 +781,19 @@ void learnByPair(std::size_t count, const int* __restrict codes, const int* __re
         const int forgotten1 = (n > 1) & (m != 1) & (accessed1 - g + nSamples1[i] < -forgetThreshold);
         const int pair = candidate & (noCleanUp | ((forgotten0 | forgotten1) ^ 1));
         const int rest = (pair ^ 1) & (learning | (code == CodeReset) | (code == CodeIntegrate));
-        needs[i] = rest;
-        const float m0 = mu0[i], m1 = mu1[i];
-        std::uint32_t bits0, bits1;
-        std::memcpy(&bits0, &m0, sizeof bits0);
-        std::memcpy(&bits1, &m1, sizeof bits1);
         const int a0 = nConsecutive0[i] + (pair & (q == 0)), a1 = nConsecutive1[i] + (pair & (q == 1));
         const int s0 = nSamples0[i] + (pair & (m == 0)), s1 = nSamples1[i] + (pair & (m == 1));
         const int l0 = choose(-(pair & (m == 0)), g, accessed0), l1 = choose(-(pair & (m == 1)), g, accessed1);
-        const int swap = -(pair & ((m == 1) | (q == 1)) & (l0 + s0 + a0 < l1 + s1 + a1) &
-                           ((m1 >= 0.001f) | (m0 < 0.001f)));
-        const std::uint32_t muSwap = static_cast<std::uint32_t>(swap);
-        const std::uint32_t mu0Bits = choose(muSwap, bits1, bits0), mu1Bits = choose(muSwap, bits0, bits1);
-        float out0, out1;
-        std::memcpy(&out0, &mu0Bits, sizeof out0);
-        std::memcpy(&out1, &mu1Bits, sizeof out1);
-        mu0[i] = out0;
-        mu1[i] = out1;
-        nSamples0[i] = choose(swap, s1, s0);
-        nSamples1[i] = choose(swap, s0, s1);
-        lastAccessed0[i] = choose(swap, l1, l0);
-        lastAccessed1[i] = choose(swap, l0, l1);
-        nConsecutive0[i] = choose(swap, a1, a0);
-        nConsecutive1[i] = choose(swap, a0, a1);
-        starting0[i] = choose(swap, t1, t0);
-        starting1[i] = choose(swap, t0, t1);
+        // Only a second component that was changed can come to score higher.
+        const int overtakes = pair & ((m == 1) | (q == 1)) & (l0 + s0 + a0 < l1 + s1 + a1);
+        needs[i] = rest | (overtakes << 1);
+        nSamples0[i] = s0;
+        nSamples1[i] = s1;
+        lastAccessed0[i] = l0;
+        lastAccessed1[i] = l1;
+        nConsecutive0[i] = a0;
+        nConsecutive1[i] = a1;
         frameNo[i] = f + pair;
-        matchIdx[i] = choose(swap, 1 - m, m);
-        prevMatchIdx[i] = choose(swap & -(q >= 0), 1 - q, q);
     }
 }
 
@@ -855,7 +857,8 @@ void listNeeds(const Need* needs, std::size_t count, std::size_t first, std::uin
     for (std::size_t i = 0; i < count; i += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, needs + i, sizeof eight);
-        // One byte per pixel, 0 or 1, the first pixel in the lowest byte.
+        // One byte per pixel, 0, 1 or 2 (one bit set), the first pixel in the
+        // lowest byte.
         static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "needs are read eight at a time");
         while (eight != 0) {
             const int bit = __builtin_ctzll(eight);
@@ -949,11 +952,10 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
         widen(batch.count, m_prevMatchIdx + b, q);
         learnByPair(batch.count, codesOf(b), n, m, q, m_frameNo + b, fields<int*, float*>(b), needs,
                     params.structure.forgetThreshold);
-        narrow(batch.count, m, m_matchIdx + b);
-        narrow(batch.count, q, m_prevMatchIdx + b);
         narrow(batch.count, needs, batch.needs);
     };
-    // The listed pixels learnt among the three components in the arrays
+    // The listed pixels whose second component overtook the first are
+    // settled; those learnt among the three components in the arrays
     // (batch.inArrays) are set apart; the blocks of the others are fetched.
     const auto fetch = [&](Batch& batch) {
         const int* batchCodes = codesOf(batch.first);
@@ -961,6 +963,10 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
         batch.nInArrays = 0;
         for (std::size_t i = 0; i < batch.nRest; ++i) {
             const std::size_t p = batch.rest[i];
+            if (batch.needs[p - batch.first] == 2) {
+                swapPair(p);
+                continue;
+            }
             const int code = batchCodes[p - batch.first];
             const int n = m_nComps[p], m = m_matchIdx[p], q = m_prevMatchIdx[p], f = m_frameNo[p];
             if (code == CodeLearn && m >= 0 && m < std::min(n, kArrayComps) && q < std::min(n, kArrayComps) &&

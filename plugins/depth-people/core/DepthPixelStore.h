@@ -147,6 +147,9 @@ private:
     int sortWhereKept(int idx, std::size_t p, int& other);
     // The learning step of pixel p when no clean-up is due.
     void learnWhereKept(std::size_t p);
+    // The end of the learning step of pixel p, whose counters the pair loop
+    // has updated, when its second component scores higher than its first.
+    void swapPair(std::size_t p);
 
     std::size_t m_n = 0;
     // The per-pixel arrays, all in one allocation (see init()).
