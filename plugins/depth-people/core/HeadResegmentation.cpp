@@ -277,8 +277,32 @@ bool splitBySecondHead(const CalibrationParameter& cal, const cv::ml::SVM& svm, 
     return false;
 }
 
-void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
-                      TOMatrix<int>& labelMap, const std::list<DepthObj>& previous, std::list<DepthObj>& objs)
+bool splitBySummits(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                    std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces)
+{
+    pieces.clear();
+    if (heads.size() >= 2)
+        return false;
+    std::vector<bodySummits::Summit> summits;
+    bodySummits::findSummits(cal, floor, obj, summits);
+    std::vector<HeadCenter> people = heads;
+    for (const bodySummits::Summit& s : summits) {
+        HeadCenter c;
+        c.pos = s.pos;
+        c.pos3D = s.pos3D;
+        if (isNewPerson(c, people))
+            people.push_back(c);
+    }
+    if (people.size() < 2 || !splitByHeads(cal, people, obj, pieces))
+        return false;
+    segmentation::constructBorder(pieces);
+    heads = people;
+    return true;
+}
+
+void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>& floor, const cv::ml::SVM& svm,
+                      const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, const std::list<DepthObj>& previous,
+                      std::list<DepthObj>& objs)
 {
     std::list<DepthObj> pending;
     for (auto o = objs.begin(); o != objs.end();) {
@@ -291,7 +315,8 @@ void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, c
         findHeads(cal, svm, depthMap, labelMap, *o, previous, heads, &others);
         if (splitByHeads(cal, heads, *o, pieces)) {
             segmentation::constructBorder(pieces);
-        } else if (!splitBySecondHead(cal, svm, depthMap, labelMap, others, *o, heads, pieces)) {
+        } else if (!splitBySecondHead(cal, svm, depthMap, labelMap, others, *o, heads, pieces) &&
+                   !splitBySummits(cal, floor, *o, heads, pieces)) {
             ++o;
             continue;
         }

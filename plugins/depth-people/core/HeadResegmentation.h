@@ -9,6 +9,7 @@
 // enough apart: the object's pixels go to the head nearest to them on the
 // floor and are segmented again, one object per person.
 
+#include "BodySummits.h"
 #include "CalibrationParameter.h"
 #include "DepthObj.h"
 #include "HeadCenter.h"
@@ -77,11 +78,21 @@ const int kMaxSecondHeads = 3;
 bool splitBySecondHead(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
                        const TOMatrix<int>& labelMap, const std::vector<HeadCenter>& others, const DepthObj& obj,
                        std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces);
-// Every wide object with two heads or more is replaced by its pieces (new
-// labels above every label of the frame, contours built); then the headless
-// pieces beside a whole body join it (joinHeadlessPieces).
-void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
-                      TOMatrix<int>& labelMap, const std::list<DepthObj>& previous, std::list<DepthObj>& objs);
+// A wide object with fewer than two heads: the summits of its body seen
+// from above (bodySummits::findSummits on the floor plane `floor`) that are
+// new people beside `heads` (isNewPerson, highest summit first) are heads
+// too; with two or more, the object is split between them (splitByHeads).
+// True with the pieces and the heads used in `heads`.
+bool splitBySummits(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                    std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces);
+// Every wide object with two heads or more (accepted heads, previous people,
+// a second head accepted on its own piece, or the summits of its body above
+// `floor`, the room's floor plane, when known) is replaced by its pieces
+// (new labels above every label of the frame, contours built); then the
+// headless pieces beside a whole body join it (joinHeadlessPieces).
+void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>& floor, const cv::ml::SVM& svm,
+                      const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, const std::list<DepthObj>& previous,
+                      std::list<DepthObj>& objs);
 // A piece of a body beside the whole body (the far leg parted from the near
 // one by its depth step): an object without a head, not full size, that the
 // merging's closeness test pairs with a full-size object joins that object
