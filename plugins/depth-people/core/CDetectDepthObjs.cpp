@@ -165,7 +165,8 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
     merging::mergeCloseObjs(calibParams, labelImg, objs);
     merging::mergeBridgedObjs(calibParams, *bgSub, detectionResults, depth, labelImg, objs);
     if (svm && svm->isTrained())
-        headResegmentation::splitObjsByHeads(calibParams, floorPlane, *svm, depth, labelImg, prevObjs, objs);
+        headResegmentation::splitObjsByHeads(calibParams, floorPlane, *svm, depth, labelImg, prevObjs, objs,
+                                                 &heldSplits);
     return true;
 }
 
@@ -256,6 +257,7 @@ void CDetectDepthObjs::reset()
     bgSub->reset();
     frameCount = 0;
     prevObjs.clear();
+    heldSplits.clear();
     heldOut.clear();
     prevForegroundRatio = 0;
 }

@@ -143,6 +143,9 @@ private:
     std::unique_ptr<Background> bgSub;
     std::uint64_t frameCount = 0;
     std::list<DepthObj> prevObjs;
+    // The tops of the pieces of last frame's splits, held into this frame
+    // (headResegmentation::splitTops).
+    std::vector<HeadCenter> heldSplits;
     cv::Ptr<cv::ml::SVM> svm;
     HeadFeatureModels goodModel;
     HeadFeatureModels noiseModel;

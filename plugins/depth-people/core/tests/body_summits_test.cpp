@@ -1,11 +1,13 @@
 // Heads from the shape of bodies seen from above, on rendered people: two
 // people side by side, touching, make one object with two summits and are
 // split between them; one person standing with an arm held out, seated or
-// lying stays whole.
+// lying stays whole. A split once made holds in the next frames while its
+// pieces stay, without the summits; one person stays one.
 
 #include "BodySummits.h"
 #include "DepthSegmentation.h"
 #include "HeadResegmentation.h"
+#include "Resegmentation.h"
 #include "SceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,11 @@ std::pair<int, double> mainPerson(const Seen& s, const DepthObj& piece)
     return {best.first, piece.pixels.empty() ? 0.0 : double(best.second) / double(piece.pixels.size())};
 }
 
+const char* kSideBySide = R"([{ "id": 1, "height": 1.78, "enter": 0.0, "start": [2.45, 3.30], "heading": 230,
+                                "actions": [ { "do": "wait", "duration": 3 } ] },
+                              { "id": 2, "height": 1.62, "enter": 0.0, "start": [2.78, 3.04], "heading": 230,
+                                "actions": [ { "do": "wait", "duration": 3 } ] }])";
+
 const char* kStanding = R"([{ "id": 1, "height": 1.75, "enter": 0.0, "start": [2.6, 3.2], "heading": 230,
                               "actions": [ { "do": "wait", "duration": 3 } ] }])";
 
@@ -134,12 +141,7 @@ const char* kStanding = R"([{ "id": 1, "height": 1.75, "enter": 0.0, "start": [2
 TEST(BodySummits, TwoPeopleSideBySideShowTwoSummitsAndComeApart)
 {
     // Touching at the shoulders, facing the camera, of different heights.
-    const Seen s = render("[]",
-                          R"([{ "id": 1, "height": 1.78, "enter": 0.0, "start": [2.45, 3.30], "heading": 230,
-                                "actions": [ { "do": "wait", "duration": 3 } ] },
-                              { "id": 2, "height": 1.62, "enter": 0.0, "start": [2.78, 3.04], "heading": 230,
-                                "actions": [ { "do": "wait", "duration": 3 } ] }])",
-                          15);
+    const Seen s = render("[]", kSideBySide, 15);
     ASSERT_EQ(s.truth.size(), 2u);
     ASSERT_GE(headResegmentation::floorExtent(s.obj), headResegmentation::kMinWidth);
 
@@ -234,4 +236,90 @@ TEST(BodySummits, NoFloorNoSummits)
     ASSERT_EQ(summits.size(), 1u);
     EXPECT_NEAR(summits[0].height, s.truth[0].height3D, 60);
     EXPECT_NEAR(bodySummits::heightAbove(s.floor, summits[0].pos3D), summits[0].height, 1);
+}
+
+TEST(BodySummits, SplitHoldsWhileItsPiecesStay)
+{
+    // The first frame is split on the summits; the next ones see neither
+    // summit nor accepted head, only last frame's held heads.
+    std::vector<HeadCenter> held;
+    for (int frame : {15, 16, 18, 21}) {
+        SCOPED_TRACE(frame);
+        const Seen s = render("[]", kSideBySide, frame);
+        ASSERT_EQ(s.truth.size(), 2u);
+        std::vector<HeadCenter> heads;
+        std::list<DepthObj> pieces;
+        if (frame == 15) {
+            ASSERT_TRUE(headResegmentation::splitBySummits(s.cal, s.floor, s.obj, heads, pieces));
+        } else {
+            headResegmentation::addHeldHeads(s.cal, s.obj, held, heads);
+            ASSERT_EQ(heads.size(), 2u);
+            ASSERT_TRUE(headResegmentation::splitByHeads(s.cal, heads, s.obj, pieces));
+        }
+        ASSERT_EQ(pieces.size(), 2u);
+        std::vector<int> people;
+        for (const DepthObj& piece : pieces) {
+            const std::pair<int, double> m = mainPerson(s, piece);
+            EXPECT_GT(m.second, 2.0 / 3.0);
+            people.push_back(m.first);
+        }
+        EXPECT_NE(people[0], people[1]);
+        held.clear();
+        headResegmentation::splitTops(s.cal, s.floor, pieces, held);
+        ASSERT_EQ(held.size(), 2u);
+        for (const HeadCenter& top : held) {
+            // Each top is one of the true heads.
+            const double d = std::min(std::hypot(top.pos3D.x - s.truth[0].headCamera.x, top.pos3D.z - s.truth[0].headCamera.z),
+                                      std::hypot(top.pos3D.x - s.truth[1].headCamera.x, top.pos3D.z - s.truth[1].headCamera.z));
+            EXPECT_LT(d, 150);
+        }
+    }
+}
+
+TEST(BodySummits, OnePersonIsNotHeldApart)
+{
+    const Seen two = render("[]", kSideBySide, 15);
+    std::vector<HeadCenter> heads;
+    std::list<DepthObj> pieces;
+    ASSERT_TRUE(headResegmentation::splitBySummits(two.cal, two.floor, two.obj, heads, pieces));
+    std::vector<HeadCenter> twoTops;
+    headResegmentation::splitTops(two.cal, two.floor, pieces, twoTops);
+    ASSERT_EQ(twoTops.size(), 2u);
+
+    const Seen one = render("[]", kStanding, 16);
+    ASSERT_EQ(one.truth.size(), 1u);
+    std::vector<bodySummits::Summit> summits;
+    bodySummits::findSummits(one.cal, one.floor, one.obj, summits);
+    ASSERT_EQ(summits.size(), 1u);
+    HeadCenter ownTop;
+    ownTop.pos = summits[0].pos;
+    ownTop.pos3D = summits[0].pos3D;
+    HeadCenter far = ownTop;
+    far.pos3D.z += 2 * resegmentation::kObjStep;
+    HeadCenter off = ownTop;
+    off.pos = Pos(one.obj.bbox.xBottom + 40, ownTop.pos.y);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<HeadCenter> held;
+        bool holds; // the first held head lies on the object
+    };
+    const Case cases[] = {
+        {"its own top", {ownTop}, true},
+        {"the tops of two people who stood there", twoTops, false},
+        {"a top behind the body", {far}, false},
+        {"a top beside the body", {off}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(headResegmentation::holdsHead(one.cal, one.obj, c.held[0]), c.holds);
+        for (const std::vector<HeadCenter>& start : {std::vector<HeadCenter>{}, {trueHead(one.truth[0])}}) {
+            std::vector<HeadCenter> people = start;
+            headResegmentation::addHeldHeads(one.cal, one.obj, c.held, people);
+            EXPECT_LE(people.size(), 1u) << start.size();
+            std::list<DepthObj> parts;
+            EXPECT_FALSE(headResegmentation::splitByHeads(one.cal, people, one.obj, parts)) << start.size();
+        }
+    }
 }
