@@ -79,6 +79,7 @@ void depthProcessSegmentation::computeEquationPlan(const vyrDataContext* context
     depthProcessSegmentationPrivate* d = d_func();
     if (d->calibration)
         d->groundPlane = d->calibration->computePlaneEquationFromContextualObjects(context);
+    d->bridge.getDetector().setFloorPlane(d->groundPlane);
 }
 
 void depthProcessSegmentation::getPhysicalObjs(PhysicalObjs& objects)

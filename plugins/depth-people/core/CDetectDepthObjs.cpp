@@ -39,6 +39,11 @@ void CDetectDepthObjs::setCalibrationParams(float cx, float cy, float fx, float 
     calibParams.cy = cy;
 }
 
+void CDetectDepthObjs::setFloorPlane(const std::vector<double>& plane)
+{
+    floorPlane = plane;
+}
+
 void CDetectDepthObjs::convertImgPos2WorldPos3d(Pos p, int depth, Geometry::Pos3D& out) const
 {
     const int cx = int(calibParams.cx), cy = int(calibParams.cy);
@@ -160,7 +165,8 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
     merging::mergeCloseObjs(calibParams, labelImg, objs);
     merging::mergeBridgedObjs(calibParams, *bgSub, detectionResults, depth, labelImg, objs);
     if (svm && svm->isTrained())
-        headResegmentation::splitObjsByHeads(calibParams, *svm, depth, labelImg, prevObjs, objs);
+        headResegmentation::splitObjsByHeads(calibParams, floorPlane, *svm, depth, labelImg, prevObjs, objs,
+                                                 &heldSplits);
     return true;
 }
 
@@ -251,6 +257,7 @@ void CDetectDepthObjs::reset()
     bgSub->reset();
     frameCount = 0;
     prevObjs.clear();
+    heldSplits.clear();
     heldOut.clear();
     prevForegroundRatio = 0;
 }

@@ -68,6 +68,11 @@ public:
     // The principal point first, then the focal lengths.
     void setCalibrationParams(float cx, float cy, float fx, float fy);
     CalibrationParameter getCalibrationParams() const { return calibParams; }
+    // The room's floor plane {a, b, c, d} (a x + b y + c z + d = 0, camera
+    // millimetres); empty while unknown. People close together are told
+    // apart by the shape of their bodies above it.
+    void setFloorPlane(const std::vector<double>& plane);
+    const std::vector<double>& getFloorPlane() const { return floorPlane; }
 
     // Integer back-projection with the truncated intrinsics.
     void convertImgPos2WorldPos3d(Pos p, int depth, Geometry::Pos3D& out) const;
@@ -134,9 +139,13 @@ private:
     Correspondence::AppearanceUpdate appearanceUpdate(const TOMatrix<int>& depth, const CIntImg& colour) const;
 
     CalibrationParameter calibParams;
+    std::vector<double> floorPlane;
     std::unique_ptr<Background> bgSub;
     std::uint64_t frameCount = 0;
     std::list<DepthObj> prevObjs;
+    // The tops of the pieces of last frame's splits, held into this frame
+    // (headResegmentation::splitTops).
+    std::vector<HeadCenter> heldSplits;
     cv::Ptr<cv::ml::SVM> svm;
     HeadFeatureModels goodModel;
     HeadFeatureModels noiseModel;

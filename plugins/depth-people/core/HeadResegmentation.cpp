@@ -277,9 +277,78 @@ bool splitBySecondHead(const CalibrationParameter& cal, const cv::ml::SVM& svm, 
     return false;
 }
 
-void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
-                      TOMatrix<int>& labelMap, const std::list<DepthObj>& previous, std::list<DepthObj>& objs)
+bool splitBySummits(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                    std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces)
 {
+    pieces.clear();
+    if (heads.size() >= 2)
+        return false;
+    std::vector<bodySummits::Summit> summits;
+    bodySummits::findSummits(cal, floor, obj, summits);
+    std::vector<HeadCenter> people = heads;
+    for (const bodySummits::Summit& s : summits) {
+        HeadCenter c;
+        c.pos = s.pos;
+        c.pos3D = s.pos3D;
+        if (isNewPerson(c, people))
+            people.push_back(c);
+    }
+    if (people.size() < 2 || !splitByHeads(cal, people, obj, pieces))
+        return false;
+    segmentation::constructBorder(pieces);
+    heads = people;
+    return true;
+}
+
+bool isCutByBorder(const DepthObj& obj, int width, int height)
+{
+    return obj.bbox.xTop <= 0 || obj.bbox.yTop <= 0 || obj.bbox.xBottom >= width - 1 || obj.bbox.yBottom >= height - 1;
+}
+
+void splitTops(const CalibrationParameter& cal, const std::vector<double>& floor, const std::list<DepthObj>& pieces,
+               std::vector<HeadCenter>& tops)
+{
+    std::vector<bodySummits::Summit> summits;
+    for (const DepthObj& piece : pieces) {
+        bodySummits::findSummits(cal, floor, piece, summits);
+        if (summits.empty())
+            continue;
+        HeadCenter top;
+        top.pos = summits.front().pos;
+        top.pos3D = summits.front().pos3D;
+        tops.push_back(top);
+    }
+}
+
+bool holdsHead(const CalibrationParameter& cal, const DepthObj& obj, const HeadCenter& held)
+{
+    const Rect& b = obj.bbox;
+    if (!(held.pos3D.z > 0 && held.pos.x >= b.xTop && held.pos.x <= b.xBottom && held.pos.y >= b.yTop &&
+          held.pos.y <= b.yBottom))
+        return false;
+    const long r = long(float(kHeadRadius) * cal.fy / held.pos3D.z);
+    return std::any_of(obj.pixels.begin(), obj.pixels.end(), [&held, r](const DepthPix& p) {
+        const long dx = p.x - held.pos.x, dy = p.y - held.pos.y;
+        return dx * dx + dy * dy <= r * r &&
+               std::fabs(double(p.depth) - double(held.pos3D.z)) < resegmentation::kObjStep;
+    });
+}
+
+void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const std::vector<HeadCenter>& held,
+                  std::vector<HeadCenter>& heads)
+{
+    for (const HeadCenter& h : held)
+        if (holdsHead(cal, obj, h) && isNewPerson(h, heads))
+            heads.push_back(h);
+}
+
+void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>& floor, const cv::ml::SVM& svm,
+                      const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, const std::list<DepthObj>& previous,
+                      std::list<DepthObj>& objs, std::vector<HeadCenter>* held)
+{
+    const std::vector<HeadCenter> lastHeld = held ? *held : std::vector<HeadCenter>();
+    if (held)
+        held->clear();
     std::list<DepthObj> pending;
     for (auto o = objs.begin(); o != objs.end();) {
         std::vector<HeadCenter> heads, others;
@@ -289,12 +358,17 @@ void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, c
             continue;
         }
         findHeads(cal, svm, depthMap, labelMap, *o, previous, heads, &others);
+        addHeldHeads(cal, *o, lastHeld, heads);
         if (splitByHeads(cal, heads, *o, pieces)) {
             segmentation::constructBorder(pieces);
-        } else if (!splitBySecondHead(cal, svm, depthMap, labelMap, others, *o, heads, pieces)) {
+        } else if (!splitBySecondHead(cal, svm, depthMap, labelMap, others, *o, heads, pieces) &&
+                   (isCutByBorder(*o, depthMap.width, depthMap.height) ||
+                    !splitBySummits(cal, floor, *o, heads, pieces))) {
             ++o;
             continue;
         }
+        if (held)
+            splitTops(cal, floor, pieces, *held);
         pending.splice(pending.end(), pieces);
         segmentation::setObjResults(o->pixels, 2, labelMap);
         o = objs.erase(o);
@@ -306,6 +380,7 @@ void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, c
         [&](const DepthObj& piece) {
             std::vector<HeadCenter> heads;
             findHeads(cal, svm, depthMap, labelMap, piece, previous, heads);
+            addHeldHeads(cal, piece, lastHeld, heads);
             return !heads.empty();
         },
         labelMap, objs);

@@ -9,6 +9,7 @@
 // enough apart: the object's pixels go to the head nearest to them on the
 // floor and are segmented again, one object per person.
 
+#include "BodySummits.h"
 #include "CalibrationParameter.h"
 #include "DepthObj.h"
 #include "HeadCenter.h"
@@ -77,11 +78,45 @@ const int kMaxSecondHeads = 3;
 bool splitBySecondHead(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
                        const TOMatrix<int>& labelMap, const std::vector<HeadCenter>& others, const DepthObj& obj,
                        std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces);
-// Every wide object with two heads or more is replaced by its pieces (new
-// labels above every label of the frame, contours built); then the headless
-// pieces beside a whole body join it (joinHeadlessPieces).
-void splitObjsByHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
-                      TOMatrix<int>& labelMap, const std::list<DepthObj>& previous, std::list<DepthObj>& objs);
+// A wide object with fewer than two heads: the summits of its body seen
+// from above (bodySummits::findSummits on the floor plane `floor`) that are
+// new people beside `heads` (isNewPerson, highest summit first) are heads
+// too; with two or more, the object is split between them (splitByHeads).
+// True with the pieces and the heads used in `heads`.
+bool splitBySummits(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                    std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces);
+// The image's border cuts the object (its box reaches the border): the top
+// of its body may lie beyond it, so the summits of what is seen are no
+// measure of its people (splitObjsByHeads does not split it by them).
+bool isCutByBorder(const DepthObj& obj, int width, int height);
+// A split once made holds while its pieces stay: the people of a piece
+// whose head the machine refuses are no previous people next frame, and the
+// body's second summit is not found in every frame. The top of each piece
+// of a split (its highest summit above `floor`) is kept as a held head.
+void splitTops(const CalibrationParameter& cal, const std::vector<double>& floor, const std::list<DepthObj>& pieces,
+               std::vector<HeadCenter>& tops);
+// True when the object still holds the held head: a pixel of the object
+// within a head's radius of its image position (at its depth), less than
+// resegmentation::kObjStep from its depth. The top of a head lies on its
+// outline seen from the camera, where single pixels come and go.
+const int kHeadRadius = 75;
+bool holdsHead(const CalibrationParameter& cal, const DepthObj& obj, const HeadCenter& held);
+// Adds to `heads` each of last frame's held heads (splitTops) that the
+// object still holds (holdsHead) and that is a new person beside them
+// (isNewPerson).
+void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const std::vector<HeadCenter>& held,
+                  std::vector<HeadCenter>& heads);
+// Every wide object with two heads or more (accepted heads, previous people,
+// the held heads of last frame's splits, a second head accepted on its own
+// piece, or the summits of its body above `floor`, the room's floor plane,
+// when known and the border does not cut it) is replaced by its pieces (new labels above every label of the
+// frame, contours built); then the headless pieces beside a whole body join
+// it (joinHeadlessPieces), a piece holding a held head counting as one with
+// a head. `held`, when given, brings last frame's held heads and takes this
+// frame's (splitTops of every split).
+void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>& floor, const cv::ml::SVM& svm,
+                      const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, const std::list<DepthObj>& previous,
+                      std::list<DepthObj>& objs, std::vector<HeadCenter>* held = nullptr);
 // A piece of a body beside the whole body (the far leg parted from the near
 // one by its depth step): an object without a head, not full size, that the
 // merging's closeness test pairs with a full-size object joins that object

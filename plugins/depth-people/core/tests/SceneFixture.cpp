@@ -42,6 +42,16 @@ CalibrationParameter SceneFixture::calibration() const
     return CalibrationParameter{float(c.fx), float(c.fy), float(c.cx), float(c.cy)};
 }
 
+std::vector<double> SceneFixture::floorPlane() const
+{
+    SceneRenderer& camera = m_generator->renderer(0);
+    const Vec3 o = camera.toCamera(Vec3(0, 0, 0)) * 1000.0;
+    const Vec3 a = camera.toCamera(Vec3(1, 0, 0)) * 1000.0;
+    const Vec3 b = camera.toCamera(Vec3(0, 1, 0)) * 1000.0;
+    const Vec3 n = (a - o).cross(b - o).normalized();
+    return {n.x, n.y, n.z, -n.dot(o)};
+}
+
 void SceneFixture::learn(DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>& bg, int first, int count)
 {
     TOMatrix<int> scratch;

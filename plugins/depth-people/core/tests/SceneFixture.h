@@ -32,6 +32,9 @@ public:
 
     Rendered render(int frame);
     CalibrationParameter calibration() const;
+    // The room's floor {a, b, c, d} in camera millimetres (a x + b y + c z +
+    // d = 0), as the people detection is given it.
+    std::vector<double> floorPlane() const;
     // Learns frames first, first + 2, ... (`count` of them) into the model,
     // each as often as the detection's start-up learning does in all.
     void learn(DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>& bg, int first, int count);

@@ -1,0 +1,325 @@
+// Heads from the shape of bodies seen from above, on rendered people: two
+// people side by side, touching, make one object with two summits and are
+// split between them; one person standing with an arm held out, seated or
+// lying stays whole. A split once made holds in the next frames while its
+// pieces stay, without the summits; one person stays one.
+
+#include "BodySummits.h"
+#include "DepthSegmentation.h"
+#include "HeadResegmentation.h"
+#include "Resegmentation.h"
+#include "SceneFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace {
+
+const char* kRoom = R"({
+  "name": "summits", "start": "2014-03-12T10:00:00.000", "fps": 30, "duration": 5, "seed": 11,
+  "sensor": { "hairDropout": 0 },
+  "room": { "size": [6.0, 5.0, 2.8] },
+  "cameras": [ { "name": "cam0", "position": [0.25, 0.25, 2.5], "lookAt": [2.6, 3.2, 0.5] } ],
+  %1 })";
+
+struct Seen
+{
+    CalibrationParameter cal;
+    std::vector<double> floor;
+    std::vector<PersonTruth> truth;
+    DepthObj obj;                  // every person's measured pixels as one object
+    std::map<long, int> personAt;  // pixel (y * width + x) to person index
+    int width = 0;
+};
+
+// An arm held straight out sideways from the right shoulder, 650 mm long and
+// 90 mm thick, painted into the depth image nearer than what lies behind.
+void paintArm(const CalibrationParameter& cal, const PersonTruth& t, SceneFixture::Rendered& r, cv::Mat& arm)
+{
+    const Vec3 shoulder = t.skeleton[PersonTruth::RightShoulder].camera;
+    const Vec3 out = (shoulder - t.skeleton[PersonTruth::LeftShoulder].camera).normalized();
+    const Vec3 side = out.cross(Vec3(0, 0, 1)).normalized(), third = out.cross(side).normalized();
+    arm = cv::Mat::zeros(r.depth.height, r.depth.width, CV_8UC1);
+    for (double s = 0; s <= 650; s += 4)
+        for (double a = 0; a < 2 * M_PI; a += 0.1) {
+            const Vec3 p = shoulder + out * s + side * (45 * std::cos(a)) + third * (45 * std::sin(a));
+            const int u = int(std::lround(cal.fx * p.x / p.z + cal.cx)), v = int(std::lround(cal.fy * p.y / p.z + cal.cy));
+            if (u < 0 || v < 0 || u >= r.depth.width || v >= r.depth.height)
+                continue;
+            const int z = int(std::lround(p.z)), was = r.depth.get(u, v);
+            if (was == 0 || z < was) {
+                r.depth.set(u, v, z);
+                arm.at<unsigned char>(v, u) = 1;
+            }
+        }
+}
+
+Seen render(const char* furniture, const char* people, int frame, bool armOut = false)
+{
+    QString room(kRoom);
+    room.replace("%1", QString("\"furniture\": ") + furniture + ", \"people\": %1");
+    const QByteArray roomText = room.toUtf8();
+    SceneFixture fixture(roomText.constData(), people);
+    SceneFixture::Rendered r = fixture.render(frame);
+    Seen out;
+    out.cal = fixture.calibration();
+    out.floor = fixture.floorPlane();
+    out.truth = r.truth;
+    out.width = r.depth.width;
+    cv::Mat arm;
+    if (armOut && !r.truth.empty())
+        paintArm(out.cal, r.truth[0], r, arm);
+    DepthObj& obj = out.obj;
+    obj.curObjId = 101;
+    double sx = 0, sy = 0;
+    for (int y = 0; y < r.depth.height; ++y)
+        for (int x = 0; x < r.depth.width; ++x) {
+            const int z = r.depth.get(x, y);
+            int person = int(r.frame.measured.at<unsigned char>(y, x)) - 1;
+            if (!arm.empty() && arm.at<unsigned char>(y, x))
+                person = 0;
+            if (person < 0 || z == 0)
+                continue;
+            out.personAt[long(y) * r.depth.width + x] = person;
+            obj.pixels.emplace_back(x, y, z);
+            obj.totalDepth += z;
+            sx += x;
+            sy += y;
+            if (obj.bbox.xTop < 0)
+                obj.bbox = Rect(x, y, x, y);
+            obj.bbox = Rect(std::min(obj.bbox.xTop, x), std::min(obj.bbox.yTop, y), std::max(obj.bbox.xBottom, x),
+                            std::max(obj.bbox.yBottom, y));
+        }
+    obj.count = int(obj.pixels.size());
+    if (obj.count > 0) {
+        obj.meanX = float(sx / obj.count);
+        obj.meanY = float(sy / obj.count);
+        segmentation::update3dPosCentroid(out.cal, obj);
+    }
+    return out;
+}
+
+HeadCenter trueHead(const PersonTruth& t)
+{
+    HeadCenter h;
+    h.pos = Pos(int(std::lround(t.headU)), int(std::lround(t.headV)));
+    h.pos3D.x = float(t.headCamera.x);
+    h.pos3D.y = float(t.headCamera.y);
+    h.pos3D.z = float(t.headCamera.z);
+    h.score = 1;
+    return h;
+}
+
+// The person most of the piece's pixels belong to, and their share.
+std::pair<int, double> mainPerson(const Seen& s, const DepthObj& piece)
+{
+    std::map<int, int> counts;
+    for (const DepthPix& p : piece.pixels)
+        ++counts[s.personAt.at(long(p.y) * s.width + p.x)];
+    std::pair<int, int> best(-1, 0);
+    for (const auto& c : counts)
+        if (c.second > best.second)
+            best = c;
+    return {best.first, piece.pixels.empty() ? 0.0 : double(best.second) / double(piece.pixels.size())};
+}
+
+const char* kSideBySide = R"([{ "id": 1, "height": 1.78, "enter": 0.0, "start": [2.45, 3.30], "heading": 230,
+                                "actions": [ { "do": "wait", "duration": 3 } ] },
+                              { "id": 2, "height": 1.62, "enter": 0.0, "start": [2.78, 3.04], "heading": 230,
+                                "actions": [ { "do": "wait", "duration": 3 } ] }])";
+
+const char* kStanding = R"([{ "id": 1, "height": 1.75, "enter": 0.0, "start": [2.6, 3.2], "heading": 230,
+                              "actions": [ { "do": "wait", "duration": 3 } ] }])";
+
+} // namespace
+
+TEST(BodySummits, TwoPeopleSideBySideShowTwoSummitsAndComeApart)
+{
+    // Touching at the shoulders, facing the camera, of different heights.
+    const Seen s = render("[]", kSideBySide, 15);
+    ASSERT_EQ(s.truth.size(), 2u);
+    ASSERT_GE(headResegmentation::floorExtent(s.obj), headResegmentation::kMinWidth);
+
+    std::vector<bodySummits::Summit> summits;
+    bodySummits::findSummits(s.cal, s.floor, s.obj, summits);
+    ASSERT_EQ(summits.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        // Highest first: the taller person's head, then the other's.
+        const PersonTruth& t = s.truth[k];
+        EXPECT_LT(std::hypot(summits[k].pos3D.x - t.headCamera.x, summits[k].pos3D.z - t.headCamera.z), 150) << k;
+        EXPECT_NEAR(summits[k].height, t.height3D, 60) << k;
+    }
+
+    // Split between the summits with no head accepted, or with one of them.
+    const std::vector<std::vector<HeadCenter>> known{{}, {trueHead(s.truth[0])}, {trueHead(s.truth[1])}};
+    for (const std::vector<HeadCenter>& start : known) {
+        SCOPED_TRACE(start.size());
+        std::vector<HeadCenter> heads = start;
+        std::list<DepthObj> pieces;
+        ASSERT_TRUE(headResegmentation::splitBySummits(s.cal, s.floor, s.obj, heads, pieces));
+        EXPECT_EQ(heads.size(), 2u);
+        ASSERT_EQ(pieces.size(), 2u);
+        std::vector<int> people;
+        for (const DepthObj& piece : pieces) {
+            const std::pair<int, double> m = mainPerson(s, piece);
+            // Each piece is mostly one person's: the split gives every
+            // pixel to the nearer head, so arms and legs between the two
+            // bodies may go to the other one.
+            EXPECT_GT(m.second, 2.0 / 3.0);
+            EXPECT_FALSE(piece.border.empty());
+            people.push_back(m.first);
+        }
+        EXPECT_NE(people[0], people[1]);
+    }
+}
+
+TEST(BodySummits, OnePersonStaysWhole)
+{
+    struct Case
+    {
+        const char* name;
+        const char* furniture;
+        const char* people;
+        int frame;
+        bool armOut;
+    };
+    const Case cases[] = {
+        {"standing", "[]", kStanding, 15, false},
+        {"standing with an arm held out", "[]", kStanding, 15, true},
+        {"seated", R"([{ "name": "chair", "type": "chair", "centre": [2.4, 3.0], "yaw": 225, "colour": [90, 60, 40] }])",
+         R"([{ "id": 1, "height": 1.75, "enter": 0.0, "start": [2.1, 2.7], "heading": 225,
+              "actions": [ { "do": "sit", "chair": "chair", "duration": 1.2 }, { "do": "wait", "duration": 3 } ] }])",
+         60, false},
+        {"lying on the floor", "[]",
+         R"([{ "id": 1, "height": 1.75, "enter": 0.0, "start": [2.6, 3.2], "heading": 0,
+              "actions": [ { "do": "lie", "at": [2.6, 3.2], "heading": 300, "duration": 1.5 },
+                           { "do": "wait", "duration": 3 } ] }])",
+         100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Seen s = render(c.furniture, c.people, c.frame, c.armOut);
+        ASSERT_EQ(s.truth.size(), 1u);
+        ASSERT_GT(s.obj.count, 0);
+        std::vector<bodySummits::Summit> summits;
+        bodySummits::findSummits(s.cal, s.floor, s.obj, summits);
+        EXPECT_LE(summits.size(), 1u);
+        for (const std::vector<HeadCenter>& start : {std::vector<HeadCenter>{}, {trueHead(s.truth[0])}}) {
+            std::vector<HeadCenter> heads = start;
+            std::list<DepthObj> pieces;
+            EXPECT_FALSE(headResegmentation::splitBySummits(s.cal, s.floor, s.obj, heads, pieces)) << start.size();
+            EXPECT_TRUE(pieces.empty());
+            EXPECT_EQ(heads.size(), start.size());
+        }
+    }
+}
+
+TEST(BodySummits, NoFloorNoSummits)
+{
+    const Seen s = render("[]", kStanding, 15);
+    std::vector<bodySummits::Summit> summits;
+    for (const std::vector<double>& floor : {std::vector<double>{}, {0, 0, 0, 1000}}) {
+        bodySummits::findSummits(s.cal, floor, s.obj, summits);
+        EXPECT_TRUE(summits.empty());
+    }
+    // The plane's sign is free: either way up, heights count from the floor
+    // towards the camera.
+    std::vector<double> flipped = s.floor;
+    for (double& v : flipped)
+        v = -v;
+    bodySummits::findSummits(s.cal, flipped, s.obj, summits);
+    ASSERT_EQ(summits.size(), 1u);
+    EXPECT_NEAR(summits[0].height, s.truth[0].height3D, 60);
+    EXPECT_NEAR(bodySummits::heightAbove(s.floor, summits[0].pos3D), summits[0].height, 1);
+}
+
+TEST(BodySummits, SplitHoldsWhileItsPiecesStay)
+{
+    // The first frame is split on the summits; the next ones see neither
+    // summit nor accepted head, only last frame's held heads.
+    std::vector<HeadCenter> held;
+    for (int frame : {15, 16, 18, 21}) {
+        SCOPED_TRACE(frame);
+        const Seen s = render("[]", kSideBySide, frame);
+        ASSERT_EQ(s.truth.size(), 2u);
+        std::vector<HeadCenter> heads;
+        std::list<DepthObj> pieces;
+        if (frame == 15) {
+            ASSERT_TRUE(headResegmentation::splitBySummits(s.cal, s.floor, s.obj, heads, pieces));
+        } else {
+            headResegmentation::addHeldHeads(s.cal, s.obj, held, heads);
+            ASSERT_EQ(heads.size(), 2u);
+            ASSERT_TRUE(headResegmentation::splitByHeads(s.cal, heads, s.obj, pieces));
+        }
+        ASSERT_EQ(pieces.size(), 2u);
+        std::vector<int> people;
+        for (const DepthObj& piece : pieces) {
+            const std::pair<int, double> m = mainPerson(s, piece);
+            EXPECT_GT(m.second, 2.0 / 3.0);
+            people.push_back(m.first);
+        }
+        EXPECT_NE(people[0], people[1]);
+        held.clear();
+        headResegmentation::splitTops(s.cal, s.floor, pieces, held);
+        ASSERT_EQ(held.size(), 2u);
+        for (const HeadCenter& top : held) {
+            // Each top is one of the true heads.
+            const double d = std::min(std::hypot(top.pos3D.x - s.truth[0].headCamera.x, top.pos3D.z - s.truth[0].headCamera.z),
+                                      std::hypot(top.pos3D.x - s.truth[1].headCamera.x, top.pos3D.z - s.truth[1].headCamera.z));
+            EXPECT_LT(d, 150);
+        }
+    }
+}
+
+TEST(BodySummits, OnePersonIsNotHeldApart)
+{
+    const Seen two = render("[]", kSideBySide, 15);
+    std::vector<HeadCenter> heads;
+    std::list<DepthObj> pieces;
+    ASSERT_TRUE(headResegmentation::splitBySummits(two.cal, two.floor, two.obj, heads, pieces));
+    std::vector<HeadCenter> twoTops;
+    headResegmentation::splitTops(two.cal, two.floor, pieces, twoTops);
+    ASSERT_EQ(twoTops.size(), 2u);
+
+    const Seen one = render("[]", kStanding, 16);
+    ASSERT_EQ(one.truth.size(), 1u);
+    std::vector<bodySummits::Summit> summits;
+    bodySummits::findSummits(one.cal, one.floor, one.obj, summits);
+    ASSERT_EQ(summits.size(), 1u);
+    HeadCenter ownTop;
+    ownTop.pos = summits[0].pos;
+    ownTop.pos3D = summits[0].pos3D;
+    HeadCenter far = ownTop;
+    far.pos3D.z += 2 * resegmentation::kObjStep;
+    HeadCenter off = ownTop;
+    off.pos = Pos(one.obj.bbox.xBottom + 40, ownTop.pos.y);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<HeadCenter> held;
+        bool holds; // the first held head lies on the object
+    };
+    const Case cases[] = {
+        {"its own top", {ownTop}, true},
+        {"the tops of two people who stood there", twoTops, false},
+        {"a top behind the body", {far}, false},
+        {"a top beside the body", {off}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(headResegmentation::holdsHead(one.cal, one.obj, c.held[0]), c.holds);
+        for (const std::vector<HeadCenter>& start : {std::vector<HeadCenter>{}, {trueHead(one.truth[0])}}) {
+            std::vector<HeadCenter> people = start;
+            headResegmentation::addHeldHeads(one.cal, one.obj, c.held, people);
+            EXPECT_LE(people.size(), 1u) << start.size();
+            std::list<DepthObj> parts;
+            EXPECT_FALSE(headResegmentation::splitByHeads(one.cal, people, one.obj, parts)) << start.size();
+        }
+    }
+}
