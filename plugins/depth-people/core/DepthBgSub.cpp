@@ -577,18 +577,13 @@ void DepthPixelStore::learnWhereKept(std::size_t p)
 
 void DepthPixelStore::swapPair(std::size_t p)
 {
-    // The second component moves past the first unless it has no depth
-    // while the first has one; the match indices follow their components.
-    if (!(m_mu[1][p] >= 0.001f) && m_mu[0][p] >= 0.001f)
-        return;
-    std::swap(m_mu[0][p], m_mu[1][p]);
-    std::swap(m_nSamples[0][p], m_nSamples[1][p]);
-    std::swap(m_lastAccessed[0][p], m_lastAccessed[1][p]);
-    std::swap(m_nConsecutive[0][p], m_nConsecutive[1][p]);
-    std::swap(m_starting[0][p], m_starting[1][p]);
-    m_matchIdx[p] = static_cast<std::int8_t>(1 - m_matchIdx[p]);
-    if (m_prevMatchIdx[p] >= 0)
-        m_prevMatchIdx[p] = static_cast<std::int8_t>(1 - m_prevMatchIdx[p]);
+    // The end of learn(): the matched component and the previous match move
+    // to their places (here only the second can move, past the first), the
+    // indices following their components.
+    int m = m_matchIdx[p], q = m_prevMatchIdx[p];
+    sortMatchedPair(m, q, [this, p](int idx, int& other) { return sortWhereKept(idx, p, other); });
+    m_matchIdx[p] = static_cast<std::int8_t>(m);
+    m_prevMatchIdx[p] = static_cast<std::int8_t>(q);
 }
 
 namespace {
