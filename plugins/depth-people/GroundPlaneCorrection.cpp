@@ -1,5 +1,7 @@
 #include "GroundPlaneCorrection.h"
 
+#include "Geometry.h"
+
 #include "vyrAbstractDataCalibrationWithDepth.h"
 #include "vyrDataPhysicalObject.h"
 
@@ -53,14 +55,7 @@ cv::Point3d bodyPositionOnPlane(vyrAbstractDataCalibrationWithDepth* calibration
 
 double heightAbovePlane(const std::vector<double>& plane, const cv::Point3f& p)
 {
-    if (plane.size() < 4)
-        return 0;
-    const double n = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
-    if (!(n > 0))
-        return 0;
-    // The camera, at the origin, is above the floor.
-    const double up = plane[3] < 0 ? -1.0 : 1.0;
-    return up * (plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3]) / n;
+    return Geometry::heightAbovePlane(plane, p.x, p.y, p.z);
 }
 
 bool measureOnPlane(const std::vector<double>& plane, const PointList<cv::Point3f>& points, BodyMeasure& out)

@@ -78,14 +78,6 @@ bool isUsablePlane(const std::vector<double>& floor)
     return floor.size() >= 4 && floor[0] * floor[0] + floor[1] * floor[1] + floor[2] * floor[2] > 0;
 }
 
-double heightAbove(const std::vector<double>& floor, const Geometry::Pos3D& p)
-{
-    Axes axes;
-    if (!floorAxes(floor, axes))
-        return 0;
-    return dot(axes.up, p.x, p.y, p.z) + axes.offset;
-}
-
 void findSummits(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
                  std::vector<Summit>& summits)
 {

@@ -56,9 +56,6 @@ struct Summit
 // The floor plane {a, b, c, d} (a x + b y + c z + d = 0, camera
 // millimetres) is usable: four coefficients, a normal of non-zero length.
 bool isUsablePlane(const std::vector<double>& floor);
-// Height of a camera-space point above the floor (positive on the camera's
-// side).
-double heightAbove(const std::vector<double>& floor, const Geometry::Pos3D& p);
 
 // The object's summits, highest first, at heights from kMinHeadHeight to
 // kMaxHeadHeight: the top of the object when it rises at least kMinRise

@@ -230,4 +230,15 @@ void constructRotation(const Pos3D& direction, TOMatrix<float>& m)
     }
 }
 
+double heightAbovePlane(const std::vector<double>& plane, double x, double y, double z)
+{
+    if (plane.size() < 4)
+        return 0;
+    const double n = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+    if (!(n > 0))
+        return 0;
+    const double up = plane[3] < 0 ? -1.0 : 1.0;
+    return up * (plane[0] * x + plane[1] * y + plane[2] * z + plane[3]) / n;
+}
+
 } // namespace Geometry

@@ -76,5 +76,10 @@ void translate(const std::vector<float>& t, Pos3D& p);
 void move(const std::vector<float>& t, const TOMatrix<float>& m, Pos3D& p);
 // Rotation whose second row is the normalised direction.
 void constructRotation(const Pos3D& direction, TOMatrix<float>& m);
+// Height of the camera-space point (x, y, z) above the plane {a, b, c, d}
+// (a x + b y + c z + d = 0, millimetres), positive on the camera's side (the
+// camera, at the origin, is above the floor); 0 for a plane without four
+// coefficients or without a normal.
+double heightAbovePlane(const std::vector<double>& plane, double x, double y, double z);
 
 } // namespace Geometry

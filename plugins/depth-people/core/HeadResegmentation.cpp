@@ -1,5 +1,6 @@
 #include "HeadResegmentation.h"
 
+#include "BodySummits.h"
 #include "DepthSegmentation.h"
 #include "HeadSearch.h"
 #include "HeadShoulderDescriptor.h"

@@ -9,7 +9,6 @@
 // enough apart: the object's pixels go to the head nearest to them on the
 // floor and are segmented again, one object per person.
 
-#include "BodySummits.h"
 #include "CalibrationParameter.h"
 #include "DepthObj.h"
 #include "HeadCenter.h"
@@ -109,10 +108,10 @@ void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const st
 // Every wide object with two heads or more (accepted heads, previous people,
 // the held heads of last frame's splits, a second head accepted on its own
 // piece, or the summits of its body above `floor`, the room's floor plane,
-// when known and the border does not cut it) is replaced by its pieces (new labels above every label of the
-// frame, contours built); then the headless pieces beside a whole body join
-// it (joinHeadlessPieces), a piece holding a held head counting as one with
-// a head. `held`, when given, brings last frame's held heads and takes this
+// when known and the border does not cut it) is replaced by its pieces (new
+// labels above every label of the frame, contours built); then the headless
+// pieces beside a whole body join it (joinHeadlessPieces), a piece holding a
+// held head counting as one with a head. `held`, when given, brings last frame's held heads and takes this
 // frame's (splitTops of every split).
 void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>& floor, const cv::ml::SVM& svm,
                       const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, const std::list<DepthObj>& previous,

@@ -235,7 +235,8 @@ TEST(BodySummits, NoFloorNoSummits)
     bodySummits::findSummits(s.cal, flipped, s.obj, summits);
     ASSERT_EQ(summits.size(), 1u);
     EXPECT_NEAR(summits[0].height, s.truth[0].height3D, 60);
-    EXPECT_NEAR(bodySummits::heightAbove(s.floor, summits[0].pos3D), summits[0].height, 1);
+    const Geometry::Pos3D& top = summits[0].pos3D;
+    EXPECT_NEAR(Geometry::heightAbovePlane(s.floor, top.x, top.y, top.z), summits[0].height, 1);
 }
 
 TEST(BodySummits, SplitHoldsWhileItsPiecesStay)
