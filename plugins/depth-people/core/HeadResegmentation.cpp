@@ -2,6 +2,7 @@
 
 #include "BodySummits.h"
 #include "DepthSegmentation.h"
+#include "Geometry.h"
 #include "HeadSearch.h"
 #include "HeadShoulderDescriptor.h"
 #include "HeadShoulderDetection.h"
@@ -114,6 +115,18 @@ bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b)
     return lower.pos3D.z >= upper.pos3D.z;
 }
 
+bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b, const std::vector<double>& floor)
+{
+    if (!bodySummits::isUsablePlane(floor))
+        return isOnePersonsColumn(a, b);
+    const double dx = double(a.pos3D.x - b.pos3D.x), dy = double(a.pos3D.y - b.pos3D.y),
+                 dz = double(a.pos3D.z - b.pos3D.z);
+    const double up = Geometry::heightAbovePlane(floor, a.pos3D.x, a.pos3D.y, a.pos3D.z) -
+                      Geometry::heightAbovePlane(floor, b.pos3D.x, b.pos3D.y, b.pos3D.z);
+    const double along = std::sqrt(std::max(0.0, dx * dx + dy * dy + dz * dz - up * up));
+    return along < double(kMinHeadDistance);
+}
+
 bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads)
 {
     return std::all_of(heads.begin(), heads.end(),
@@ -124,6 +137,13 @@ bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads)
 {
     return isApart(c, heads) &&
            std::none_of(heads.begin(), heads.end(), [&c](const HeadCenter& h) { return isOnePersonsColumn(h, c); });
+}
+
+bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor)
+{
+    return isApart(c, heads) && std::none_of(heads.begin(), heads.end(), [&c, &floor](const HeadCenter& h) {
+               return isOnePersonsColumn(h, c, floor);
+           });
 }
 
 void addPreviousPeople(const DepthObj& obj, const std::list<DepthObj>& previous, std::vector<HeadCenter>& heads)
@@ -291,7 +311,7 @@ bool splitBySummits(const CalibrationParameter& cal, const std::vector<double>& 
         HeadCenter c;
         c.pos = s.pos;
         c.pos3D = s.pos3D;
-        if (isNewPerson(c, people))
+        if (isNewPerson(c, people, floor))
             people.push_back(c);
     }
     if (people.size() < 2 || !splitByHeads(cal, people, obj, pieces))
