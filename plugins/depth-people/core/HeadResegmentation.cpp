@@ -404,13 +404,42 @@ void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>
             addHeldHeads(cal, piece, lastHeld, heads);
             return !heads.empty();
         },
-        labelMap, objs);
+        labelMap, objs, &depthMap, &floor);
+}
+
+namespace {
+
+// Highest point of the object's pixels above the floor plane (millimetres).
+double topAboveFloor(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)
+{
+    double top = -1e9;
+    for (const DepthPix& p : obj.pixels) {
+        const double z = p.depth;
+        top = std::max(top, Geometry::heightAbovePlane(floor, (p.x - cal.cx) * z / cal.fx, (p.y - cal.cy) * z / cal.fy, z));
+    }
+    return top;
+}
+
+} // namespace
+
+bool isLowerPart(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& body,
+                 const DepthObj& piece)
+{
+    if (!bodySummits::isUsablePlane(floor) || body.pixels.empty() || piece.pixels.empty())
+        return false;
+    const double bodyTop = topAboveFloor(cal, floor, body);
+    return bodyTop > 0 && topAboveFloor(cal, floor, piece) <= 0.5 * bodyTop;
 }
 
 void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<bool(const DepthObj&)>& hasHead,
-                        TOMatrix<int>& labelMap, std::list<DepthObj>& objs)
+                        TOMatrix<int>& labelMap, std::list<DepthObj>& objs, const TOMatrix<int>* depthMap,
+                        const std::vector<double>* floor)
 {
-    const auto close = [&cal](const DepthObj& a, const DepthObj& b) { return merging::isCloseObj(cal, a, b); };
+    const auto close = [&](const DepthObj& a, const DepthObj& b) {
+        return merging::isCloseObj(cal, a, b) ||
+               (depthMap && floor && merging::isTouchingPiece(cal, *depthMap, labelMap, objs, a, b) &&
+                isLowerPart(cal, *floor, a, b));
+    };
     for (auto piece = objs.begin(); piece != objs.end();) {
         auto body = objs.end();
         for (auto o = objs.begin(); o != objs.end(); ++o)

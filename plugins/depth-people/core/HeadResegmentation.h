@@ -128,12 +128,20 @@ void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>
                       std::list<DepthObj>& objs, std::vector<HeadCenter>* held = nullptr);
 // A piece of a body beside the whole body (the far leg parted from the near
 // one by its depth step): an object without a head, not full size, that the
-// merging's closeness test pairs with a full-size object joins that object
+// merging's closeness test pairs with a full-size object, or that touches it
+// in 3-D (merging::isTouchingPiece, when `depthMap` is given) and lies in its
+// lower half above the floor plane `floor` (isLowerPart), joins that object
 // (the nearest in depth when several); the merging itself never lets a
 // full-size object absorb one.
 // `hasHead`: the piece holds an accepted head or a previous person's
 // (findHeads); such a piece is never joined.
 void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<bool(const DepthObj&)>& hasHead,
-                        TOMatrix<int>& labelMap, std::list<DepthObj>& objs);
+                        TOMatrix<int>& labelMap, std::list<DepthObj>& objs,
+                        const TOMatrix<int>* depthMap = nullptr, const std::vector<double>* floor = nullptr);
+// The piece lies in the lower half of the body: its highest point above the
+// floor plane is at most half the body's (a leg ends at the hip, about half
+// an adult's height); false without a plane.
+bool isLowerPart(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& body,
+                 const DepthObj& piece);
 
 } // namespace headResegmentation
