@@ -2,6 +2,7 @@
 
 #include "BodySummits.h"
 #include "DepthSegmentation.h"
+#include "Geometry.h"
 #include "HeadSearch.h"
 #include "HeadShoulderDescriptor.h"
 #include "HeadShoulderDetection.h"
@@ -114,6 +115,18 @@ bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b)
     return lower.pos3D.z >= upper.pos3D.z;
 }
 
+bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b, const std::vector<double>& floor)
+{
+    if (!bodySummits::isUsablePlane(floor))
+        return isOnePersonsColumn(a, b);
+    const double dx = double(a.pos3D.x - b.pos3D.x), dy = double(a.pos3D.y - b.pos3D.y),
+                 dz = double(a.pos3D.z - b.pos3D.z);
+    const double up = Geometry::heightAbovePlane(floor, a.pos3D.x, a.pos3D.y, a.pos3D.z) -
+                      Geometry::heightAbovePlane(floor, b.pos3D.x, b.pos3D.y, b.pos3D.z);
+    const double along = std::sqrt(std::max(0.0, dx * dx + dy * dy + dz * dz - up * up));
+    return along < double(kMinHeadDistance);
+}
+
 bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads)
 {
     return std::all_of(heads.begin(), heads.end(),
@@ -124,6 +137,13 @@ bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads)
 {
     return isApart(c, heads) &&
            std::none_of(heads.begin(), heads.end(), [&c](const HeadCenter& h) { return isOnePersonsColumn(h, c); });
+}
+
+bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor)
+{
+    return isApart(c, heads) && std::none_of(heads.begin(), heads.end(), [&c, &floor](const HeadCenter& h) {
+               return isOnePersonsColumn(h, c, floor);
+           });
 }
 
 void addPreviousPeople(const DepthObj& obj, const std::list<DepthObj>& previous, std::vector<HeadCenter>& heads)
@@ -291,7 +311,7 @@ bool splitBySummits(const CalibrationParameter& cal, const std::vector<double>& 
         HeadCenter c;
         c.pos = s.pos;
         c.pos3D = s.pos3D;
-        if (isNewPerson(c, people))
+        if (isNewPerson(c, people, floor))
             people.push_back(c);
     }
     if (people.size() < 2 || !splitByHeads(cal, people, obj, pieces))
@@ -384,13 +404,42 @@ void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>
             addHeldHeads(cal, piece, lastHeld, heads);
             return !heads.empty();
         },
-        labelMap, objs);
+        labelMap, objs, &depthMap, &floor);
+}
+
+namespace {
+
+// Highest point of the object's pixels above the floor plane (millimetres).
+double topAboveFloor(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)
+{
+    double top = -1e9;
+    for (const DepthPix& p : obj.pixels) {
+        const double z = p.depth;
+        top = std::max(top, Geometry::heightAbovePlane(floor, (p.x - cal.cx) * z / cal.fx, (p.y - cal.cy) * z / cal.fy, z));
+    }
+    return top;
+}
+
+} // namespace
+
+bool isLowerPart(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& body,
+                 const DepthObj& piece)
+{
+    if (!bodySummits::isUsablePlane(floor) || body.pixels.empty() || piece.pixels.empty())
+        return false;
+    const double bodyTop = topAboveFloor(cal, floor, body);
+    return bodyTop > 0 && topAboveFloor(cal, floor, piece) <= 0.5 * bodyTop;
 }
 
 void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<bool(const DepthObj&)>& hasHead,
-                        TOMatrix<int>& labelMap, std::list<DepthObj>& objs)
+                        TOMatrix<int>& labelMap, std::list<DepthObj>& objs, const TOMatrix<int>* depthMap,
+                        const std::vector<double>* floor)
 {
-    const auto close = [&cal](const DepthObj& a, const DepthObj& b) { return merging::isCloseObj(cal, a, b); };
+    const auto close = [&](const DepthObj& a, const DepthObj& b) {
+        return merging::isCloseObj(cal, a, b) ||
+               (depthMap && floor && merging::isTouchingPiece(cal, *depthMap, labelMap, objs, a, b) &&
+                isLowerPart(cal, *floor, a, b));
+    };
     for (auto piece = objs.begin(); piece != objs.end();) {
         auto body = objs.end();
         for (auto o = objs.begin(); o != objs.end(); ++o)

@@ -53,12 +53,21 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
 // across the view (camera x) of which the lower in the image is not the
 // nearer are taken for one person's head and body.
 bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b);
+// With the room's floor plane (`floor`, bodySummits::isUsablePlane) the
+// floor itself tells a body's column: two positions whose 3-D offset, less
+// its part along the plane's normal, is shorter than kMinHeadDistance are
+// one person's head and body, whatever their order in the image (a shorter
+// person further off shows lower in the image and further along the view,
+// as a body's lower points do). Without a usable plane, the rule above.
+bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b, const std::vector<double>& floor);
 // True when `c` is at least kMinHeadDistance on the floor from each of
 // `heads`.
 bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads);
 // True when `c` is apart from `heads` (isApart) and in no head's column
 // (isOnePersonsColumn).
 bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads);
+// The same, each column told on the floor plane `floor` when it is usable.
+bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor);
 // Adds to `heads` the head of each previous person (`previous`: objects
 // with the person flag or a head scored 0.5 or more) that lies in the
 // object's image box, or the centre of one without a head, when it is apart
@@ -79,8 +88,9 @@ bool splitBySecondHead(const CalibrationParameter& cal, const cv::ml::SVM& svm, 
                        std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces);
 // A wide object with fewer than two heads: the summits of its body seen
 // from above (bodySummits::findSummits on the floor plane `floor`) that are
-// new people beside `heads` (isNewPerson, highest summit first) are heads
-// too; with two or more, the object is split between them (splitByHeads).
+// new people beside `heads` (isNewPerson on that plane, highest summit
+// first) are heads too; with two or more, the object is split between them
+// (splitByHeads).
 // True with the pieces and the heads used in `heads`.
 bool splitBySummits(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
                     std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces);
@@ -118,12 +128,20 @@ void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>
                       std::list<DepthObj>& objs, std::vector<HeadCenter>* held = nullptr);
 // A piece of a body beside the whole body (the far leg parted from the near
 // one by its depth step): an object without a head, not full size, that the
-// merging's closeness test pairs with a full-size object joins that object
+// merging's closeness test pairs with a full-size object, or that touches it
+// in 3-D (merging::isTouchingPiece, when `depthMap` is given) and lies in its
+// lower half above the floor plane `floor` (isLowerPart), joins that object
 // (the nearest in depth when several); the merging itself never lets a
 // full-size object absorb one.
 // `hasHead`: the piece holds an accepted head or a previous person's
 // (findHeads); such a piece is never joined.
 void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<bool(const DepthObj&)>& hasHead,
-                        TOMatrix<int>& labelMap, std::list<DepthObj>& objs);
+                        TOMatrix<int>& labelMap, std::list<DepthObj>& objs,
+                        const TOMatrix<int>* depthMap = nullptr, const std::vector<double>* floor = nullptr);
+// The piece lies in the lower half of the body: its highest point above the
+// floor plane is at most half the body's (a leg ends at the hip, about half
+// an adult's height); false without a plane.
+bool isLowerPart(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& body,
+                 const DepthObj& piece);
 
 } // namespace headResegmentation

@@ -13,6 +13,10 @@ namespace merging {
 
 namespace {
 
+// A contact is judged this many pixels inside both pieces as well: the rims
+// of a depth step carry readings mixed from both sides.
+const int kTouchInset = 2;
+
 // k millimetres in pixels at the depth of `obj` (0 without a depth).
 int mmToPixels(const CalibrationParameter& cal, float k, const DepthObj& obj)
 {
@@ -163,10 +167,19 @@ void mergeList(const CalibrationParameter& cal, TOMatrix<int>& labelMap, std::li
 // Walks `n` pixels of one line from `start` in steps of `step`; true when a
 // pixel of object idA or idB is followed by a pixel of the other across a
 // gap that bridges them.
-bool isBridgedLine(const DepthBackground& bg, const TOMatrix<int>& foreground, const TOMatrix<int>& depthMap,
+bool isBridgedLine(const DepthBackground* bg, const TOMatrix<int>* foreground, const TOMatrix<int>& depthMap,
                    const TOMatrix<int>& labelMap, const std::vector<int>& others, int idA, int idB, int maxGap,
-                   Pos start, Pos step, int n)
+                   Pos start, Pos step, int n, int inset = 0)
 {
+    // Depth of the pixel `k` steps along the line when it belongs to `label`
+    // and has a reading; `fallback` otherwise.
+    auto depthOf = [&](int k, int label, int fallback) {
+        const int x = start.x + k * step.x, y = start.y + k * step.y;
+        if (k < 0 || k >= n || !labelMap.contains(x, y) || labelMap.get(x, y) != label)
+            return fallback;
+        const int d = depthMap.get(x, y);
+        return d > 0 ? d : fallback;
+    };
     int last = 0, lastDepth = 0, gap = 0, farthestNotInFront = 0;
     bool gapOk = true;
     for (int i = 0; i < n; ++i) {
@@ -175,8 +188,11 @@ bool isBridgedLine(const DepthBackground& bg, const TOMatrix<int>& foreground, c
             return false;
         const int label = labelMap.get(x, y), d = depthMap.get(x, y);
         if (label == idA || label == idB) {
+            // With an inset the depths are also compared `inset` pixels
+            // inside both pieces, past the mixed readings of their rims.
             if (last != 0 && last != label && gapOk && gap <= maxGap && std::abs(d - lastDepth) < 300 &&
-                farthestNotInFront < std::min(d, lastDepth))
+                farthestNotInFront < std::min(d, lastDepth) &&
+                (inset == 0 || std::abs(depthOf(i + inset, label, d) - depthOf(i - gap - 1 - inset, last, lastDepth)) < 300))
                 return true;
             last = label;
             lastDepth = d;
@@ -193,8 +209,9 @@ bool isBridgedLine(const DepthBackground& bg, const TOMatrix<int>& foreground, c
         // A pixel without a reading neither bridges nor parts the pieces.
         if (!gapOk || d <= 0)
             continue;
-        const int g = ghosts::bgDepthAt(bg, x, y);
-        const bool inFrontOfRoom = foreground.contains(x, y) && foreground.get(x, y) == 1 && g > 0 && d < g;
+        const int g = bg ? ghosts::bgDepthAt(*bg, x, y) : 0;
+        const bool inFrontOfRoom =
+            foreground && foreground->contains(x, y) && foreground->get(x, y) == 1 && g > 0 && d < g;
         if (!inFrontOfRoom)
             farthestNotInFront = std::max(farthestNotInFront, d);
     }
@@ -215,9 +232,11 @@ void mergeCloseObjs(const CalibrationParameter& cal, TOMatrix<int>& labelMap, st
     mergeList(cal, labelMap, objs, [&cal](const DepthObj& x, const DepthObj& y) { return isCloseObj(cal, x, y); });
 }
 
-int countBridgedLines(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& foreground,
-                      const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs,
-                      const DepthObj& a, const DepthObj& b)
+namespace {
+
+int countLines(const CalibrationParameter& cal, const DepthBackground* bg, const TOMatrix<int>* foreground,
+               const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs,
+               const DepthObj& a, const DepthObj& b, int inset = 0)
 {
     std::vector<int> others;
     for (const DepthObj& o : objs)
@@ -230,26 +249,58 @@ int countBridgedLines(const CalibrationParameter& cal, const DepthBackground& bg
     int lines = 0;
     for (int y = u.yTop; y <= u.yBottom; ++y)
         lines += isBridgedLine(bg, foreground, depthMap, labelMap, others, a.curObjId, b.curObjId, maxGap,
-                               Pos(u.xTop, y), Pos(1, 0), w);
+                               Pos(u.xTop, y), Pos(1, 0), w, inset);
     for (int x = u.xTop; x <= u.xBottom; ++x)
         lines += isBridgedLine(bg, foreground, depthMap, labelMap, others, a.curObjId, b.curObjId, maxGap,
-                               Pos(x, u.yTop), Pos(0, 1), h);
+                               Pos(x, u.yTop), Pos(0, 1), h, inset);
     return lines;
+}
+
+// No gap of at most 300 mm in pixels parts boxes farther apart; lines of at
+// least 20 mm in pixels (3 lines at least) make a contact.
+bool areBoxesWithinGap(const CalibrationParameter& cal, const DepthObj& a, const DepthObj& b)
+{
+    const int maxGap = mmToPixels(cal, 300, a);
+    return a.bbox.xTop - b.bbox.xBottom <= maxGap + 1 && b.bbox.xTop - a.bbox.xBottom <= maxGap + 1 &&
+           a.bbox.yTop - b.bbox.yBottom <= maxGap + 1 && b.bbox.yTop - a.bbox.yBottom <= maxGap + 1;
+}
+
+int minContactLines(const CalibrationParameter& cal, const DepthObj& a)
+{
+    return std::max(3, mmToPixels(cal, 20, a));
+}
+
+} // namespace
+
+int countBridgedLines(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& foreground,
+                      const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs,
+                      const DepthObj& a, const DepthObj& b)
+{
+    return countLines(cal, &bg, &foreground, depthMap, labelMap, objs, a, b);
+}
+
+int countTouchingLines(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                       const std::list<DepthObj>& objs, const DepthObj& a, const DepthObj& b)
+{
+    return countLines(cal, nullptr, nullptr, depthMap, labelMap, objs, a, b, kTouchInset);
+}
+
+bool isTouchingPiece(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                     const std::list<DepthObj>& objs, const DepthObj& body, const DepthObj& piece)
+{
+    if (isNormalSizeObj(piece) || isTooBigTotalSize(body, piece) || !areBoxesWithinGap(cal, body, piece))
+        return false;
+    return countTouchingLines(cal, depthMap, labelMap, objs, body, piece) >= minContactLines(cal, body);
 }
 
 bool isBridgedPiece(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& foreground,
                     const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs,
                     const DepthObj& a, const DepthObj& b)
 {
-    if (isNormalSizeObj(a) || isNormalSizeObj(b) || isTooBigTotalSize(a, b) || !areMeanDepthsClose(a, b))
+    if (isNormalSizeObj(a) || isNormalSizeObj(b) || isTooBigTotalSize(a, b) || !areMeanDepthsClose(a, b) ||
+        !areBoxesWithinGap(cal, a, b))
         return false;
-    // No gap of at most 300 mm in pixels parts boxes farther apart.
-    const int maxGap = mmToPixels(cal, 300, a);
-    if (a.bbox.xTop - b.bbox.xBottom > maxGap + 1 || b.bbox.xTop - a.bbox.xBottom > maxGap + 1 ||
-        a.bbox.yTop - b.bbox.yBottom > maxGap + 1 || b.bbox.yTop - a.bbox.yBottom > maxGap + 1)
-        return false;
-    const int minLines = std::max(3, mmToPixels(cal, 20, a));
-    return countBridgedLines(cal, bg, foreground, depthMap, labelMap, objs, a, b) >= minLines;
+    return countBridgedLines(cal, bg, foreground, depthMap, labelMap, objs, a, b) >= minContactLines(cal, a);
 }
 
 void mergeBridgedObjs(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& foreground,

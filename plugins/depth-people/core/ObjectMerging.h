@@ -69,6 +69,18 @@ int countBridgedLines(const CalibrationParameter& cal, const DepthBackground& bg
 bool isBridgedPiece(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& foreground,
                     const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const std::list<DepthObj>& objs,
                     const DepthObj& a, const DepthObj& b);
+// Lines that bridge a and b across pixels without a reading or in front of
+// both facing pixels only (what the depth map alone tells; no learnt room).
+int countTouchingLines(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                       const std::list<DepthObj>& objs, const DepthObj& a, const DepthObj& b);
+// The piece touches the body in 3-D: the piece is not full size, their union
+// stays within one person's size and lines of at least 20 mm in pixels (3
+// lines at least) bridge them (countTouchingLines). Their depths are
+// compared where they meet (each line's facing pixels less than 300 mm
+// apart), not by their means: a leg parted from the hip by its depth step
+// has its mean depth far from the body's.
+bool isTouchingPiece(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+                     const std::list<DepthObj>& objs, const DepthObj& body, const DepthObj& piece);
 // Merges the pieces of one body that close-object merging left apart, with
 // the same walk over the list (each object absorbs the later ones bridged to
 // it).

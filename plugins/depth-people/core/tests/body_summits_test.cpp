@@ -1,8 +1,9 @@
 // Heads from the shape of bodies seen from above, on rendered people: two
 // people side by side, touching, make one object with two summits and are
 // split between them; one person standing with an arm held out, seated or
-// lying stays whole. A split once made holds in the next frames while its
-// pieces stay, without the summits; one person stays one.
+// lying stays whole; a short person behind a tall one is split off. A split
+// once made holds in the next frames while its pieces stay, without the
+// summits; one person stays one.
 
 #include "BodySummits.h"
 #include "DepthSegmentation.h"
@@ -14,6 +15,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -176,6 +178,43 @@ TEST(BodySummits, TwoPeopleSideBySideShowTwoSummitsAndComeApart)
         }
         EXPECT_NE(people[0], people[1]);
     }
+}
+
+TEST(BodySummits, ShorterPersonBehindATallerOneIsSplitOff)
+{
+    // A short person stands 0.6 m behind a tall one along the view and a
+    // little aside: their head shows below the tall one's in the image and
+    // further along the view, as the tall body's own chest would, but lies
+    // far from it on the floor.
+    const char* people = R"([{ "id": 1, "height": 1.92, "enter": 0.0, "start": [2.45, 3.00], "heading": 230,
+                               "actions": [ { "do": "wait", "duration": 3 } ] },
+                             { "id": 2, "height": 1.48, "enter": 0.0, "start": [3.02, 3.31], "heading": 230,
+                               "actions": [ { "do": "wait", "duration": 3 } ] }])";
+    const Seen s = render("[]", people, 15);
+    ASSERT_EQ(s.truth.size(), 2u);
+    const HeadCenter tall = trueHead(s.truth[0]), shortOne = trueHead(s.truth[1]);
+    ASSERT_GT(shortOne.pos.y, tall.pos.y);
+    ASSERT_GT(shortOne.pos3D.z, tall.pos3D.z);
+    ASSERT_LT(std::fabs(shortOne.pos3D.x - tall.pos3D.x), float(headResegmentation::kMinHeadDistance));
+    // Without the floor the image and the view take the short person's head
+    // for the tall one's body; on the floor they are two people.
+    EXPECT_TRUE(headResegmentation::isOnePersonsColumn(tall, shortOne));
+    EXPECT_FALSE(headResegmentation::isOnePersonsColumn(tall, shortOne, s.floor));
+    EXPECT_TRUE(headResegmentation::isOnePersonsColumn(tall, shortOne, std::vector<double>{}));
+
+    std::vector<HeadCenter> heads{tall};
+    std::list<DepthObj> pieces;
+    ASSERT_TRUE(headResegmentation::splitBySummits(s.cal, s.floor, s.obj, heads, pieces));
+    EXPECT_EQ(heads.size(), 2u);
+    std::vector<int> found;
+    for (const DepthObj& piece : pieces) {
+        const std::pair<int, double> m = mainPerson(s, piece);
+        // Every piece is mostly one person's, and each person has one.
+        EXPECT_GT(m.second, 2.0 / 3.0);
+        found.push_back(m.first);
+    }
+    EXPECT_NE(std::find(found.begin(), found.end(), 0), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), 1), found.end());
 }
 
 TEST(BodySummits, OnePersonStaysWhole)

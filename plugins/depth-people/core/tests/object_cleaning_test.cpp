@@ -845,6 +845,93 @@ TEST(ObjectSplitting, HeadlessPieceBesideAWholeBodyJoinsIt)
     }
 }
 
+TEST(ObjectSplitting, HeadlessPieceJoinsTheBodyWhereTheyMeetInDepth)
+{
+    // Objects drawn as blocks into the depth and label maps; a block's depth
+    // grows by `slope` millimetres a row from its top. Pixels of no block
+    // have no reading unless a block with identifier 0 gives them one (what
+    // is seen between the objects).
+    struct Block
+    {
+        int id, x0, y0, x1, y1, depth, slope;
+    };
+    const Block body{101, 200, 60, 235, 379, 3000, 0}; // 1.8 m tall at 3 m: full size
+    // A leg stretched back in a stride, parted from the hip by a column
+    // without readings: 250 mm behind the hip where they meet, its mean
+    // 645 mm behind the body's.
+    const Block leg{102, 237, 300, 252, 379, 3250, 10};
+    const Block roomBetween{0, 236, 60, 236, 379, 5000, 0}; // the room seen between them
+    const Block chair{102, 237, 250, 262, 379, 3700, 0};    // 700 mm behind the person
+    const Block table{102, 237, 300, 560, 340, 3000, 0};    // 1.85 m long, at the person's depth
+    const Block beside{102, 237, 60, 272, 379, 3000, 0};    // a second whole body
+    // The same contact from a piece rising above the body's mid-height: more
+    // than a leg (someone further off, seen beside the body).
+    const Block aboveMidHeight{102, 237, 200, 252, 340, 3250, 10};
+    const int bodyCount = 36 * 320, legCount = 16 * 80;
+    // A level camera 0.8 m above the floor (camera y points down): the
+    // body's lowest row stands on the floor.
+    const std::vector<double> floor{0.0, 1.0, 0.0, -800.0};
+    const struct Case {
+        const char* name;
+        std::vector<Block> blocks;
+        std::vector<int> withHead;
+        std::vector<std::pair<int, int>> left; // identifier and pixel count of every object left
+    } cases[] = {
+        {"a leg meeting the hip across missing readings joins", {body, leg}, {}, {{101, bodyCount + legCount}}},
+        {"with the room seen between them the leg stays", {body, roomBetween, leg}, {}, {{101, bodyCount}, {102, legCount}}},
+        {"the same piece with a head is a second person", {body, leg}, {102}, {{101, bodyCount}, {102, legCount}}},
+        {"a chair 700 mm behind the person stays", {body, chair}, {}, {{101, bodyCount}, {102, 26 * 130}}},
+        {"a table beside the person is longer than one person", {body, table}, {}, {{101, bodyCount}, {102, 324 * 41}}},
+        {"two whole bodies side by side stay apart", {body, beside}, {}, {{101, bodyCount}, {102, bodyCount}}},
+        {"a piece rising above the body's mid-height stays apart", {body, aboveMidHeight}, {},
+         {{101, bodyCount}, {102, 16 * 141}}},
+    };
+    for (const Case& c : cases)
+        for (const bool withDepth : {true, false}) {
+            TOMatrix<int> labels, depth;
+            labels.init(640, 480, 2);
+            depth.init(640, 480, 0);
+            std::list<DepthObj> objs;
+            for (const Block& k : c.blocks) {
+                DepthObj o;
+                o.curObjId = k.id;
+                for (int r = k.y0; r <= k.y1; ++r)
+                    for (int col = k.x0; col <= k.x1; ++col) {
+                        const int d = k.depth + k.slope * (r - k.y0);
+                        depth.set(col, r, d);
+                        if (k.id == 0)
+                            continue;
+                        segmentation::addPixel(DepthPix(col, r, d), o);
+                        labels.set(col, r, k.id);
+                    }
+                if (k.id == 0)
+                    continue;
+                segmentation::update3dPosCentroid(kCal, o);
+                objs.push_back(o);
+            }
+            segmentation::computeWorldBBox(kCal, objs);
+            const auto hasHead = [&c](const DepthObj& o) {
+                return std::find(c.withHead.begin(), c.withHead.end(), o.curObjId) != c.withHead.end();
+            };
+            headResegmentation::joinHeadlessPieces(kCal, hasHead, labels, objs, withDepth ? &depth : nullptr,
+                                                   withDepth ? &floor : nullptr);
+            // Without the depth map and the floor only the merging's
+            // closeness test is asked, and it finds the leg's mean depth too
+            // far behind.
+            const std::vector<std::pair<int, int>> apart{{101, bodyCount}, {102, legCount}};
+            const auto& left = !withDepth && c.left.size() == 1 ? apart : c.left;
+            ASSERT_EQ(objs.size(), left.size()) << c.name << (withDepth ? "" : ", without the depth map");
+            auto want = left.begin();
+            for (const DepthObj& o : objs) {
+                EXPECT_EQ(o.curObjId, want->first) << c.name;
+                EXPECT_EQ(o.count, want->second) << c.name;
+                for (const DepthPix& p : o.pixels)
+                    ASSERT_EQ(labels.get(p.x, p.y), o.curObjId) << c.name << ": the label map follows the join";
+                ++want;
+            }
+        }
+}
+
 TEST(ObjectSplitting, OnePersonBehindAnotherCountsAsWide)
 {
     // 40 x 40 pixels at 4 m (300 mm across); `far` of every 100 pixels
