@@ -97,6 +97,58 @@ struct PlaceLeft
     }
 };
 
+
+// Objects drawn as blocks into the label map and the depth map: a block's
+// depth grows by `slope` millimetres a row from its top. A block with
+// identifier 0 gives readings only (what is seen between the objects).
+struct PieceBlock
+{
+    int id, x0, y0, x1, y1, depth;
+    int slope = 0;
+};
+
+void drawBlocks(const std::vector<PieceBlock>& blocks, TOMatrix<int>& labels, TOMatrix<int>& depth,
+                std::list<DepthObj>& objs)
+{
+    labels.init(640, 480, 2);
+    depth.init(640, 480, 0);
+    objs.clear();
+    for (const PieceBlock& k : blocks) {
+        DepthObj o;
+        o.curObjId = k.id;
+        for (int r = k.y0; r <= k.y1; ++r)
+            for (int col = k.x0; col <= k.x1; ++col) {
+                const int d = k.depth + k.slope * (r - k.y0);
+                depth.set(col, r, d);
+                if (k.id == 0)
+                    continue;
+                segmentation::addPixel(DepthPix(col, r, d), o);
+                labels.set(col, r, k.id);
+            }
+        if (k.id == 0)
+            continue;
+        segmentation::update3dPosCentroid(kCal, o);
+        objs.push_back(o);
+    }
+    segmentation::computeWorldBBox(kCal, objs);
+}
+
+// The objects left are `left` (identifier and pixel count, in order), and
+// the label map follows every join.
+void expectObjectsLeft(const std::list<DepthObj>& objs, const TOMatrix<int>& labels,
+                       const std::vector<std::pair<int, int>>& left, const std::string& name)
+{
+    ASSERT_EQ(objs.size(), left.size()) << name;
+    auto want = left.begin();
+    for (const DepthObj& o : objs) {
+        EXPECT_EQ(o.curObjId, want->first) << name;
+        EXPECT_EQ(o.count, want->second) << name;
+        EXPECT_EQ(int(o.pixels.size()), o.count) << name;
+        for (const DepthPix& p : o.pixels)
+            ASSERT_EQ(labels.get(p.x, p.y), o.curObjId) << name << ": the label map follows the join";
+        ++want;
+    }
+}
 } // namespace
 
 TEST(ObjectCleaning, FlatNoiseGoesUnlessDistinctOrWithADistinctHistory)
@@ -786,12 +838,8 @@ TEST(ObjectSplitting, OnePiecePerHead)
 
 TEST(ObjectSplitting, HeadlessPieceBesideAWholeBodyJoinsIt)
 {
-    // Objects drawn as blocks of pixels at one depth each; the label map
-    // holds each object's identifier.
-    struct Block
-    {
-        int id, x0, y0, x1, y1, depth;
-    };
+    // Objects drawn as blocks of pixels at one depth each.
+    using Block = PieceBlock;
     const Block body{101, 200, 60, 235, 379, 3000};   // 1.8 m tall at 3 m: full size
     const Block leg{102, 236, 300, 251, 379, 3350};    // the far leg, 350 mm behind the body
     const Block near{103, 252, 60, 287, 379, 3300};    // another whole body, beside the leg
@@ -813,48 +861,22 @@ TEST(ObjectSplitting, HeadlessPieceBesideAWholeBodyJoinsIt)
          {{101, 36 * 320}, {103, 36 * 320 + 16 * 80}}},
     };
     for (const Case& c : cases) {
-        TOMatrix<int> labels;
-        labels.init(640, 480, 2);
+        TOMatrix<int> labels, depth;
         std::list<DepthObj> objs;
-        for (const Block& k : c.blocks) {
-            DepthObj o;
-            o.curObjId = k.id;
-            for (int r = k.y0; r <= k.y1; ++r)
-                for (int col = k.x0; col <= k.x1; ++col) {
-                    segmentation::addPixel(DepthPix(col, r, k.depth), o);
-                    labels.set(col, r, k.id);
-                }
-            segmentation::update3dPosCentroid(kCal, o);
-            objs.push_back(o);
-        }
-        segmentation::computeWorldBBox(kCal, objs);
+        drawBlocks(c.blocks, labels, depth, objs);
         const auto hasHead = [&c](const DepthObj& o) {
             return std::find(c.withHead.begin(), c.withHead.end(), o.curObjId) != c.withHead.end();
         };
         headResegmentation::joinHeadlessPieces(kCal, hasHead, labels, objs);
-        ASSERT_EQ(objs.size(), c.left.size()) << c.name;
-        auto want = c.left.begin();
-        for (const DepthObj& o : objs) {
-            EXPECT_EQ(o.curObjId, want->first) << c.name;
-            EXPECT_EQ(o.count, want->second) << c.name;
-            EXPECT_EQ(int(o.pixels.size()), o.count) << c.name;
-            for (const DepthPix& p : o.pixels)
-                ASSERT_EQ(labels.get(p.x, p.y), o.curObjId) << c.name << ": the label map follows the join";
-            ++want;
-        }
+        expectObjectsLeft(objs, labels, c.left, c.name);
     }
 }
 
 TEST(ObjectSplitting, HeadlessPieceJoinsTheBodyWhereTheyMeetInDepth)
 {
-    // Objects drawn as blocks into the depth and label maps; a block's depth
-    // grows by `slope` millimetres a row from its top. Pixels of no block
-    // have no reading unless a block with identifier 0 gives them one (what
-    // is seen between the objects).
-    struct Block
-    {
-        int id, x0, y0, x1, y1, depth, slope;
-    };
+    // Pixels of no block have no reading unless a block with identifier 0
+    // gives them one.
+    using Block = PieceBlock;
     const Block body{101, 200, 60, 235, 379, 3000, 0}; // 1.8 m tall at 3 m: full size
     // A leg stretched back in a stride, parted from the hip by a column
     // without readings: 250 mm behind the hip where they meet, its mean
@@ -889,27 +911,8 @@ TEST(ObjectSplitting, HeadlessPieceJoinsTheBodyWhereTheyMeetInDepth)
     for (const Case& c : cases)
         for (const bool withDepth : {true, false}) {
             TOMatrix<int> labels, depth;
-            labels.init(640, 480, 2);
-            depth.init(640, 480, 0);
             std::list<DepthObj> objs;
-            for (const Block& k : c.blocks) {
-                DepthObj o;
-                o.curObjId = k.id;
-                for (int r = k.y0; r <= k.y1; ++r)
-                    for (int col = k.x0; col <= k.x1; ++col) {
-                        const int d = k.depth + k.slope * (r - k.y0);
-                        depth.set(col, r, d);
-                        if (k.id == 0)
-                            continue;
-                        segmentation::addPixel(DepthPix(col, r, d), o);
-                        labels.set(col, r, k.id);
-                    }
-                if (k.id == 0)
-                    continue;
-                segmentation::update3dPosCentroid(kCal, o);
-                objs.push_back(o);
-            }
-            segmentation::computeWorldBBox(kCal, objs);
+            drawBlocks(c.blocks, labels, depth, objs);
             const auto hasHead = [&c](const DepthObj& o) {
                 return std::find(c.withHead.begin(), c.withHead.end(), o.curObjId) != c.withHead.end();
             };
@@ -920,15 +923,7 @@ TEST(ObjectSplitting, HeadlessPieceJoinsTheBodyWhereTheyMeetInDepth)
             // far behind.
             const std::vector<std::pair<int, int>> apart{{101, bodyCount}, {102, legCount}};
             const auto& left = !withDepth && c.left.size() == 1 ? apart : c.left;
-            ASSERT_EQ(objs.size(), left.size()) << c.name << (withDepth ? "" : ", without the depth map");
-            auto want = left.begin();
-            for (const DepthObj& o : objs) {
-                EXPECT_EQ(o.curObjId, want->first) << c.name;
-                EXPECT_EQ(o.count, want->second) << c.name;
-                for (const DepthPix& p : o.pixels)
-                    ASSERT_EQ(labels.get(p.x, p.y), o.curObjId) << c.name << ": the label map follows the join";
-                ++want;
-            }
+            expectObjectsLeft(objs, labels, left, std::string(c.name) + (withDepth ? "" : ", without the depth map"));
         }
 }
 
