@@ -253,10 +253,16 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
         // Start from last frame's legs, placed at the band's mean height.
         for (int k = 0; k < 2; ++k)
             centre[k] = floor.onFloor(toVec(track.feet[k]));
+        // A leg cut off by the image's edge moves on from the foot it keeps
+        // (started from there, a leg on its way is left behind and its points
+        // go to the other leg): it starts from where its points were.
+        for (int k = 0; k < 2; ++k)
+            if (track.partlySeen[k])
+                centre[k] = track.partCentre[k];
         // A foot not known holds the other's place: its leg starts from the
         // band point farthest from the other foot.
         for (int k = 0; k < 2; ++k)
-            if (track.unknown[k] && !track.unknown[1 - k]) {
+            if (track.unknown[k] && !track.unknown[1 - k] && !track.partlySeen[k]) {
                 double farthest = -1;
                 for (const cv::Vec2d& q : xy)
                     if (cv::norm(q - centre[1 - k]) > farthest) {
@@ -299,9 +305,10 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
     // still in the image and followed down to the ankle, wanders with the
     // part cut off. Its foot is not seen, however many of its points are:
     // the leg is taken as hidden.
-    bool cut[2];
+    bool cut[2], partly[2];
     for (int k = 0; k < 2; ++k) {
         cut[k] = onEdge[k] > 0;
+        partly[k] = seen[k] && cut[k];
         seen[k] = seen[k] && !cut[k];
     }
     for (int k = 0; k < 2; ++k) {
@@ -399,6 +406,8 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
     for (int k = 0; k < 2; ++k) {
         track.feet[k] = toPoint(ankle[k]);
         track.unknown[k] = unknown[k];
+        track.partlySeen[k] = partly[k];
+        track.partCentre[k] = centre[k];
         result.feet[k] = unknown[k] ? cv::Point3f(notANumber, notANumber, notANumber) : track.feet[k];
     }
     track.valid = true;

@@ -35,7 +35,8 @@
 // A leg that runs off the image's lower edge (band points within edgeRows of
 // the image's lowest row, when the points' image rows are known) is seen only
 // in part: the foot its axis would give, followed down from the part in view,
-// is a guess. It is taken as hidden: it keeps its previous foot; without
+// is a guess. It is taken as hidden (the next frame's split starts from where
+// its points lay, not from the foot it keeps): it keeps its previous foot; without
 // one (a new track, or cut for longer than maxMissing frames) its foot is
 // given as not a number (the walking measures leave such a feet distance
 // out), not at the other foot: feet that came together and part again when
@@ -84,6 +85,11 @@ struct FeetTrack
     // A leg cut off by the image's edge that had no foot to keep: its place
     // holds the other foot, which is no foot of its own.
     bool unknown[2] = {false, false};
+    // A leg cut off by the image's edge with points enough of its own: where
+    // its band lay on the floor. The foot it keeps is where the leg was, not
+    // where it is; the next split starts from here.
+    bool partlySeen[2] = {false, false};
+    cv::Vec2d partCentre[2];
     cv::Point3f earlier[2]; // each foot the frame before its last one
 };
 
