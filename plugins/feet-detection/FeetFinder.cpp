@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -188,7 +189,8 @@ double footReach(const FeetSettings& s, const FeetTrack& track, int k, double se
 } // namespace
 
 FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<double>& plane,
-                    const FeetSettings& s, FeetTrack& track, double seconds)
+                    const FeetSettings& s, FeetTrack& track, double seconds, const std::vector<int>& rows,
+                    int lowestRow)
 {
     FeetResult result;
     Floor floor;
@@ -197,11 +199,15 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
         return result;
     }
 
-    // Band points, moved along their rays away from the camera.
+    // Band points, moved along their rays away from the camera, and whether
+    // each lies on the image's lower edge.
+    const bool knownRows = lowestRow >= 0 && rows.size() == points.size();
     std::vector<cv::Vec3d> band;
     std::vector<cv::Vec2d> xy;
+    std::vector<char> edge;
     std::vector<cv::Point3f> legPoints;
-    for (const cv::Point3f& p : points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const cv::Point3f& p = points[i];
         const cv::Vec3d v = toVec(p);
         const double h = floor.height(v);
         if (h < 0 || h > s.legHeight)
@@ -213,6 +219,7 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
         const cv::Vec3d moved = length > 0 ? v * (1.0 + s.surfaceOffset / length) : v;
         band.push_back(moved);
         xy.push_back(floor.onFloor(moved));
+        edge.push_back(knownRows && rows[i] >= lowestRow - s.edgeRows);
     }
     // Stray points (noise, a neighbour's pixels) far from the legs are left out.
     if (!band.empty()) {
@@ -229,10 +236,12 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
             if (cv::norm(xy[i] - median) <= s.legSpread) {
                 band[kept] = band[i];
                 xy[kept] = xy[i];
+                edge[kept] = edge[i];
                 ++kept;
             }
         band.resize(kept);
         xy.resize(kept);
+        edge.resize(kept);
     }
     if (int(band.size()) < s.minLegPoints) {
         track = FeetTrack();
@@ -244,6 +253,23 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
         // Start from last frame's legs, placed at the band's mean height.
         for (int k = 0; k < 2; ++k)
             centre[k] = floor.onFloor(toVec(track.feet[k]));
+        // A leg cut off by the image's edge moves on from the foot it keeps
+        // (started from there, a leg on its way is left behind and its points
+        // go to the other leg): it starts from where its points were.
+        for (int k = 0; k < 2; ++k)
+            if (track.partlySeen[k])
+                centre[k] = track.partCentre[k];
+        // A foot not known holds the other's place: its leg starts from the
+        // band point farthest from the other foot.
+        for (int k = 0; k < 2; ++k)
+            if (track.unknown[k] && !track.unknown[1 - k] && !track.partlySeen[k]) {
+                double farthest = -1;
+                for (const cv::Vec2d& q : xy)
+                    if (cv::norm(q - centre[1 - k]) > farthest) {
+                        farthest = cv::norm(q - centre[1 - k]);
+                        centre[k] = q;
+                    }
+            }
     } else {
         splitAlongMainAxis(xy, centre);
     }
@@ -251,8 +277,11 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
     twoMeans(xy, centre, label);
 
     std::vector<cv::Vec3d> leg[2];
-    for (std::size_t i = 0; i < band.size(); ++i)
+    int onEdge[2] = {0, 0};
+    for (std::size_t i = 0; i < band.size(); ++i) {
         leg[label[i]].push_back(band[i]);
+        onEdge[label[i]] += edge[i];
+    }
 
     cv::Vec3d ankle[2];
     bool seen[2];
@@ -269,6 +298,18 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
         const int k = track.valid && cv::norm(one - toVec(track.feet[1])) < cv::norm(one - toVec(track.feet[0])) ? 1 : 0;
         ankle[k] = one;
         seen[1 - k] = false;
+        onEdge[k] += onEdge[1 - k];
+        onEdge[1 - k] = 0;
+    }
+    // A leg running off the image's lower edge: its axis, fitted to the part
+    // still in the image and followed down to the ankle, wanders with the
+    // part cut off. Its foot is not seen, however many of its points are:
+    // the leg is taken as hidden.
+    bool cut[2], partly[2];
+    for (int k = 0; k < 2; ++k) {
+        cut[k] = onEdge[k] > 0;
+        partly[k] = seen[k] && cut[k];
+        seen[k] = seen[k] && !cut[k];
     }
     for (int k = 0; k < 2; ++k) {
         if (!seen[k])
@@ -314,6 +355,7 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
     bool have[2] = {seen[0], seen[1]};
     for (int k = 0; k < 2; ++k) {
         if (seen[k]) {
+            track.unknown[k] = false;
             track.planted[k] = stoodStill[k];
             track.hasEarlier[k] = track.valid;
             track.earlier[k] = track.feet[k];
@@ -323,15 +365,20 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
         }
         // A hidden leg: its last foot while it is recent, else the other one.
         track.unseenSeconds[k] += std::max(seconds, 0.0);
-        if (track.valid && ++track.missing[k] <= s.maxMissing) {
+        if (track.valid && !track.unknown[k] && ++track.missing[k] <= s.maxMissing) {
             ankle[k] = toVec(track.feet[k]);
             have[k] = true;
         }
     }
+    // A leg cut off by the image's edge with no foot of its own to keep is
+    // not where the other foot is: its foot is given as not a number (the
+    // track keeps the other foot in its place, not as a foot to keep).
+    bool unknown[2] = {false, false};
     for (int k = 0; k < 2; ++k)
         if (!have[k] && have[1 - k]) {
             ankle[k] = ankle[1 - k];
             have[k] = true;
+            unknown[k] = cut[k];
         }
     if (!have[0]) {
         // Neither leg seen nor remembered.
@@ -355,9 +402,13 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
         result.legs[k].push_back(p);
     }
     result.found = true;
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
     for (int k = 0; k < 2; ++k) {
-        result.feet[k] = toPoint(ankle[k]);
-        track.feet[k] = result.feet[k];
+        track.feet[k] = toPoint(ankle[k]);
+        track.unknown[k] = unknown[k];
+        track.partlySeen[k] = partly[k];
+        track.partCentre[k] = centre[k];
+        result.feet[k] = unknown[k] ? cv::Point3f(notANumber, notANumber, notANumber) : track.feet[k];
     }
     track.valid = true;
     return result;

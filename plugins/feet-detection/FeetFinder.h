@@ -31,6 +31,16 @@
 // after it was hidden, moved from its last foot to less than minFeetDistance
 // from the other foot (and nearer that than its own last foot): the other
 // leg's points split in two.
+//
+// A leg that runs off the image's lower edge (band points within edgeRows of
+// the image's lowest row, when the points' image rows are known) is seen only
+// in part: the foot its axis would give, followed down from the part in view,
+// is a guess. It is taken as hidden (the next frame's split starts from where
+// its points lay, not from the foot it keeps): it keeps its previous foot; without
+// one (a new track, or cut for longer than maxMissing frames) its foot is
+// given as not a number (the walking measures leave such a feet distance
+// out), not at the other foot: feet that came together and part again when
+// the leg comes into view would make a step of their own.
 struct FeetSettings
 {
     double ankleHeight = 70.0;   // mm above the floor
@@ -49,6 +59,7 @@ struct FeetSettings
     double oneLegShare = 0.8;     // of the band points within legRadius of one axis: one leg
     double maxFootAcceleration = 100000.0; // mm/s²: how fast a planted foot gets going
     double minFeetDistance = 120.0; // mm: a hidden leg found again nearer the other foot is that leg's points
+    int edgeRows = 2;               // image rows: points this close to the image's lowest row lie on its edge
 };
 
 // The feet and legs of one person in one frame.
@@ -71,11 +82,22 @@ struct FeetTrack
     // leg's foot cancels out).
     bool planted[2] = {false, false};
     bool hasEarlier[2] = {false, false};
+    // A leg cut off by the image's edge that had no foot to keep: its place
+    // holds the other foot, which is no foot of its own.
+    bool unknown[2] = {false, false};
+    // A leg cut off by the image's edge with points enough of its own: where
+    // its band lay on the floor. The foot it keeps is where the leg was, not
+    // where it is; the next split starts from here.
+    bool partlySeen[2] = {false, false};
+    cv::Vec2d partCentre[2];
     cv::Point3f earlier[2]; // each foot the frame before its last one
 };
 
 // plane: a, b, c, d of a x + b y + c z + d = 0, of any scale and sign; the
 // side of the floor on which the person stands is taken as up. seconds: the
-// time since the track's last frame (0 when unknown).
+// time since the track's last frame (0 when unknown). rows: the image row of
+// each point, in the order of the points (empty when unknown), and
+// lowestRow the image's lowest row (negative when unknown).
 FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<double>& plane,
-                    const FeetSettings& settings, FeetTrack& track, double seconds = 0);
+                    const FeetSettings& settings, FeetTrack& track, double seconds = 0,
+                    const std::vector<int>& rows = {}, int lowestRow = -1);

@@ -3,7 +3,9 @@
 #include "PluginParameters.h"
 #include "mroAbstractProcessFactory.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 mroAbstractProcess* createPointCloudProcessFeetDetection()
 {
@@ -22,6 +24,7 @@ PointCloudProcessFeetDetection::PointCloudProcessFeetDetection(const PointCloudP
     const auto* o = static_cast<const PointCloudProcessFeetDetectionPrivate*>(other.d_ptr);
     PointCloudProcessFeetDetectionPrivate* d = d_func();
     d->settings = o->settings;
+    d->lowestRow = o->lowestRow;
     d->actors = o->actors;
     d->states = o->states;
     d->feet = o->feet;
@@ -51,6 +54,7 @@ PointCloudProcessFeetDetection* PointCloudProcessFeetDetection::clone() const
 void PointCloudProcessFeetDetection::init()
 {
     PointCloudProcessFeetDetectionPrivate* d = d_func();
+    d->lowestRow = -1;
     d->actors.clear();
     d->states.clear();
     d->feet.clear();
@@ -78,6 +82,7 @@ void PointCloudProcessFeetDetection::setParameterFile(std::string path)
     parameters.add("oneLegShare", s.oneLegShare, 0.0, 1.0);
     parameters.add("maxFootAcceleration", s.maxFootAcceleration, 1.0, 1.0e9);
     parameters.add("minFeetDistance", s.minFeetDistance, 0.0, 1000.0);
+    parameters.add("edgeRows", s.edgeRows, 0, 10000);
     parameters.read(path);
 }
 
@@ -93,22 +98,45 @@ void PointCloudProcessFeetDetection::computeFeetPositions(std::vector<double> gr
     d->legs.clear();
     d->speeds.clear();
 
-    std::map<int, PointCloudProcessFeetDetectionPrivate::ActorState> states;
+    // Each actor's points and their image rows (none when the pixels do not
+    // match the voxels one for one); the image's lowest row is learnt from
+    // every actor of the frame before any feet are sought.
+    struct Points
+    {
+        const vyrDataActor* actor;
+        std::vector<cv::Point3f> points;
+        std::vector<int> rows;
+    };
+    std::vector<Points> all;
     for (const QSharedPointer<const vyrDataActor>& actor : d->actors) {
         if (!actor)
             continue;
-        const int id = int(actor->getIdent());
+        Points entry{actor.data(), {}, {}};
+        std::list<cv::Point3f> voxels;
+        actor->getVoxels(voxels);
+        entry.points.assign(voxels.begin(), voxels.end());
+        std::list<cv::Point> pixels;
+        actor->getPixels(pixels);
+        if (pixels.size() == voxels.size())
+            for (const cv::Point& p : pixels) {
+                entry.rows.push_back(p.y);
+                d->lowestRow = std::max(d->lowestRow, p.y);
+            }
+        all.push_back(std::move(entry));
+    }
+
+    std::map<int, PointCloudProcessFeetDetectionPrivate::ActorState> states;
+    for (const Points& entry : all) {
+        const int id = int(entry.actor->getIdent());
         if (states.count(id))
             continue; // one actor per identifier and frame
         auto previous = d->states.find(id);
         PointCloudProcessFeetDetectionPrivate::ActorState state =
             previous != d->states.end() ? previous->second : PointCloudProcessFeetDetectionPrivate::ActorState();
 
-        std::list<cv::Point3f> voxels;
-        actor->getVoxels(voxels);
-        const std::vector<cv::Point3f> points(voxels.begin(), voxels.end());
         const double seconds = state.hasMiddle ? 0.001 * double(state.stamp.msecsTo(d->synchronizer)) : 0.0;
-        FeetResult found = findFeet(points, groundPlane, d->settings, state.track, seconds);
+        FeetResult found = findFeet(entry.points, groundPlane, d->settings, state.track, seconds, entry.rows,
+                                    d->lowestRow);
         if (!found.found) {
             continue; // the actor starts afresh when its feet are seen again
         }
@@ -118,7 +146,10 @@ void PointCloudProcessFeetDetection::computeFeetPositions(std::vector<double> gr
         legs.first.swap(found.legs[0]);
         legs.second.swap(found.legs[1]);
 
-        const cv::Point3f middle = (found.feet[0] + found.feet[1]) * 0.5f;
+        // A foot not known (not a number) leaves the other as the middle.
+        const bool known[2] = {std::isfinite(found.feet[0].x), std::isfinite(found.feet[1].x)};
+        const cv::Point3f middle = known[0] && known[1] ? (found.feet[0] + found.feet[1]) * 0.5f
+                                                        : found.feet[known[0] ? 0 : 1];
         state.moved = 0.0f;
         state.elapsed = 0;
         if (state.hasMiddle) {

@@ -33,6 +33,9 @@ public:
     };
 
     FeetSettings settings;
+    // The lowest image row that the pixels of any actor reached since
+    // init(): the image's lower edge as far as the camera has shown it.
+    int lowestRow = -1;
     std::list<QSharedPointer<const vyrDataActor> > actors;
     std::map<int, ActorState> states;
     std::map<int, std::pair<cv::Point3f, cv::Point3f> > feet;
@@ -48,11 +51,15 @@ public:
 // getters; computeSpeeds may follow computeFeetPositions. An actor without
 // points, or a frame without a ground plane, gives no entry. Speeds are the
 // speed of the middle of the feet in millimetres per second: from the
-// frames' stamps, or from the frame rate given to computeSpeeds.
+// frames' stamps, or from the frame rate given to computeSpeeds. An actor's
+// pixels, one per voxel in the same order, give the finder the image rows of
+// its points; the lowest row any actor's pixels reached stands for the
+// image's lower edge (a leg running off it is not seen: see FeetFinder.h).
 //
 // Parameter file, one "name value" per line: ankleHeight, bandLow, bandHigh,
 // legHeight, surfaceOffset, maxLegTilt, legSpread, legRadius, minLegPoints,
-// stillDistance, smoothing, maxMissing.
+// stillDistance, smoothing, maxMissing, maxFootSpeed, oneLegShare,
+// maxFootAcceleration, minFeetDistance, edgeRows.
 class PointCloudProcessFeetDetection : public vyrAbstractProcessFeetDetection
 {
     Q_OBJECT

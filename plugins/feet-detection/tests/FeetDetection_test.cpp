@@ -40,11 +40,13 @@ CSynchronizer stamp(int frame, int msPerFrame = 100)
     return s;
 }
 
-QSharedPointer<const vyrDataActor> actor(unsigned int id, std::list<cv::Point3f> voxels)
+QSharedPointer<const vyrDataActor> actor(unsigned int id, std::list<cv::Point3f> voxels,
+                                         std::list<cv::Point> pixels = {})
 {
     QSharedPointer<vyrDataActor> a(new vyrDataActor);
     a->setIdent(id);
     a->setVoxels(voxels);
+    a->setPixels(pixels);
     return a;
 }
 
@@ -316,6 +318,109 @@ TEST(FeetDetection, HiddenLegFoundAgainBesideTheOtherFoot)
     }
 }
 
+// A camera's view of the points: those that fall within a 640 x 480 image
+// (focal length 570 pixels), each with its pixel, as the people detection
+// hands them over.
+QSharedPointer<const vyrDataActor> seenActor(unsigned int id, const std::list<cv::Point3f>& points)
+{
+    std::list<cv::Point3f> voxels;
+    std::list<cv::Point> pixels;
+    for (const cv::Point3f& p : points) {
+        const int u = int(std::lround(570.0 * p.x / p.z + 319.5));
+        const int v = int(std::lround(570.0 * p.y / p.z + 239.5));
+        if (p.z <= 0 || u < 0 || u >= 640 || v < 0 || v >= 480)
+            continue;
+        voxels.push_back(p);
+        pixels.emplace_back(u, v);
+    }
+    QSharedPointer<vyrDataActor> a(new vyrDataActor);
+    a->setIdent(id);
+    a->setVoxels(voxels);
+    a->setPixels(pixels);
+    return a;
+}
+
+// A leg whose lower part lies beyond the image's lower edge (the camera, 2.5 m
+// up and tilted down by 40 degrees, sees the floor from 1.29 m ahead on) is
+// not seen: no foot is followed down from the part in view; the leg keeps its
+// last foot, and without one its foot is not a number, where a leg missing
+// from the points takes the other foot. (At this
+// range the legs' 50 mm radius against the finder's surface offset puts the
+// feet up to 15 mm from the ankles; a leg's foot followed down from its part
+// in view would be 350 mm from the one it keeps.)
+TEST(FeetDetection, LegRunningOffTheImagesLowerEdge)
+{
+    const TiltedFloor floor;
+    const int msPerFrame = 100;
+    struct Leg
+    {
+        double x, y; // mm across and ahead of the camera's foot; y 0: left out
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<Leg, Leg> > frames;
+        cv::Vec2d feet[2]; // in the last frame, in either order
+        bool unknown;      // the second foot not known: not a number
+    };
+    // In view, then beyond the edge for longer than maxMissing frames.
+    std::vector<std::pair<Leg, Leg> > longCut(1, {{-150, 1500}, {150, 1700}});
+    longCut.insert(longCut.end(), 17, {{-150, 1150}, {150, 1700}});
+    const Case cases[] = {
+        {"both legs in view", {{{-150, 1500}, {150, 1700}}}, {{-150, 1500}, {150, 1700}}, false},
+        {"a leg stepping back beyond the edge keeps its last foot",
+         {{{-150, 1500}, {150, 1700}}, {{-150, 1500}, {150, 1700}}, {{-150, 1150}, {150, 1700}}},
+         {{-150, 1500}, {150, 1700}},
+         false},
+        {"a new track with a leg beyond the edge", {{{-150, 1150}, {150, 1700}}}, {{150, 1700}, {}}, true},
+        {"a leg beyond the edge for longer than it is remembered", longCut, {{150, 1700}, {}}, true},
+        // Its foot is where the leg was; the leg, moving on beyond the edge,
+        // comes into view nearer the other foot than the one it keeps.
+        {"a leg moving on beyond the edge, then in view",
+         {{{-450, 1400}, {100, 1650}},
+          {{-450, 1150}, {100, 1650}},
+          {{-250, 1200}, {100, 1650}},
+          {{-50, 1250}, {100, 1650}},
+          {{0, 1350}, {100, 1650}}},
+         {{0, 1350}, {100, 1650}},
+         false},
+        {"a new track with a leg missing from the points", {{{-150, 0}, {150, 1700}}},
+         {{150, 1700}, {150, 1700}},
+         false},
+        {"a leg missing from the points keeps its last foot",
+         {{{-150, 1500}, {150, 1700}}, {{-150, 1500}, {150, 1700}}, {{-150, 0}, {150, 1700}}},
+         {{-150, 1500}, {150, 1700}},
+         false},
+    };
+    for (const Case& c : cases) {
+        auto detection = newDetection();
+        ASSERT_NE(detection, nullptr);
+        detection->init();
+        for (std::size_t frame = 0; frame < c.frames.size(); ++frame) {
+            std::list<cv::Point3f> points;
+            for (const Leg& leg : {c.frames[frame].first, c.frames[frame].second})
+                if (leg.y > 0)
+                    addLeg(floor, leg.x, leg.y, points);
+            detection->setSynchronizer(stamp(int(frame), msPerFrame));
+            detection->setActorList({seenActor(6, points)});
+            detection->computeFeetPositions(floor.plane());
+        }
+        const auto feet = detection->getFeetPositions();
+        ASSERT_EQ(feet.count(6), 1u) << c.name;
+        const cv::Vec3d a = floor.at(c.feet[0][0], c.feet[0][1], 70), b = floor.at(c.feet[1][0], c.feet[1][1], 70);
+        const cv::Point3f first = feet.at(6).first, second = feet.at(6).second;
+        if (c.unknown) {
+            const bool firstKnown = std::isfinite(first.x);
+            EXPECT_NE(firstKnown, std::isfinite(second.x)) << c.name;
+            EXPECT_LT(distance(firstKnown ? first : second, a), 25.0) << c.name;
+            continue;
+        }
+        const bool straight = distance(first, a) + distance(second, b) <= distance(first, b) + distance(second, a);
+        EXPECT_LT(distance(straight ? first : second, a), 25.0) << c.name;
+        EXPECT_LT(distance(straight ? second : first, b), 25.0) << c.name;
+    }
+}
+
 TEST(FeetDetection, NoPlaneOrNoPointsGiveNoFeet)
 {
     const TiltedFloor floor;
@@ -413,7 +518,8 @@ bool inView(const cv::Mat& owner, const std::vector<PersonTruth>& truth, const P
 // Renders a scene with the sensor's noise and runs the feet detection on
 // every frame; calls frameDone(image, truth, feet) after each frame. Each
 // person's 3-D points are the depth pixels the generator attributes to the
-// person, back-projected as the people detection does; the ground plane is
+// person, back-projected as the people detection does, handed over with
+// their pixels; the ground plane is
 // the one the programs compute from the scene context. The person's points
 // are the pixels whose depth measures the body (flying pixels at the
 // silhouette's edge belong to no surface and a segmentation does not keep
@@ -450,6 +556,7 @@ void detectFeetThroughScene(const SceneDescription& scene, int cameraIndex, Fram
         std::list<QSharedPointer<const vyrDataActor> > actors;
         for (std::size_t i = 0; i < truth.size(); ++i) {
             std::list<cv::Point3f> voxels;
+            std::list<cv::Point> pixels;
             for (int r = 0; r < image.owner.rows; ++r)
                 for (int c = 0; c < image.owner.cols; ++c) {
                     const double z = image.depth.at<uint16_t>(r, c);
@@ -457,8 +564,9 @@ void detectFeetThroughScene(const SceneDescription& scene, int cameraIndex, Fram
                         continue;
                     voxels.emplace_back(float((c - camera.cx) * z / camera.fx), float((r - camera.cy) * z / camera.fy),
                                         float(z));
+                    pixels.emplace_back(c, r);
                 }
-            actors.push_back(actor(unsigned(truth[i].id), voxels));
+            actors.push_back(actor(unsigned(truth[i].id), voxels, pixels));
         }
         detection->setSynchronizer(stamp(frame, int(1000 / scene.fps)));
         detection->setActorList(actors);
@@ -501,11 +609,16 @@ PlantedFeet measurePlantedFeet(const SceneDescription& scene, int cameraIndex)
             const cv::Vec3d ankle[2] = {ankleOf(p, 0), ankleOf(p, 1)};
             double e[2] = {1e9, 1e9};
             if (found != feet.end()) {
+                // A foot not known (not a number) is as far as a foot not given.
+                const auto error = [](const cv::Point3f& foot, const cv::Vec3d& at) {
+                    const double d = distance(foot, at);
+                    return std::isfinite(d) ? d : 1e9;
+                };
                 const cv::Point3f a = found->second.first, b = found->second.second;
-                const double straight = distance(a, ankle[0]) + distance(b, ankle[1]);
-                const double crossed = distance(a, ankle[1]) + distance(b, ankle[0]);
-                e[0] = straight <= crossed ? distance(a, ankle[0]) : distance(b, ankle[0]);
-                e[1] = straight <= crossed ? distance(b, ankle[1]) : distance(a, ankle[1]);
+                const double straight = error(a, ankle[0]) + error(b, ankle[1]);
+                const double crossed = error(a, ankle[1]) + error(b, ankle[0]);
+                e[0] = straight <= crossed ? error(a, ankle[0]) : error(b, ankle[0]);
+                e[1] = straight <= crossed ? error(b, ankle[1]) : error(a, ankle[1]);
             }
             for (int k = 0; k < 2; ++k) {
                 const auto prev = previousTruth[k].find(p.id);
