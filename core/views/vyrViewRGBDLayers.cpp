@@ -353,6 +353,9 @@ void vyrViewRGBD::drawFeet()
     for (const auto& entry : d()->feetPositions) {
         const QPen pen(paletteColour(static_cast<long long>(entry.first) + 1).lighter(150), 5);
         for (const cv::Point3f& foot : {entry.second.first, entry.second.second}) {
+            // A foot the feet detection could not see is not a number.
+            if (!std::isfinite(foot.x) || !std::isfinite(foot.y) || !std::isfinite(foot.z))
+                continue;
             const cv::Point p = convertWorld2ImageFixed(foot);
             d()->scene.addEllipse(p.x - 5, p.y - 5, 10, 10, pen, Qt::NoBrush);
         }

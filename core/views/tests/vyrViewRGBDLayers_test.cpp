@@ -11,6 +11,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <limits>
 #include <random>
 #include <set>
 
@@ -243,6 +244,18 @@ TEST_F(RGBDLayersTest, FeetAreCirclesInTheLightenedColourOfTheNextEntry)
     EXPECT_EQ(ellipses[3]->brush().style(), Qt::NoBrush);
     EXPECT_TRUE(near(capturedColour(shot, 370, 235), yellow, 40));
     EXPECT_EQ(capturedColour(shot, 370, 240), QColor(0, 0, 0));
+}
+
+TEST_F(RGBDLayersTest, AFootNotSeenIsNotDrawn)
+{
+    // The feet detection gives a foot it could not see (a leg beyond the
+    // image's edge) as not a number; the other foot is still drawn.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    view.setActorsFeetPositions({{4, {cv::Point3f(nan, nan, nan), cv::Point3f(100, 0, 1000)}}});
+    draw();
+    const auto ellipses = items<QGraphicsEllipseItem>();
+    ASSERT_EQ(ellipses.size(), 1);
+    EXPECT_EQ(ellipses[0]->rect(), QRectF(365, 235, 10, 10));
 }
 
 TEST_F(RGBDLayersTest, ZonesAreProjectedPolygonsOfEveryElement)
