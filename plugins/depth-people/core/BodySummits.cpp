@@ -54,6 +54,16 @@ bool floorAxes(const std::vector<double>& floor, Axes& out)
     return true;
 }
 
+// The pixel in camera space, millimetres.
+Geometry::Pos3D cameraPoint(const CalibrationParameter& cal, const DepthPix& p)
+{
+    Geometry::Pos3D q;
+    q.z = float(p.depth);
+    q.x = float((double(p.x) - cal.cx) * p.depth / cal.fx);
+    q.y = float((double(p.y) - cal.cy) * p.depth / cal.fy);
+    return q;
+}
+
 struct Cell
 {
     float height = 0;
@@ -78,6 +88,24 @@ bool isUsablePlane(const std::vector<double>& floor)
     return floor.size() >= 4 && floor[0] * floor[0] + floor[1] * floor[1] + floor[2] * floor[2] > 0;
 }
 
+double highestAboveFloor(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)
+{
+    Axes axes;
+    if (!floorAxes(floor, axes) || !(cal.fx > 0) || !(cal.fy > 0))
+        return 0;
+    double top = 0;
+    bool any = false;
+    for (const DepthPix& p : obj.pixels) {
+        if (p.depth <= 0)
+            continue;
+        const Geometry::Pos3D q = cameraPoint(cal, p);
+        const double height = dot(axes.up, q.x, q.y, q.z) + axes.offset;
+        top = any ? std::max(top, height) : height;
+        any = true;
+    }
+    return top;
+}
+
 void findSummits(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
                  std::vector<Summit>& summits)
 {
@@ -100,10 +128,7 @@ void findSummits(const CalibrationParameter& cal, const std::vector<double>& flo
     for (const DepthPix& p : obj.pixels) {
         if (p.depth <= 0)
             continue;
-        Geometry::Pos3D q;
-        q.z = float(p.depth);
-        q.x = float((double(p.x) - cal.cx) * p.depth / cal.fx);
-        q.y = float((double(p.y) - cal.cy) * p.depth / cal.fy);
+        const Geometry::Pos3D q = cameraPoint(cal, p);
         const int a = int(std::floor(dot(axes.across, q.x, q.y, q.z) / kCell));
         const int b = int(std::floor(dot(axes.along, q.x, q.y, q.z) / kCell));
         if (points.empty()) {

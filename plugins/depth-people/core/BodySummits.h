@@ -57,6 +57,10 @@ struct Summit
 // millimetres) is usable: four coefficients, a normal of non-zero length.
 bool isUsablePlane(const std::vector<double>& floor);
 
+// Height above the floor of the object's highest point with a depth,
+// millimetres; 0 without a usable plane or such a point.
+double highestAboveFloor(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj);
+
 // The object's summits, highest first, at heights from kMinHeadHeight to
 // kMaxHeadHeight: the top of the object when it rises at least kMinRise
 // above the object's lowest cell, and each lower peak of the grid (a cell

@@ -407,28 +407,13 @@ void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>
         labelMap, objs, &depthMap, &floor);
 }
 
-namespace {
-
-// Highest point of the object's pixels above the floor plane (millimetres).
-double topAboveFloor(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)
-{
-    double top = -1e9;
-    for (const DepthPix& p : obj.pixels) {
-        const double z = p.depth;
-        top = std::max(top, Geometry::heightAbovePlane(floor, (p.x - cal.cx) * z / cal.fx, (p.y - cal.cy) * z / cal.fy, z));
-    }
-    return top;
-}
-
-} // namespace
-
 bool isLowerPart(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& body,
                  const DepthObj& piece)
 {
     if (!bodySummits::isUsablePlane(floor) || body.pixels.empty() || piece.pixels.empty())
         return false;
-    const double bodyTop = topAboveFloor(cal, floor, body);
-    return bodyTop > 0 && topAboveFloor(cal, floor, piece) <= 0.5 * bodyTop;
+    const double bodyTop = bodySummits::highestAboveFloor(cal, floor, body);
+    return bodyTop > 0 && bodySummits::highestAboveFloor(cal, floor, piece) <= 0.5 * bodyTop;
 }
 
 void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<bool(const DepthObj&)>& hasHead,
