@@ -264,11 +264,13 @@ FeetResult findFeet(const std::vector<cv::Point3f>& points, const std::vector<do
         for (int k = 0; k < 2; ++k)
             if (track.unknown[k] && !track.unknown[1 - k] && !track.partlySeen[k]) {
                 double farthest = -1;
-                for (const cv::Vec2d& q : xy)
-                    if (cv::norm(q - centre[1 - k]) > farthest) {
-                        farthest = cv::norm(q - centre[1 - k]);
+                for (const cv::Vec2d& q : xy) {
+                    const double distance = cv::norm(q - centre[1 - k]);
+                    if (distance > farthest) {
+                        farthest = distance;
                         centre[k] = q;
                     }
+                }
             }
     } else {
         splitAlongMainAxis(xy, centre);
