@@ -107,6 +107,16 @@ struct PieceBlock
     int slope = 0;
 };
 
+// A table case of the headless-piece tests: the blocks drawn, the objects
+// holding a head, and the identifier and pixel count of every object left.
+struct PieceCase
+{
+    const char* name;
+    std::vector<PieceBlock> blocks;
+    std::vector<int> withHead;
+    std::vector<std::pair<int, int>> left;
+};
+
 void drawBlocks(const std::vector<PieceBlock>& blocks, TOMatrix<int>& labels, TOMatrix<int>& depth,
                 std::list<DepthObj>& objs)
 {
@@ -845,12 +855,7 @@ TEST(ObjectSplitting, HeadlessPieceBesideAWholeBodyJoinsIt)
     const Block near{103, 252, 60, 287, 379, 3300};    // another whole body, beside the leg
     const Block farOff{102, 236, 300, 251, 379, 3600}; // 600 mm behind: nearer to nobody
     const Block seated{101, 200, 200, 235, 379, 3000}; // 1 m tall: not full size
-    const struct Case {
-        const char* name;
-        std::vector<Block> blocks;
-        std::vector<int> withHead;
-        std::vector<std::pair<int, int>> left; // identifier and pixel count of every object left
-    } cases[] = {
+    const PieceCase cases[] = {
         {"a headless piece beside a whole body joins it", {body, leg}, {}, {{101, 36 * 320 + 16 * 80}}},
         {"the same piece with a head is a second person", {body, leg}, {102}, {{101, 36 * 320}, {102, 16 * 80}}},
         {"a piece farther behind than the merging reaches stays", {body, farOff}, {}, {{101, 36 * 320}, {102, 16 * 80}}},
@@ -860,7 +865,7 @@ TEST(ObjectSplitting, HeadlessPieceBesideAWholeBodyJoinsIt)
          {},
          {{101, 36 * 320}, {103, 36 * 320 + 16 * 80}}},
     };
-    for (const Case& c : cases) {
+    for (const PieceCase& c : cases) {
         TOMatrix<int> labels, depth;
         std::list<DepthObj> objs;
         drawBlocks(c.blocks, labels, depth, objs);
@@ -893,12 +898,7 @@ TEST(ObjectSplitting, HeadlessPieceJoinsTheBodyWhereTheyMeetInDepth)
     // A level camera 0.8 m above the floor (camera y points down): the
     // body's lowest row stands on the floor.
     const std::vector<double> floor{0.0, 1.0, 0.0, -800.0};
-    const struct Case {
-        const char* name;
-        std::vector<Block> blocks;
-        std::vector<int> withHead;
-        std::vector<std::pair<int, int>> left; // identifier and pixel count of every object left
-    } cases[] = {
+    const PieceCase cases[] = {
         {"a leg meeting the hip across missing readings joins", {body, leg}, {}, {{101, bodyCount + legCount}}},
         {"with the room seen between them the leg stays", {body, roomBetween, leg}, {}, {{101, bodyCount}, {102, legCount}}},
         {"the same piece with a head is a second person", {body, leg}, {102}, {{101, bodyCount}, {102, legCount}}},
@@ -908,7 +908,7 @@ TEST(ObjectSplitting, HeadlessPieceJoinsTheBodyWhereTheyMeetInDepth)
         {"a piece rising above the body's mid-height stays apart", {body, aboveMidHeight}, {},
          {{101, bodyCount}, {102, 16 * 141}}},
     };
-    for (const Case& c : cases)
+    for (const PieceCase& c : cases)
         for (const bool withDepth : {true, false}) {
             TOMatrix<int> labels, depth;
             std::list<DepthObj> objs;
