@@ -405,8 +405,10 @@ void Thread::computeTracking(vyrAbstractProcessFrameToFrameTracker* frameTracker
 
 bool Thread::recordingExhausted(int index) const
 {
-    // The last two frames of camera 0 are never processed.
-    return index < 0 || index + 2 >= static_cast<int>(fileList.size());
+    // The search gives the list's size when no frame of camera 0 was taken
+    // at or after the reference frame; every frame of the list, the last
+    // ones included, is processed.
+    return index < 0 || index >= static_cast<int>(fileList.size());
 }
 
 void Thread::run()

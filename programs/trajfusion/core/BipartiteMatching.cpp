@@ -121,8 +121,10 @@ void BipartiteMatching::matching(TrajectoryFusion& fusion, int i, int j,
     Tracklet zB;
     zB.camera = b.camera;
     zB.id = b.id;
-    zA.fillWithZeros(a, zA, start, end, false);
-    zB.fillWithZeros(b, zB, start, end, false);
+    // The interval's last frame is one of the trajectories' own last
+    // position: it is filled too.
+    zA.fillWithZeros(a, zA, start, end + 1, false);
+    zB.fillWithZeros(b, zB, start, end + 1, false);
 
     noteOutput(Plot::gnuSaveTrajectory(rootPath, syncByOwnFrame, syncByReferenceFrame, zA, 1, zA.id, false));
     noteOutput(Plot::gnuSaveTrajectory(rootPath, syncByOwnFrame, syncByReferenceFrame, zB, 2, zB.id, false));
@@ -486,7 +488,8 @@ void BipartiteMatching::nonMatching(TrajectoryFusion& fusion, Tracklet& t,
     Tracklet z;
     z.camera = t.camera;
     z.id = t.id;
-    z.fillWithZeros(t, z, t.frames.front(), t.frames.back(), verbose);
+    // Up to and with the trajectory's last position.
+    z.fillWithZeros(t, z, t.frames.front(), t.frames.back() + 1, verbose);
     noteOutput(Plot::gnuSaveTrajectory(rootPath, syncByOwnFrame, syncByReferenceFrame, z, z.camera, z.id,
                             false));
     z.linearInterpolation(z);

@@ -236,7 +236,10 @@ void TrajectoryFusion::mergeTPO(int& id, Tracklet& first, Tracklet& second,
     QSharedPointer<vyrDataActor> fused(new vyrDataActor());
     fused->setIdent(static_cast<unsigned int>(id));
     fused->setCameraId(referenceCamera);
-    fused->setType(firstActor->getType());
+    // A frame that one camera placed is no placeholder, whichever camera
+    // it was: the type is the first actor's unless only the second placed
+    // the person.
+    fused->setType(TPOisEmpty(*firstActor) ? secondActor->getType() : firstActor->getType());
     const cv::Point3d position = updateMergedPosition(first, second, firstActor, secondActor);
     fused->setCurrentPosition(cv::Point3f(static_cast<float>(position.x),
                                           static_cast<float>(position.y), 0.0f));

@@ -186,22 +186,23 @@ TEST(FusionRun, TracksBothCamerasAndFusesTheirTrajectoriesOnAKeyPress)
         [&] { ended = runToTheEnd(program, argumentsOf(run, frames(0), frames(1))); });
     ASSERT_TRUE(ended) << printed.err.substr(printed.err.size() > 3000 ? printed.err.size() - 3000 : 0);
 
-    // The reference worker read every frame; camera 0 stopped two short of
-    // its end, and the reference's end quit the run.
+    // Both workers read every frame, the last ones included, and the
+    // reference's end quit the run.
     for (int f = 0; f < sceneFrames; ++f)
-        EXPECT_NE(printed.err.find("[ Camera:  1  Frame:  " + std::to_string(f) + " "), std::string::npos) << f;
-    EXPECT_EQ(printed.err.find("[ Camera:  0  Frame:  " + std::to_string(sceneFrames - 2) + " "), std::string::npos);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NE(printed.err.find("[ Camera:  " + std::to_string(c) + "  Frame:  " + std::to_string(f) + " "),
+                      std::string::npos)
+                << "camera " << c << ", frame " << f;
     EXPECT_NE(printed.err.find(" Worker Id: 1  ends"), std::string::npos);
     EXPECT_NE(printed.err.find(" Worker Id: 0  killed"), std::string::npos);
     EXPECT_EQ(occurrences(printed.err, "cannot get image"), 0);
     // The room's two floor zones, four vertices each, from each camera's context.
     EXPECT_EQ(occurrences(printed.err, "2  zones from Zone-tool"), 2);
 
-    // Both cameras met on every frame camera 0 processed, and tracked both
-    // people.
+    // Both cameras met on every frame, and tracked both people.
     const FusionHistory history = program.master()->historySnapshot();
     for (int c = 0; c < 2; ++c) {
-        EXPECT_GE(history.actorsByFrame[c].size(), size_t(sceneFrames - 3)) << c;
+        EXPECT_EQ(history.actorsByFrame[c].size(), size_t(sceneFrames)) << c;
         std::set<unsigned int> people;
         for (const auto& frame : history.actorsByFrame[c])
             for (const auto& actor : frame.second)
@@ -304,9 +305,8 @@ TEST(FusionRun, PairsACameraAtHalfTheRateByItsStamps)
     ASSERT_TRUE(ended);
 
     FusionHistory history = program.master()->historySnapshot();
-    // Camera 0's last two frames are never processed: reference frames up
-    // to 56 meet frames of camera 0.
-    ASSERT_GE(history.syncByReferenceFrame[0].size(), size_t(sceneFrames - 6));
+    // Every reference frame meets a frame of camera 0, the last included.
+    ASSERT_EQ(history.syncByReferenceFrame[0].size(), size_t(sceneFrames));
     const qint64 cameraFrame = (1000 + 14) / 15; // ms, rounded up
     for (const auto& pair : history.syncByReferenceFrame[0]) {
         const qint64 late = history.syncByReferenceFrame[1].at(pair.first).msecsTo(pair.second);

@@ -94,12 +94,13 @@ TEST_F(BipartiteMatchingTest, EdgesScoresAndCosts)
         int firstB;
         std::vector<Point> b;
         size_t segments;
-        double timeScore;  // merged duration (last - first frame) over the span
+        double timeScore;  // merged duration (last - first frame) over the span, both ends included
         double spaceScore; // 0 when not checked (a warped score)
     };
     const Point none(0, 0);
     const std::vector<Case> cases = {
-        {"identical", line(8, 100, 200, 10, 0), 1, line(8, 100, 200, 10, 0), 2, 600.0 / 7, 100.0},
+        // Frames 1-8 merged, the trajectories' last frame included.
+        {"identical", line(8, 100, 200, 10, 0), 1, line(8, 100, 200, 10, 0), 2, 700.0 / 8, 100.0},
         {"disjoint", line(4, 100, 200, 10, 0), 20, line(4, 100, 200, 10, 0), 2, 0.0, 0.0},
         // Too short to be warped: scored by its one pixel of distance.
         {"two frames in common",
@@ -107,11 +108,11 @@ TEST_F(BipartiteMatchingTest, EdgesScoresAndCosts)
          1,
          {{101, 200}, {111, 200}, {120, 200}, {130, 200}, {140, 200}, none, none, none},
          4,
-         100.0 / 7,
+         100.0 / 8,
          100.0 - 1.0 / 8},
         // 80 pixels apart point by point would score 90; the warping finds
         // a closer alignment.
-        {"offset by 80", line(9, 100, 200, 10, 0), 1, line(9, 180, 200, 10, 0), 2, 87.5, 0.0},
+        {"offset by 80", line(9, 100, 200, 10, 0), 1, line(9, 180, 200, 10, 0), 2, 800.0 / 9, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,12 +205,10 @@ TEST_F(BipartiteMatchingTest, ShortMergedRunsAreNotWarped)
 {
     BipartiteMatching matching(root);
     const Point none(0, 0);
-    // Frames 1-2 in common (two points), then 5-7 (three points).
-    build(matching,
-          {track(1, 1, 1, {{100, 200}, {110, 200}, none, none, {140, 200}, {150, 200}, {160, 200},
-                           {170, 200}})},
-          {track(2, 1, 1, {{100, 200}, {110, 200}, none, none, {145, 200}, {155, 200}, {165, 200},
-                           {170, 200}})});
+    // Frames 1-2 in common (two points), then 5-7 (three points), the
+    // trajectories' last frame 7 among them.
+    build(matching, {track(1, 1, 1, {{100, 200}, {110, 200}, none, none, {140, 200}, {150, 200}, {160, 200}})},
+          {track(2, 1, 1, {{100, 200}, {110, 200}, none, none, {145, 200}, {155, 200}, {165, 200}})});
     const TrajectoryFusion& fusion = matching.fusions.at({1, 1});
     ASSERT_EQ(fusion.segments.size(), 4u);
     EXPECT_EQ(fusion.costs[0], 100.0);
@@ -279,6 +278,9 @@ TEST_F(BipartiteMatchingTest, AssociationReportAndRemainingTrajectories)
     EXPECT_EQ(matching.fusionCount, 7);
     EXPECT_EQ(fused.back()->getIdent(), 7u);
     EXPECT_FALSE(readAll(root + "initVideo2/trajectory4.dat").empty());
+    // Fused alone over every frame of its own, its last (35) included.
+    EXPECT_EQ(fused.back()->getSync().getFrameNumber(), 35u);
+    EXPECT_EQ(fused.back()->getLinkedPhysicalObjectList().size(), 6u);
 }
 
 TEST_F(BipartiteMatchingTest, ReportNamedByTimeAndNeverClaimedWhenUnwritten)

@@ -218,14 +218,15 @@ TEST_F(MergeTest, TwoCameraPairWeightsByReliability)
         bool made;
         cv::Point2f fused;
         double reliability;
+        const char* type; // a frame one camera placed is no placeholder
     };
     const Frame frames[] = {
-        {"weighted mean", 0.6, 0.2, false, false, {1, 1, 1000}, true, {110, 210}, 0.4},
-        {"placeholder in B", 0.5, 0, false, true, {1, 1, 1000}, true, {100, 200}, 0.25},
-        {"placeholder in A", 0, 0.5, true, false, {0, 0, 0}, true, {140, 240}, 0.25},
-        {"both placeholders", 0, 0, true, true, {0, 0, 0}, false, {}, 0},
-        {"zero reliability, present", 0, 0, false, true, {0.5f, -2, 3}, true, {100, 200}, 0},
-        {"zero reliability, no position", 0, 0, false, true, {-1, -1, 1}, true, {0, 0}, 0},
+        {"weighted mean", 0.6, 0.2, false, false, {1, 1, 1000}, true, {110, 210}, 0.4, "PERSON"},
+        {"placeholder in B", 0.5, 0, false, true, {1, 1, 1000}, true, {100, 200}, 0.25, "PERSON"},
+        {"placeholder in A", 0, 0.5, true, false, {0, 0, 0}, true, {140, 240}, 0.25, "PERSON"},
+        {"both placeholders", 0, 0, true, true, {0, 0, 0}, false, {}, 0, ""},
+        {"zero reliability, present", 0, 0, false, true, {0.5f, -2, 3}, true, {100, 200}, 0, "PERSON"},
+        {"zero reliability, no position", 0, 0, false, true, {-1, -1, 1}, true, {0, 0}, 0, "PERSON"},
     };
     Tracklet a, b;
     a.camera = 1;
@@ -256,9 +257,9 @@ TEST_F(MergeTest, TwoCameraPairWeightsByReliability)
         EXPECT_FLOAT_EQ(fused.getCurrentPosition().x, fr.fused.x) << fr.name;
         EXPECT_FLOAT_EQ(fused.getCurrentPosition().y, fr.fused.y) << fr.name;
         EXPECT_DOUBLE_EQ(fused.getReliability(), fr.reliability) << fr.name;
+        EXPECT_EQ(fused.getType(), fr.type) << fr.name;
     }
     EXPECT_EQ(k, fusion.mergedActors.size());
-    EXPECT_EQ(fusion.mergedActors[2]->getType(), "EMPTY");
     EXPECT_TRUE(fusion.segments[0].hasBeenProcessed);
     EXPECT_TRUE(fusion.segments[1].hasBeenProcessed);
 }
