@@ -415,10 +415,15 @@ void DepthPixelStore::scatter(std::size_t p, int n, const DepthBgComp* in)
 
 void DepthPixelStore::prefetchBlock(std::size_t p, int n) const
 {
+    // As many fetches for every block, those past the components needed
+    // on their last line: their number varies from pixel to pixel in no
+    // order a branch predictor could follow.
+    if (n <= kArrayComps)
+        return;
     const char* block = reinterpret_cast<const char*>(m_blocks.data()[p].c);
-    const int bytes = (n - kArrayComps) * int(sizeof(DepthBgComp));
-    for (int at = 0; at < bytes; at += 64)
-        __builtin_prefetch(block + at, 1);
+    const int last = (n - kArrayComps) * int(sizeof(DepthBgComp)) - 1;
+    for (int at = 0; at < int(sizeof(Block)); at += 64)
+        __builtin_prefetch(block + std::min(at, last), 1);
 }
 
 int DepthPixelStore::classifyPixel(std::size_t p, int depth, const DepthModelParams& params)
@@ -433,15 +438,12 @@ int DepthPixelStore::classifyPixel(std::size_t p, int depth, const DepthModelPar
     return label;
 }
 
-int DepthPixelStore::classifyPastArrays(std::size_t p, int depth, float tolerance, const ClassifyingParams& params)
+int DepthPixelStore::classifyPastArrays(std::size_t p, int depth, int idx, float tolerance,
+                                        const ClassifyingParams& params)
 {
     const int n = m_nComps[p], f = m_frameNo[p];
     const float d = static_cast<float>(depth);
     // The first component that matches, unless a later one is background.
-    int idx = -1;
-    for (int k = 0; k < std::min(n, kArrayComps) && idx == -1; ++k)
-        if (std::fabs(m_mu[k][p] - d) < tolerance)
-            idx = k;
     int label = LabelForeground;
     const float mu0 = m_mu[0][p];
     const DepthBgComp* block = m_blocks.data()[p].c;
@@ -610,9 +612,11 @@ const std::size_t kBatch = 256;
 #define VYR_VECTOR_CLONES
 #endif
 
-// One byte per pixel of a batch: 1 when it needs the whole step after the
-// first loop (the update's loop marks 2 the pixels that only need their
-// first two components swapped).
+// One byte per pixel of a batch: other than 0 when it needs the whole step
+// after the first loop (the classification's loop marks such a pixel with 2
+// more than the first of its components in the arrays that matches, -1 for
+// none; the update's loop marks 2 the pixels that only need their first two
+// components swapped, 1 the others).
 using Need = std::uint8_t;
 
 // a where `mask` has all bits set, b where it has none: a selection the
@@ -702,7 +706,7 @@ inline int sortThree(int idx, Slot& c0, Slot& c1, Slot& c2, int& other)
 // is a new object that stays or one the pixel flickers to; settled then,
 // or when the pixel has no other component. The latest depth is recorded
 // for every pixel, the match indices for the pixels settled; the others
-// are marked.
+// are marked (with their first match among these components).
 VYR_VECTOR_CLONES
 void classifyByArrays(std::size_t count, const int* __restrict depth, ArrayFields<const int*, const float*> c,
                       const std::int8_t* __restrict nComps, const int* __restrict frameNo,
@@ -731,7 +735,9 @@ void classifyByArrays(std::size_t count, const int* __restrict depth, ArrayField
         }
         const int settled = background | (n <= 3);
         const int previous = -(old == idx) | old; // -1 when the match stays
-        needs[i] = static_cast<Need>(settled ^ 1);
+        // 2 more than the first of them that matches (-1: none) where the
+        // pixel is not settled.
+        needs[i] = static_cast<Need>(choose(-(settled ^ 1), idx + 2, 0));
         labels[i] = background ? LabelBackground : LabelForeground;
         prevMatchIdx[i] = static_cast<std::int8_t>(settled ? previous : oldPrevious);
         matchIdx[i] = static_cast<std::int8_t>(settled ? idx : old);
@@ -845,22 +851,25 @@ VYR_VECTOR_CLONES __attribute__((noinline)) void narrow(std::size_t count, const
         to[i] = static_cast<Byte>(from[i]);
 }
 
-// The positions of the pixels of a batch marked by the first loop.
+// The positions of the pixels of a batch marked by the first loop (any
+// value but 0). Eight at a time: eight unmarked pixels are passed by one
+// test; within eight with a mark, every position is written and the count
+// advanced by its mark, without a branch per pixel (marked and unmarked
+// pixels follow each other in no order a branch predictor could learn).
 void listNeeds(const Need* needs, std::size_t count, std::size_t first, std::uint32_t* rest, std::size_t& nRest)
 {
-    nRest = 0;
+    std::size_t k = 0;
     for (std::size_t i = 0; i < count; i += 8) {
         std::uint64_t eight;
         std::memcpy(&eight, needs + i, sizeof eight);
-        // One byte per pixel, 0, 1 or 2 (one bit set), the first pixel in the
-        // lowest byte.
-        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "needs are read eight at a time");
-        while (eight != 0) {
-            const int bit = __builtin_ctzll(eight);
-            rest[nRest++] = static_cast<std::uint32_t>(first + i + static_cast<std::size_t>(bit / 8));
-            eight &= eight - 1;
+        if (eight == 0)
+            continue;
+        for (std::size_t j = 0; j < 8; ++j) {
+            rest[k] = static_cast<std::uint32_t>(first + i + j);
+            k += needs[i + j] != 0;
         }
     }
+    nRest = k;
 }
 
 } // namespace
@@ -928,7 +937,8 @@ void DepthPixelStore::classify(std::size_t first, std::size_t count, const int* 
     const auto settle = [&](Batch& batch) {
         for (std::size_t i = 0; i < batch.nRest; ++i) {
             const std::size_t p = batch.rest[i];
-            labels[p - first] = classifyPastArrays(p, depth[p - first], tolerance, params.classifying);
+            labels[p - first] = classifyPastArrays(p, depth[p - first], batch.needs[p - batch.first] - 2,
+                                                   tolerance, params.classifying);
         }
     };
     inBatches(first, first + count, byArrays, fetch, settle);
@@ -952,27 +962,35 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
     // The listed pixels whose second component overtook the first are
     // settled; those learnt among the three components in the arrays
     // (batch.inArrays) are set apart; the blocks of the others are fetched.
+    // The list is first split in three without a branch per pixel (the
+    // kinds follow each other in no order a branch predictor could learn):
+    // each pixel is written on every list, the count of its own advanced.
     const auto fetch = [&](Batch& batch) {
         const int* batchCodes = codesOf(batch.first);
-        std::size_t kept = 0;
-        batch.nInArrays = 0;
+        std::uint32_t swapped[kBatch];
+        std::size_t kept = 0, nSwapped = 0, nInArrays = 0;
         for (std::size_t i = 0; i < batch.nRest; ++i) {
-            const std::size_t p = batch.rest[i];
-            if (batch.needs[p - batch.first] == 2) {
-                swapPair(p);
-                continue;
-            }
+            const std::uint32_t p = batch.rest[i];
             const int code = batchCodes[p - batch.first];
             const int n = m_nComps[p], m = m_matchIdx[p], q = m_prevMatchIdx[p], f = m_frameNo[p];
-            if (code == CodeLearn && m >= 0 && m < std::min(n, kArrayComps) && q < std::min(n, kArrayComps) &&
-                (f + 1) % 100 != 0) {
-                batch.inArrays[batch.nInArrays++] = static_cast<std::uint32_t>(p);
-                continue;
-            }
-            batch.rest[kept++] = static_cast<std::uint32_t>(p);
-            prefetchBlock(p, componentsToUpdate(p, code));
+            const int swap = batch.needs[p - batch.first] == 2;
+            const int inArrays = (swap ^ 1) & (code == CodeLearn) & (m >= 0) & (m < n) & (m < kArrayComps) &
+                                 (q < n) & (q < kArrayComps) & ((f + 1) % 100 != 0);
+            swapped[nSwapped] = p;
+            nSwapped += static_cast<std::size_t>(swap);
+            batch.inArrays[nInArrays] = p;
+            nInArrays += static_cast<std::size_t>(inArrays);
+            batch.rest[kept] = p;
+            kept += static_cast<std::size_t>((swap | inArrays) ^ 1);
         }
         batch.nRest = kept;
+        batch.nInArrays = nInArrays;
+        for (std::size_t i = 0; i < nSwapped; ++i)
+            swapPair(swapped[i]);
+        for (std::size_t i = 0; i < kept; ++i) {
+            const std::size_t p = batch.rest[i];
+            prefetchBlock(p, componentsToUpdate(p, batchCodes[p - batch.first]));
+        }
     };
     // Pixels learnt among the three components in the arrays, their
     // fields copied one after the other for the loop that learns them.

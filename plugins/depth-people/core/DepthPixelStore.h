@@ -122,9 +122,10 @@ private:
         return f;
     }
     // The classification of pixel p, as classifyPixel, when none of its
-    // components in the arrays makes `depth` background: only the others
-    // are tested, where they lie.
-    int classifyPastArrays(std::size_t p, int depth, float tolerance, const ClassifyingParams& params);
+    // components in the arrays makes `depth` background (`idx`: the first of
+    // them that matches it, -1 none): only the others are tested, where they
+    // lie.
+    int classifyPastArrays(std::size_t p, int depth, int idx, float tolerance, const ClassifyingParams& params);
     // The components [0, n) the update of pixel p by `code` reads or writes.
     int componentsToUpdate(std::size_t p, int code) const;
     // The update of pixel p by `code`: learning without a clean-up where the
