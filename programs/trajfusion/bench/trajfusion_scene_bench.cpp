@@ -63,8 +63,9 @@
 // memory_2400: the room as described played forwards and backwards to
 // 2,400 frames per camera (frame folders linking to the rendered files,
 // stamps going on at 30 fps) through the whole chain with the real
-// detection: resident memory at each quarter of the run and its growth per
-// frame over the second half (goal: flat). Run it on its own with
+// detection: the lowest and highest resident memory in each quarter of the
+// run and the growth of the lowest per frame from the second quarter to the
+// fourth (goal: flat). Run it on its own with
 // --benchmark_filter=memory (about 6 minutes).
 //
 // Set VYR_FUSION_BENCH_KEEP to a folder to keep the rendered scenes there
@@ -101,6 +102,7 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -647,18 +649,34 @@ void memory(benchmark::State& state)
             state.SkipWithError("the run was too short to sample");
             return;
         }
+        // The looped scene's busy stretches raise the resident memory for a
+        // while and give it back, so each quarter is read by its lowest and
+        // highest sample; growth is that of the lowest from the second
+        // quarter to the fourth.
         const int frames = residentByFrame.rbegin()->first;
-        const auto at = [&](int frame) { return residentByFrame.lower_bound(frame)->second; };
-        const double half = at(frames / 2);
-        const double end = residentByFrame.rbegin()->second;
-        for (int quarter = 1; quarter <= 4; ++quarter)
-            state.counters["rss_mb_q" + std::to_string(quarter)] = at(frames * quarter / 4);
+        double lowest[4], highest[4];
+        for (int q = 0; q < 4; ++q) {
+            lowest[q] = std::numeric_limits<double>::max();
+            highest[q] = 0;
+        }
+        for (const auto& [frame, mb] : residentByFrame) {
+            const int q = std::min(3, frame * 4 / std::max(1, frames));
+            lowest[q] = std::min(lowest[q], mb);
+            highest[q] = std::max(highest[q], mb);
+        }
+        const double kbPerFrame = (lowest[3] - lowest[1]) * 1024.0 / std::max(1, frames / 2);
+        for (int q = 0; q < 4; ++q) {
+            state.counters["rss_mb_low_q" + std::to_string(q + 1)] = lowest[q];
+            state.counters["rss_mb_high_q" + std::to_string(q + 1)] = highest[q];
+        }
         state.counters["frames"] = frames;
-        state.counters["kb_per_frame_2nd_half"] = (end - half) * 1024.0 / std::max(1, frames - frames / 2);
+        state.counters["kb_per_frame_q2_q4"] = kbPerFrame;
         state.counters["ms_per_frame"] = elapsed / std::max(1, frames);
-        std::printf("memory over %d reference frames with the real detection: %.0f, %.0f, %.0f, %.0f MB at each "
-                    "quarter, %.1f KB a frame over the second half (goal: flat)\n",
-                    frames, at(frames / 4), half, at(frames * 3 / 4), end, (end - half) * 1024.0 / std::max(1, frames - frames / 2));
+        std::printf("memory over %d reference frames with the real detection, lowest / highest in each quarter: "
+                    "%.0f / %.0f, %.0f / %.0f, %.0f / %.0f, %.0f / %.0f MB; the lowest grows %.1f KB a frame "
+                    "from the second quarter to the fourth (goal: flat)\n",
+                    frames, lowest[0], highest[0], lowest[1], highest[1], lowest[2], highest[2], lowest[3],
+                    highest[3], kbPerFrame);
     }
     mroPluginManager::instance()->uninitialize();
 }
