@@ -133,12 +133,6 @@ bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads)
                        [&c](const HeadCenter& h) { return floorDistance(h.pos3D, c.pos3D) >= kMinHeadDistance; });
 }
 
-bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads)
-{
-    return isApart(c, heads) &&
-           std::none_of(heads.begin(), heads.end(), [&c](const HeadCenter& h) { return isOnePersonsColumn(h, c); });
-}
-
 bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor)
 {
     return isApart(c, heads) && std::none_of(heads.begin(), heads.end(), [&c, &floor](const HeadCenter& h) {

@@ -64,10 +64,8 @@ bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b, const std::vec
 // `heads`.
 bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads);
 // True when `c` is apart from `heads` (isApart) and in no head's column
-// (isOnePersonsColumn).
-bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads);
-// The same, each column told on the floor plane `floor` when it is usable.
-bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor);
+// (isOnePersonsColumn, told on the floor plane `floor` when it is usable).
+bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor = {});
 // Adds to `heads` the head of each previous person (`previous`: objects
 // with the person flag or a head scored 0.5 or more) that lies in the
 // object's image box, or the centre of one without a head, when it is apart

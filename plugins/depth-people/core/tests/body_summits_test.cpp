@@ -130,6 +130,19 @@ std::pair<int, double> mainPerson(const Seen& s, const DepthObj& piece)
     return {best.first, piece.pixels.empty() ? 0.0 : double(best.second) / double(piece.pixels.size())};
 }
 
+// The person each piece mostly belongs to; each piece must be more than two
+// thirds one person's.
+std::vector<int> mainPeople(const Seen& s, const std::list<DepthObj>& pieces)
+{
+    std::vector<int> people;
+    for (const DepthObj& piece : pieces) {
+        const std::pair<int, double> m = mainPerson(s, piece);
+        EXPECT_GT(m.second, 2.0 / 3.0);
+        people.push_back(m.first);
+    }
+    return people;
+}
+
 const char* kSideBySide = R"([{ "id": 1, "height": 1.78, "enter": 0.0, "start": [2.45, 3.30], "heading": 230,
                                 "actions": [ { "do": "wait", "duration": 3 } ] },
                               { "id": 2, "height": 1.62, "enter": 0.0, "start": [2.78, 3.04], "heading": 230,
@@ -166,16 +179,12 @@ TEST(BodySummits, TwoPeopleSideBySideShowTwoSummitsAndComeApart)
         ASSERT_TRUE(headResegmentation::splitBySummits(s.cal, s.floor, s.obj, heads, pieces));
         EXPECT_EQ(heads.size(), 2u);
         ASSERT_EQ(pieces.size(), 2u);
-        std::vector<int> people;
-        for (const DepthObj& piece : pieces) {
-            const std::pair<int, double> m = mainPerson(s, piece);
-            // Each piece is mostly one person's: the split gives every
-            // pixel to the nearer head, so arms and legs between the two
-            // bodies may go to the other one.
-            EXPECT_GT(m.second, 2.0 / 3.0);
+        // Each piece is mostly one person's: the split gives every pixel to
+        // the nearer head, so arms and legs between the two bodies may go to
+        // the other one.
+        const std::vector<int> people = mainPeople(s, pieces);
+        for (const DepthObj& piece : pieces)
             EXPECT_FALSE(piece.border.empty());
-            people.push_back(m.first);
-        }
         EXPECT_NE(people[0], people[1]);
     }
 }
@@ -206,13 +215,8 @@ TEST(BodySummits, ShorterPersonBehindATallerOneIsSplitOff)
     std::list<DepthObj> pieces;
     ASSERT_TRUE(headResegmentation::splitBySummits(s.cal, s.floor, s.obj, heads, pieces));
     EXPECT_EQ(heads.size(), 2u);
-    std::vector<int> found;
-    for (const DepthObj& piece : pieces) {
-        const std::pair<int, double> m = mainPerson(s, piece);
-        // Every piece is mostly one person's, and each person has one.
-        EXPECT_GT(m.second, 2.0 / 3.0);
-        found.push_back(m.first);
-    }
+    // Every piece is mostly one person's, and each person has one.
+    const std::vector<int> found = mainPeople(s, pieces);
     EXPECT_NE(std::find(found.begin(), found.end(), 0), found.end());
     EXPECT_NE(std::find(found.begin(), found.end(), 1), found.end());
 }
@@ -297,12 +301,7 @@ TEST(BodySummits, SplitHoldsWhileItsPiecesStay)
             ASSERT_TRUE(headResegmentation::splitByHeads(s.cal, heads, s.obj, pieces));
         }
         ASSERT_EQ(pieces.size(), 2u);
-        std::vector<int> people;
-        for (const DepthObj& piece : pieces) {
-            const std::pair<int, double> m = mainPerson(s, piece);
-            EXPECT_GT(m.second, 2.0 / 3.0);
-            people.push_back(m.first);
-        }
+        const std::vector<int> people = mainPeople(s, pieces);
         EXPECT_NE(people[0], people[1]);
         held.clear();
         headResegmentation::splitTops(s.cal, s.floor, pieces, held);
