@@ -187,6 +187,55 @@ TEST(HeadShoulderDetection, ReliableCandidates)
     EXPECT_EQ(rows, (std::list<int>{100, 100, 100, 150, 150}));
 }
 
+// Only an upright object's low candidates are dropped: on an object that lies
+// across the view (box wider than tall) the head may lie below the mean row.
+TEST(HeadShoulderDetection, LowCandidatesOfABodyLyingAcrossTheView)
+{
+    struct Case
+    {
+        const char* name;
+        Rect box;
+        std::list<int> keptRows;
+    } cases[] = {
+        {"upright", Rect(50, 100, 150, 300), {150}},
+        {"as wide as tall", Rect(0, 100, 200, 300), {150}},
+        {"a pixel wider than tall", Rect(0, 100, 201, 300), {150, 200, 250}},
+        {"lying across", Rect(0, 180, 400, 260), {150, 200, 250}},
+    };
+    for (const Case& c : cases) {
+        DepthObj obj;
+        obj.bbox = c.box;
+        obj.meanX = 100;
+        obj.meanY = 200;
+        obj.headCenters = {candidate(100, 150, 0.3f), candidate(380, 200, 0.3f), candidate(390, 250, 0.3f)};
+        removeLowHeadCandidates(obj);
+        std::list<int> rows;
+        for (const HeadCenter& h : obj.headCenters)
+            rows.push_back(h.pos.y);
+        EXPECT_EQ(rows, c.keptRows) << c.name;
+    }
+
+    // A body lying on its side across the view, its head end nearer the
+    // camera and so lower in the image than its legs: legs and torso 240 mm
+    // thick from column 150 to 490, the head a disc of 100 mm (25 pixels)
+    // around (525, 352), below the mean row. Its head candidate survives and
+    // the classifier chooses among all the candidates.
+    Person lying([](int x, int y) {
+        const int top = 300 + (x - 150) / 17; // the body sinks 20 rows toward the head
+        const bool body = x >= 150 && x <= 490 && y >= top && y <= top + 60;
+        const bool head = (x - 525) * (x - 525) + (y - 352) * (y - 352) <= 25 * 25;
+        return body || head ? 2000 : 0;
+    });
+    ASSERT_TRUE(liesAcrossTheView(lying.obj));
+    ASSERT_LT(lying.obj.meanY, 352);
+    const cv::Ptr<cv::ml::SVM> refuse = constantSvm(false);
+    lying.update(*refuse, halfClassifier());
+    const std::list<HeadCenter>& kept = lying.obj.headCenters;
+    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const HeadCenter& h) {
+        return std::hypot(h.pos.x - 525, h.pos.y - 352) <= 10;
+    })) << "the head's candidate was dropped";
+}
+
 TEST(HeadShoulderDetection, MachineAcceptsTheFirstReliableCandidate)
 {
     Person p;
