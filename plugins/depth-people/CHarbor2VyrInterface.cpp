@@ -199,7 +199,7 @@ void convertObj(const DepthFrame& depthFrame, const CDetectDepthObjs& detector, 
 
     if (!obj.headCenters.empty()) {
         SkeletonStructure s;
-        setPosition(obj.skeleton.head, s.head);
+        setPosition(obj.reportedHead, s.head);
         s.head.pos3d = headCentreBehind(s.head.pos3d);
         setPosition(obj.skeleton.leftShoulder, s.leftShoulder);
         setPosition(obj.skeleton.rightShoulder, s.rightShoulder);

@@ -4,6 +4,7 @@
 #include "DepthSegmentation.h"
 #include "GhostRemoval.h"
 #include "HeadClassifier.h"
+#include "HeadRefinement.h"
 #include "HeadResegmentation.h"
 #include "HeadShoulderDescriptor.h"
 #include "LabelReader.h"
@@ -76,7 +77,14 @@ bool CDetectDepthObjs::detectObjs(const DepthFrame& frame, std::list<DepthObj>& 
         return false;
     depthColorProcess(frame.depthImg, frame.colourImg, objs);
     update(objs, ghosts);
+    placeReportedHeads(frame.depthImg, objs);
     return true;
+}
+
+void CDetectDepthObjs::placeReportedHeads(const TOMatrix<int>& depth, std::list<DepthObj>& objs) const
+{
+    for (DepthObj& obj : objs)
+        obj.reportedHead = headRefinement::placeOnWholeHead(calibParams, depth, labelImg, obj, obj.skeleton.head);
 }
 
 namespace {

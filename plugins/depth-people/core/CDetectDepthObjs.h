@@ -133,6 +133,10 @@ private:
     bool classifyFrame(const TOMatrix<int>& depth);
     // A new, empty background model of the same kind.
     void restartBackground();
+    // Each object's reported head point: its skeleton's head, placed on the
+    // whole head with the readings the segmentation left out. Runs last, so
+    // that nothing the frame decides, nor the next frame, reads it.
+    void placeReportedHeads(const TOMatrix<int>& depth, std::list<DepthObj>& objs) const;
 
     // The per-object appearance analysis (head, shoulders, skeleton) the
     // correspondence runs, bound to this frame's maps and the loaded models.

@@ -93,6 +93,11 @@ public:
     bool isStableBox = false;
     bool isMatched = false;
     skeleton::Skeleton skeleton;
+    // The head point the object is reported with: the skeleton's head, moved
+    // onto the whole head once the frame's decisions are taken
+    // (HeadRefinement.h). No stage of the detection reads it, and the
+    // selective copy leaves it out.
+    skeleton::Position reportedHead;
 };
 
 // Clears `to`, then appends for each object of `from` a default object that

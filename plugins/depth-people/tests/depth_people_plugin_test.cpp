@@ -278,6 +278,10 @@ TEST(DepthPeopleBridge, ObjectsBecomePeopleUnlessTooSmall)
     objs.back().skeleton.head.col = 120;
     objs.back().skeleton.head.pos3d = Geometry::Pos3D(55, -700, 1900);
     objs.back().skeleton.sideView = true;
+    // The head is reported from the point placed on the whole head; the body
+    // plane keeps the skeleton's head.
+    objs.back().reportedHead = objs.back().skeleton.head;
+    objs.back().reportedHead.col = 121;
     PhysicalObjs people;
     people.emplace_back(); // the list is emptied first
     createVyrObj(frame, detector, kMinAreaThreshold, objs, people);
@@ -299,7 +303,7 @@ TEST(DepthPeopleBridge, ObjectsBecomePeopleUnlessTooSmall)
     EXPECT_EQ(pixels.size(), 50u * 200u);
     // Without head candidates: the default skeleton, after an object with one too.
     EXPECT_EQ(p.getSkeleton().head.pos2d, cv::Point(-1, -1));
-    EXPECT_EQ(people.back().getSkeleton().head.pos2d.x, 120);
+    EXPECT_EQ(people.back().getSkeleton().head.pos2d.x, 121);
     // The head joint is the head's centre, a head radius behind the surface seen.
     const cv::Point3f head = people.back().getSkeleton().head.pos3d;
     const double seen = std::sqrt(55.0 * 55 + 700.0 * 700 + 1900.0 * 1900);
