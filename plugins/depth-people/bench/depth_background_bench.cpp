@@ -9,6 +9,15 @@
 // gather components: more work than in the detector). Run it on two cores
 // (taskset -c 2,3 ...) so that both threaded runs get two.
 //
+// The rows "(detector)" drive the model as the people detection drives it:
+// the detection (the sample configuration's committed models) runs once,
+// untimed, over the empty room for a second and then over the same frames
+// as the other rows, and what it did to its background model each frame is
+// recorded (DepthBgSubDrive.h: which pixels learnt, which it kept out, the
+// people among them); a model of its own is then timed alone on the same
+// frames with those update codes (keptOut%: the share of pixels not learnt).
+// MOG2's figures beside them are those of the same frames.
+//
 // Counters: median time per frame, the mean over the scene's frames of each
 // frame's fastest pass (best ms/frame: what is left of a frame's time when
 // other programs' load is taken away, for comparisons on a shared machine),
@@ -20,9 +29,12 @@
 // background). At the end a table sets the figures beside MOG2's and the
 // goal.
 
+#include "CHarbor2VyrInterface.h"
+#include "DepthBgSubDrive.h"
 #include "DepthMatrix.h"
 #include "MultiThreadDepthBgSub.h"
 #include "SceneGenerator.h"
+#include "vyrDataPhysicalObject.h"
 
 // Every heap allocation of the process is counted (MOG2's image buffers
 // included), so that the timed loops can report how many happen per frame.
@@ -41,6 +53,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +65,9 @@ const int kFrames = 45; // 1.5 s at 30 frames per second, played again and again
 const int kTimedFrames = 300;
 
 const char* kSceneNames[] = {"empty room", "1 person", "", "3 people"};
+const char* kDetectorSceneNames[] = {"empty room (detector)", "1 person (detector)", "", "3 people (detector)"};
+// Frames of the empty room the detection learns before the scene's frames.
+const int kEmptyRoomFrames = 30;
 
 // People walking through the empty room of the sample scenes.
 const char* kPeople[] = {
@@ -71,14 +87,9 @@ struct SceneFrames
     std::vector<cv::Mat> depth8;      // the same frames for MOG2
 };
 
-// Renders the scene once per process: `people` is 0, 1 or 3.
-const SceneFrames& frames(int people)
+// The sample room with `people` (0, 1 or 3) walking in it.
+SceneDescription sceneOf(int people)
 {
-    static std::map<int, SceneFrames> cache;
-    auto found = cache.find(people);
-    if (found != cache.end())
-        return found->second;
-
     QFile file(VYR_TESTDATA_DIR "/scenes/empty-room.json");
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "depth_background_bench: cannot read %s\n", VYR_TESTDATA_DIR "/scenes/empty-room.json");
@@ -93,7 +104,18 @@ const SceneFrames& frames(int people)
         std::fprintf(stderr, "depth_background_bench: %s\n", error.toUtf8().constData());
         std::exit(1);
     }
-    SceneGenerator generator(scene);
+    return scene;
+}
+
+// Renders the scene once per process: `people` is 0, 1 or 3.
+const SceneFrames& frames(int people)
+{
+    static std::map<int, SceneFrames> cache;
+    auto found = cache.find(people);
+    if (found != cache.end())
+        return found->second;
+
+    SceneGenerator generator(sceneOf(people));
     SceneFrames& out = cache[people];
     for (int f = 0; f < kFrames; ++f) {
         SceneRenderer::Frame image;
@@ -104,6 +126,85 @@ const SceneFrames& frames(int people)
         image.depth.convertTo(eight, CV_8U, 255.0 / 8000.0);
         out.depth8.push_back(eight);
     }
+    return out;
+}
+
+// The model's frames as the detection drives it: the empty room's frames,
+// then the scene's as the other rows play them (a pass to warm up, then the
+// timed ones), with the update codes the detection gave the model at each.
+struct DetectorDrive
+{
+    std::vector<TOMatrix<int>> emptyRoom;
+    DepthBgSub::UpdateRecord record;
+
+    std::size_t frames() const { return record.frames(); }
+    const TOMatrix<int>& depth(const SceneFrames& scene, std::size_t k) const
+    {
+        return k < emptyRoom.size() ? emptyRoom[k] : scene.depth[(k - emptyRoom.size()) % scene.depth.size()];
+    }
+};
+
+// Runs the detection once per scene over its frames and records its updates.
+const DetectorDrive& detectorDrive(int people)
+{
+    static std::map<int, DetectorDrive> cache;
+    auto found = cache.find(people);
+    if (found != cache.end())
+        return found->second;
+
+    const SceneFrames& scene = frames(people);
+    DetectorDrive& out = cache[people];
+    // The frames again, in colour too (the detection reads both).
+    const SceneDescription description = sceneOf(0);
+    SceneGenerator emptyRoom(description), withPeople(sceneOf(people));
+    std::vector<cv::Mat> colour, depth16;
+    for (int f = 0; f < kEmptyRoomFrames + int(scene.depth.size()); ++f) {
+        SceneRenderer::Frame image;
+        std::vector<PersonTruth> truth;
+        const bool empty = f < kEmptyRoomFrames;
+        (empty ? emptyRoom : withPeople).renderFrame(empty ? f : f - kEmptyRoomFrames, 0, image, truth);
+        colour.push_back(image.colour);
+        depth16.push_back(image.depth);
+        if (empty)
+            out.emptyRoom.push_back(toDepthMatrix(image.depth));
+        else if (toDepthMatrix(image.depth).data != scene.depth[std::size_t(f - kEmptyRoomFrames)].data) {
+            std::fprintf(stderr, "depth_background_bench: the scene renders other frames the second time\n");
+            std::exit(1);
+        }
+    }
+
+    Harbor2Vyr::CHarbor2VyrInterface bridge;
+    std::string error;
+    std::streambuf* console = std::cout.rdbuf(nullptr); // the loaders' lines, a line break per frame
+    if (!bridge.setParameterFile("paramsNew.txt", VYR_MONITORING_CONFIG "/depthSegmentation/", error)) {
+        std::cout.rdbuf(console);
+        std::fprintf(stderr, "depth_background_bench: %s\n", error.c_str());
+        std::exit(1);
+    }
+    // The camera's intrinsics and the room's floor in camera millimetres,
+    // as the programs give them to the detection.
+    const SceneDescription::Camera& c = description.cameras.at(0);
+    bridge.setCalibrationParams(c.cx, c.cy, c.fx, c.fy);
+    SceneRenderer& camera = emptyRoom.renderer(0);
+    const Vec3 o = camera.toCamera(Vec3(0, 0, 0)) * 1000.0;
+    const Vec3 n = (camera.toCamera(Vec3(1, 0, 0)) * 1000.0 - o).cross(camera.toCamera(Vec3(0, 1, 0)) * 1000.0 - o)
+                       .normalized();
+    bridge.getDetector().setFloorPlane({n.x, n.y, n.z, -n.dot(o)});
+
+    const DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>& model = bridge.getDetector().getBackground();
+    const std::size_t total = std::size_t(kEmptyRoomFrames) + scene.depth.size() + std::size_t(kTimedFrames);
+    std::vector<int> counts; // the model's update counts after the last frame
+    PhysicalObjs objects;
+    for (std::size_t k = 0; k < total; ++k) {
+        const std::size_t f = k < out.emptyRoom.size()
+                                  ? k
+                                  : out.emptyRoom.size() + (k - out.emptyRoom.size()) % scene.depth.size();
+        CSynchronizer stamp;
+        stamp.setDateTime(description.frameTime(int(k)));
+        bridge.apply(Harbor2Vyr::Frame(colour[f], depth16[f], stamp), objects);
+        out.record.add(counts, model.pixels);
+    }
+    std::cout.rdbuf(console);
     return out;
 }
 
@@ -195,6 +296,58 @@ void runModel(benchmark::State& state, BesideMog2::Who who)
     fg.report(state);
 }
 
+// The model alone, driven as the detection drove it (see DetectorDrive).
+template <class Model>
+void runModelAsDetected(benchmark::State& state, BesideMog2::Who who)
+{
+    const SceneFrames& scene = frames(int(state.range(0)));
+    const DetectorDrive& drive = detectorDrive(int(state.range(0)));
+    const double before = residentMegabytes(true);
+    auto model = std::make_unique<Model>();
+    TOMatrix<int> labels, codes;
+    // Warm-up: the empty room and a pass over the scene.
+    const std::size_t warm = drive.emptyRoom.size() + scene.depth.size();
+    for (std::size_t k = 0; k < warm; ++k) {
+        drive.record.codes(k, codes);
+        model->detectAll(drive.depth(scene, k), labels);
+        model->update(codes);
+    }
+    std::size_t i = 0;
+    Foreground fg;
+    FrameTimes times;
+    FastestPasses fastest;
+    double keptOut = 0;
+    const AllocationCounter allocations;
+    for (auto _ : state) {
+        // The record holds the timed frames once; a longer run plays them again.
+        const std::size_t k = warm + i++ % (drive.frames() - warm);
+        const TOMatrix<int>& d = drive.depth(scene, k);
+        state.PauseTiming();
+        drive.record.codes(k, codes);
+        state.ResumeTiming();
+        const auto start = FrameTimes::Clock::now();
+        if (!model->detectAll(d, labels) || !model->update(codes))
+            state.SkipWithError(model->lastError().c_str());
+        const auto took = FrameTimes::Clock::now() - start;
+        times.add(took);
+        fastest.add((k - drive.emptyRoom.size()) % scene.depth.size(), took);
+        benchmark::DoNotOptimize(labels.data.data());
+        state.PauseTiming();
+        fg.add(labels.data, d.data, DepthBgSub::LabelForeground);
+        keptOut += double(drive.record.notLearnt(k)) / double(d.data.size());
+        state.ResumeTiming();
+    }
+    state.counters["ms/frame"] = times.median();
+    state.counters["best ms/frame"] = fastest.mean();
+    state.counters["worst/median"] = times.worstOverMedian();
+    state.counters["MB"] = residentMegabytes() - before;
+    state.counters["allocs/frame"] = double(allocations.count()) / double(state.iterations());
+    state.counters["keptOut%"] = 100.0 * keptOut / double(state.iterations());
+    BesideMog2::results().record(kDetectorSceneNames[state.range(0)], who, times.median(), times.worstOverMedian(),
+                                 residentMegabytes() - before);
+    fg.report(state);
+}
+
 void runMog2(benchmark::State& state, int threads, BesideMog2::Who who)
 {
     const SceneFrames& scene = frames(int(state.range(0)));
@@ -225,6 +378,10 @@ void runMog2(benchmark::State& state, int threads, BesideMog2::Who who)
         state.ResumeTiming();
     }
     report(state, who, times, fastest, residentMegabytes() - before, allocations);
+    // The same frames are those of the rows of the model driven as the
+    // detection drives it.
+    BesideMog2::results().record(kDetectorSceneNames[state.range(0)], who, times.median(), times.worstOverMedian(),
+                                 residentMegabytes() - before);
     fg.report(state);
     cv::setNumThreads(previous);
 }
@@ -234,6 +391,14 @@ void DepthModel_1thread(benchmark::State& s)
     runModel<DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>>(s, BesideMog2::OursOneThread);
 }
 void DepthModel_2threads(benchmark::State& s) { runModel<DepthBgSub::MultiThreadDepthBgSub>(s, BesideMog2::OursThreads); }
+void DepthModelAsDetected_1thread(benchmark::State& s)
+{
+    runModelAsDetected<DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>>(s, BesideMog2::OursOneThread);
+}
+void DepthModelAsDetected_2threads(benchmark::State& s)
+{
+    runModelAsDetected<DepthBgSub::MultiThreadDepthBgSub>(s, BesideMog2::OursThreads);
+}
 void MOG2_opencvThreads(benchmark::State& s) { runMog2(s, -1, BesideMog2::Mog2Threads); }
 void MOG2_1thread(benchmark::State& s) { runMog2(s, 1, BesideMog2::Mog2OneThread); }
 
@@ -245,11 +410,14 @@ BENCHMARK(DepthModel_1thread)->VYR_SCENES;
 BENCHMARK(MOG2_1thread)->VYR_SCENES;
 BENCHMARK(DepthModel_2threads)->VYR_SCENES;
 BENCHMARK(MOG2_opencvThreads)->VYR_SCENES;
+BENCHMARK(DepthModelAsDetected_1thread)->VYR_SCENES;
+BENCHMARK(DepthModelAsDetected_2threads)->VYR_SCENES;
 
 int main(int argc, char** argv)
 {
     return BesideMog2::main(argc, argv,
                             "Depth background model beside MOG2 on the same 640 x 480 frames (median time per "
-                            "frame; every pixel learns every frame)",
+                            "frame; every pixel learns every frame, but in the rows \"(detector)\", where "
+                            "the model learns what the people detection lets it learn)",
                             "model 2 thr", 1.5, 0);
 }

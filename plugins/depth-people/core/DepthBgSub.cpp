@@ -580,8 +580,9 @@ void DepthPixelStore::learnWhereKept(std::size_t p)
 void DepthPixelStore::swapPair(std::size_t p)
 {
     // The end of learn(): the matched component and the previous match move
-    // to their places (here only the second can move, past the first), the
-    // indices following their components.
+    // to their places (here within the three components in the arrays), the
+    // indices following their components. The first loop of the update has
+    // learnt their counters.
     int m = m_matchIdx[p], q = m_prevMatchIdx[p];
     sortMatchedPair(m, q, [this, p](int idx, int& other) { return sortWhereKept(idx, p, other); });
     m_matchIdx[p] = static_cast<std::int8_t>(m);
@@ -592,11 +593,10 @@ namespace {
 
 // Pixels a pass takes at a time: it first settles, in one loop without
 // branches that the compiler turns into vector instructions, the pixels that
-// the components in the arrays decide (the first three for classification,
-// the first two for learning: moving a third one costs every pixel more in
-// such a loop than it saves on the few that need it); lists the others;
-// then deals with them one by one, their blocks (where they need them)
-// fetched meanwhile.
+// the components in the arrays decide (the first three: in learning, only
+// their counters, the few pixels whose components change places settled
+// after); lists the others; then deals with them one by one, their blocks
+// (where they need them) fetched meanwhile.
 const std::size_t kBatch = 256;
 
 // The first loops are also compiled for processors with wider vectors, and
@@ -615,8 +615,8 @@ const std::size_t kBatch = 256;
 // One byte per pixel of a batch: other than 0 when it needs the whole step
 // after the first loop (the classification's loop marks such a pixel with 2
 // more than the first of its components in the arrays that matches, -1 for
-// none; the update's loop marks 2 the pixels that only need their first two
-// components swapped, 1 the others).
+// none; the update's loop marks 2 the pixels that only need components in
+// the arrays moved, 1 the others).
 using Need = std::uint8_t;
 
 // a where `mask` has all bits set, b where it has none: a selection the
@@ -626,79 +626,6 @@ template <class T>
 inline T choose(T mask, T a, T b)
 {
     return b ^ ((a ^ b) & mask);
-}
-
-// One component in the registers of the loops below: its depth as bits
-// (moved, never computed with), the other fields as they are stored.
-struct Slot
-{
-    std::uint32_t mu;
-    int nSamples, lastAccessed, nConsecutive, starting;
-};
-
-template <class Int, class Float>
-inline Slot loadSlot(const ArrayFields<Int, Float>& c, int k, std::size_t i)
-{
-    const float mu = c.mu[k][i];
-    Slot s;
-    std::memcpy(&s.mu, &mu, sizeof mu);
-    s.nSamples = c.nSamples[k][i];
-    s.lastAccessed = c.lastAccessed[k][i];
-    s.nConsecutive = c.nConsecutive[k][i];
-    s.starting = c.starting[k][i];
-    return s;
-}
-
-inline void storeSlot(const ArrayFields<int*, float*>& c, int k, std::size_t i, const Slot& s)
-{
-    float mu;
-    std::memcpy(&mu, &s.mu, sizeof mu);
-    c.mu[k][i] = mu;
-    c.nSamples[k][i] = s.nSamples;
-    c.lastAccessed[k][i] = s.lastAccessed;
-    c.nConsecutive[k][i] = s.nConsecutive;
-    c.starting[k][i] = s.starting;
-}
-
-// a where `mask` is -1, b where it is 0.
-inline Slot choose(int mask, const Slot& a, const Slot& b)
-{
-    return Slot{choose(static_cast<std::uint32_t>(mask), a.mu, b.mu), choose(mask, a.nSamples, b.nSamples),
-                choose(mask, a.lastAccessed, b.lastAccessed), choose(mask, a.nConsecutive, b.nConsecutive),
-                choose(mask, a.starting, b.starting)};
-}
-
-inline int slotScore(const Slot& s) { return s.lastAccessed + s.nSamples + s.nConsecutive; }
-
-inline int slotHasDepth(const Slot& s)
-{
-    float mu;
-    std::memcpy(&mu, &s.mu, sizeof mu);
-    return mu >= 0.001f;
-}
-
-// sort() over three components: component idx (-1 to 2) moves toward 0
-// past every one of strictly lower score, one without depth never to the
-// first place while that has a depth; `other` follows its component;
-// returns the new index.
-inline int sortThree(int idx, Slot& c0, Slot& c1, Slot& c2, int& other)
-{
-    const int one = idx == 1, two = idx == 2, moves = one | two;
-    const Slot moved = choose(-two, c2, c1);
-    const int s = slotScore(moved);
-    const int pastFirst = (slotHasDepth(moved) | (slotHasDepth(c0) ^ 1)) & (slotScore(c0) < s);
-    const int pastSecond = slotScore(c1) < s;
-    // The new place: 0 or 1 for the second; 0, 1 or 2 for the third.
-    const int p = one ? 1 - pastFirst : two ? 2 - pastSecond * (1 + pastFirst) : idx;
-    const int at0 = moves & (p == 0), at1 = moves & (p == 1), at2 = two & (p == 2);
-    const Slot n1 = choose(-at1, moved, choose(-at0, c0, c1));
-    const Slot n2 = choose(-at2, moved, choose(-(two & (p < 2)), c1, c2));
-    c0 = choose(-at0, moved, c0);
-    c1 = n1;
-    c2 = n2;
-    const int shifted = (other >= p) & (other < idx);
-    other = choose(-moves, choose(-(other == idx), p, other + shifted), other);
-    return p;
 }
 
 // Classification by the components in the arrays, as classify() comes out
@@ -745,91 +672,68 @@ void classifyByArrays(std::size_t count, const int* __restrict depth, ArrayField
     }
 }
 
-// Learning of the pixels whose depth one of their first two components
-// matched, the other one (if any) matched before, with no clean-up due (or
-// one that removes nothing from a pixel with no other component), as
-// learn() comes out for them: of the two only the second can move, past
-// the first when its score has become higher (a component without depth
-// never passes one with a depth). The loop updates their counters only;
-// their depths and starting frames are neither read nor written, so that
-// this pass, which runs over every pixel, streams only the counters. The
-// pixels whose second component comes to score higher than the first are
-// marked 2 (swapPair() settles them), the others 1 (those left untouched
-// by their code excepted).
+// Learning of the pixels whose depth one of the components in the arrays
+// matched, the one matched before (if any) among them too, with no
+// clean-up due (or one that removes nothing from a pixel whose components
+// all lie in the arrays), as learn() comes out for them. The loop updates their
+// counters only; their depths and starting frames are neither read nor
+// written, so that this pass, which runs over every pixel, streams only the
+// counters. A component that was changed may come to score higher than the
+// one before it, and then moves (a component without depth never passes
+// one with a depth): such pixels are marked 2 (swapPair() settles them),
+// the others 1 (those left untouched by their code excepted).
 VYR_VECTOR_CLONES
-void learnByPair(std::size_t count, const int* __restrict codes, const int* __restrict nComps,
-                 const int* __restrict matchIdx, const int* __restrict prevMatchIdx, int* __restrict frameNo,
-                 ArrayFields<int*, float*> c, int* __restrict needs, int forgetThreshold)
+void learnByArrays(std::size_t count, const int* __restrict codes, const int* __restrict nComps,
+                   const int* __restrict matchIdx, const int* __restrict prevMatchIdx, int* __restrict frameNo,
+                   ArrayFields<int*, float*> c, int* __restrict needs, int forgetThreshold)
 {
     int* __restrict nSamples0 = c.nSamples[0];
     int* __restrict nSamples1 = c.nSamples[1];
+    int* __restrict nSamples2 = c.nSamples[2];
     int* __restrict lastAccessed0 = c.lastAccessed[0];
     int* __restrict lastAccessed1 = c.lastAccessed[1];
+    int* __restrict lastAccessed2 = c.lastAccessed[2];
     int* __restrict nConsecutive0 = c.nConsecutive[0];
     int* __restrict nConsecutive1 = c.nConsecutive[1];
+    int* __restrict nConsecutive2 = c.nConsecutive[2];
 #pragma GCC ivdep // the arrays never overlap
     for (std::size_t i = 0; i < count; ++i) {
         const int code = codes[i], n = nComps[i], m = matchIdx[i], q = prevMatchIdx[i], f = frameNo[i];
         const int learning = code == CodeLearn;
         const int noCleanUp = static_cast<unsigned>(f + 1) % 100u != 0;
         const int g = f + 1;
-        const int accessed0 = lastAccessed0[i], accessed1 = lastAccessed1[i];
+        const int accessed0 = lastAccessed0[i], accessed1 = lastAccessed1[i], accessed2 = lastAccessed2[i];
         // On a clean-up, removeOldComponent() would remove a component
         // unseen for longer than its matches and the threshold (the one
         // matched now never is).
-        const int candidate = learning & (m >= 0) & (m < 2) & (m < n) & (q < 2) & (q < n) & (noCleanUp | (n <= 2));
+        const int candidate = learning & (m >= 0) & (m < 3) & (m < n) & (q < 3) & (q < n) & (noCleanUp | (n <= 3));
         const int forgotten0 = (n > 0) & (m != 0) & (accessed0 - g + nSamples0[i] < -forgetThreshold);
         const int forgotten1 = (n > 1) & (m != 1) & (accessed1 - g + nSamples1[i] < -forgetThreshold);
-        const int pair = candidate & (noCleanUp | ((forgotten0 | forgotten1) ^ 1));
-        const int rest = (pair ^ 1) & (learning | (code == CodeReset) | (code == CodeIntegrate));
-        const int a0 = nConsecutive0[i] + (pair & (q == 0)), a1 = nConsecutive1[i] + (pair & (q == 1));
-        const int s0 = nSamples0[i] + (pair & (m == 0)), s1 = nSamples1[i] + (pair & (m == 1));
-        const int l0 = choose(-(pair & (m == 0)), g, accessed0), l1 = choose(-(pair & (m == 1)), g, accessed1);
-        // Only a second component that was changed can come to score higher.
-        const int overtakes = pair & ((m == 1) | (q == 1)) & (l0 + s0 + a0 < l1 + s1 + a1);
+        const int forgotten2 = (n > 2) & (m != 2) & (accessed2 - g + nSamples2[i] < -forgetThreshold);
+        const int learnt = candidate & (noCleanUp | ((forgotten0 | forgotten1 | forgotten2) ^ 1));
+        const int rest = (learnt ^ 1) & (learning | (code == CodeReset) | (code == CodeIntegrate));
+        const int a0 = nConsecutive0[i] + (learnt & (q == 0)), a1 = nConsecutive1[i] + (learnt & (q == 1)),
+                  a2 = nConsecutive2[i] + (learnt & (q == 2));
+        const int s0 = nSamples0[i] + (learnt & (m == 0)), s1 = nSamples1[i] + (learnt & (m == 1)),
+                  s2 = nSamples2[i] + (learnt & (m == 2));
+        const int l0 = choose(-(learnt & (m == 0)), g, accessed0), l1 = choose(-(learnt & (m == 1)), g, accessed1),
+                  l2 = choose(-(learnt & (m == 2)), g, accessed2);
+        // Only a component that was changed can come to score higher than
+        // the one before it.
+        const int score0 = l0 + s0 + a0, score1 = l1 + s1 + a1, score2 = l2 + s2 + a2;
+        const int overtakes =
+            learnt & ((((m == 1) | (q == 1)) & (score0 < score1)) | (((m == 2) | (q == 2)) & (score1 < score2)));
         needs[i] = rest | (overtakes << 1);
         nSamples0[i] = s0;
         nSamples1[i] = s1;
+        nSamples2[i] = s2;
         lastAccessed0[i] = l0;
         lastAccessed1[i] = l1;
+        lastAccessed2[i] = l2;
         nConsecutive0[i] = a0;
         nConsecutive1[i] = a1;
-        frameNo[i] = f + pair;
-    }
-}
-
-// Learning of pixels whose depth one of the components in the arrays
-// matched, the one matched before (if any) among them too, with no clean-up
-// due, as learn() comes out for them; their fields copied one after the
-// other (`count` of them).
-VYR_VECTOR_CLONES
-void learnInArrays(std::size_t count, int* __restrict matchIdx, int* __restrict prevMatchIdx,
-                   int* __restrict frameNo, ArrayFields<int*, float*> c)
-{
-#pragma GCC ivdep // the arrays never overlap
-    for (std::size_t i = 0; i < count; ++i) {
-        const int m = matchIdx[i], q = prevMatchIdx[i], f = frameNo[i];
-        const int g = f + 1;
-        Slot s0 = loadSlot(c, 0, i), s1 = loadSlot(c, 1, i), s2 = loadSlot(c, 2, i);
-        s0.nConsecutive += q == 0;
-        s1.nConsecutive += q == 1;
-        s2.nConsecutive += q == 2;
-        s0.nSamples += m == 0;
-        s1.nSamples += m == 1;
-        s2.nSamples += m == 2;
-        s0.lastAccessed = choose(-(m == 0), g, s0.lastAccessed);
-        s1.lastAccessed = choose(-(m == 1), g, s1.lastAccessed);
-        s2.lastAccessed = choose(-(m == 2), g, s2.lastAccessed);
-        // sortUpdatedComp(): the lower index first.
-        int a = choose(-(m < q), m, q), b = choose(-(m < q), q, m);
-        a = sortThree(a, s0, s1, s2, b);
-        b = sortThree(b, s0, s1, s2, a);
-        storeSlot(c, 0, i, s0);
-        storeSlot(c, 1, i, s1);
-        storeSlot(c, 2, i, s2);
-        frameNo[i] = g;
-        matchIdx[i] = choose(-(m < q), a, b);
-        prevMatchIdx[i] = choose(-(m < q), b, a);
+        nConsecutive2[i] = a2;
+        frameNo[i] = f + learnt;
     }
 }
 
@@ -881,9 +785,6 @@ struct DepthPixelStore::Batch
     Need needs[kBatch + 8] = {};
     std::uint32_t rest[kBatch];
     std::size_t nRest = 0;
-    // Those of the update's list it deals with in the arrays.
-    std::uint32_t inArrays[kBatch];
-    std::size_t nInArrays = 0;
 
     void list()
     {
@@ -947,6 +848,7 @@ void DepthPixelStore::classify(std::size_t first, std::size_t count, const int* 
 void DepthPixelStore::update(std::size_t first, std::size_t count, const int* codes, const DepthModelParams& params)
 {
     // codes[i] is that of pixel first + i.
+    static_assert(kArrayComps == 3, "the first loop learns the three components in the arrays");
     static const int learnAll[kBatch] = {}; // codes when none are given
     const auto codesOf = [&](std::size_t b) { return codes ? codes + (b - first) : learnAll; };
     const auto byArrays = [&](Batch& batch) {
@@ -955,36 +857,28 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
         widen(batch.count, m_nComps + b, n);
         widen(batch.count, m_matchIdx + b, m);
         widen(batch.count, m_prevMatchIdx + b, q);
-        learnByPair(batch.count, codesOf(b), n, m, q, m_frameNo + b, fields<int*, float*>(b), needs,
+        learnByArrays(batch.count, codesOf(b), n, m, q, m_frameNo + b, fields<int*, float*>(b), needs,
                     params.structure.forgetThreshold);
         narrow(batch.count, needs, batch.needs);
     };
-    // The listed pixels whose second component overtook the first are
-    // settled; those learnt among the three components in the arrays
-    // (batch.inArrays) are set apart; the blocks of the others are fetched.
-    // The list is first split in three without a branch per pixel (the
-    // kinds follow each other in no order a branch predictor could learn):
-    // each pixel is written on every list, the count of its own advanced.
+    // The listed pixels whose components in the arrays change places are
+    // settled; the blocks of the others are fetched. The list is first split
+    // in two without a branch per pixel (the kinds follow each other in no
+    // order a branch predictor could learn): each pixel is written on both
+    // lists, the count of its own advanced.
     const auto fetch = [&](Batch& batch) {
         const int* batchCodes = codesOf(batch.first);
         std::uint32_t swapped[kBatch];
-        std::size_t kept = 0, nSwapped = 0, nInArrays = 0;
+        std::size_t kept = 0, nSwapped = 0;
         for (std::size_t i = 0; i < batch.nRest; ++i) {
             const std::uint32_t p = batch.rest[i];
-            const int code = batchCodes[p - batch.first];
-            const int n = m_nComps[p], m = m_matchIdx[p], q = m_prevMatchIdx[p], f = m_frameNo[p];
-            const int swap = batch.needs[p - batch.first] == 2;
-            const int inArrays = (swap ^ 1) & (code == CodeLearn) & (m >= 0) & (m < n) & (m < kArrayComps) &
-                                 (q < n) & (q < kArrayComps) & ((f + 1) % 100 != 0);
+            const std::size_t swap = batch.needs[p - batch.first] == 2;
             swapped[nSwapped] = p;
-            nSwapped += static_cast<std::size_t>(swap);
-            batch.inArrays[nInArrays] = p;
-            nInArrays += static_cast<std::size_t>(inArrays);
+            nSwapped += swap;
             batch.rest[kept] = p;
-            kept += static_cast<std::size_t>((swap | inArrays) ^ 1);
+            kept += swap ^ 1;
         }
         batch.nRest = kept;
-        batch.nInArrays = nInArrays;
         for (std::size_t i = 0; i < nSwapped; ++i)
             swapPair(swapped[i]);
         for (std::size_t i = 0; i < kept; ++i) {
@@ -992,58 +886,8 @@ void DepthPixelStore::update(std::size_t first, std::size_t count, const int* co
             prefetchBlock(p, componentsToUpdate(p, batchCodes[p - batch.first]));
         }
     };
-    // Pixels learnt among the three components in the arrays, their
-    // fields copied one after the other for the loop that learns them.
-    struct Trio
-    {
-        std::uint32_t pixel[kBatch];
-        int m[kBatch], q[kBatch], frameNo[kBatch];
-        float mu[kArrayComps][kBatch];
-        int nSamples[kArrayComps][kBatch], lastAccessed[kArrayComps][kBatch], nConsecutive[kArrayComps][kBatch],
-            starting[kArrayComps][kBatch];
-    } trio;
-    ArrayFields<int*, float*> trioFields;
-    for (int k = 0; k < kArrayComps; ++k) {
-        trioFields.mu[k] = trio.mu[k];
-        trioFields.nSamples[k] = trio.nSamples[k];
-        trioFields.lastAccessed[k] = trio.lastAccessed[k];
-        trioFields.nConsecutive[k] = trio.nConsecutive[k];
-        trioFields.starting[k] = trio.starting[k];
-    }
     const auto settle = [&](Batch& batch) {
         const int* batchCodes = codesOf(batch.first);
-        const std::size_t nTrio = batch.nInArrays;
-        // Copies of the last pixel fill the loop's last vector: a loop of
-        // a whole number of vectors has no tail to run one pixel at a time.
-        const std::size_t padded = nTrio > 0 ? std::min((nTrio + 7) / 8 * 8, kBatch) : 0;
-        for (std::size_t j = 0; j < padded; ++j) {
-            const std::size_t p = batch.inArrays[std::min(j, nTrio - 1)];
-            trio.pixel[j] = static_cast<std::uint32_t>(p);
-            trio.m[j] = m_matchIdx[p];
-            trio.q[j] = m_prevMatchIdx[p];
-            trio.frameNo[j] = m_frameNo[p];
-            for (int k = 0; k < kArrayComps; ++k) {
-                trio.mu[k][j] = m_mu[k][p];
-                trio.nSamples[k][j] = m_nSamples[k][p];
-                trio.lastAccessed[k][j] = m_lastAccessed[k][p];
-                trio.nConsecutive[k][j] = m_nConsecutive[k][p];
-                trio.starting[k][j] = m_starting[k][p];
-            }
-        }
-        learnInArrays(padded, trio.m, trio.q, trio.frameNo, trioFields);
-        for (std::size_t j = 0; j < nTrio; ++j) {
-            const std::size_t p = trio.pixel[j];
-            m_matchIdx[p] = static_cast<std::int8_t>(trio.m[j]);
-            m_prevMatchIdx[p] = static_cast<std::int8_t>(trio.q[j]);
-            m_frameNo[p] = trio.frameNo[j];
-            for (int k = 0; k < kArrayComps; ++k) {
-                m_mu[k][p] = trio.mu[k][j];
-                m_nSamples[k][p] = trio.nSamples[k][j];
-                m_lastAccessed[k][p] = trio.lastAccessed[k][j];
-                m_nConsecutive[k][p] = trio.nConsecutive[k][j];
-                m_starting[k][p] = trio.starting[k][j];
-            }
-        }
         for (std::size_t i = 0; i < batch.nRest; ++i)
             updateWith(batch.rest[i], batchCodes[batch.rest[i] - batch.first], params);
     };
