@@ -148,8 +148,10 @@ private:
     int sortWhereKept(int idx, std::size_t p, int& other);
     // The learning step of pixel p when no clean-up is due.
     void learnWhereKept(std::size_t p);
-    // The end of the learning step of pixel p, whose counters the pair loop
-    // has updated, when its second component scores higher than its first.
+    // The end of the learning step of pixel p, whose counters the update's
+    // first loop has learnt, when a component in the arrays that changed
+    // now scores higher than the one before it: the matched component and
+    // the previous match move to their places among the three.
     void swapPair(std::size_t p);
 
     std::size_t m_n = 0;
