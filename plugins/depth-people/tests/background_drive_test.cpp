@@ -7,40 +7,18 @@
 #include "DepthBgSubDrive.h"
 #include "DepthMatrix.h"
 #include "MultiThreadDepthBgSub.h"
+#include "PixelModelDifference.h"
 #include "SceneGenerator.h"
 #include "vyrDataPhysicalObject.h"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <sstream>
 #include <string>
 
 using namespace DepthBgSub;
 
 namespace {
-
-// What differs between two pixel models; empty when nothing does.
-std::string difference(const CDepthPix& got, const CDepthPix& want)
-{
-    std::ostringstream out;
-    auto compare = [&out](const char* what, auto a, auto b) {
-        if (!(a == b))
-            out << what << ' ' << a << " for " << b << "; ";
-    };
-    compare("updates", got.frameNo, want.frameNo);
-    compare("components", got.nComps, want.nComps);
-    compare("last depth", got.lastDepth, want.lastDepth);
-    compare("match", got.matchIdx, want.matchIdx);
-    compare("previous match", got.prevMatchIdx, want.prevMatchIdx);
-    for (int c = 0; c < std::min(got.nComps, want.nComps); ++c) {
-        const DepthBgComp &a = got.comps[std::size_t(c)], &b = want.comps[std::size_t(c)];
-        if (!(a.mu == b.mu && a.nSamples == b.nSamples && a.lastAccessedFrame == b.lastAccessedFrame &&
-              a.nConsecutiveAccessingTimes == b.nConsecutiveAccessingTimes && a.startingFrame == b.startingFrame))
-            out << "component " << c << " differs; ";
-    }
-    return out.str();
-}
 
 // Standard output silenced while it lives (the loaders' and the frames'
 // lines).
@@ -163,7 +141,7 @@ TEST(DepthBackgroundDrive, AModelReplayingTheDetectorsUpdatesHasItsStateAndLabel
             continue;
         for (int y = 0; y < model.modelHeight(); ++y)
             for (int x = 0; x < model.modelWidth(); ++x)
-                ASSERT_EQ(difference(replay.pixelModel(x, y), model.pixelModel(x, y)), "")
+                ASSERT_EQ(pixelModelDifference(replay.pixelModel(x, y), model.pixelModel(x, y)), "")
                     << x << ',' << y << " frame " << f;
     }
     // The person was kept out of the learning (else this shows nothing).

@@ -1,5 +1,6 @@
 #include "CMogDepthBgSub.h"
 #include "MultiThreadDepthBgSub.h"
+#include "PixelModelDifference.h"
 #include "RangeDetection.h"
 #include "TwoHalves.h"
 
@@ -17,31 +18,6 @@
 using namespace DepthBgSub;
 
 namespace {
-
-// What differs between a pixel's state in a whole-frame model and a pixel
-// model of its own that saw the same depths; empty when nothing does.
-std::string differenceFromPixelModel(const CDepthPix& got, const CDepthPix& want)
-{
-    std::ostringstream out;
-    auto compare = [&out](const char* what, auto a, auto b) {
-        if (!(a == b))
-            out << what << ' ' << a << " for " << b << "; ";
-    };
-    compare("frame", got.frameNo, want.frameNo);
-    compare("components", got.nComps, want.nComps);
-    compare("last depth", got.lastDepth, want.lastDepth);
-    compare("match", got.matchIdx, want.matchIdx);
-    compare("previous match", got.prevMatchIdx, want.prevMatchIdx);
-    for (int c = 0; c < std::min(got.nComps, want.nComps); ++c) {
-        const DepthBgComp &a = got.comps[std::size_t(c)], &b = want.comps[std::size_t(c)];
-        out << (a.mu == b.mu && a.nSamples == b.nSamples && a.lastAccessedFrame == b.lastAccessedFrame &&
-                        a.nConsecutiveAccessingTimes == b.nConsecutiveAccessingTimes &&
-                        a.startingFrame == b.startingFrame
-                    ? ""
-                    : "component " + std::to_string(c) + " differs; ");
-    }
-    return out.str();
-}
 
 // One pixel classified and learnt frame after frame, as the detector does
 // for a pixel outside every person.
@@ -361,7 +337,7 @@ TEST(DepthBackgroundModel, WholeFramesBehaveAsPixelModelsOfTheirOwn)
                 for (int x = 0; x < w; ++x) {
                     const CDepthPix& want = reference[std::size_t(x + y * w)];
                     for (const CDepthPix& got : {single.pixelModel(x, y), split.pixelModel(x, y)}) {
-                        ASSERT_EQ(differenceFromPixelModel(got, want), "") << x << ',' << y << " frame " << f;
+                        ASSERT_EQ(pixelModelDifference(got, want), "") << x << ',' << y << " frame " << f;
                         float bg = 0;
                         single.getBgDepth(x, y, bg);
                         ASSERT_EQ(bg, want.getBgDepth());
@@ -427,7 +403,7 @@ TEST(DepthBackgroundModel, PixelsUnderPassingPeopleBehaveAsPixelModelsOfTheirOwn
                 for (int x = 0; x < w; ++x) {
                     const CDepthPix& want = reference[std::size_t(x + y * w)];
                     for (const CDepthPix& got : {single.pixelModel(x, y), split.pixelModel(x, y)}) {
-                        ASSERT_EQ(differenceFromPixelModel(got, want), "") << x << ',' << y << " frame " << f;
+                        ASSERT_EQ(pixelModelDifference(got, want), "") << x << ',' << y << " frame " << f;
                     }
                 }
         }
