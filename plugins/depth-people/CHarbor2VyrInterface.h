@@ -18,6 +18,7 @@
 #include "CDetectDepthObjs.h"
 #include "CSynchronizer.h"
 #include "DepthFrame.h"
+#include "HeadRefinement.h"
 #include "PhysicalObjs.h"
 
 #include <opencv2/core.hpp>
@@ -47,9 +48,9 @@ struct Frame
 
 // Smallest world-box area of a person, mm^2; smaller thresholds are raised to it.
 const int kMinAreaThreshold = 50000;
-// A head's mean radius, millimetres: half the mean of an adult head's length
-// (about 195 mm) and breadth (about 155 mm).
-const int kHeadRadius = 88;
+// A head's mean radius, millimetres (the one the reported head point is
+// placed with).
+const int kHeadRadius = headRefinement::kHeadRadiusMm;
 
 class CHarbor2VyrInterface
 {

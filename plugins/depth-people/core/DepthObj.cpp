@@ -57,3 +57,8 @@ void copy(const std::list<DepthObj>& from, std::list<DepthObj>& to)
         to.back().copy(o);
     }
 }
+
+bool liesAcrossTheView(const DepthObj& obj)
+{
+    return obj.bbox.xBottom - obj.bbox.xTop > obj.bbox.yBottom - obj.bbox.yTop;
+}

@@ -103,3 +103,8 @@ public:
 // Clears `to`, then appends for each object of `from` a default object that
 // takes the selective copy.
 void copy(const std::list<DepthObj>& from, std::list<DepthObj>& to);
+
+// True for an object whose image box is wider than tall: a body lying across
+// the view, whose head is at one end of it and may lie as low in the image as
+// its feet.
+bool liesAcrossTheView(const DepthObj& obj);

@@ -1,6 +1,7 @@
 #include "HeadRefinement.h"
 
 #include "DepthSegmentation.h"
+#include "ObjectContours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,13 +23,6 @@ struct Reading
 
 float pixelsFor(float mm, float focal, float depth) { return mm * focal / depth; }
 
-int medianDepth(std::vector<int> depths)
-{
-    const auto mid = depths.begin() + std::ptrdiff_t(depths.size() / 2);
-    std::nth_element(depths.begin(), mid, depths.end());
-    return *mid;
-}
-
 } // namespace
 
 skeleton::Position placeOnWholeHead(const CalibrationParameter& cal, const TOMatrix<int>& depthMap,
@@ -40,7 +34,7 @@ skeleton::Position placeOnWholeHead(const CalibrationParameter& cal, const TOMat
     if (!(z0 > 0) || !(cal.fx > 0) || !(cal.fy > 0) || !depthMap.sameSize(w, h) || !labelMap.sameSize(w, h) ||
         !depthMap.contains(found.col, found.line))
         return found;
-    if (obj.bbox.xBottom - obj.bbox.xTop > obj.bbox.yBottom - obj.bbox.yTop)
+    if (liesAcrossTheView(obj))
         return found;
 
     // The window the head may take: a head's size either side of the found
@@ -116,7 +110,7 @@ skeleton::Position placeOnWholeHead(const CalibrationParameter& cal, const TOMat
             depths.push_back(p.depth);
             columns += p.col;
         }
-    const int depth = medianDepth(depths);
+    const int depth = contours::median(depths);
     const int row = top + int(std::lround(pixelsFor(float(kHeadRadiusMm), cal.fy, float(depth))));
     if (row >= found.line)
         return found;

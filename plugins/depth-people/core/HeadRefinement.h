@@ -22,8 +22,9 @@ namespace headRefinement {
 // A head's size: its height, crown to chin, and the reach of the gathering
 // from the object's own pixels (millimetres).
 const int kHeadSizeMm = 250;
-// A head's radius (millimetres): the head's centre lies this far below its
-// crown.
+// A head's mean radius (millimetres): half the mean of an adult head's
+// length (about 195 mm) and breadth (about 155 mm). The head's centre lies
+// this far below its crown, and this far behind the surface seen.
 const int kHeadRadiusMm = 88;
 // Pixels without a reading the gathering looks past between two readings.
 const int kMissingReadingReach = 3;

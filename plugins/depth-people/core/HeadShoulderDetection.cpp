@@ -173,11 +173,6 @@ bool hasValidHeadShoulder(const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
     return false;
 }
 
-bool liesAcrossTheView(const DepthObj& obj)
-{
-    return obj.bbox.xBottom - obj.bbox.xTop > obj.bbox.yBottom - obj.bbox.yTop;
-}
-
 void removeLowHeadCandidates(DepthObj& obj)
 {
     if (liesAcrossTheView(obj))

@@ -76,10 +76,6 @@ void orderCandidatesFromTheTop(std::list<HeadCenter>& candidates);
 // head centre.
 bool hasValidHeadShoulder(const cv::ml::SVM& svm, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
                           DepthObj& obj);
-// True for an object whose image box is wider than tall: a body lying across
-// the view, whose head is at one end of it and may lie as low in the image as
-// its feet.
-bool liesAcrossTheView(const DepthObj& obj);
 // Drops the candidates not above the object's mean row, except on an object
 // that lies across the view: there the mean row does not tell the head's end
 // from the feet's, and the head classifier chooses among all candidates.
