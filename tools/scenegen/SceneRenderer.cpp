@@ -186,6 +186,13 @@ Vec3 SceneRenderer::toCamera(const Vec3& room) const
     return Vec3(d.dot(m_right), d.dot(m_down), d.dot(m_forward));
 }
 
+std::array<double, 4> SceneRenderer::floorPlaneCameraMm() const
+{
+    const Vec3 up = toCamera(m_camera.position + Vec3(0, 0, 1)) - toCamera(m_camera.position);
+    const Vec3 floorPoint = toCamera(Vec3(0, 0, 0)) * 1000.0;
+    return {up.x, up.y, up.z, -up.dot(floorPoint)};
+}
+
 Vec3 SceneRenderer::toRoom(const Vec3& c) const
 {
     return m_camera.position + m_right * c.x + m_down * c.y + m_forward * c.z;

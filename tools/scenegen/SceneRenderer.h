@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
     // Room point (metres) to camera frame (metres; x right, y down, z forward).
     Vec3 toCamera(const Vec3& room) const;
     Vec3 toRoom(const Vec3& cameraPoint) const;
+    // The floor (room z = 0) in camera millimetres: a x + b y + c z + d = 0,
+    // (a, b, c) the unit normal pointing up.
+    std::array<double, 4> floorPlaneCameraMm() const;
     // Pinhole projection; false when the point lies behind the camera.
     bool project(const Vec3& room, double& u, double& v) const;
 

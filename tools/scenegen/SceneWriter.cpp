@@ -188,10 +188,8 @@ bool SceneWriter::writeTruthJson(const QString& path, const SceneDescription& sc
     cam["roomToCameraRows"] = QJsonArray{arr(camera.toCamera(c.position + Vec3(1, 0, 0)) - o),
                                          arr(camera.toCamera(c.position + Vec3(0, 1, 0)) - o),
                                          arr(camera.toCamera(c.position + Vec3(0, 0, 1)) - o)};
-    // The floor plane z = 0 in camera millimetres: a x + b y + c z + d = 0.
-    const Vec3 up = camera.toCamera(c.position + Vec3(0, 0, 1)) - o;
-    const Vec3 floorPoint = cameraMm(camera, Vec3(0, 0, 0));
-    cam["floorPlaneCamera"] = QJsonArray{up.x, up.y, up.z, -up.dot(floorPoint)};
+    const std::array<double, 4> floor = camera.floorPlaneCameraMm();
+    cam["floorPlaneCamera"] = QJsonArray{floor[0], floor[1], floor[2], floor[3]};
 
     QJsonArray frameArray;
     QJsonArray strikes;

@@ -50,9 +50,11 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -185,11 +187,8 @@ const DetectorDrive& detectorDrive(int people)
     // as the programs give them to the detection.
     const SceneDescription::Camera& c = description.cameras.at(0);
     bridge.setCalibrationParams(c.cx, c.cy, c.fx, c.fy);
-    SceneRenderer& camera = emptyRoom.renderer(0);
-    const Vec3 o = camera.toCamera(Vec3(0, 0, 0)) * 1000.0;
-    const Vec3 n = (camera.toCamera(Vec3(1, 0, 0)) * 1000.0 - o).cross(camera.toCamera(Vec3(0, 1, 0)) * 1000.0 - o)
-                       .normalized();
-    bridge.getDetector().setFloorPlane({n.x, n.y, n.z, -n.dot(o)});
+    const std::array<double, 4> floor = emptyRoom.renderer(0).floorPlaneCameraMm();
+    bridge.getDetector().setFloorPlane({floor.begin(), floor.end()});
 
     const DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>& model = bridge.getDetector().getBackground();
     const std::size_t total = std::size_t(kEmptyRoomFrames) + scene.depth.size() + std::size_t(kTimedFrames);
@@ -248,16 +247,18 @@ struct FastestPasses
     }
 };
 
-void report(benchmark::State& state, BesideMog2::Who who, const FrameTimes& times, const FastestPasses& fastest,
-            double megabytes, const AllocationCounter& allocations)
+// A run's counters, and its figures in the closing table's `rows`.
+void report(benchmark::State& state, std::initializer_list<const char*> rows, BesideMog2::Who who,
+            const FrameTimes& times, const FastestPasses& fastest, double megabytes,
+            const AllocationCounter& allocations)
 {
     state.counters["ms/frame"] = times.median();
     state.counters["best ms/frame"] = fastest.mean();
     state.counters["worst/median"] = times.worstOverMedian();
     state.counters["MB"] = megabytes;
     state.counters["allocs/frame"] = double(allocations.count()) / double(state.iterations());
-    BesideMog2::results().record(kSceneNames[state.range(0)], who, times.median(), times.worstOverMedian(),
-                                 megabytes);
+    for (const char* row : rows)
+        BesideMog2::results().record(row, who, times.median(), times.worstOverMedian(), megabytes);
 }
 
 template <class Model>
@@ -292,7 +293,7 @@ void runModel(benchmark::State& state, BesideMog2::Who who)
         fg.add(labels.data, d.data, DepthBgSub::LabelForeground);
         state.ResumeTiming();
     }
-    report(state, who, times, fastest, residentMegabytes() - before, allocations);
+    report(state, {kSceneNames[state.range(0)]}, who, times, fastest, residentMegabytes() - before, allocations);
     fg.report(state);
 }
 
@@ -337,14 +338,9 @@ void runModelAsDetected(benchmark::State& state, BesideMog2::Who who)
         keptOut += double(drive.record.notLearnt(k)) / double(d.data.size());
         state.ResumeTiming();
     }
-    state.counters["ms/frame"] = times.median();
-    state.counters["best ms/frame"] = fastest.mean();
-    state.counters["worst/median"] = times.worstOverMedian();
-    state.counters["MB"] = residentMegabytes() - before;
-    state.counters["allocs/frame"] = double(allocations.count()) / double(state.iterations());
+    report(state, {kDetectorSceneNames[state.range(0)]}, who, times, fastest, residentMegabytes() - before,
+           allocations);
     state.counters["keptOut%"] = 100.0 * keptOut / double(state.iterations());
-    BesideMog2::results().record(kDetectorSceneNames[state.range(0)], who, times.median(), times.worstOverMedian(),
-                                 residentMegabytes() - before);
     fg.report(state);
 }
 
@@ -377,11 +373,10 @@ void runMog2(benchmark::State& state, int threads, BesideMog2::Who who)
         fg.add(labels, scene.depth[k].data, 255);
         state.ResumeTiming();
     }
-    report(state, who, times, fastest, residentMegabytes() - before, allocations);
     // The same frames are those of the rows of the model driven as the
     // detection drives it.
-    BesideMog2::results().record(kDetectorSceneNames[state.range(0)], who, times.median(), times.worstOverMedian(),
-                                 residentMegabytes() - before);
+    report(state, {kSceneNames[state.range(0)], kDetectorSceneNames[state.range(0)]}, who, times, fastest,
+           residentMegabytes() - before, allocations);
     fg.report(state);
     cv::setNumThreads(previous);
 }
