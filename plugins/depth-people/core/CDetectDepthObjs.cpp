@@ -81,10 +81,9 @@ bool CDetectDepthObjs::detectObjs(const DepthFrame& frame, std::list<DepthObj>& 
     return true;
 }
 
-void CDetectDepthObjs::placeReportedHeads(const TOMatrix<int>& depth, std::list<DepthObj>& objs) const
+void CDetectDepthObjs::placeReportedHeads(const TOMatrix<int>& depth, std::list<DepthObj>& objs)
 {
-    for (DepthObj& obj : objs)
-        obj.reportedHead = headRefinement::placeOnWholeHead(calibParams, depth, labelImg, obj, obj.skeleton.head);
+    carriedHeads.place(calibParams, depth, labelImg, objs);
 }
 
 namespace {
@@ -267,6 +266,7 @@ void CDetectDepthObjs::reset()
     prevObjs.clear();
     heldSplits.clear();
     heldOut.clear();
+    carriedHeads.clear();
     prevForegroundRatio = 0;
 }
 

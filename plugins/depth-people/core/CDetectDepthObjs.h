@@ -23,6 +23,7 @@
 #include "DepthFrame.h"
 #include "DepthObj.h"
 #include "HeadFeatureModels.h"
+#include "HeadRefinement.h"
 #include "SkeletonModel.h"
 #include "TDepthBgSub.h"
 #include "TOMatrix.h"
@@ -134,9 +135,11 @@ private:
     // A new, empty background model of the same kind.
     void restartBackground();
     // Each object's reported head point: its skeleton's head, placed on the
-    // whole head with the readings the segmentation left out. Runs last, so
-    // that nothing the frame decides, nor the next frame, reads it.
-    void placeReportedHeads(const TOMatrix<int>& depth, std::list<DepthObj>& objs) const;
+    // whole head with the readings the segmentation left out; a body lying
+    // across the view keeps its head at the end where last frame's reported
+    // head was (headRefinement::CarriedHeads). Runs last, so that nothing
+    // the frame decides, nor the next frame's detection, reads it.
+    void placeReportedHeads(const TOMatrix<int>& depth, std::list<DepthObj>& objs);
 
     // The per-object appearance analysis (head, shoulders, skeleton) the
     // correspondence runs, bound to this frame's maps and the loaded models.
@@ -150,6 +153,8 @@ private:
     // The tops of the pieces of last frame's splits, held into this frame
     // (headResegmentation::splitTops).
     std::vector<HeadCenter> heldSplits;
+    // Last frame's reported heads, read only by placeReportedHeads.
+    headRefinement::CarriedHeads carriedHeads;
     cv::Ptr<cv::ml::SVM> svm;
     HeadFeatureModels goodModel;
     HeadFeatureModels noiseModel;

@@ -3,6 +3,8 @@
 #include "DepthSegmentation.h"
 #include "ObjectContours.h"
 
+#include <opencv2/core.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +24,26 @@ struct Reading
 };
 
 float pixelsFor(float mm, float focal, float depth) { return mm * focal / depth; }
+
+// The share of a body's pixels that may lie beyond either of its ends along
+// its axis: a few stray readings do not make the end.
+const double kBeyondTheEnd = 0.01;
+
+Geometry::Pos3D cameraPoint(const CalibrationParameter& cal, int col, int row, float depth)
+{
+    return Geometry::Pos3D((float(col) - cal.cx) * depth / cal.fx, (float(row) - cal.cy) * depth / cal.fy, depth);
+}
+
+float distance(const Geometry::Pos3D& a, const Geometry::Pos3D& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool meets(const Rect& a, const Rect& b)
+{
+    return a.xTop <= b.xBottom && b.xTop <= a.xBottom && a.yTop <= b.yBottom && b.yTop <= a.yBottom;
+}
 
 } // namespace
 
@@ -120,6 +142,134 @@ skeleton::Position placeOnWholeHead(const CalibrationParameter& cal, const TOMat
     moved.pos3d = Geometry::Pos3D(float(moved.col - cal.cx) * float(depth) / cal.fx,
                                   float(moved.line - cal.cy) * float(depth) / cal.fy, float(depth));
     return moved;
+}
+
+skeleton::Position placeAtTheCarriedEnd(const CalibrationParameter& cal, const DepthObj& obj,
+                                        const skeleton::Position& found, const Geometry::Pos3D& carried,
+                                        float reach)
+{
+    if (!liesAcrossTheView(obj) || !(cal.fx > 0) || !(cal.fy > 0))
+        return found;
+    std::vector<Geometry::Pos3D> points;
+    points.reserve(obj.pixels.size());
+    cv::Vec3d mean(0, 0, 0);
+    for (const DepthPix& p : obj.pixels)
+        if (p.depth > 0) {
+            points.push_back(cameraPoint(cal, p.x, p.y, float(p.depth)));
+            mean += cv::Vec3d(points.back().x, points.back().y, points.back().z);
+        }
+    if (points.size() < 3)
+        return found;
+    mean *= 1.0 / double(points.size());
+
+    // The body's main axis: the leading eigenvector of its points' spread.
+    cv::Matx33d spread = cv::Matx33d::zeros();
+    for (const Geometry::Pos3D& q : points) {
+        const cv::Vec3d d(q.x - mean[0], q.y - mean[1], q.z - mean[2]);
+        spread += d * d.t();
+    }
+    cv::Matx31d values;
+    cv::Matx33d vectors;
+    if (!cv::eigen(spread, values, vectors) || !(values(0) > 0))
+        return found;
+    const cv::Vec3d axis(vectors(0, 0), vectors(0, 1), vectors(0, 2));
+    const auto along = [&](const Geometry::Pos3D& q) {
+        return (q.x - mean[0]) * axis[0] + (q.y - mean[1]) * axis[1] + (q.z - mean[2]) * axis[2];
+    };
+
+    std::vector<double> t;
+    t.reserve(points.size());
+    for (const Geometry::Pos3D& q : points)
+        t.push_back(along(q));
+    std::vector<double> sorted = t;
+    const std::size_t beyond = std::size_t(kBeyondTheEnd * double(sorted.size()));
+    std::nth_element(sorted.begin(), sorted.begin() + beyond, sorted.end());
+    const double lowEnd = sorted[beyond];
+    std::nth_element(sorted.begin(), sorted.end() - 1 - beyond, sorted.end());
+    const double highEnd = sorted[sorted.size() - 1 - beyond];
+
+    // The head's place at each end: the pixels within two head radii of it.
+    const double headSpan = 2.0 * kHeadRadiusMm;
+    skeleton::Position place[2];
+    bool placed[2] = {false, false};
+    for (int end = 0; end < 2; ++end) {
+        std::vector<int> depths;
+        double cols = 0, rows = 0;
+        std::size_t i = 0;
+        for (const DepthPix& p : obj.pixels) {
+            if (p.depth <= 0)
+                continue;
+            const double u = t[i++];
+            if (end == 0 ? u <= lowEnd + headSpan : u >= highEnd - headSpan) {
+                depths.push_back(p.depth);
+                cols += p.x;
+                rows += p.y;
+            }
+        }
+        if (depths.empty())
+            continue;
+        const double n = double(depths.size());
+        // The point handed on lies on the head's surface, a head radius in
+        // front of its centre; the median depth of a ball's pixels lies
+        // only sqrt(1/2) of its radius in front of its centre (the share of
+        // its image disc within a distance of the disc's centre grows as the
+        // square of that distance).
+        const int depth = contours::median(depths) -
+                          int(std::lround((1.0 - std::sqrt(0.5)) * double(kHeadRadiusMm)));
+        place[end].col = int(std::lround(cols / n));
+        place[end].line = int(std::lround(rows / n));
+        place[end].pos3d = cameraPoint(cal, place[end].col, place[end].line, float(depth));
+        placed[end] = true;
+    }
+    if (!placed[0] || !placed[1])
+        return found;
+    const float toLow = distance(place[0].pos3d, carried), toHigh = distance(place[1].pos3d, carried);
+    const int end = toHigh < toLow ? 1 : 0;
+    if (std::min(toLow, toHigh) > reach)
+        return found;
+
+    // A found head already at that end stays where the analysis put it.
+    if (found.col >= 0 && found.pos3d.z > 0) {
+        const double u = along(found.pos3d);
+        if (end == 0 ? u <= lowEnd + kHeadSizeMm : u >= highEnd - kHeadSizeMm)
+            return found;
+    }
+    skeleton::Position moved = found;
+    moved.col = place[end].col;
+    moved.line = place[end].line;
+    moved.pos3d = place[end].pos3d;
+    return moved;
+}
+
+void CarriedHeads::place(const CalibrationParameter& cal, const TOMatrix<int>& depthMap,
+                         const TOMatrix<int>& labelMap, std::list<DepthObj>& objs)
+{
+    std::vector<Carried> next;
+    for (DepthObj& obj : objs) {
+        skeleton::Position reported = placeOnWholeHead(cal, depthMap, labelMap, obj, obj.skeleton.head);
+        if (liesAcrossTheView(obj)) {
+            const Carried* from = nullptr;
+            for (const Carried& c : last)
+                if (c.objId == obj.objId && meets(c.bbox, obj.bbox))
+                    from = &c;
+            // A body whose pieces joined may have taken the identifier of a
+            // piece without a head: the head of a piece that is gone, on
+            // the body's box, is the body's.
+            for (const Carried& c : last)
+                if (!from && meets(c.bbox, obj.bbox) &&
+                    std::none_of(objs.begin(), objs.end(), [&c](const DepthObj& o) { return o.objId == c.objId; }))
+                    from = &c;
+            if (from) {
+                const float seconds = obj.timestamp > from->time ? float(obj.timestamp - from->time) / 1000.f : 0.f;
+                reported = placeAtTheCarriedEnd(cal, obj, reported, from->head,
+                                                float(kHeadSizeMm) + kHeadTopSpeedMmPerS * seconds);
+            }
+        }
+        obj.reportedHead = reported;
+        if (!obj.headCenters.empty() && reported.col >= 0 && reported.pos3d.z > 0)
+            next.push_back({obj.objId, obj.bbox, reported.pos3d, obj.timestamp});
+    }
+    last.swap(next);
 }
 
 } // namespace headRefinement

@@ -10,12 +10,25 @@
 // which are people, what the background learns, what the next frame's split
 // reads), the readings the segmentation left out around the found head are
 // gathered; when they carry the head on above the found point, the reported
-// point moves onto the head they make. Nothing else reads the moved point.
+// point moves onto the head they make.
+//
+// A body lying across the view has no "above": its head is one end of it,
+// and the head analysis may find it on the feet or the shoulders when the
+// two ends look alike. A head does not jump from one end of a body to the
+// other between two frames, and a person lies down from sitting or standing,
+// when the head is found well: the reported head of a lying body is carried
+// from frame to frame at the end where it was. Nothing else reads the
+// reported point.
 
 #include "CalibrationParameter.h"
 #include "TOMatrix.h"
 #include "DepthObj.h"
 #include "Skeleton.h"
+#include "bvCommon.h"
+
+#include <cstdint>
+#include <list>
+#include <vector>
 
 namespace headRefinement {
 
@@ -41,5 +54,60 @@ const int kMissingReadingReach = 3;
 skeleton::Position placeOnWholeHead(const CalibrationParameter& cal, const TOMatrix<int>& depthMap,
                                     const TOMatrix<int>& labelMap, const DepthObj& obj,
                                     const skeleton::Position& found);
+
+// The fastest a head moves (millimetres per second): a head falling freely
+// from a tall person's standing height (2 m) lands at about 6.3 m/s.
+const float kHeadTopSpeedMmPerS = 6300.f;
+
+// The head point to report for a body lying across the view whose head was
+// reported at `carried` (camera millimetres) last frame. A head does not
+// jump from one end of a body to the other: the head lies at the end of the
+// body, along the 3-D main axis of its pixels, that is nearer to `carried`.
+// `found` stays when it already lies within a head's size of that end along
+// the axis; otherwise the point moves to the head's place at that end: the
+// mean image position of the object's pixels within two head radii of the
+// end along the axis, on the head's surface in front of its centre (their
+// median depth, less what separates a ball's median pixel depth from its
+// nearest surface). `found` also stays for an
+// object that does not lie across the view, for one of too few pixels to
+// have an axis, and when the nearer end's head place lies farther than
+// `reach` (millimetres) from `carried`: no head of that body can have got
+// there since.
+skeleton::Position placeAtTheCarriedEnd(const CalibrationParameter& cal, const DepthObj& obj,
+                                        const skeleton::Position& found, const Geometry::Pos3D& carried,
+                                        float reach);
+
+// Each frame's reported heads, with last frame's carried on to the same
+// bodies.
+class CarriedHeads
+{
+public:
+    // Writes every object's `reportedHead`: its skeleton's head placed on the
+    // whole head (placeOnWholeHead); for a body lying across the view that
+    // was reported last frame with a head, at the end of the body nearer
+    // that head (placeAtTheCarriedEnd). The same body is the object that
+    // kept its identifier through the frame-to-frame correspondence and
+    // whose image box meets last frame's; a body without such a head takes
+    // the head of an object its box meets whose identifier no object keeps
+    // (pieces of a body that joined under the identifier of the piece
+    // without the head). The reach is a head's size plus
+    // what the fastest head covers in the time between the two frames. The
+    // reported heads of the objects reported with one (a head centre among
+    // their candidates) are remembered for the next frame.
+    void place(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+               std::list<DepthObj>& objs);
+    // Forgets every carried head (the detection starts again).
+    void clear() { last.clear(); }
+
+private:
+    struct Carried
+    {
+        int objId = -1;
+        Rect bbox;
+        Geometry::Pos3D head;
+        std::uint64_t time = 0; // milliseconds
+    };
+    std::vector<Carried> last;
+};
 
 } // namespace headRefinement

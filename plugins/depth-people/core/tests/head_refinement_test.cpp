@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -147,4 +150,275 @@ TEST(HeadRefinement, AHeadNotPlacedStaysAsFound)
     skeleton::Position flat = headAt(30, 37, 2000);
     flat.pos3d.z = 0;
     EXPECT_EQ(headRefinement::placeOnWholeHead(kCal, f.depth, f.labels, f.obj, flat).line, 37);
+}
+
+namespace {
+
+// A camera 1.2 m above the floor looking level: x right, y down, z ahead;
+// the floor is y = 1200.
+const CalibrationParameter kRoomCal{250.f, 250.f, 200.f, 150.f};
+const int kWidth = 400, kHeight = 300;
+const float kFloorY = 1200.f;
+const float kPi = 3.14159265f;
+
+// A person of 1.70 m: along the body from the soles (0) to the crown (1700)
+// a head (radius 90, centre 1610), a neck, a torso and two legs. `tilt` 0
+// stands, 90 lies on the back; `heading` (degrees, 0 toward the camera's
+// right, 90 away from it) is where the head goes as the body goes down
+// about the feet at `feet` on the floor.
+struct Body
+{
+    Geometry::Pos3D feet;
+    float heading = 0;
+    float tilt = 0;
+
+    Geometry::Pos3D axis() const
+    {
+        const float t = tilt * kPi / 180.f, h = heading * kPi / 180.f;
+        return {std::sin(t) * std::cos(h), -std::cos(t), std::sin(t) * std::sin(h)};
+    }
+    Geometry::Pos3D side() const
+    {
+        const float h = heading * kPi / 180.f;
+        return {-std::sin(h), 0.f, std::cos(h)};
+    }
+    // The body's origin: on the floor standing, a torso's half depth above
+    // it lying.
+    Geometry::Pos3D origin() const
+    {
+        return {feet.x, kFloorY - 110.f * std::sin(tilt * kPi / 180.f), feet.z};
+    }
+    Geometry::Pos3D at(float a, float b, float c) const
+    {
+        const Geometry::Pos3D u = axis(), v = side(), o = origin();
+        const Geometry::Pos3D w{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+        return {o.x + a * u.x + b * v.x + c * w.x, o.y + a * u.y + b * v.y + c * w.y,
+                o.z + a * u.z + b * v.z + c * w.z};
+    }
+    Geometry::Pos3D headCentre() const { return at(1610.f, 0.f, 0.f); }
+
+    static bool inside(float a, float b, float c)
+    {
+        const auto sq = [](float x) { return x * x; };
+        if (sq(a - 1610.f) + sq(b) + sq(c) <= sq(90.f))
+            return true;
+        if (a >= 1440.f && a < 1530.f)
+            return sq(b) + sq(c) <= sq(55.f);
+        if (a >= 900.f && a < 1440.f)
+            return sq(b / 170.f) + sq(c / 110.f) <= 1.f;
+        if (a >= 0.f && a < 900.f)
+            return sq(std::abs(b) - 95.f) + sq(c) <= sq(65.f);
+        return false;
+    }
+};
+
+struct Scene
+{
+    TOMatrix<int> depth;
+    TOMatrix<int> labels;
+    std::list<DepthObj> objs;
+};
+
+Pos project(const Geometry::Pos3D& p)
+{
+    return Pos(int(std::lround(kRoomCal.fx * p.x / p.z + kRoomCal.cx)),
+               int(std::lround(kRoomCal.fy * p.y / p.z + kRoomCal.cy)));
+}
+
+skeleton::Position pointAt(const Scene& s, const Geometry::Pos3D& p)
+{
+    skeleton::Position q;
+    const Pos at = project(p);
+    q.col = at.x;
+    q.line = at.y;
+    const float d = float(s.depth.get(at.x, at.y));
+    q.pos3d = Geometry::Pos3D((float(at.x) - kRoomCal.cx) * d / kRoomCal.fx,
+                              (float(at.y) - kRoomCal.cy) * d / kRoomCal.fy, d);
+    return q;
+}
+
+// The bodies seen by the camera (the nearest surface wins), one object each
+// with identifier 1, 2, ... at time `ms`. Each object's head was found on
+// its head while it stands, and on its feet once it lies across the view
+// (the error the carried head mends).
+Scene see(const std::vector<Body>& bodies, std::uint64_t ms, bool foundAtTheFeet = true)
+{
+    Scene s;
+    s.depth.init(kWidth, kHeight, 0);
+    s.labels.init(kWidth, kHeight, kRoom);
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        for (float a = 0.f; a <= 1700.f; a += 8.f)
+            for (float b = -170.f; b <= 170.f; b += 8.f)
+                for (float c = -110.f; c <= 110.f; c += 8.f) {
+                    if (!Body::inside(a, b, c))
+                        continue;
+                    const Geometry::Pos3D p = bodies[i].at(a, b, c);
+                    const Pos at = project(p);
+                    if (!s.depth.contains(at.x, at.y))
+                        continue;
+                    const int d = int(std::lround(p.z));
+                    if (s.depth.get(at.x, at.y) == 0 || d < s.depth.get(at.x, at.y)) {
+                        s.depth.set(at.x, at.y, d);
+                        s.labels.set(at.x, at.y, kBody + int(i));
+                    }
+                }
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        s.objs.emplace_back();
+        DepthObj& obj = s.objs.back();
+        obj.objId = int(i) + 1;
+        obj.curObjId = kBody + int(i);
+        obj.timestamp = ms;
+        for (int r = 0; r < kHeight; ++r)
+            for (int c = 0; c < kWidth; ++c)
+                if (s.labels.get(c, r) == obj.curObjId)
+                    segmentation::addPixel(DepthPix(c, r, s.depth.get(c, r)), obj);
+        obj.headCenters.push_back(obj.headCenter);
+        const bool lying = liesAcrossTheView(obj);
+        obj.skeleton.head =
+            pointAt(s, lying && foundAtTheFeet ? bodies[i].at(100.f, 0.f, 0.f) : bodies[i].headCentre());
+    }
+    return s;
+}
+
+// How far (pixels) the reported head lies from the head centre's image.
+float pixelsFromTheHead(const DepthObj& obj, const Body& body)
+{
+    const Pos h = project(body.headCentre());
+    const float dx = float(obj.reportedHead.col - h.x), dy = float(obj.reportedHead.line - h.y);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// A head's radius (90 mm) in pixels at the head's depth.
+float headRadiusPixels(const Body& body) { return 90.f * kRoomCal.fx / body.headCentre().z; }
+
+} // namespace
+
+// A person stands and lies down, over a second and frames 100 ms apart,
+// whichever way the head goes (right or left, nearer or farther from the
+// camera, across the view or slanting away); from the frame their body lies
+// across the view, the head analysis finds the head on the feet. The
+// reported head keeps to the head's end, within a head's radius of its
+// centre; while they stand it is the head analysis's.
+TEST(HeadRefinement, ALyingBodyKeepsItsHeadAtTheEndItCameFrom)
+{
+    struct Case
+    {
+        const char* name;
+        float heading;
+    };
+    const std::vector<Case> cases = {
+        {"toTheRightHeadFarther", 20.f},  {"toTheRightHeadNearer", -20.f}, {"toTheLeftHeadFarther", 160.f},
+        {"toTheLeftHeadNearer", 200.f},   {"slantingAwayRight", 45.f},     {"slantingNearerLeft", 225.f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        headRefinement::CarriedHeads carried;
+        int across = 0;
+        for (int step = 0; step <= 10; ++step) {
+            SCOPED_TRACE(step);
+            const Body body{{0.f, kFloorY, 3200.f}, k.heading, 9.f * float(step)};
+            Scene s = see({body}, 1000 + 100 * std::uint64_t(step));
+            carried.place(kRoomCal, s.depth, s.labels, s.objs);
+            const DepthObj& obj = s.objs.front();
+            if (!liesAcrossTheView(obj)) {
+                EXPECT_EQ(obj.reportedHead.col, obj.skeleton.head.col);
+                EXPECT_EQ(obj.reportedHead.line, obj.skeleton.head.line);
+                continue;
+            }
+            ++across;
+            EXPECT_LE(pixelsFromTheHead(obj, body), headRadiusPixels(body));
+            EXPECT_GT(obj.reportedHead.pos3d.z, 0.f);
+        }
+        EXPECT_GE(across, 3);
+    }
+}
+
+// Without last frame's head for the body the head analysis's point is
+// reported: a body first seen lying, last frame's head on a body that kept
+// its identifier but lies elsewhere now, and a head farther from both ends
+// than any head moves between two frames.
+TEST(HeadRefinement, WithoutLastFramesHeadTheFoundHeadStays)
+{
+    const Body lying{{0.f, kFloorY, 3200.f}, 20.f, 90.f};
+    {
+        SCOPED_TRACE("firstSeenLying");
+        headRefinement::CarriedHeads carried;
+        Scene s = see({lying}, 1000);
+        carried.place(kRoomCal, s.depth, s.labels, s.objs);
+        EXPECT_EQ(s.objs.front().reportedHead.col, s.objs.front().skeleton.head.col);
+        EXPECT_EQ(s.objs.front().reportedHead.line, s.objs.front().skeleton.head.line);
+    }
+    {
+        SCOPED_TRACE("sameIdentifierElsewhere");
+        headRefinement::CarriedHeads carried;
+        Scene before = see({Body{{-1500.f, kFloorY, 3200.f}, 20.f, 90.f}}, 1000, false);
+        carried.place(kRoomCal, before.depth, before.labels, before.objs);
+        Scene s = see({Body{{900.f, kFloorY, 3200.f}, 20.f, 90.f}}, 1033);
+        carried.place(kRoomCal, s.depth, s.labels, s.objs);
+        EXPECT_EQ(s.objs.front().reportedHead.col, s.objs.front().skeleton.head.col);
+    }
+    {
+        SCOPED_TRACE("fartherThanAHeadMoves");
+        headRefinement::CarriedHeads carried;
+        Scene before = see({Body{{0.f, kFloorY, 3200.f}, 20.f, 0.f}}, 1000);
+        carried.place(kRoomCal, before.depth, before.labels, before.objs);
+        Scene s = see({lying}, 1033);
+        carried.place(kRoomCal, s.depth, s.labels, s.objs);
+        EXPECT_EQ(s.objs.front().reportedHead.col, s.objs.front().skeleton.head.col);
+        // The same frames a second apart: the head may have got down.
+        headRefinement::CarriedHeads slow;
+        Scene earlier = see({Body{{0.f, kFloorY, 3200.f}, 20.f, 60.f}}, 1000, false);
+        slow.place(kRoomCal, earlier.depth, earlier.labels, earlier.objs);
+        Scene later = see({lying}, 2000);
+        slow.place(kRoomCal, later.depth, later.labels, later.objs);
+        EXPECT_LE(pixelsFromTheHead(later.objs.front(), lying), headRadiusPixels(lying));
+    }
+}
+
+// A lying body whose object took another identifier (its pieces joined
+// under the identifier of the one without the head) keeps the head of the
+// object that is gone; while that object is still there, it does not.
+TEST(HeadRefinement, ABodyJoinedUnderAnotherIdentifierKeepsTheGoneObjectsHead)
+{
+    const Body lying{{0.f, kFloorY, 3200.f}, 160.f, 90.f};
+    for (const bool gone : {true, false}) {
+        SCOPED_TRACE(gone ? "gone" : "stillThere");
+        headRefinement::CarriedHeads carried;
+        Scene before = see({lying}, 1000, false);
+        carried.place(kRoomCal, before.depth, before.labels, before.objs);
+        Scene s = see({lying}, 1033);
+        s.objs.front().objId = 2;
+        if (!gone) {
+            s.objs.emplace_back();
+            s.objs.back().objId = 1;
+        }
+        carried.place(kRoomCal, s.depth, s.labels, s.objs);
+        const DepthObj& obj = s.objs.front();
+        if (gone) {
+            EXPECT_LE(pixelsFromTheHead(obj, lying), headRadiusPixels(lying));
+        } else {
+            EXPECT_EQ(obj.reportedHead.col, obj.skeleton.head.col);
+        }
+    }
+}
+
+// Two people lie down side by side, heads at opposite ends, their boxes
+// overlapping: each keeps its own head.
+TEST(HeadRefinement, BodiesLyingSideBySideKeepTheirOwnHeads)
+{
+    headRefinement::CarriedHeads carried;
+    for (int step = 0; step <= 10; ++step) {
+        SCOPED_TRACE(step);
+        const std::vector<Body> bodies = {Body{{-300.f, kFloorY, 3000.f}, 5.f, 9.f * float(step)},
+                                          Body{{300.f, kFloorY, 3700.f}, 175.f, 9.f * float(step)}};
+        Scene s = see(bodies, 1000 + 100 * std::uint64_t(step));
+        carried.place(kRoomCal, s.depth, s.labels, s.objs);
+        auto obj = s.objs.begin();
+        for (const Body& body : bodies) {
+            if (liesAcrossTheView(*obj)) {
+                EXPECT_LE(pixelsFromTheHead(*obj, body), headRadiusPixels(body));
+            }
+            ++obj;
+        }
+    }
 }
