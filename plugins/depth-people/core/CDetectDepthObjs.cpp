@@ -77,13 +77,8 @@ bool CDetectDepthObjs::detectObjs(const DepthFrame& frame, std::list<DepthObj>& 
         return false;
     depthColorProcess(frame.depthImg, frame.colourImg, objs);
     update(objs, ghosts);
-    placeReportedHeads(frame.depthImg, objs);
+    carriedHeads.place(calibParams, frame.depthImg, labelImg, objs);
     return true;
-}
-
-void CDetectDepthObjs::placeReportedHeads(const TOMatrix<int>& depth, std::list<DepthObj>& objs)
-{
-    carriedHeads.place(calibParams, depth, labelImg, objs);
 }
 
 namespace {

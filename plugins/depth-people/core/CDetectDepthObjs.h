@@ -134,12 +134,6 @@ private:
     bool classifyFrame(const TOMatrix<int>& depth);
     // A new, empty background model of the same kind.
     void restartBackground();
-    // Each object's reported head point: its skeleton's head, placed on the
-    // whole head with the readings the segmentation left out; a body lying
-    // across the view keeps its head at the end where last frame's reported
-    // head was (headRefinement::CarriedHeads). Runs last, so that nothing
-    // the frame decides, nor the next frame's detection, reads it.
-    void placeReportedHeads(const TOMatrix<int>& depth, std::list<DepthObj>& objs);
 
     // The per-object appearance analysis (head, shoulders, skeleton) the
     // correspondence runs, bound to this frame's maps and the loaded models.
@@ -153,7 +147,12 @@ private:
     // The tops of the pieces of last frame's splits, held into this frame
     // (headResegmentation::splitTops).
     std::vector<HeadCenter> heldSplits;
-    // Last frame's reported heads, read only by placeReportedHeads.
+    // Writes each object's reported head point, last in detectObjs, so that
+    // nothing the frame decides, nor the next frame's detection, reads it:
+    // its skeleton's head, placed on the whole head with the readings the
+    // segmentation left out; a body lying across the view keeps its head at
+    // the end where last frame's reported head was. Holds last frame's
+    // reported heads.
     headRefinement::CarriedHeads carriedHeads;
     cv::Ptr<cv::ml::SVM> svm;
     HeadFeatureModels goodModel;

@@ -94,7 +94,8 @@ public:
     bool isMatched = false;
     skeleton::Skeleton skeleton;
     // The head point the object is reported with: the skeleton's head, moved
-    // onto the whole head once the frame's decisions are taken
+    // onto the whole head, or for a body lying across the view kept at the
+    // end where its head was, once the frame's decisions are taken
     // (HeadRefinement.h). No stage of the detection reads it, and the
     // selective copy leaves it out.
     skeleton::Position reportedHead;

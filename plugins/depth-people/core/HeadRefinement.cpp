@@ -139,8 +139,7 @@ skeleton::Position placeOnWholeHead(const CalibrationParameter& cal, const TOMat
     skeleton::Position moved = found;
     moved.col = int(std::lround(double(columns) / double(depths.size())));
     moved.line = row;
-    moved.pos3d = Geometry::Pos3D(float(moved.col - cal.cx) * float(depth) / cal.fx,
-                                  float(moved.line - cal.cy) * float(depth) / cal.fy, float(depth));
+    moved.pos3d = cameraPoint(cal, moved.col, moved.line, float(depth));
     return moved;
 }
 
