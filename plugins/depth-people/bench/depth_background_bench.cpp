@@ -140,9 +140,14 @@ struct DetectorDrive
     DepthBgSub::UpdateRecord record;
 
     std::size_t frames() const { return record.frames(); }
+    // The scene's frame played at step k, once the empty room's have been.
+    std::size_t sceneFrame(const SceneFrames& scene, std::size_t k) const
+    {
+        return (k - emptyRoom.size()) % scene.depth.size();
+    }
     const TOMatrix<int>& depth(const SceneFrames& scene, std::size_t k) const
     {
-        return k < emptyRoom.size() ? emptyRoom[k] : scene.depth[(k - emptyRoom.size()) % scene.depth.size()];
+        return k < emptyRoom.size() ? emptyRoom[k] : scene.depth[sceneFrame(scene, k)];
     }
 };
 
@@ -195,9 +200,7 @@ const DetectorDrive& detectorDrive(int people)
     std::vector<int> counts; // the model's update counts after the last frame
     PhysicalObjs objects;
     for (std::size_t k = 0; k < total; ++k) {
-        const std::size_t f = k < out.emptyRoom.size()
-                                  ? k
-                                  : out.emptyRoom.size() + (k - out.emptyRoom.size()) % scene.depth.size();
+        const std::size_t f = k < out.emptyRoom.size() ? k : out.emptyRoom.size() + out.sceneFrame(scene, k);
         CSynchronizer stamp;
         stamp.setDateTime(description.frameTime(int(k)));
         bridge.apply(Harbor2Vyr::Frame(colour[f], depth16[f], stamp), objects);
@@ -331,7 +334,7 @@ void runModelAsDetected(benchmark::State& state, BesideMog2::Who who)
             state.SkipWithError(model->lastError().c_str());
         const auto took = FrameTimes::Clock::now() - start;
         times.add(took);
-        fastest.add((k - drive.emptyRoom.size()) % scene.depth.size(), took);
+        fastest.add(drive.sceneFrame(scene, k), took);
         benchmark::DoNotOptimize(labels.data.data());
         state.PauseTiming();
         fg.add(labels.data, d.data, DepthBgSub::LabelForeground);
