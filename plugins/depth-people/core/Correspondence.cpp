@@ -61,10 +61,7 @@ void computeCorrespondenceScore(const CalibrationParameter&, const TOMatrix<int>
     // A NaN difference (an object without pixels or depth) is no match.
     const float areaScore = !(a <= 0.5f) ? 0.0f : computeExponentialScore(0, 0.25f, a);
 
-    const float dx = prev.pos3D.x - cur.pos3D.x;
-    const float dy = prev.pos3D.y - cur.pos3D.y;
-    const float dz = prev.pos3D.z - cur.pos3D.z;
-    const float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float dist = Geometry::distance(prev.pos3D, cur.pos3D);
     const std::uint64_t dt = cur.timestamp - prev.timestamp;
     const float bound = std::max(float(dt) * 2500.0f / 1000.0f, 200.0f);
     float distanceScore = 0;

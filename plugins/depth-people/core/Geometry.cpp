@@ -129,6 +129,8 @@ float norm(const Pos3D& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z)
 Pos3D minus(const Pos3D& a, const Pos3D& b) { return Pos3D(a.x - b.x, a.y - b.y, a.z - b.z); }
 } // namespace
 
+float distance(const Pos3D& a, const Pos3D& b) { return norm(minus(a, b)); }
+
 int lineDistance3d(Pos3D p1, Pos3D p2, Pos3D q)
 {
     const Pos3D d = minus(p2, p1);

@@ -63,6 +63,8 @@ void computeCircleCenter(const std::list<Pos>& points, Pos& centre);
 // Distance from p to the line through a and b (to a when a = b).
 int lineDistance(Pos a, Pos b, Pos p);
 void crossProduct(Pos3D a, Pos3D b, Pos3D& out);
+// Euclidean distance between two points (in single precision).
+float distance(const Pos3D& a, const Pos3D& b);
 // Distance from q to the line through p1 and p2 (to p1 when they coincide).
 int lineDistance3d(Pos3D p1, Pos3D p2, Pos3D q);
 // Distance from r to the line through p and q (to p when they coincide).

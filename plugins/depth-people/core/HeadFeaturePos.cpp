@@ -164,10 +164,7 @@ float headDistance(const CalibrationParameter& calibration, Pos p, int z, const 
 {
     const int x = z * (p.x - int(calibration.cx)) / int(calibration.fx);
     const int y = z * (p.y - int(calibration.cy)) / int(calibration.fy);
-    const float dx = float(x) - head.pos3d.x;
-    const float dy = float(y) - head.pos3d.y;
-    const float dz = float(z) - head.pos3d.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz) / 250.0f;
+    return Geometry::distance(Geometry::Pos3D(float(x), float(y), float(z)), head.pos3d) / 250.0f;
 }
 
 } // namespace

@@ -34,12 +34,6 @@ Geometry::Pos3D cameraPoint(const CalibrationParameter& cal, int col, int row, f
     return Geometry::Pos3D((float(col) - cal.cx) * depth / cal.fx, (float(row) - cal.cy) * depth / cal.fy, depth);
 }
 
-float distance(const Geometry::Pos3D& a, const Geometry::Pos3D& b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 bool meets(const Rect& a, const Rect& b)
 {
     return a.xTop <= b.xBottom && b.xTop <= a.xBottom && a.yTop <= b.yBottom && b.yTop <= a.yBottom;
@@ -222,7 +216,8 @@ skeleton::Position placeAtTheCarriedEnd(const CalibrationParameter& cal, const D
     }
     if (!placed[0] || !placed[1])
         return found;
-    const float toLow = distance(place[0].pos3d, carried), toHigh = distance(place[1].pos3d, carried);
+    const float toLow = Geometry::distance(place[0].pos3d, carried);
+    const float toHigh = Geometry::distance(place[1].pos3d, carried);
     const int end = toHigh < toLow ? 1 : 0;
     if (std::min(toLow, toHigh) > reach)
         return found;

@@ -331,8 +331,7 @@ void evaluateHeadCenter(const CalibrationParameter& calib, const HeadFeatureMode
     computeInnerCoverage(label, depthMap, labelMap, pos, int(60.0f * calib.fy / float(z)), nInner);
     const float x = float(((pos.x - int(calib.cx)) * z) / ifx);
     const float y = float(((pos.y - int(calib.cy)) * z) / ify);
-    const float dx = x - previous.x, dy = y - previous.y, dz = float(z) - previous.z;
-    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const float distance = Geometry::distance(Geometry::Pos3D(x, y, float(z)), previous);
     computeLogLikelihood(good, noise, nOuter, nInner, distance, 0.0f, likelihood);
 }
 

@@ -27,12 +27,6 @@ Geometry::Pos3D toPos3D(const Point_3& p)
     return Geometry::Pos3D(static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z()));
 }
 
-float length3(const Geometry::Pos3D& a, const Geometry::Pos3D& b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // Joint at (col, line) with the camera point of that pixel at depth z.
 void setJoint(const CalibrationParameter& calibration, int col, int line, int z, skeleton::Position& out)
 {
@@ -172,7 +166,7 @@ void computeScale(const CalibrationParameter& calibration, const Geometry::Pos3D
         return;
     }
     const float s0 = float(int(calibration.fy * 1000.0f / float(headDepth))) / 1000.0f;
-    const float d = length3(objectPos, headPos);
+    const float d = Geometry::distance(objectPos, headPos);
     if (d == 0) {
         scale = s0;
         return;
@@ -413,7 +407,7 @@ void computeSideShoulderScore(const CalibrationParameter& calibration, const TOM
 void computeHeadShoulderDistScore(Geometry::Pos3D head, Geometry::Pos3D shoulder, int expected, int tolerance,
                                   float& score)
 {
-    const float d = length3(head, shoulder);
+    const float d = Geometry::distance(head, shoulder);
     const int r = (5 * tolerance) / 2;
     if (d > float(expected + r) || d < float(expected - r))
         score = 0;
@@ -469,7 +463,7 @@ void constructSideShoulder(const CalibrationParameter& calibration, const TOMatr
 void constructSideViewSearchingRect(const CalibrationParameter& calibration, const DepthObj& obj, int length,
                                     const Geometry::Pos3D& head, Rect& rect)
 {
-    const float c = length3(obj.pos3D, head);
+    const float c = Geometry::distance(obj.pos3D, head);
     Geometry::Pos3D q = head;
     if (c > 0) {
         const float f = 250.0f / c;
@@ -547,7 +541,7 @@ bool isGoodHeadBodyPlaneRelation(const skeleton::Position& head, const Plane_3& 
     const Point_3 proj = plane.projection(p);
     if (head.pos3d.z < proj.z())
         return false;
-    const float d = length3(head.pos3d, toPos3D(proj));
+    const float d = Geometry::distance(head.pos3d, toPos3D(proj));
     if (d > 300)
         return false;
     return d > 50;

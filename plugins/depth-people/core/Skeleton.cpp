@@ -147,8 +147,7 @@ bool SkeletonObj::load(LabelReader& in)
 
 bool isEqualPosition(float threshold, const Position& a, const Position& b)
 {
-    const float dx = a.pos3d.x - b.pos3d.x, dy = a.pos3d.y - b.pos3d.y, dz = a.pos3d.z - b.pos3d.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz) < threshold;
+    return Geometry::distance(a.pos3d, b.pos3d) < threshold;
 }
 
 bool isEqualPosition2dOr3d(const CalibrationParameter& cal, float threshold, const Position& a, const Position& b)
