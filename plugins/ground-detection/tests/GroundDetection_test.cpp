@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -207,10 +208,8 @@ TEST(GroundDetection, GeneratedFramesGiveTheTrueFloor)
         SceneGenerator generator(scene);
         SceneRenderer& renderer = generator.renderer(c.camera);
         const SceneDescription::Camera& camera = renderer.camera();
-        const Vec3 o = renderer.toCamera(camera.position);
-        const Vec3 up = renderer.toCamera(camera.position + Vec3(0, 0, 1)) - o;
-        const Vec3 floorPoint = renderer.toCamera(Vec3(0, 0, 0)) * 1000.0;
-        const std::vector<double> floor{up.x, up.y, up.z, -up.dot(floorPoint)};
+        const std::array<double, 4> plane = renderer.floorPlaneCameraMm();
+        const std::vector<double> floor(plane.begin(), plane.end());
 
         auto detection = newDetection();
         ASSERT_NE(detection, nullptr);

@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <array>
 
 SceneFixture::SceneFixture(const char* scene, const char* people)
 {
@@ -44,12 +45,8 @@ CalibrationParameter SceneFixture::calibration() const
 
 std::vector<double> SceneFixture::floorPlane() const
 {
-    SceneRenderer& camera = m_generator->renderer(0);
-    const Vec3 o = camera.toCamera(Vec3(0, 0, 0)) * 1000.0;
-    const Vec3 a = camera.toCamera(Vec3(1, 0, 0)) * 1000.0;
-    const Vec3 b = camera.toCamera(Vec3(0, 1, 0)) * 1000.0;
-    const Vec3 n = (a - o).cross(b - o).normalized();
-    return {n.x, n.y, n.z, -n.dot(o)};
+    const std::array<double, 4> plane = m_generator->renderer(0).floorPlaneCameraMm();
+    return {plane.begin(), plane.end()};
 }
 
 void SceneFixture::learn(DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>& bg, int first, int count)
