@@ -66,22 +66,19 @@ bool measureOnPlane(const std::vector<double>& plane, const PointList<cv::Point3
     if (!(n > 0))
         return false;
     const cv::Point3d normal(plane[0] / n, plane[1] / n, plane[2] / n);
-    // Floor directions: the optical axis laid on the floor, and across it.
+    // The optical axis laid on the floor.
     cv::Point3d along = cv::Point3d(0, 0, 1) - normal * normal.z;
     const double length = std::sqrt(along.dot(along));
     if (!(length > 1e-6))
         along = cv::Point3d(0, 1, 0) - normal * normal.y; // a camera looking straight down
     along *= 1.0 / std::sqrt(along.dot(along));
-    const cv::Point3d across = normal.cross(along);
 
     // The thread's buffers, kept from object to object and frame to frame.
-    thread_local std::vector<double> heights, a, b, sorted;
+    thread_local std::vector<double> heights, b, sorted;
     heights.clear();
-    a.clear();
     b.clear();
     for (const cv::Point3f& p : points) {
         heights.push_back(heightAbovePlane(plane, p));
-        a.push_back(toDouble(p).dot(across));
         b.push_back(toDouble(p).dot(along));
     }
     // The highest point: the one at the top of the heights, stray ones aside.
@@ -93,7 +90,6 @@ bool measureOnPlane(const std::vector<double>& plane, const PointList<cv::Point3
             out.highest = p;
             break;
         }
-    out.width = quantile(a, 1.0 - kExtentStray) - quantile(a, kExtentStray);
     out.depth = quantile(b, 1.0 - kExtentStray) - quantile(b, kExtentStray);
     return true;
 }
@@ -110,12 +106,11 @@ void adjustSingleHeight(vyrAbstractDataCalibrationWithDepth* calibration, const 
     BodyMeasure body;
     if (measureOnPlane(plane, object.sharedVoxels().get(), body)) {
         // The person's own measures on the floor: the height of the highest
-        // point, the horizontal extents across and along the view, and the
-        // box standing on the floor at the position.
+        // point, the horizontal extent along the view, and the box standing
+        // on the floor at the position.
         object.setHighestPosition(body.highest);
         info.setHighestPosition(body.highest);
         info.setHeight(float(std::max(0.0, body.height)));
-        info.setWidth(float(body.width));
         info.setDepth(float(body.depth));
         BoundingBox3D box;
         box.x1 = p.x;

@@ -20,14 +20,14 @@ class vyrDataPhysicalObject;
 double heightAbovePlane(const std::vector<double>& plane, const cv::Point3f& p);
 
 // A body's measures on the floor from its 3-D points: its highest point and
-// that point's height above the plane, its horizontal extents across the
-// view (width) and along it (depth). Single stray points at the outline are
+// that point's height above the plane, and its horizontal extent along the
+// view (depth). Single stray points at the outline are
 // left out. False without points or plane. The points are read where an
 // object stores them (vyrDataPhysicalObject::sharedVoxels).
 struct BodyMeasure
 {
     cv::Point3f highest;
-    double height = 0, width = 0, depth = 0;
+    double height = 0, depth = 0;
 };
 bool measureOnPlane(const std::vector<double>& plane, const PointList<cv::Point3f>& points, BodyMeasure& out);
 
@@ -56,8 +56,11 @@ cv::Point3d bodyPositionOnPlane(vyrAbstractDataCalibrationWithDepth* calibration
 // Position (object and 3-D information): the body's position on the
 // plane (bodyPositionOnPlane); the 3-D information's centroid stays the
 // centroid of the visible points. With the object's 3-D points: its highest
-// point, height, width and depth as measureOnPlane gives them, and its 3-D box the box on the floor
-// from the position to the position + (width, depth, height), as the
+// point, height and depth as measureOnPlane gives them; the width stays the
+// one the object came with, its image box's width at its mean depth, which
+// does not shrink to a body's thickness when the person is seen in profile.
+// Its 3-D box is the box on the floor from the position to the position +
+// (width, depth, height), as the
 // mobile-object files hold people. Without points: the height is the
 // distance of the object's highest point from the plane.
 void adjustSingleHeight(vyrAbstractDataCalibrationWithDepth* calibration, const std::vector<double>& plane,

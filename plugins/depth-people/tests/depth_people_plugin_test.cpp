@@ -528,7 +528,6 @@ TEST(DepthPeopleProcess, MeasuresOnTheGroundPlane)
         ASSERT_TRUE(measureOnPlane(plane, points, body));
         EXPECT_NEAR(body.height, 1700, 1);
         EXPECT_NEAR(heightAbovePlane(plane, body.highest), 1700, 1);
-        EXPECT_NEAR(body.width, 400, 25);
         EXPECT_NEAR(body.depth, 200, 25);
         EXPECT_FALSE(measureOnPlane({}, points, body));
         EXPECT_FALSE(measureOnPlane(plane, {}, body));
@@ -548,18 +547,23 @@ TEST(DepthPeopleProcess, MeasuresOnTheGroundPlane)
             ASSERT_TRUE(measureOnPlane(plane, *voxels, afterOthers));
             EXPECT_EQ(afterOthers.highest, fresh.highest);
             EXPECT_EQ(afterOthers.height, fresh.height);
-            EXPECT_EQ(afterOthers.width, fresh.width);
             EXPECT_EQ(afterOthers.depth, fresh.depth);
         }
 
         // Through the correction: the box stands on the floor at the position.
+        // The width is the one the object came with (its image box at its
+        // mean depth), not the body's thickness seen in profile.
         vyrAbstractDataCalibrationWithDepth calibration;
         vyrDataPhysicalObject object;
         object.setCentroidPosition(camera(0, 3100, 850));
         object.setVoxels(points);
+        Information3D given;
+        given.setWidth(430);
+        object.setInformation3D(given);
         adjustSingleHeight(&calibration, plane, object);
         const Information3D info = object.getInformation3D();
         EXPECT_NEAR(info.getHeight(), 1700, 1);
+        EXPECT_FLOAT_EQ(info.getWidth(), 430);
         const cv::Point3f p = object.getPosition();
         EXPECT_NEAR(heightAbovePlane(plane, p), 0, 1);
         const BoundingBox3D box = object.getBoundingBox3D();
