@@ -1,5 +1,8 @@
 #include "training-scenes/CareRoomScenes.h"
 
+#include "BodyModel.h"
+#include "SceneDescription.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <vector>
 
 namespace trainingScenes {
 
@@ -15,6 +20,14 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 double radians(double d) { return d * kPi / 180.0; }
+
+// Centre to centre on the floor, two people walking side by side. People
+// walking about keep at least this far from each other: closer, two bodies
+// would take the same room.
+const double kSideBySide = 0.5;
+// Walking plans drawn for a person before the room is taken to have no
+// way left for them.
+const int kWalkingPlans = 40;
 
 const char* const kNames[] = {"walking",        "seated-long",    "seated-far",   "side-by-side",
                               "present-at-start", "lying-floor", "standing-still"};
@@ -175,6 +188,38 @@ Point doorway(const Room& room, Draw& d)
     return room.at(4.5, 0);
 }
 
+// The least distance on the floor between the last of `people` and any of
+// the others, over every frame of the scene `scene` holds with them
+// (infinite while they are never in view together).
+double leastDistanceOfLast(QJsonObject scene, const QJsonArray& furniture, const QJsonArray& people, double end)
+{
+    const double none = std::numeric_limits<double>::infinity();
+    scene["furniture"] = furniture;
+    scene["people"] = people;
+    scene["duration"] = std::ceil(end + 1.0);
+    SceneDescription description;
+    if (people.size() < 2 ||
+        !SceneDescription::fromJson(QJsonDocument(scene).toJson(QJsonDocument::Compact), description, nullptr))
+        return none;
+    std::vector<BodyModel> bodies;
+    for (size_t k = 0; k < description.people.size(); ++k)
+        bodies.emplace_back(description, description.people[k], int(k));
+    double least = none;
+    const BodyModel& last = bodies.back();
+    for (int f = 0; f < description.frameCount(); ++f) {
+        const double t = f / description.fps;
+        const BodyModel::Pose a = last.poseAt(t);
+        if (!a.present)
+            continue;
+        for (size_t k = 0; k + 1 < bodies.size(); ++k) {
+            const BodyModel::Pose b = bodies[k].poseAt(t);
+            if (b.present)
+                least = std::min(least, std::hypot(a.pelvis.x - b.pelvis.x, a.pelvis.y - b.pelvis.y));
+        }
+    }
+    return least;
+}
+
 // A person who comes in at a doorway at `enter` seconds and will go out at
 // another one (`out`).
 QJsonObject visitor(const Room& room, Draw& d, double height, double enter, Point& from, Point& out)
@@ -307,30 +352,50 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         const int count = 1 + d.below(3);
         for (int i = 0; i < count; ++i) {
             const double h = i == 0 ? height : d.uni(1.40, 2.00);
-            QJsonObject p = person(d, i + 1, h);
-            const Point from = doorway(room, d);
-            p["enter"] = enter + 0.8 * i;
-            p["start"] = arr({from.x, from.y});
-            p["heading"] = d.uni(0.0, 360.0);
-            std::vector<Point> to;
-            for (int k = 0; k < 3; ++k) {
-                Point q;
-                if (place(room, d, h, 1.0, 6.0, 0.5, q))
-                    to.push_back(q);
+            const QJsonObject who = person(d, i + 1, h);
+            // People keep out of each other's way: a plan that brings this
+            // person nearer another than two people side by side is drawn
+            // again.
+            QJsonObject best;
+            double bestEnd = 0, bestDistance = -1;
+            for (int plan = 0; plan < kWalkingPlans && bestDistance < kSideBySide; ++plan) {
+                QJsonObject p = who;
+                const Point from = doorway(room, d);
+                p["enter"] = enter + 0.8 * i;
+                p["start"] = arr({from.x, from.y});
+                p["heading"] = d.uni(0.0, 360.0);
+                std::vector<Point> to;
+                for (int k = 0; k < 3; ++k) {
+                    Point q;
+                    if (place(room, d, h, 1.0, 6.0, 0.5, q))
+                        to.push_back(q);
+                }
+                if (to.empty())
+                    to.push_back(main);
+                const double v = d.uni(0.6, 1.2);
+                QJsonArray actions{walk(to, v)};
+                QJsonObject turn;
+                turn["do"] = "turn";
+                turn["heading"] = d.uni(0.0, 360.0);
+                turn["duration"] = 1.0;
+                actions.append(turn);
+                actions.append(timed("wait", 4.0));
+                p["actions"] = actions;
+                const double planEnd = std::max(end, enter + 0.8 * i + pathLength(from, to) / v + 6.0);
+                QJsonArray trial = people;
+                trial.append(p);
+                const double distance = leastDistanceOfLast(scene, furniture, trial, planEnd);
+                if (distance > bestDistance) {
+                    best = p;
+                    bestEnd = planEnd;
+                    bestDistance = distance;
+                }
             }
-            if (to.empty())
-                to.push_back(main);
-            const double v = d.uni(0.6, 1.2);
-            QJsonArray actions{walk(to, v)};
-            QJsonObject turn;
-            turn["do"] = "turn";
-            turn["heading"] = d.uni(0.0, 360.0);
-            turn["duration"] = 1.0;
-            actions.append(turn);
-            actions.append(timed("wait", 4.0));
-            p["actions"] = actions;
-            people.append(p);
-            end = std::max(end, enter + 0.8 * i + pathLength(from, to) / v + 6.0);
+            // A room whose view leaves no such way takes no more walkers.
+            if (bestDistance < kSideBySide)
+                break;
+            people.append(best);
+            end = bestEnd;
         }
         break;
     }
@@ -365,7 +430,8 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         for (int k = 0; k < 20 && std::hypot(b.x - a.x, b.y - a.y) < 2.0; ++k)
             place(room, d, height, 1.5, 6.0, 1.0, b);
         const double len = std::max(std::hypot(b.x - a.x, b.y - a.y), 1e-6);
-        const Point side{-(b.y - a.y) / len * 0.25, (b.x - a.x) / len * 0.25};
+        const double half = kSideBySide / 2;
+        const Point side{-(b.y - a.y) / len * half, (b.x - a.x) / len * half};
         const double second = d.uni(1.40, 2.00);
         const Point out = doorway(room, d);
         const double stop = d.uni(3.0, 6.0);

@@ -18,7 +18,7 @@
 namespace trainingScenes {
 
 enum class Situation {
-    Walking,        // one to three people walk about and stand
+    Walking,        // one to three people walk about and stand, never nearer each other than 0.5 m
     SeatedLong,     // a person walks in, sits still (150 s unless told), stands up and leaves
     SeatedFar,      // the same on a chair 4.6 to 5.4 m from the camera
     SideBySide,     // two people walk side by side, 0.5 m apart, and stop together
