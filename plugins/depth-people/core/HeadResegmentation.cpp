@@ -419,10 +419,24 @@ void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<boo
                (depthMap && floor && merging::isTouchingPiece(cal, *depthMap, labelMap, objs, a, b) &&
                 isLowerPart(cal, *floor, a, b));
     };
+    // A leg seen below its own body, parted from it by what hides the thigh
+    // (a seat or a table top in front) or by what was stripped near the room
+    // behind it: a piece in the body's lower half above the floor, under the
+    // body's image columns, its mean depth within the merging's reach. The
+    // body need not be full size here: that test reads the image box at the
+    // mean depth, which a camera looking down shortens, and a short person or
+    // one cut by the image's edge never reaches it; the heights above the
+    // floor tell the body from the leg.
+    const auto under = [&](const DepthObj& body, const DepthObj& piece) {
+        return floor && !merging::isNormalSizeObj(piece) && !merging::isTooBigTotalSize(body, piece) &&
+               merging::areMeanDepthsClose(body, piece) && piece.bbox.xTop <= body.bbox.xBottom &&
+               body.bbox.xTop <= piece.bbox.xBottom && isLowerPart(cal, *floor, body, piece);
+    };
     for (auto piece = objs.begin(); piece != objs.end();) {
         auto body = objs.end();
         for (auto o = objs.begin(); o != objs.end(); ++o)
-            if (o != piece && merging::isNormalSizeObj(*o) && merging::isJoinable(*o, *piece, close) &&
+            if (o != piece &&
+                ((merging::isNormalSizeObj(*o) && merging::isJoinable(*o, *piece, close)) || under(*o, *piece)) &&
                 (body == objs.end() ||
                  std::fabs(o->pos3D.z - piece->pos3D.z) < std::fabs(body->pos3D.z - piece->pos3D.z)))
                 body = o;

@@ -24,13 +24,12 @@ int mmToPixels(const CalibrationParameter& cal, float k, const DepthObj& obj)
     return zi > 0 ? int(k * cal.fy / zi) : 0;
 }
 
-// Mean depths within 500 mm (objects without pixels are never close).
+} // namespace
+
 bool areMeanDepthsClose(const DepthObj& a, const DepthObj& b)
 {
     return a.count > 0 && b.count > 0 && std::fabs(a.totalDepth / a.count - b.totalDepth / b.count) <= 500;
 }
-
-} // namespace
 
 bool isNormalSizeObj(const DepthObj& obj) { return std::abs(obj.worldBbox.yBottom - obj.worldBbox.yTop) > 1400; }
 

@@ -16,6 +16,8 @@ namespace merging {
 
 bool isNormalSizeObj(const DepthObj& obj);
 bool isTooBigTotalSize(const DepthObj& a, const DepthObj& b);
+// Mean depths within 500 mm (objects without pixels are never close).
+bool areMeanDepthsClose(const DepthObj& a, const DepthObj& b);
 bool isCloseObj(const CalibrationParameter& cal, const DepthObj& a, const DepthObj& b);
 bool isHorizontallyTooFar(int reach, const DepthObj& a, const DepthObj& b);
 bool hasSmallIntersection(const Rect& a, const Rect& b);

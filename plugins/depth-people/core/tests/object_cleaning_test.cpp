@@ -927,6 +927,54 @@ TEST(ObjectSplitting, HeadlessPieceJoinsTheBodyWhereTheyMeetInDepth)
         }
 }
 
+TEST(ObjectSplitting, ALegSeenBelowWhatHidesTheThighJoinsItsBody)
+{
+    // Pixels of no block have no reading unless a block with identifier 0
+    // gives them one.
+    using Block = PieceBlock;
+    // A person 1.3 m tall walking behind a chair, seen by a level camera
+    // 0.8 m above the floor: the upper body at 3 m (783 mm of image box at
+    // its mean depth, under full size) and, below the seat in front, the
+    // lower leg 100 mm behind it, 357 mm above the floor at its top.
+    const Block body{101, 200, 153, 235, 290, 3000};
+    const Block seat{0, 190, 291, 250, 314, 2600};
+    const Block leg{102, 210, 315, 225, 379, 3100};
+    const Block legFarBehind{102, 210, 315, 225, 379, 3600}; // beyond the merging's 500 mm
+    const Block legBeside{102, 240, 315, 255, 379, 3100};    // beside the body's columns, not under them
+    // Under a lower object (857 mm above the floor) the same piece, 446 mm
+    // at its top, rises above that object's mid-height.
+    const Block lowBody{101, 200, 230, 235, 290, 3000};
+    const Block lowSeat{0, 190, 291, 250, 299, 2600};
+    const Block pieceAboveMid{102, 210, 300, 225, 379, 3100};
+    const int bodyCount = 36 * 138, legCount = 16 * 65;
+    const std::vector<double> floor{0.0, 1.0, 0.0, -800.0};
+    const PieceCase cases[] = {
+        {"a leg below the seat joins the body above it", {body, seat, leg}, {}, {{101, bodyCount + legCount}}},
+        {"the same leg with a head is a second person", {body, seat, leg}, {102}, {{101, bodyCount}, {102, legCount}}},
+        {"a leg farther behind than the merging reaches stays", {body, seat, legFarBehind}, {},
+         {{101, bodyCount}, {102, legCount}}},
+        {"a piece beside the body's columns stays", {body, seat, legBeside}, {}, {{101, bodyCount}, {102, legCount}}},
+        {"a piece above the mid-height of the object over it stays", {lowBody, lowSeat, pieceAboveMid}, {},
+         {{101, 36 * 61}, {102, 16 * 80}}},
+    };
+    for (const PieceCase& c : cases)
+        for (const bool withFloor : {true, false}) {
+            TOMatrix<int> labels, depth;
+            std::list<DepthObj> objs;
+            drawBlocks(c.blocks, labels, depth, objs);
+            const auto hasHead = [&c](const DepthObj& o) {
+                return std::find(c.withHead.begin(), c.withHead.end(), o.curObjId) != c.withHead.end();
+            };
+            headResegmentation::joinHeadlessPieces(kCal, hasHead, labels, objs, &depth,
+                                                   withFloor ? &floor : nullptr);
+            // Without the floor nothing tells the leg from a body: only the
+            // merging decides, and the body is not full size.
+            const std::vector<std::pair<int, int>> apart{{101, bodyCount}, {102, legCount}};
+            const auto& left = !withFloor && c.left.size() == 1 ? apart : c.left;
+            expectObjectsLeft(objs, labels, left, std::string(c.name) + (withFloor ? "" : ", without the floor"));
+        }
+}
+
 TEST(ObjectSplitting, OnePersonBehindAnotherCountsAsWide)
 {
     // 40 x 40 pixels at 4 m (300 mm across); `far` of every 100 pixels
