@@ -428,15 +428,16 @@ void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<boo
     // one cut by the image's edge never reaches it; the heights above the
     // floor tell the body from the leg.
     const auto under = [&](const DepthObj& body, const DepthObj& piece) {
-        return floor && !merging::isNormalSizeObj(piece) && !merging::isTooBigTotalSize(body, piece) &&
-               merging::areMeanDepthsClose(body, piece) && piece.bbox.xTop <= body.bbox.xBottom &&
+        return floor && merging::areMeanDepthsClose(body, piece) && piece.bbox.xTop <= body.bbox.xBottom &&
                body.bbox.xTop <= piece.bbox.xBottom && isLowerPart(cal, *floor, body, piece);
+    };
+    const auto joins = [&](const DepthObj& body, const DepthObj& piece) {
+        return (merging::isNormalSizeObj(body) && close(body, piece)) || under(body, piece);
     };
     for (auto piece = objs.begin(); piece != objs.end();) {
         auto body = objs.end();
         for (auto o = objs.begin(); o != objs.end(); ++o)
-            if (o != piece &&
-                ((merging::isNormalSizeObj(*o) && merging::isJoinable(*o, *piece, close)) || under(*o, *piece)) &&
+            if (o != piece && merging::isJoinable(*o, *piece, joins) &&
                 (body == objs.end() ||
                  std::fabs(o->pos3D.z - piece->pos3D.z) < std::fabs(body->pos3D.z - piece->pos3D.z)))
                 body = o;
