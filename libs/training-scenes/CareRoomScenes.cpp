@@ -165,6 +165,29 @@ QJsonObject timed(const char* what, double duration)
     return a;
 }
 
+// Up to `count` floor places 1 to 6 m from the camera where a person
+// `top` metres tall is seen whole (place), in the order drawn.
+std::vector<Point> places(const Room& room, Draw& d, double top, int count)
+{
+    std::vector<Point> out;
+    for (int k = 0; k < count; ++k) {
+        Point q;
+        if (place(room, d, top, 1.0, 6.0, 0.5, q))
+            out.push_back(q);
+    }
+    return out;
+}
+
+// A turn on the spot, in a second, to a heading drawn at random.
+QJsonObject turnSomewhere(Draw& d)
+{
+    QJsonObject turn;
+    turn["do"] = "turn";
+    turn["heading"] = d.uni(0.0, 360.0);
+    turn["duration"] = 1.0;
+    return turn;
+}
+
 double pathLength(Point from, const std::vector<Point>& to)
 {
     double s = 0;
@@ -352,7 +375,9 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         const int count = 1 + d.below(3);
         for (int i = 0; i < count; ++i) {
             const double h = i == 0 ? height : d.uni(1.40, 2.00);
-            const QJsonObject who = person(d, i + 1, h);
+            QJsonObject who = person(d, i + 1, h);
+            const double arrival = enter + 0.8 * i;
+            who["enter"] = arrival;
             // People keep out of each other's way: a plan that brings this
             // person nearer another than two people side by side is drawn
             // again.
@@ -361,27 +386,17 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
             for (int plan = 0; plan < kWalkingPlans && bestDistance < kSideBySide; ++plan) {
                 QJsonObject p = who;
                 const Point from = doorway(room, d);
-                p["enter"] = enter + 0.8 * i;
                 p["start"] = arr({from.x, from.y});
                 p["heading"] = d.uni(0.0, 360.0);
-                std::vector<Point> to;
-                for (int k = 0; k < 3; ++k) {
-                    Point q;
-                    if (place(room, d, h, 1.0, 6.0, 0.5, q))
-                        to.push_back(q);
-                }
+                std::vector<Point> to = places(room, d, h, 3);
                 if (to.empty())
                     to.push_back(main);
                 const double v = d.uni(0.6, 1.2);
                 QJsonArray actions{walk(to, v)};
-                QJsonObject turn;
-                turn["do"] = "turn";
-                turn["heading"] = d.uni(0.0, 360.0);
-                turn["duration"] = 1.0;
-                actions.append(turn);
+                actions.append(turnSomewhere(d));
                 actions.append(timed("wait", 4.0));
                 p["actions"] = actions;
-                const double planEnd = std::max(end, enter + 0.8 * i + pathLength(from, to) / v + 6.0);
+                const double planEnd = std::max(end, arrival + pathLength(from, to) / v + 6.0);
                 QJsonArray trial = people;
                 trial.append(p);
                 const double distance = leastDistanceOfLast(scene, furniture, trial, planEnd);
@@ -456,12 +471,7 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         p["enter"] = 0.0;
         p["start"] = arr({main.x, main.y});
         p["heading"] = d.uni(0.0, 360.0);
-        std::vector<Point> to;
-        for (int k = 0; k < 2; ++k) {
-            Point q;
-            if (place(room, d, height, 1.0, 6.0, 0.5, q))
-                to.push_back(q);
-        }
+        std::vector<Point> to = places(room, d, height, 2);
         const Point out = doorway(room, d);
         to.push_back(out);
         const double wait = d.uni(2.0, 5.0);
@@ -490,10 +500,7 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         addFurniture(room, d, furniture, true);
         Point from, out;
         QJsonObject p = visitor(room, d, height, enter, from, out);
-        QJsonObject turn;
-        turn["do"] = "turn";
-        turn["heading"] = d.uni(0.0, 360.0);
-        turn["duration"] = 1.0;
+        const QJsonObject turn = turnSomewhere(d);
         const double seconds = still(60.0);
         p["actions"] = QJsonArray{walk({main}, speed), turn, timed("wait", seconds), walk({out}, speed),
                                   QJsonObject{{"do", "leave"}}};
