@@ -21,9 +21,9 @@ double heightAbovePlane(const std::vector<double>& plane, const cv::Point3f& p);
 
 // A body's measures on the floor from its 3-D points: its highest point and
 // that point's height above the plane, and its horizontal extent along the
-// view (depth). Single stray points at the outline are
-// left out. False without points or plane. The points are read where an
-// object stores them (vyrDataPhysicalObject::sharedVoxels).
+// view (depth). Single stray points at the outline are left out. False
+// without points or plane. The points are read where an object stores them
+// (vyrDataPhysicalObject::sharedVoxels).
 struct BodyMeasure
 {
     cv::Point3f highest;
@@ -60,9 +60,9 @@ cv::Point3d bodyPositionOnPlane(vyrAbstractDataCalibrationWithDepth* calibration
 // one the object came with, its image box's width at its mean depth, which
 // does not shrink to a body's thickness when the person is seen in profile.
 // Its 3-D box is the box on the floor from the position to the position +
-// (width, depth, height), as the
-// mobile-object files hold people. Without points: the height is the
-// distance of the object's highest point from the plane.
+// (width, depth, height), as the mobile-object files hold people. Without
+// points: the height is the distance of the object's highest point from the
+// plane.
 void adjustSingleHeight(vyrAbstractDataCalibrationWithDepth* calibration, const std::vector<double>& plane,
                         vyrDataPhysicalObject& object);
 void adjustHeightFunc(vyrAbstractDataCalibrationWithDepth* calibration, const std::vector<double>& plane,
