@@ -159,6 +159,22 @@ void expectObjectsLeft(const std::list<DepthObj>& objs, const TOMatrix<int>& lab
         ++want;
     }
 }
+
+// Draws the case's blocks, joins their headless pieces (with the depth map
+// when `withDepthMap`, and the floor plane when given) and checks that the
+// objects left are `left`.
+void expectJoined(const PieceCase& c, bool withDepthMap, const std::vector<double>* floor,
+                  const std::vector<std::pair<int, int>>& left, const std::string& name)
+{
+    TOMatrix<int> labels, depth;
+    std::list<DepthObj> objs;
+    drawBlocks(c.blocks, labels, depth, objs);
+    const auto hasHead = [&c](const DepthObj& o) {
+        return std::find(c.withHead.begin(), c.withHead.end(), o.curObjId) != c.withHead.end();
+    };
+    headResegmentation::joinHeadlessPieces(kCal, hasHead, labels, objs, withDepthMap ? &depth : nullptr, floor);
+    expectObjectsLeft(objs, labels, left, name);
+}
 } // namespace
 
 TEST(ObjectCleaning, FlatNoiseGoesUnlessDistinctOrWithADistinctHistory)
@@ -865,16 +881,8 @@ TEST(ObjectSplitting, HeadlessPieceBesideAWholeBodyJoinsIt)
          {},
          {{101, 36 * 320}, {103, 36 * 320 + 16 * 80}}},
     };
-    for (const PieceCase& c : cases) {
-        TOMatrix<int> labels, depth;
-        std::list<DepthObj> objs;
-        drawBlocks(c.blocks, labels, depth, objs);
-        const auto hasHead = [&c](const DepthObj& o) {
-            return std::find(c.withHead.begin(), c.withHead.end(), o.curObjId) != c.withHead.end();
-        };
-        headResegmentation::joinHeadlessPieces(kCal, hasHead, labels, objs);
-        expectObjectsLeft(objs, labels, c.left, c.name);
-    }
+    for (const PieceCase& c : cases)
+        expectJoined(c, false, nullptr, c.left, c.name);
 }
 
 TEST(ObjectSplitting, HeadlessPieceJoinsTheBodyWhereTheyMeetInDepth)
@@ -910,20 +918,13 @@ TEST(ObjectSplitting, HeadlessPieceJoinsTheBodyWhereTheyMeetInDepth)
     };
     for (const PieceCase& c : cases)
         for (const bool withDepth : {true, false}) {
-            TOMatrix<int> labels, depth;
-            std::list<DepthObj> objs;
-            drawBlocks(c.blocks, labels, depth, objs);
-            const auto hasHead = [&c](const DepthObj& o) {
-                return std::find(c.withHead.begin(), c.withHead.end(), o.curObjId) != c.withHead.end();
-            };
-            headResegmentation::joinHeadlessPieces(kCal, hasHead, labels, objs, withDepth ? &depth : nullptr,
-                                                   withDepth ? &floor : nullptr);
             // Without the depth map and the floor only the merging's
             // closeness test is asked, and it finds the leg's mean depth too
             // far behind.
             const std::vector<std::pair<int, int>> apart{{101, bodyCount}, {102, legCount}};
             const auto& left = !withDepth && c.left.size() == 1 ? apart : c.left;
-            expectObjectsLeft(objs, labels, left, std::string(c.name) + (withDepth ? "" : ", without the depth map"));
+            expectJoined(c, withDepth, withDepth ? &floor : nullptr, left,
+                         std::string(c.name) + (withDepth ? "" : ", without the depth map"));
         }
 }
 
@@ -959,19 +960,12 @@ TEST(ObjectSplitting, ALegSeenBelowWhatHidesTheThighJoinsItsBody)
     };
     for (const PieceCase& c : cases)
         for (const bool withFloor : {true, false}) {
-            TOMatrix<int> labels, depth;
-            std::list<DepthObj> objs;
-            drawBlocks(c.blocks, labels, depth, objs);
-            const auto hasHead = [&c](const DepthObj& o) {
-                return std::find(c.withHead.begin(), c.withHead.end(), o.curObjId) != c.withHead.end();
-            };
-            headResegmentation::joinHeadlessPieces(kCal, hasHead, labels, objs, &depth,
-                                                   withFloor ? &floor : nullptr);
             // Without the floor nothing tells the leg from a body: only the
             // merging decides, and the body is not full size.
             const std::vector<std::pair<int, int>> apart{{101, bodyCount}, {102, legCount}};
             const auto& left = !withFloor && c.left.size() == 1 ? apart : c.left;
-            expectObjectsLeft(objs, labels, left, std::string(c.name) + (withFloor ? "" : ", without the floor"));
+            expectJoined(c, true, withFloor ? &floor : nullptr, left,
+                         std::string(c.name) + (withFloor ? "" : ", without the floor"));
         }
 }
 
