@@ -83,6 +83,14 @@ std::set<int> ActivityAgreement::wholeFrames(const QString& truthTable, int pers
     });
 }
 
+std::set<int> ActivityAgreement::headOutFrames(const QString& truthTable, int person, int width, int height)
+{
+    const QString pixels = QStringLiteral("visible_pixels"), u = QStringLiteral("head_u"), v = QStringLiteral("head_v");
+    return framesWhere(truthTable, person, {pixels, u, v}, [&](const std::map<QString, double>& c) {
+        return c.at(pixels) > 0 && (c.at(u) < 0 || c.at(u) >= width || c.at(v) < 0 || c.at(v) >= height);
+    });
+}
+
 ActivityAgreement::ActivityAgreement(const SceneDescription& scene,
                                      const std::list<QSharedPointer<vyrDataEvent>>& events,
                                      const std::map<unsigned, std::string>& zones, const std::set<int>* seen,
@@ -181,6 +189,10 @@ ActivityAgreement::ActivityAgreement(const SceneDescription& scene,
         const bool postureRight = recognised == std::set<std::string>{posture};
         const bool zoneRight = zone.empty() ? places.empty() : places == std::set<std::string>{zone};
         postureAgreed += postureRight;
+        if (recognised.empty())
+            withoutPosture.insert(n);
+        else
+            postureWrong += !postureRight;
         zoneAgreed += zoneRight;
         sittingWhileWalking += std::string(pose.action) == "walk" && recognised.count("Sitting");
 
@@ -235,14 +247,15 @@ std::string ActivityAgreement::list(const std::vector<Period>& truth, const std:
 std::string ActivityAgreement::describe() const
 {
     std::ostringstream out;
-    char line[240];
+    char line[480];
     out << "  postures (seconds from the scene's start):\n" << list(m_postures, m_postureEvents, "events");
     std::snprintf(line, sizeof line,
                   "    agreement: %.1f %% of the %d frames with the person in view; \"Sitting\" while walking: "
                   "%d frames\n"
+                  "    the others: %d frames with no posture recognised, %d with another posture or more than one\n"
                   "    with the tolerances: %.1f %% (posture held up to %.1f s; %d frames between two postures)\n",
-                  posturePercent(), frames, sittingWhileWalking, postureToleratedPercent(), holdSeconds,
-                  transitionFrames);
+                  posturePercent(), frames, sittingWhileWalking, int(withoutPosture.size()), postureWrong,
+                  postureToleratedPercent(), holdSeconds, transitionFrames);
     out << line;
     out << "  zone visits:\n" << list(m_visits, m_zoneEvents, "InZone");
     std::snprintf(line, sizeof line,

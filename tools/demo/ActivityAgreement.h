@@ -58,11 +58,20 @@ public:
     // the left, right and top edges of an image `width` pixels wide (the
     // columns "box_x", "box_y", "box_w"): the whole height is in view.
     static std::set<int> wholeFrames(const QString& truthTable, int person, int width);
+    // Of the frames in which the camera sees the person, those whose head
+    // centre lies beyond the edges of an image `width` x `height` pixels (the
+    // columns "head_u", "head_v"): the top of the body is out of view, and
+    // no measured height tells the posture.
+    static std::set<int> headOutFrames(const QString& truthTable, int person, int width, int height);
 
     int frames = 0;              // frames in which the person counts
     int postureAgreed = 0;       // of them, frames whose posture events agree
     int zoneAgreed = 0;          // of them, frames whose zone events agree
     int sittingWhileWalking = 0; // frames of walking covered by a "Sitting" event
+    // The frames that do not agree, strictly: those in which no posture event
+    // stands, and the others (a wrong posture, or more than one).
+    std::set<int> withoutPosture;
+    int postureWrong = 0;
     // With the tolerances above.
     double holdSeconds = 0;
     int postureTolerated = 0;    // frames whose postures agree with the tolerances

@@ -9,7 +9,9 @@
 //       scene without it), and with the table also in the frames that show
 //       the person's whole height; each strict and with the tolerances of
 //       ActivityAgreement, a posture held up to --hold seconds (0 without
-//       it; the demo gives the engine's prolongation time);
+//       it; the demo gives the engine's prolongation time); the frames that
+//       disagree, those without a posture apart, and with the table how many
+//       of those show the person with the head beyond the image's edge;
 //   vyr-demo-truth walking <scene.json> <events.xml> <recognition folder>
 //       the walking test: the attempts of the scene (walk_start to walk_end and
 //       back) against the attempt events of the log, and each measure of the
@@ -89,6 +91,19 @@ int main(int argc, char** argv)
                           "%.1f %%\n",
                           wholly.frames, wholly.posturePercent(), wholly.zonePercent(),
                           wholly.postureToleratedPercent(), wholly.zoneToleratedPercent());
+            std::cout << line;
+            // What the frames without a posture show: a person whose head is
+            // beyond the image's edge measures no more than the part in view.
+            const int height = scene.cameras.empty() ? 480 : scene.cameras.front().height;
+            const std::set<int> headOut =
+                ActivityAgreement::headOutFrames(QString::fromLocal8Bit(argv[4]), person, width, height);
+            int without = 0;
+            for (int frame : agreement.withoutPosture)
+                without += int(headOut.count(frame));
+            std::snprintf(line, sizeof line,
+                          "  of the %d frames with no posture recognised, %d show the person with the head beyond the "
+                          "image's edge\n    (the top of the body out of view: no height to read a posture from)\n",
+                          int(agreement.withoutPosture.size()), without);
             std::cout << line;
         }
         std::cout << agreement.tolerances();

@@ -160,6 +160,21 @@ TEST(ActivityAgreement, PosturesAndZonesFrameByFrame)
     EXPECT_EQ(bad.sittingWhileWalking, 20); // walking from 1.0 s to 3.0 s
     EXPECT_NE(bad.describe().find("\"Sitting\" while walking: 20 frames"), std::string::npos) << bad.describe();
 
+    // The frames that disagree, split: a posture named wrongly (two at once
+    // here), or none named, as after a chain loses the posture at 3.0 s.
+    EXPECT_TRUE(good.withoutPosture.empty());
+    EXPECT_EQ(good.postureWrong, 0);
+    EXPECT_TRUE(bad.withoutPosture.empty());
+    EXPECT_EQ(bad.postureWrong, 50);
+    const ActivityAgreement lost(scene, {event(1, "Standing", scene, 1.0, 2.95)}, zones);
+    EXPECT_EQ(lost.postureAgreed, 20);
+    EXPECT_EQ(lost.postureWrong, 0);
+    ASSERT_EQ(lost.withoutPosture.size(), 30u);
+    EXPECT_EQ(*lost.withoutPosture.begin(), 30);
+    EXPECT_NE(lost.describe().find("the others: 30 frames with no posture recognised, 0 with another"),
+              std::string::npos)
+        << lost.describe();
+
     // Only the frames the camera sees count: by the generator's truth table,
     // here the person is seen from frame 30 (3.0 s) on.
     QTemporaryDir dir;
@@ -189,6 +204,20 @@ TEST(ActivityAgreement, PosturesAndZonesFrameByFrame)
     const QString boxTable = writeTable(dir, "boxes.csv", boxes);
     EXPECT_EQ(ActivityAgreement::wholeFrames(boxTable, 1, 640), (std::set<int>{4, 5}));
     EXPECT_TRUE(ActivityAgreement::wholeFrames(writeTable(dir, "nobox.csv", table), 1, 640).empty());
+
+    // The head beyond the image's edge, by its centre's image point.
+    const QByteArray heads = "frame,time,id,visible_pixels,head_u,head_v\n"
+                             "1,t,1,900,320,120\n"   // in view
+                             "2,t,1,900,-3,120\n"    // beyond the left edge
+                             "3,t,1,900,640,120\n"   // beyond the right edge: the last column is 639
+                             "4,t,1,900,639.5,479\n" // in the last column and row
+                             "5,t,1,900,320,-10\n"   // above the top edge
+                             "6,t,1,900,320,480\n"   // below the lower edge
+                             "7,t,1,0,-50,120\n"     // out of view altogether
+                             "8,t,2,900,-3,120\n";   // another person
+    EXPECT_EQ(ActivityAgreement::headOutFrames(writeTable(dir, "heads.csv", heads), 1, 640, 480),
+              (std::set<int>{2, 3, 5, 6}));
+    EXPECT_TRUE(ActivityAgreement::headOutFrames(boxTable, 1, 640, 480).empty());
 }
 
 // A person sits down (1.0 to 3.0 s), sits (to 5.0 s), stands up (to 7.0 s)
