@@ -466,11 +466,15 @@ void splitTops(const CalibrationParameter& cal, const std::vector<double>& floor
 
 bool holdsHead(const CalibrationParameter& cal, const DepthObj& obj, const HeadCenter& held)
 {
-    const Rect& b = obj.bbox;
-    if (!(held.pos3D.z > 0 && held.pos.x >= b.xTop && held.pos.x <= b.xBottom && held.pos.y >= b.yTop &&
-          held.pos.y <= b.yBottom))
+    if (!(held.pos3D.z > 0))
         return false;
+    // The held top lay on last frame's outline: it may lie just outside the
+    // object's box now, within the head's radius of it.
     const long r = long(float(kHeadRadius) * cal.fy / held.pos3D.z);
+    const Rect& b = obj.bbox;
+    if (!(held.pos.x >= b.xTop - r && held.pos.x <= b.xBottom + r && held.pos.y >= b.yTop - r &&
+          held.pos.y <= b.yBottom + r))
+        return false;
     return std::any_of(obj.pixels.begin(), obj.pixels.end(), [&held, r](const DepthPix& p) {
         const long dx = p.x - held.pos.x, dy = p.y - held.pos.y;
         return dx * dx + dy * dy <= r * r &&

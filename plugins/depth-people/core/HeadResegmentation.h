@@ -124,7 +124,8 @@ void splitTops(const CalibrationParameter& cal, const std::vector<double>& floor
                std::vector<HeadCenter>& tops);
 // True when the object still holds the held head: a pixel of the object
 // within a head's radius of its image position (at its depth), less than
-// resegmentation::kObjStep from its depth. The top of a head lies on its
+// resegmentation::kObjStep from its depth, also when that position lies
+// just outside the object's box now. The top of a head lies on its
 // outline seen from the camera, where single pixels come and go.
 const int kHeadRadius = 75;
 bool holdsHead(const CalibrationParameter& cal, const DepthObj& obj, const HeadCenter& held);

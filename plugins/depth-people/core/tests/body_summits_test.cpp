@@ -337,6 +337,10 @@ TEST(BodySummits, OnePersonIsNotHeldApart)
     far.pos3D.z += 2 * resegmentation::kObjStep;
     HeadCenter off = ownTop;
     off.pos = Pos(one.obj.bbox.xBottom + 40, ownTop.pos.y);
+    // The top of a head lies on the outline, where single pixels come and go:
+    // last frame's top may lie just above the box of this frame's pixels.
+    HeadCenter above = ownTop;
+    above.pos.y = one.obj.bbox.yTop - 3;
 
     struct Case
     {
@@ -346,6 +350,7 @@ TEST(BodySummits, OnePersonIsNotHeldApart)
     };
     const Case cases[] = {
         {"its own top", {ownTop}, true},
+        {"its own top, just above the object's box", {above}, true},
         {"the tops of two people who stood there", twoTops, false},
         {"a top behind the body", {far}, false},
         {"a top beside the body", {off}, false},
