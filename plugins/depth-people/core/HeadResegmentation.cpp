@@ -490,6 +490,14 @@ void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const st
             heads.push_back(h);
 }
 
+bool holdsSplit(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                const std::vector<HeadCenter>& held)
+{
+    std::vector<HeadCenter> people;
+    addHeldHeads(cal, obj, held, people, floor);
+    return people.size() >= 2;
+}
+
 void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>& floor, const cv::ml::SVM& svm,
                       const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, const std::list<DepthObj>& previous,
                       std::list<DepthObj>& objs, std::vector<HeadCenter>* held)
@@ -501,7 +509,7 @@ void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>
     for (auto o = objs.begin(); o != objs.end();) {
         std::vector<HeadCenter> heads, others;
         std::list<DepthObj> pieces;
-        if (!isWide(cal, floor, *o)) {
+        if (!isWide(cal, floor, *o) && !holdsSplit(cal, floor, *o, lastHeld)) {
             ++o;
             continue;
         }

@@ -134,7 +134,15 @@ bool holdsHead(const CalibrationParameter& cal, const DepthObj& obj, const HeadC
 // (isNewPerson, told on the floor plane `floor` when it is usable).
 void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const std::vector<HeadCenter>& held,
                   std::vector<HeadCenter>& heads, const std::vector<double>& floor = {});
-// Every wide object (isWide) with two heads or more (accepted heads, previous people,
+// The object still holds two or more of last frame's held heads that are
+// apart people (addHeldHeads): the people of last frame's split are still
+// there, whatever the object's width. Two people one behind the other span
+// little more than their distance on the floor (the camera sees only their
+// fronts), so that their width comes and goes about kMinWidth as they walk.
+bool holdsSplit(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                const std::vector<HeadCenter>& held);
+// Every wide object (isWide) or one that holds last frame's split
+// (holdsSplit) with two heads or more (accepted heads, previous people,
 // the held heads of last frame's splits, a second head accepted on its own
 // piece, or the summits of its body above `floor`, the room's floor plane,
 // when known and the border does not cut it) is replaced by its pieces (new

@@ -296,6 +296,7 @@ TEST(BodySummits, SplitHoldsWhileItsPiecesStay)
         if (frame == 15) {
             ASSERT_TRUE(headResegmentation::splitBySummits(s.cal, s.floor, s.obj, heads, pieces));
         } else {
+            EXPECT_TRUE(headResegmentation::holdsSplit(s.cal, s.floor, s.obj, held)) << "whatever its width";
             headResegmentation::addHeldHeads(s.cal, s.obj, held, heads);
             ASSERT_EQ(heads.size(), 2u);
             ASSERT_TRUE(headResegmentation::splitByHeads(s.cal, heads, s.obj, pieces));
@@ -358,6 +359,7 @@ TEST(BodySummits, OnePersonIsNotHeldApart)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(headResegmentation::holdsHead(one.cal, one.obj, c.held[0]), c.holds);
+        EXPECT_FALSE(headResegmentation::holdsSplit(one.cal, one.floor, one.obj, c.held));
         for (const std::vector<HeadCenter>& start : {std::vector<HeadCenter>{}, {trueHead(one.truth[0])}}) {
             std::vector<HeadCenter> people = start;
             headResegmentation::addHeldHeads(one.cal, one.obj, c.held, people);
