@@ -29,6 +29,43 @@ double floorDistance(const Geometry::Pos3D& a, const Geometry::Pos3D& b)
     return std::hypot(double(a.x - b.x), double(a.z - b.z));
 }
 
+// The floor's unit normal in camera space; false without a usable plane.
+bool floorNormal(const std::vector<double>& floor, double up[3])
+{
+    if (!bodySummits::isUsablePlane(floor))
+        return false;
+    const double n = std::sqrt(floor[0] * floor[0] + floor[1] * floor[1] + floor[2] * floor[2]);
+    for (int i = 0; i < 3; ++i)
+        up[i] = floor[std::size_t(i)] / n;
+    return true;
+}
+
+// Length of the offset (dx, dy, dz) without its part along the unit normal
+// `up`: how far apart two points lie when both are dropped onto the floor.
+double alongFloor(const double up[3], double dx, double dy, double dz)
+{
+    const double u = up[0] * dx + up[1] * dy + up[2] * dz;
+    return std::sqrt(std::max(0.0, dx * dx + dy * dy + dz * dz - u * u));
+}
+
+// Distance of two positions on the floor plane when it is usable, in camera
+// x and z otherwise.
+double apartOnFloor(const Geometry::Pos3D& a, const Geometry::Pos3D& b, const std::vector<double>& floor)
+{
+    double up[3];
+    if (!floorNormal(floor, up))
+        return floorDistance(a, b);
+    return alongFloor(up, double(a.x - b.x), double(a.y - b.y), double(a.z - b.z));
+}
+
+// The pixel in camera space, millimetres.
+void cameraPoint(const CalibrationParameter& cal, const DepthPix& p, double& x, double& y, double& z)
+{
+    z = double(p.depth);
+    x = (double(p.x) - double(cal.cx)) * z / double(cal.fx);
+    y = (double(p.y) - double(cal.cy)) * z / double(cal.fy);
+}
+
 // The piece that holds the head's pixel; without one (a head pixel without
 // depth), the largest piece whose image box holds the head's position; the
 // list's end when none does. Where one person stands partly behind another,
@@ -70,16 +107,86 @@ int floorExtent(const DepthObj& obj)
     return std::max(width, *far - nearDepth);
 }
 
+int planeExtent(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)
+{
+    double up[3];
+    if (!floorNormal(floor, up) || obj.pixels.empty())
+        return 0;
+    // Axes on the plane: the camera's x axis without its part along the
+    // normal (the optical axis so laid, should the x axis lie nearer the
+    // normal), and the normal's cross product with it.
+    const double ex[3] = {1.0 - up[0] * up[0], -up[0] * up[1], -up[0] * up[2]};
+    const double ez[3] = {-up[2] * up[0], -up[2] * up[1], 1.0 - up[2] * up[2]};
+    const double lx = std::sqrt(ex[0] * ex[0] + ex[1] * ex[1] + ex[2] * ex[2]);
+    const double lz = std::sqrt(ez[0] * ez[0] + ez[1] * ez[1] + ez[2] * ez[2]);
+    double a[3], b[3];
+    if (lx >= lz) {
+        for (int i = 0; i < 3; ++i)
+            a[i] = ex[i] / lx;
+    } else {
+        for (int i = 0; i < 3; ++i)
+            a[i] = ez[i] / lz;
+    }
+    b[0] = up[1] * a[2] - up[2] * a[1];
+    b[1] = up[2] * a[0] - up[0] * a[2];
+    b[2] = up[0] * a[1] - up[1] * a[0];
+    // The points on the plane, then their spread along the direction in
+    // which they spread most (the pair's line, whatever its angle to the
+    // view), from the 5th to the 95th percentile so that stray pixels mixed
+    // from both sides of a depth step do not count.
+    std::vector<double> u, v;
+    u.reserve(obj.pixels.size());
+    v.reserve(obj.pixels.size());
+    double mu = 0, mv = 0;
+    for (const DepthPix& p : obj.pixels) {
+        if (p.depth <= 0)
+            continue;
+        double x, y, z;
+        cameraPoint(cal, p, x, y, z);
+        u.push_back(a[0] * x + a[1] * y + a[2] * z);
+        v.push_back(b[0] * x + b[1] * y + b[2] * z);
+        mu += u.back();
+        mv += v.back();
+    }
+    if (u.empty())
+        return 0;
+    const double n = double(u.size());
+    mu /= n;
+    mv /= n;
+    double suu = 0, svv = 0, suv = 0;
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        suu += (u[i] - mu) * (u[i] - mu);
+        svv += (v[i] - mv) * (v[i] - mv);
+        suv += (u[i] - mu) * (v[i] - mv);
+    }
+    const double angle = 0.5 * std::atan2(2.0 * suv, suu - svv);
+    const double cu = std::cos(angle), cv = std::sin(angle);
+    std::vector<double> w(u.size());
+    for (std::size_t i = 0; i < u.size(); ++i)
+        w[i] = cu * u[i] + cv * v[i];
+    const auto near = w.begin() + std::ptrdiff_t(w.size() / 20);
+    const auto far = w.begin() + std::ptrdiff_t(w.size() - 1 - w.size() / 20);
+    std::nth_element(w.begin(), near, w.end());
+    const double low = *near;
+    std::nth_element(w.begin(), far, w.end());
+    return int(*far - low);
+}
+
+bool isWide(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)
+{
+    return floorExtent(obj) >= kMinWidth || planeExtent(cal, floor, obj) >= kMinWidth;
+}
+
 void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
                const TOMatrix<int>& labelMap, const DepthObj& obj, const std::list<DepthObj>& previous,
-               std::vector<HeadCenter>& heads, std::vector<HeadCenter>* others)
+               std::vector<HeadCenter>& heads, std::vector<HeadCenter>* others, const std::vector<double>& floor)
 {
     heads.clear();
     if (others)
         others->clear();
     std::vector<HeadCenter> accepted;
-    auto keep = [&heads](const HeadCenter& c) {
-        if (isApart(c, heads))
+    auto keep = [&heads, &floor](const HeadCenter& c) {
+        if (isApart(c, heads, floor))
             heads.push_back(c);
     };
     std::list<Pos> seeds;
@@ -103,7 +210,7 @@ void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TO
         std::stable_sort(others->begin(), others->end(), byScore);
     for (const HeadCenter& c : accepted)
         keep(c);
-    addPreviousPeople(obj, previous, heads);
+    addPreviousPeople(obj, previous, heads, floor);
 }
 
 bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b)
@@ -127,20 +234,22 @@ bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b, const std::vec
     return along < double(kMinHeadDistance);
 }
 
-bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads)
+bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor)
 {
-    return std::all_of(heads.begin(), heads.end(),
-                       [&c](const HeadCenter& h) { return floorDistance(h.pos3D, c.pos3D) >= kMinHeadDistance; });
+    return std::all_of(heads.begin(), heads.end(), [&c, &floor](const HeadCenter& h) {
+        return apartOnFloor(h.pos3D, c.pos3D, floor) >= kMinHeadDistance;
+    });
 }
 
 bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor)
 {
-    return isApart(c, heads) && std::none_of(heads.begin(), heads.end(), [&c, &floor](const HeadCenter& h) {
+    return isApart(c, heads, floor) && std::none_of(heads.begin(), heads.end(), [&c, &floor](const HeadCenter& h) {
                return isOnePersonsColumn(h, c, floor);
            });
 }
 
-void addPreviousPeople(const DepthObj& obj, const std::list<DepthObj>& previous, std::vector<HeadCenter>& heads)
+void addPreviousPeople(const DepthObj& obj, const std::list<DepthObj>& previous, std::vector<HeadCenter>& heads,
+                       const std::vector<double>& floor)
 {
     const Rect& b = obj.bbox;
     for (const DepthObj& p : previous) {
@@ -162,25 +271,41 @@ void addPreviousPeople(const DepthObj& obj, const std::list<DepthObj>& previous,
         for (const HeadCenter& k : heads)
             if (k.pos.x >= was.xTop && k.pos.x <= was.xBottom && k.pos.y >= was.yTop && k.pos.y <= was.yBottom)
                 inside.push_back(k);
-        if (isApart(h, heads) && (centre || isNewPerson(h, inside)))
+        // A body's centre lies under its head only while the person stands
+        // upright (seated or bent, it lies ahead of the head on the floor):
+        // a centre is told apart from the heads in camera x and z.
+        const bool apart = centre ? isApart(h, heads) : isApart(h, heads, floor);
+        if (apart && (centre || isNewPerson(h, inside, floor)))
             heads.push_back(h);
     }
 }
 
 bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>& heads, const DepthObj& obj,
-                  std::list<DepthObj>& pieces)
+                  std::list<DepthObj>& pieces, const std::vector<double>& floor)
 {
     pieces.clear();
     if (heads.size() < 2)
         return false;
     std::vector<DepthPixList> groups(heads.size());
     const int cx = int(cal.cx), ifx = int(cal.fx);
+    double up[3];
+    const bool onFloor = floorNormal(floor, up);
     for (const DepthPix& p : obj.pixels) {
-        const double x = ifx ? double((p.x - cx) * p.depth / ifx) : 0.0;
+        // A body stands under its head: with the floor plane a pixel goes to
+        // the head whose vertical passes nearest to it. Camera x and z alone
+        // put the lower body of someone seen from above further along the
+        // view than the head, towards a person standing behind.
+        double x, y = 0, z = double(p.depth);
+        if (onFloor)
+            cameraPoint(cal, p, x, y, z);
+        else
+            x = ifx ? double((p.x - cx) * p.depth / ifx) : 0.0;
         std::size_t nearest = 0;
         double best = 0;
         for (std::size_t h = 0; h < heads.size(); ++h) {
-            const double d = std::hypot(x - heads[h].pos3D.x, double(p.depth) - heads[h].pos3D.z);
+            const double d =
+                onFloor ? alongFloor(up, x - heads[h].pos3D.x, y - heads[h].pos3D.y, z - heads[h].pos3D.z)
+                        : std::hypot(x - heads[h].pos3D.x, z - heads[h].pos3D.z);
             if (h == 0 || d < best) {
                 best = d;
                 nearest = h;
@@ -266,7 +391,7 @@ bool isAcceptedOnPiece(const cv::ml::SVM& svm, const TOMatrix<int>& depthMap, co
 
 bool splitBySecondHead(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
                        const TOMatrix<int>& labelMap, const std::vector<HeadCenter>& others, const DepthObj& obj,
-                       std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces)
+                       std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces, const std::vector<double>& floor)
 {
     pieces.clear();
     if (heads.size() != 1)
@@ -275,11 +400,11 @@ bool splitBySecondHead(const CalibrationParameter& cal, const cv::ml::SVM& svm, 
     for (const HeadCenter& c : others) {
         if (tried == kMaxSecondHeads)
             break;
-        if (!isApart(c, heads))
+        if (!isApart(c, heads, floor))
             continue;
         ++tried;
         const std::vector<HeadCenter> pair{heads[0], c};
-        if (!splitByHeads(cal, pair, obj, pieces))
+        if (!splitByHeads(cal, pair, obj, pieces, floor))
             continue;
         segmentation::constructBorder(pieces);
         if (isAcceptedOnPiece(svm, depthMap, labelMap, pair[0], pieces) &&
@@ -305,10 +430,14 @@ bool splitBySummits(const CalibrationParameter& cal, const std::vector<double>& 
         HeadCenter c;
         c.pos = s.pos;
         c.pos3D = s.pos3D;
-        if (isNewPerson(c, people, floor))
+        // A summit is a shape, not a head the machine accepted: it stands for
+        // a new person only when it is apart from the people found both in
+        // camera x and z and on the floor. The shoulder of a broad person
+        // turning may rise as a summit of its own, near the limit on the floor.
+        if (isApart(c, people) && isNewPerson(c, people, floor))
             people.push_back(c);
     }
-    if (people.size() < 2 || !splitByHeads(cal, people, obj, pieces))
+    if (people.size() < 2 || !splitByHeads(cal, people, obj, pieces, floor))
         return false;
     segmentation::constructBorder(pieces);
     heads = people;
@@ -337,11 +466,15 @@ void splitTops(const CalibrationParameter& cal, const std::vector<double>& floor
 
 bool holdsHead(const CalibrationParameter& cal, const DepthObj& obj, const HeadCenter& held)
 {
-    const Rect& b = obj.bbox;
-    if (!(held.pos3D.z > 0 && held.pos.x >= b.xTop && held.pos.x <= b.xBottom && held.pos.y >= b.yTop &&
-          held.pos.y <= b.yBottom))
+    if (!(held.pos3D.z > 0))
         return false;
+    // The held top lay on last frame's outline: it may lie just outside the
+    // object's box now, within the head's radius of it.
     const long r = long(float(kHeadRadius) * cal.fy / held.pos3D.z);
+    const Rect& b = obj.bbox;
+    if (!(held.pos.x >= b.xTop - r && held.pos.x <= b.xBottom + r && held.pos.y >= b.yTop - r &&
+          held.pos.y <= b.yBottom + r))
+        return false;
     return std::any_of(obj.pixels.begin(), obj.pixels.end(), [&held, r](const DepthPix& p) {
         const long dx = p.x - held.pos.x, dy = p.y - held.pos.y;
         return dx * dx + dy * dy <= r * r &&
@@ -350,11 +483,19 @@ bool holdsHead(const CalibrationParameter& cal, const DepthObj& obj, const HeadC
 }
 
 void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const std::vector<HeadCenter>& held,
-                  std::vector<HeadCenter>& heads)
+                  std::vector<HeadCenter>& heads, const std::vector<double>& floor)
 {
     for (const HeadCenter& h : held)
-        if (holdsHead(cal, obj, h) && isNewPerson(h, heads))
+        if (holdsHead(cal, obj, h) && isNewPerson(h, heads, floor))
             heads.push_back(h);
+}
+
+bool holdsSplit(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                const std::vector<HeadCenter>& held)
+{
+    std::vector<HeadCenter> people;
+    addHeldHeads(cal, obj, held, people, floor);
+    return people.size() >= 2;
 }
 
 void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>& floor, const cv::ml::SVM& svm,
@@ -368,15 +509,15 @@ void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>
     for (auto o = objs.begin(); o != objs.end();) {
         std::vector<HeadCenter> heads, others;
         std::list<DepthObj> pieces;
-        if (floorExtent(*o) < kMinWidth) {
+        if (!isWide(cal, floor, *o) && !holdsSplit(cal, floor, *o, lastHeld)) {
             ++o;
             continue;
         }
-        findHeads(cal, svm, depthMap, labelMap, *o, previous, heads, &others);
-        addHeldHeads(cal, *o, lastHeld, heads);
-        if (splitByHeads(cal, heads, *o, pieces)) {
+        findHeads(cal, svm, depthMap, labelMap, *o, previous, heads, &others, floor);
+        addHeldHeads(cal, *o, lastHeld, heads, floor);
+        if (splitByHeads(cal, heads, *o, pieces, floor)) {
             segmentation::constructBorder(pieces);
-        } else if (!splitBySecondHead(cal, svm, depthMap, labelMap, others, *o, heads, pieces) &&
+        } else if (!splitBySecondHead(cal, svm, depthMap, labelMap, others, *o, heads, pieces, floor) &&
                    (isCutByBorder(*o, depthMap.width, depthMap.height) ||
                     !splitBySummits(cal, floor, *o, heads, pieces))) {
             ++o;
@@ -394,8 +535,8 @@ void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>
         cal,
         [&](const DepthObj& piece) {
             std::vector<HeadCenter> heads;
-            findHeads(cal, svm, depthMap, labelMap, piece, previous, heads);
-            addHeldHeads(cal, piece, lastHeld, heads);
+            findHeads(cal, svm, depthMap, labelMap, piece, previous, heads, nullptr, floor);
+            addHeldHeads(cal, piece, lastHeld, heads, floor);
             return !heads.empty();
         },
         labelMap, objs, &depthMap, &floor);

@@ -29,24 +29,40 @@ const int kMinWidth = 650;
 // the depth spread of its pixels (5th to 95th percentile), so that two people
 // one behind the other count as wide.
 int floorExtent(const DepthObj& obj);
-// Heads nearer to each other than this on the floor (camera x and z,
-// millimetres) are one person's.
+// The object's extent on the floor plane `floor` (bodySummits::isUsablePlane):
+// its pixels dropped onto the plane, their spread (5th to 95th percentile)
+// along the direction in which they spread most; 0 without a usable plane.
+// Two people side by side whose line runs obliquely to the view, seen by a
+// camera looking down, span less across the view and in depth than on the
+// floor.
+int planeExtent(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj);
+// Wide enough to hold two people: floorExtent or planeExtent reaches
+// kMinWidth. Each alone misses a pair the other sees: one behind the other
+// stands about half a metre apart on the floor but spans more in depth,
+// where the body's lower points lie further along the view.
+bool isWide(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj);
+// Heads nearer to each other than this on the floor (on the floor plane
+// when it is known, in camera x and z otherwise; millimetres) are one
+// person's.
 const int kMinHeadDistance = 350;
 
 // The accepted heads of an object, best first, each at least
-// kMinHeadDistance from the ones before, then the previous people
-// (addPreviousPeople). `others`, when given, receives the reliable candidates of the
+// kMinHeadDistance from the ones before (isApart on the floor plane
+// `floor`), then the previous people (addPreviousPeople). `others`, when given, receives the reliable candidates of the
 // search that the machine refused on the whole object, best first.
 void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
                const TOMatrix<int>& labelMap, const DepthObj& obj, const std::list<DepthObj>& previous,
-               std::vector<HeadCenter>& heads, std::vector<HeadCenter>* others = nullptr);
-// The object's pixels to their nearest head on the floor, each group
-// segmented again; a part of a group without the group's head joins the
+               std::vector<HeadCenter>& heads, std::vector<HeadCenter>* others = nullptr,
+               const std::vector<double>& floor = {});
+// The object's pixels to their nearest head on the floor (the head whose
+// vertical, the normal of the floor plane `floor` through it, passes nearest
+// when the plane is usable; camera x and z otherwise), each group segmented
+// again; a part of a group without the group's head joins the
 // head's part it touches most across depth steps of less than 300 mm (a
 // part that touches none stays a piece of its own). False (no pieces) when
 // fewer than two pieces come out.
 bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>& heads, const DepthObj& obj,
-                  std::list<DepthObj>& pieces);
+                  std::list<DepthObj>& pieces, const std::vector<double>& floor = {});
 // Seen from above, a body's lower points lie further along the view than
 // its head, while of two people of a height the one further off shows
 // higher in the image. So two positions less than kMinHeadDistance apart
@@ -61,8 +77,9 @@ bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b);
 // as a body's lower points do). Without a usable plane, the rule above.
 bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b, const std::vector<double>& floor);
 // True when `c` is at least kMinHeadDistance on the floor from each of
-// `heads`.
-bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads);
+// `heads`: along the floor plane `floor` when it is usable (the 3-D offset
+// less its part along the plane's normal), in camera x and z otherwise.
+bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor = {});
 // True when `c` is apart from `heads` (isApart) and in no head's column
 // (isOnePersonsColumn, told on the floor plane `floor` when it is usable).
 bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor = {});
@@ -71,8 +88,10 @@ bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads, cons
 // object's image box, or the centre of one without a head, when it is apart
 // from them (isApart). A previous head is also left out when it is in the
 // column (isOnePersonsColumn) of one of `heads` that lies in that previous
-// person's image box: the head was placed on the back last frame.
-void addPreviousPeople(const DepthObj& obj, const std::list<DepthObj>& previous, std::vector<HeadCenter>& heads);
+// person's image box: the head was placed on the back last frame. Both
+// are told on the floor plane `floor` when it is usable.
+void addPreviousPeople(const DepthObj& obj, const std::list<DepthObj>& previous, std::vector<HeadCenter>& heads,
+                       const std::vector<double>& floor = {});
 // A wide object with one head: the outline of one person beside another
 // is not a head-and-shoulder outline while both are one object, so a second
 // person's head is often refused. Each refused candidate (`others`, at most
@@ -83,7 +102,8 @@ void addPreviousPeople(const DepthObj& obj, const std::list<DepthObj>& previous,
 const int kMaxSecondHeads = 3;
 bool splitBySecondHead(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
                        const TOMatrix<int>& labelMap, const std::vector<HeadCenter>& others, const DepthObj& obj,
-                       std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces);
+                       std::vector<HeadCenter>& heads, std::list<DepthObj>& pieces,
+                       const std::vector<double>& floor = {});
 // A wide object with fewer than two heads: the summits of its body seen
 // from above (bodySummits::findSummits on the floor plane `floor`) that are
 // new people beside `heads` (isNewPerson on that plane, highest summit
@@ -104,16 +124,25 @@ void splitTops(const CalibrationParameter& cal, const std::vector<double>& floor
                std::vector<HeadCenter>& tops);
 // True when the object still holds the held head: a pixel of the object
 // within a head's radius of its image position (at its depth), less than
-// resegmentation::kObjStep from its depth. The top of a head lies on its
+// resegmentation::kObjStep from its depth, also when that position lies
+// just outside the object's box now. The top of a head lies on its
 // outline seen from the camera, where single pixels come and go.
 const int kHeadRadius = 75;
 bool holdsHead(const CalibrationParameter& cal, const DepthObj& obj, const HeadCenter& held);
 // Adds to `heads` each of last frame's held heads (splitTops) that the
 // object still holds (holdsHead) and that is a new person beside them
-// (isNewPerson).
+// (isNewPerson, told on the floor plane `floor` when it is usable).
 void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const std::vector<HeadCenter>& held,
-                  std::vector<HeadCenter>& heads);
-// Every wide object with two heads or more (accepted heads, previous people,
+                  std::vector<HeadCenter>& heads, const std::vector<double>& floor = {});
+// The object still holds two or more of last frame's held heads that are
+// apart people (addHeldHeads): the people of last frame's split are still
+// there, whatever the object's width. Two people one behind the other span
+// little more than their distance on the floor (the camera sees only their
+// fronts), so that their width comes and goes about kMinWidth as they walk.
+bool holdsSplit(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                const std::vector<HeadCenter>& held);
+// Every wide object (isWide) or one that holds last frame's split
+// (holdsSplit) with two heads or more (accepted heads, previous people,
 // the held heads of last frame's splits, a second head accepted on its own
 // piece, or the summits of its body above `floor`, the room's floor plane,
 // when known and the border does not cut it) is replaced by its pieces (new

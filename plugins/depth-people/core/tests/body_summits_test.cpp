@@ -296,6 +296,7 @@ TEST(BodySummits, SplitHoldsWhileItsPiecesStay)
         if (frame == 15) {
             ASSERT_TRUE(headResegmentation::splitBySummits(s.cal, s.floor, s.obj, heads, pieces));
         } else {
+            EXPECT_TRUE(headResegmentation::holdsSplit(s.cal, s.floor, s.obj, held)) << "whatever its width";
             headResegmentation::addHeldHeads(s.cal, s.obj, held, heads);
             ASSERT_EQ(heads.size(), 2u);
             ASSERT_TRUE(headResegmentation::splitByHeads(s.cal, heads, s.obj, pieces));
@@ -337,6 +338,10 @@ TEST(BodySummits, OnePersonIsNotHeldApart)
     far.pos3D.z += 2 * resegmentation::kObjStep;
     HeadCenter off = ownTop;
     off.pos = Pos(one.obj.bbox.xBottom + 40, ownTop.pos.y);
+    // The top of a head lies on the outline, where single pixels come and go:
+    // last frame's top may lie just above the box of this frame's pixels.
+    HeadCenter above = ownTop;
+    above.pos.y = one.obj.bbox.yTop - 3;
 
     struct Case
     {
@@ -346,6 +351,7 @@ TEST(BodySummits, OnePersonIsNotHeldApart)
     };
     const Case cases[] = {
         {"its own top", {ownTop}, true},
+        {"its own top, just above the object's box", {above}, true},
         {"the tops of two people who stood there", twoTops, false},
         {"a top behind the body", {far}, false},
         {"a top beside the body", {off}, false},
@@ -353,6 +359,7 @@ TEST(BodySummits, OnePersonIsNotHeldApart)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(headResegmentation::holdsHead(one.cal, one.obj, c.held[0]), c.holds);
+        EXPECT_FALSE(headResegmentation::holdsSplit(one.cal, one.floor, one.obj, c.held));
         for (const std::vector<HeadCenter>& start : {std::vector<HeadCenter>{}, {trueHead(one.truth[0])}}) {
             std::vector<HeadCenter> people = start;
             headResegmentation::addHeldHeads(one.cal, one.obj, c.held, people);

@@ -1051,3 +1051,222 @@ TEST(ObjectSplitting, HeadAndBodyOfOnePersonAreNotTwoPeople)
     headResegmentation::addPreviousPeople(object, {previous(at(300, 150, -190, 5400), false)}, none);
     EXPECT_EQ(none.size(), 1u) << "without a head the centre stands for the person";
 }
+
+namespace {
+
+// People as boxes standing on the floor (a body and a head on top), seen by
+// a camera `camHeight` millimetres up looking `tilt` degrees down: each
+// pixel of a 640 x 480 frame reads the nearest box its ray meets. World
+// millimetres: x across the view, y along it on the floor, z up; the camera
+// stands over the origin.
+struct Standing
+{
+    double x, y, height;
+    double breadth = 450; // across the shoulders
+};
+
+struct RoomView
+{
+    double camHeight, tilt;
+    DepthObj obj;
+    std::vector<int> who = std::vector<int>(640 * 480, -1); // per image position, the person it shows
+    std::vector<HeadCenter> heads;
+
+    RoomView(double height, double tiltDegrees, const std::vector<Standing>& people)
+        : camHeight(height), tilt(tiltDegrees * std::acos(-1.0) / 180.0)
+    {
+        const double s = std::sin(tilt), c = std::cos(tilt);
+        // The camera's axes in the world: x to the right, y down the image,
+        // z along the view.
+        const double ax[3] = {1, 0, 0}, ay[3] = {0, -s, -c}, az[3] = {0, c, -s};
+        struct Box
+        {
+            double lo[3], hi[3];
+            int person;
+        };
+        std::vector<Box> boxes;
+        for (std::size_t i = 0; i < people.size(); ++i) {
+            const Standing& p = people[i];
+            boxes.push_back(
+                {{p.x - p.breadth / 2, p.y - 125, 0}, {p.x + p.breadth / 2, p.y + 125, p.height - 250}, int(i)});
+            boxes.push_back({{p.x - 100, p.y - 100, p.height - 250}, {p.x + 100, p.y + 100, p.height}, int(i)});
+            // The head's top, where the head search places it.
+            const double w[3] = {p.x, p.y, p.height - camHeight};
+            HeadCenter h;
+            h.pos3D = Geometry::Pos3D(float(w[0] * ax[0] + w[1] * ax[1] + w[2] * ax[2]),
+                                      float(w[0] * ay[0] + w[1] * ay[1] + w[2] * ay[2]),
+                                      float(w[0] * az[0] + w[1] * az[1] + w[2] * az[2]));
+            h.pos = Pos(int(kCal.cx + kCal.fx * h.pos3D.x / h.pos3D.z), int(kCal.cy + kCal.fy * h.pos3D.y / h.pos3D.z));
+            h.score = 1;
+            heads.push_back(h);
+        }
+        for (int r = 0; r < 480; ++r)
+            for (int col = 0; col < 640; ++col) {
+                const double dc[3] = {(col - kCal.cx) / kCal.fx, (r - kCal.cy) / kCal.fy, 1.0};
+                double d[3];
+                for (int k = 0; k < 3; ++k)
+                    d[k] = dc[0] * ax[k] + dc[1] * ay[k] + dc[2] * az[k];
+                const double o[3] = {0, 0, camHeight};
+                double nearest = 1e9;
+                int hit = -1;
+                for (const Box& b : boxes) {
+                    double t0 = 0, t1 = 1e9;
+                    for (int k = 0; k < 3 && t0 <= t1; ++k) {
+                        if (std::fabs(d[k]) < 1e-12) {
+                            if (o[k] < b.lo[k] || o[k] > b.hi[k])
+                                t1 = -1;
+                            continue;
+                        }
+                        const double ta = (b.lo[k] - o[k]) / d[k], tb = (b.hi[k] - o[k]) / d[k];
+                        t0 = std::max(t0, std::min(ta, tb));
+                        t1 = std::min(t1, std::max(ta, tb));
+                    }
+                    if (t0 <= t1 && t0 < nearest) {
+                        nearest = t0;
+                        hit = b.person;
+                    }
+                }
+                if (hit < 0)
+                    continue;
+                // The ray's parameter is the depth: its step along the view is 1.
+                segmentation::addPixel(DepthPix(col, r, int(std::lround(nearest))), obj);
+                who[std::size_t(col + 640 * r)] = hit;
+            }
+        segmentation::update3dPosCentroid(kCal, obj);
+        std::list<DepthObj> one{obj};
+        segmentation::computeWorldBBox(kCal, one);
+        obj = one.front();
+    }
+
+    // a x + b y + c z + d = 0 in camera millimetres.
+    std::vector<double> floor() const { return {0.0, -std::cos(tilt), -std::sin(tilt), camHeight}; }
+};
+
+} // namespace
+
+TEST(ObjectSplitting, APairIsWideWhateverItsAngleToTheView)
+{
+    // Two people 0.5 m apart, centre to centre, 3.5 m off: their line
+    // across the view, nearly along it, or along it (one behind the other).
+    const struct Case {
+        const char* name;
+        double tilt;
+        std::vector<Standing> people;
+    } pairs[] = {
+        {"side by side across the view", 25, {{-250, 3500, 1750}, {250, 3500, 1650}}},
+        {"nearly one behind the other, a level camera", 5, {{-65, 3258, 1750}, {65, 3742, 1650}}},
+        {"one behind the other, a camera looking down", 40, {{0, 3250, 1750}, {0, 3750, 1650}}},
+    };
+    for (const Case& c : pairs) {
+        const RoomView view(2500, c.tilt, c.people);
+        EXPECT_TRUE(headResegmentation::isWide(kCal, view.floor(), view.obj))
+            << c.name << ": across " << headResegmentation::floorExtent(view.obj) << ", on the floor "
+            << headResegmentation::planeExtent(kCal, view.floor(), view.obj);
+    }
+    // On the floor one person is narrow whatever the camera's tilt (the
+    // depth spread of one seen from above is not: floorExtent).
+    for (const double tilt : {5.0, 25.0, 45.0}) {
+        const RoomView one(2500, tilt, {{0, 3000, 1750}});
+        EXPECT_LT(headResegmentation::planeExtent(kCal, one.floor(), one.obj), headResegmentation::kMinWidth) << tilt;
+        EXPECT_GT(headResegmentation::planeExtent(kCal, one.floor(), one.obj), 300) << tilt;
+    }
+    const RoomView pair(2500, 25, pairs[0].people);
+    EXPECT_EQ(headResegmentation::planeExtent(kCal, {}, pair.obj), 0) << "without a floor plane";
+}
+
+TEST(ObjectSplitting, EachPixelGoesToTheHeadAboveItOnTheFloor)
+{
+    // Seen from above, a body's lower part lies further along the view than
+    // its head, towards a person standing behind and aside.
+    const struct Case {
+        const char* name;
+        double tilt;
+        std::vector<Standing> people;
+    } cases[] = {
+        {"one behind the other, half aside", 35, {{0, 3000, 1750}, {250, 3433, 1650}}},
+        {"the taller behind", 35, {{0, 3000, 1600}, {300, 3400, 1850}}},
+        {"side by side across the view", 25, {{-250, 3000, 1750}, {250, 3000, 1650}}},
+    };
+    for (const Case& c : cases) {
+        const RoomView view(2500, c.tilt, c.people);
+        std::list<DepthObj> pieces;
+        ASSERT_TRUE(headResegmentation::splitByHeads(kCal, view.heads, view.obj, pieces, view.floor())) << c.name;
+        ASSERT_GE(pieces.size(), 2u) << c.name;
+        std::vector<int> shown(c.people.size(), 0);
+        for (int w : view.who)
+            if (w >= 0)
+                ++shown[std::size_t(w)];
+        auto piece = pieces.begin();
+        for (std::size_t i = 0; i < c.people.size(); ++i, ++piece) {
+            int own = 0, other = 0;
+            for (const DepthPix& p : piece->pixels)
+                ++(view.who[std::size_t(p.x + 640 * p.y)] == int(i) ? own : other);
+            EXPECT_EQ(other, 0) << c.name << ": person " << i << "'s piece holds no one else";
+            EXPECT_EQ(own, shown[i]) << c.name << ": person " << i << "'s piece holds all of them";
+        }
+    }
+}
+
+TEST(ObjectSplitting, HeadsAreApartByTheirDistanceOnTheFloor)
+{
+    // A camera looking down foreshortens the distance along the view: two
+    // heads 400 mm apart one behind the other are 283 mm apart in camera z
+    // under a 45 degree tilt.
+    const struct Case {
+        const char* name;
+        double tilt;
+        std::vector<Standing> people;
+        bool apart;
+    } cases[] = {
+        {"one behind the other, 400 mm", 45, {{0, 3000, 1750}, {0, 3400, 1750}}, true},
+        {"a shorter one behind, 400 mm", 45, {{0, 3000, 1750}, {0, 3400, 1450}}, true},
+        {"side by side, 400 mm", 45, {{-200, 3000, 1750}, {200, 3000, 1650}}, true},
+        {"one behind the other, 250 mm", 45, {{0, 3000, 1750}, {0, 3250, 1450}}, false},
+        {"one behind the other, 400 mm, a level camera", 0, {{0, 3000, 1750}, {0, 3400, 1750}}, true},
+    };
+    for (const Case& c : cases) {
+        const RoomView view(2500, c.tilt, c.people);
+        EXPECT_EQ(headResegmentation::isApart(view.heads[1], {view.heads[0]}, view.floor()), c.apart) << c.name;
+        EXPECT_EQ(headResegmentation::isNewPerson(view.heads[1], {view.heads[0]}, view.floor()), c.apart) << c.name;
+    }
+}
+
+TEST(ObjectSplitting, ASeatedPersonsCentreIsNoSecondPerson)
+{
+    // A camera 2.5 m up looking 30 degrees down; world millimetres as in
+    // RoomView. Seated and facing the camera, a person's centre (thighs,
+    // knees and trunk) lies about 400 mm ahead of the head on the floor and
+    // 700 mm below it: straight below it in the image, at the head's depth.
+    const double t = 30 * std::acos(-1.0) / 180.0, s = std::sin(t), c = std::cos(t);
+    const std::vector<double> floor{0.0, -c, -s, 2500.0};
+    auto at = [&](double x, double y, double z) {
+        HeadCenter h;
+        h.pos3D = Geometry::Pos3D(float(x), float(-s * y - c * (z - 2500)), float(c * y - s * (z - 2500)));
+        h.pos = Pos(int(kCal.cx + kCal.fx * h.pos3D.x / h.pos3D.z), int(kCal.cy + kCal.fy * h.pos3D.y / h.pos3D.z));
+        return h;
+    };
+    HeadCenter head = at(0, 3000, 1250);
+    head.score = 1;
+    DepthObj object;
+    object.bbox = Rect(head.pos.x - 120, head.pos.y - 10, head.pos.x + 120, head.pos.y + 200);
+    const struct Case {
+        const char* name;
+        HeadCenter centre;
+        bool secondPerson;
+    } cases[] = {
+        {"the seated person's own centre", at(0, 2597, 552), false},
+        {"someone beside, 500 mm across", at(500, 3000, 900), true},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(headResegmentation::isApart(k.centre, {head}, floor)) << k.name << ": apart on the floor";
+        DepthObj p;
+        p.isPerson = true;
+        p.bbox = object.bbox;
+        p.meanX = float(k.centre.pos.x);
+        p.meanY = float(k.centre.pos.y);
+        p.pos3D = k.centre.pos3D;
+        std::vector<HeadCenter> heads{head};
+        headResegmentation::addPreviousPeople(object, {p}, heads, floor);
+        EXPECT_EQ(heads.size(), k.secondPerson ? 2u : 1u) << k.name;
+    }
+}
