@@ -199,9 +199,9 @@ void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TO
             if (!(c.pos3D.z > 0 && headShoulderDetection::isReliableHeadCandidate(c, search)))
                 continue;
             if (HeadShoulder::isValidHeadShoulder(svm, depthMap, labelMap, search, c))
-                accepted.push_back(c);
+                accepted.push_back(atOwnDepth(cal, obj, c));
             else if (others)
-                others->push_back(c);
+                others->push_back(atOwnDepth(cal, obj, c));
         }
     }
     const auto byScore = [](const HeadCenter& a, const HeadCenter& b) { return a.score > b.score; };
@@ -480,6 +480,31 @@ bool holdsHead(const CalibrationParameter& cal, const DepthObj& obj, const HeadC
         return dx * dx + dy * dy <= r * r &&
                std::fabs(double(p.depth) - double(held.pos3D.z)) < resegmentation::kObjStep;
     });
+}
+
+HeadCenter atOwnDepth(const CalibrationParameter& cal, const DepthObj& obj, const HeadCenter& c)
+{
+    if (!(c.pos3D.z > 0) || !(cal.fy > 0))
+        return c;
+    const long r = long(float(kHeadRadius) * cal.fy / c.pos3D.z);
+    std::vector<int> depths;
+    for (const DepthPix& p : obj.pixels) {
+        const long dx = p.x - c.pos.x, dy = p.y - c.pos.y;
+        if (p.depth > 0 && dx * dx + dy * dy <= r * r)
+            depths.push_back(p.depth);
+    }
+    if (depths.empty())
+        return c;
+    const auto mid = depths.begin() + std::ptrdiff_t(depths.size() / 2);
+    std::nth_element(depths.begin(), mid, depths.end());
+    // As the search's own reading makes it (DepthSegmentation's world
+    // coordinates), at that depth.
+    const int ix = int(cal.cx), iy = int(cal.cy), ifx = int(cal.fx), ify = int(cal.fy), d = *mid;
+    HeadCenter out = c;
+    out.pos3D.z = float(d);
+    out.pos3D.x = ifx ? float(d * (c.pos.x - ix) / ifx) : 0.f;
+    out.pos3D.y = ify ? float(d * (c.pos.y - iy) / ify) : 0.f;
+    return out;
 }
 
 void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const std::vector<HeadCenter>& held,

@@ -49,7 +49,9 @@ const int kMinHeadDistance = 350;
 // The accepted heads of an object, best first, each at least
 // kMinHeadDistance from the ones before (isApart on the floor plane
 // `floor`), then the previous people (addPreviousPeople). `others`, when given, receives the reliable candidates of the
-// search that the machine refused on the whole object, best first.
+// search that the machine refused on the whole object, best first. Each
+// candidate of the search is placed at the object's depth around it
+// (atOwnDepth).
 void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
                const TOMatrix<int>& labelMap, const DepthObj& obj, const std::list<DepthObj>& previous,
                std::vector<HeadCenter>& heads, std::vector<HeadCenter>* others = nullptr,
@@ -129,6 +131,14 @@ void splitTops(const CalibrationParameter& cal, const std::vector<double>& floor
 // outline seen from the camera, where single pixels come and go.
 const int kHeadRadius = 75;
 bool holdsHead(const CalibrationParameter& cal, const DepthObj& obj, const HeadCenter& held);
+// The candidate `c` at the depth of the object's own readings around it:
+// the median depth of the object's pixels within kHeadRadius of its image
+// point, its camera x and y taken again at that depth; `c` as it is when
+// none is there. The head search reads one pixel of the depth map, which on
+// a head's outline may mix with the room behind it, hundreds of millimetres
+// off: a head and a chest of one person so measured lie as far apart on the
+// floor as two people's heads.
+HeadCenter atOwnDepth(const CalibrationParameter& cal, const DepthObj& obj, const HeadCenter& c);
 // Adds to `heads` each of last frame's held heads (splitTops) that the
 // object still holds (holdsHead) and that is a new person beside them
 // (isNewPerson, told on the floor plane `floor` when it is usable).

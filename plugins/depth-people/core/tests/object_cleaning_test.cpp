@@ -1231,6 +1231,65 @@ TEST(ObjectSplitting, HeadsAreApartByTheirDistanceOnTheFloor)
     }
 }
 
+TEST(ObjectSplitting, AHeadCandidateTakesTheDepthOfItsObjectAroundIt)
+{
+    // A camera 2.5 m up looking down at people 4 m off. The head search reads
+    // its candidates' depth at one pixel of the depth map: on the outline of
+    // a head that may be a reading mixed with the room behind it, here 300 mm
+    // beyond the head, while a second candidate sits on the chest in front.
+    const auto reading = [](const RoomView& view, Pos at) {
+        for (const DepthPix& p : view.obj.pixels)
+            if (p.x == at.x && p.y == at.y)
+                return p.depth;
+        return 0;
+    };
+    const auto candidate = [](Pos at, int depth) {
+        HeadCenter c;
+        c.pos = at;
+        c.pos3D = Geometry::Pos3D(float(depth * (at.x - kCal.cx) / kCal.fx), float(depth * (at.y - kCal.cy) / kCal.fy),
+                                  float(depth));
+        return c;
+    };
+    const RoomView one(2500, 27, {{0, 4000, 1780}});
+    const Pos top(one.heads[0].pos.x, one.heads[0].pos.y + 3), chest(top.x - 22, top.y + 45);
+    ASSERT_GT(reading(one, top), 0);
+    ASSERT_GT(reading(one, chest), 0);
+    ASSERT_EQ(one.who[std::size_t(chest.x + 640 * chest.y)], 0);
+    const HeadCenter mixed = candidate(top, reading(one, top) + 300), onChest = candidate(chest, reading(one, chest));
+    ASSERT_TRUE(headResegmentation::isApart(onChest, {mixed}, one.floor()))
+        << "as read, the two points of one person measure as far apart as two people";
+    const HeadCenter placed = headResegmentation::atOwnDepth(kCal, one.obj, mixed);
+    EXPECT_NEAR(placed.pos3D.z, reading(one, top), 60);
+    EXPECT_EQ(placed.pos.x, mixed.pos.x);
+    EXPECT_EQ(placed.pos.y, mixed.pos.y);
+    EXPECT_FALSE(headResegmentation::isApart(headResegmentation::atOwnDepth(kCal, one.obj, onChest), {placed},
+                                             one.floor()));
+
+    // Two people's heads stay apart, each at its own depth, also the nearer
+    // and shorter one seen against the other's body.
+    const struct Case {
+        const char* name;
+        std::vector<Standing> people;
+    } pairs[] = {
+        {"side by side", {{-250, 4000, 1750}, {250, 4000, 1650}}},
+        {"a shorter one in front, half aside", {{0, 4000, 1850}, {150, 3550, 1500}}},
+    };
+    for (const Case& c : pairs) {
+        const RoomView view(2500, 27, c.people);
+        std::vector<HeadCenter> heads;
+        for (const HeadCenter& h : view.heads) {
+            const Pos at(h.pos.x, h.pos.y + 3);
+            ASSERT_GT(reading(view, at), 0) << c.name;
+            heads.push_back(headResegmentation::atOwnDepth(kCal, view.obj, candidate(at, reading(view, at))));
+        }
+        EXPECT_TRUE(headResegmentation::isApart(heads[1], {heads[0]}, view.floor())) << c.name;
+    }
+
+    // No pixel of the object near the candidate: it stays as read.
+    const HeadCenter away = candidate(Pos(20, 20), 3000);
+    EXPECT_EQ(headResegmentation::atOwnDepth(kCal, one.obj, away).pos3D.z, 3000.f);
+}
+
 TEST(ObjectSplitting, ASeatedPersonsCentreIsNoSecondPerson)
 {
     // A camera 2.5 m up looking 30 degrees down; world millimetres as in
