@@ -401,15 +401,11 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
             // on behind them (the leg of someone standing behind, seen beside
             // or between the nearer one's), and belongs to the person above
             // whom it stands on the floor. A limb hangs from its own body
-            // above it, where it may step back from the hip.
+            // above it, where it may step back from the hip. A head without
+            // a part of its own shows no body to join.
             const std::size_t k = std::size_t(who);
-            if (who != *own && sides[k] > 0 && steps[k] > long(kBehindStep) * sides[k]) {
-                if (*own == 0) {
-                    ++part, ++own;
-                    continue;
-                }
+            if (*own != 0 && who != *own && sides[k] > 0 && steps[k] > long(kBehindStep) * sides[k])
                 who = *own;
-            }
             merging::addPixelsOf(cal, *part, people[std::size_t(who - 1)]);
             mark(*part, who);
             part = rest.erase(part);

@@ -73,9 +73,10 @@ const int kBehindStep = 50;
 // 300 mm; a part that touches none stays a piece of its own. A part hidden
 // by the person it touches (kBehindStep) joins its own group's head's part
 // instead: it stands under that head on the floor (the legs of someone
-// behind, seen beside the nearer one's); it stays a piece of its own when
-// that head has no part. False (no pieces) when fewer than two pieces come
-// out.
+// behind, seen beside the nearer one's). When that head has no part, the
+// part joins the person it touches all the same: a head without a body of
+// its own is no second person. False (no pieces) when fewer than two pieces
+// come out.
 bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>& heads, const DepthObj& obj,
                   std::list<DepthObj>& pieces, const std::vector<double>& floor = {});
 // Seen from above, a body's lower points lie further along the view than

@@ -866,6 +866,16 @@ TEST(ObjectSplitting, OnePiecePerHead)
         }
         EXPECT_EQ(total, count) << c.name << ": no pixel lost";
     }
+    // The head further off without a body of its own: the leg beside and
+    // behind the nearer person has no one else to join, so it joins them and
+    // nothing is split.
+    DepthObj alone;
+    for (const Block& k : {a, hip, front, back, beside})
+        for (int r = k.y0; r <= k.y1; ++r)
+            for (int col = k.x0; col <= k.x1; ++col)
+                segmentation::addPixel(DepthPix(col, r, k.depth), alone);
+    std::list<DepthObj> pieces;
+    EXPECT_FALSE(headResegmentation::splitByHeads(kCal, two, alone, pieces)) << pieces.size() << " pieces";
 }
 
 TEST(ObjectSplitting, HeadlessPieceBesideAWholeBodyJoinsIt)
