@@ -67,11 +67,14 @@ void cameraPoint(const CalibrationParameter& cal, const DepthPix& p, double& x, 
 }
 
 // The piece that holds the head's pixel; without one (a head pixel without
-// depth), the largest piece whose image box holds the head's position; the
+// depth), the largest piece whose image box holds the head's position; when
+// none does and `reach` (pixels) is given, the piece with a pixel nearest to
+// the head's position within `reach` of it: a held head is the top of last
+// frame's outline, which may lie a pixel or two above the piece now. The
 // list's end when none does. Where one person stands partly behind another,
 // the box of the nearer one's piece holds the other's head too.
 template <class Pieces>
-auto pieceOf(const HeadCenter& head, Pieces& pieces) -> decltype(pieces.begin())
+auto pieceOf(const HeadCenter& head, Pieces& pieces, long reach = 0) -> decltype(pieces.begin())
 {
     for (auto p = pieces.begin(); p != pieces.end(); ++p)
         if (std::any_of(p->pixels.begin(), p->pixels.end(),
@@ -82,7 +85,24 @@ auto pieceOf(const HeadCenter& head, Pieces& pieces) -> decltype(pieces.begin())
         if (head.pos.x >= p->bbox.xTop && head.pos.x <= p->bbox.xBottom && head.pos.y >= p->bbox.yTop &&
             head.pos.y <= p->bbox.yBottom && (found == pieces.end() || p->count > found->count))
             found = p;
+    if (found != pieces.end() || reach <= 0)
+        return found;
+    long nearest = reach * reach;
+    for (auto p = pieces.begin(); p != pieces.end(); ++p)
+        for (const DepthPix& q : p->pixels) {
+            const long dx = q.x - head.pos.x, dy = q.y - head.pos.y;
+            if (dx * dx + dy * dy <= nearest) {
+                nearest = dx * dx + dy * dy;
+                found = p;
+            }
+        }
     return found;
+}
+
+// The head's radius in pixels at its depth; 0 without a depth.
+long headReach(const CalibrationParameter& cal, const HeadCenter& head)
+{
+    return head.pos3D.z > 0 ? long(float(kHeadRadius) * cal.fy / head.pos3D.z) : 0;
 }
 
 } // namespace
@@ -320,14 +340,19 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
     // not have parted, and stays a piece of its own when it touches none.
     std::vector<DepthObj> people;
     std::list<DepthObj> rest;
+    std::list<int> restOwn; // per part of `rest`, its group's person (1 on), 0 for none
     for (std::size_t h = 0; h < groups.size(); ++h) {
         std::list<DepthObj> parts;
         resegmentation::extractObjs(cal, groups[h], parts);
         for (DepthObj& part : parts)
             part.timestamp = obj.timestamp;
-        const auto withHead = pieceOf(heads[h], parts);
-        if (withHead != parts.end())
+        const auto withHead = pieceOf(heads[h], parts, headReach(cal, heads[h]));
+        int own = 0;
+        if (withHead != parts.end()) {
             people.push_back(*withHead), parts.erase(withHead);
+            own = int(people.size());
+        }
+        restOwn.insert(restOwn.end(), parts.size(), own);
         rest.splice(rest.end(), parts);
     }
     Rect box;
@@ -347,24 +372,44 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
         mark(people[i], int(i) + 1);
     for (bool joined = true; joined;) {
         joined = false;
+        auto own = restOwn.begin();
         for (auto part = rest.begin(); part != rest.end();) {
             std::vector<int> contacts(people.size() + 1, 0);
+            // Beside each person (left or right in the image): how often and
+            // how much farther than them.
+            std::vector<int> sides(people.size() + 1, 0);
+            std::vector<long> steps(people.size() + 1, 0);
             for (const DepthPix& p : part->pixels)
                 for (const Pos d : {Pos(-1, 0), Pos(1, 0), Pos(0, -1), Pos(0, 1)}) {
                     const int x = p.x + d.x - box.xTop, y = p.y + d.y - box.yTop;
                     if (owner.contains(x, y) && owner.get(x, y) > 0 &&
-                        std::abs(depth.get(x, y) - p.depth) < resegmentation::kObjStep)
-                        ++contacts[std::size_t(owner.get(x, y))];
+                        std::abs(depth.get(x, y) - p.depth) < resegmentation::kObjStep) {
+                        const std::size_t k = std::size_t(owner.get(x, y));
+                        ++contacts[k];
+                        if (d.y == 0)
+                            ++sides[k], steps[k] += p.depth - depth.get(x, y);
+                    }
                 }
             const auto most = std::max_element(contacts.begin() + 1, contacts.end());
             if (most == contacts.end() || *most == 0) {
-                ++part;
+                ++part, ++own;
                 continue;
             }
-            const int who = int(most - contacts.begin());
+            int who = int(most - contacts.begin());
+            // Where two bodies meet in the image the nearer hides the farther:
+            // a part seen beside the person it touches and behind them goes
+            // on behind them (the leg of someone standing behind, seen beside
+            // or between the nearer one's), and belongs to the person above
+            // whom it stands on the floor. A limb hangs from its own body
+            // above it, where it may step back from the hip. A head without
+            // a part of its own shows no body to join.
+            const std::size_t k = std::size_t(who);
+            if (*own != 0 && who != *own && sides[k] > 0 && steps[k] > long(kBehindStep) * sides[k])
+                who = *own;
             merging::addPixelsOf(cal, *part, people[std::size_t(who - 1)]);
             mark(*part, who);
             part = rest.erase(part);
+            own = restOwn.erase(own);
             joined = true;
         }
     }

@@ -56,13 +56,29 @@ void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TO
                const TOMatrix<int>& labelMap, const DepthObj& obj, const std::list<DepthObj>& previous,
                std::vector<HeadCenter>& heads, std::vector<HeadCenter>* others = nullptr,
                const std::vector<double>& floor = {});
+// A part of a split seen beside the person it touches and behind them (its
+// depths where it meets them left or right in the image farther than theirs
+// by more than kBehindStep millimetres on average) is hidden by them, not
+// joined to them: where two bodies meet in the image the nearer hides the
+// farther. One body's own surface changes far less than that between
+// neighbouring pixels. A part that meets a person only above it may be a
+// limb of theirs stepping back from the hip.
+const int kBehindStep = 50;
 // The object's pixels to their nearest head on the floor (the head whose
 // vertical, the normal of the floor plane `floor` through it, passes nearest
 // when the plane is usable; camera x and z otherwise), each group segmented
-// again; a part of a group without the group's head joins the
-// head's part it touches most across depth steps of less than 300 mm (a
-// part that touches none stays a piece of its own). False (no pieces) when
-// fewer than two pieces come out.
+// again. The head's part of a group is the one holding the head's pixel, or
+// else the largest whose image box holds it, or else the one with a pixel
+// nearest to it within kHeadRadius (at the head's depth): a held head is the
+// top of last frame's outline. A part of a group without the group's head
+// joins the head's part it touches most across depth steps of less than
+// 300 mm; a part that touches none stays a piece of its own. A part hidden
+// by the person it touches (kBehindStep) joins its own group's head's part
+// instead: it stands under that head on the floor (the legs of someone
+// behind, seen beside the nearer one's). When that head has no part, the
+// part joins the person it touches all the same: a head without a body of
+// its own is no second person. False (no pieces) when fewer than two pieces
+// come out.
 bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>& heads, const DepthObj& obj,
                   std::list<DepthObj>& pieces, const std::vector<double>& floor = {});
 // Seen from above, a body's lower points lie further along the view than

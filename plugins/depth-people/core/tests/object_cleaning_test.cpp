@@ -802,6 +802,8 @@ TEST(ObjectSplitting, OnePiecePerHead)
     const Block b{260, 100, 309, 399, 3400};      // the person beside, further off
     const Block leg{240, 300, 251, 399, 3300};    // the leg behind, nearer on the floor to the other's head
     const Block behind{228, 300, 236, 399, 4400}; // someone far behind, seen between the legs
+    const Block back{226, 300, 239, 399, 3150};   // the nearer person's other leg, a step back
+    const Block beside{240, 300, 251, 399, 3400}; // a leg of the one further off, seen beside it
     const Block stray{400, 300, 419, 399, 3400};
     // Someone seen between a nearer person's legs, with a head of their own.
     const Block body{200, 100, 299, 249, 2500}, left{200, 250, 239, 399, 2500}, right{270, 250, 299, 399, 2500};
@@ -822,6 +824,10 @@ TEST(ObjectSplitting, OnePiecePerHead)
          {a, hip, front, b, leg},
          two,
          {Rect(200, 100, 251, 399), Rect(260, 100, 309, 399)}},
+        {"a leg seen beside the nearer person's and behind it stays with its own head",
+         {a, hip, front, back, b, beside},
+         two,
+         {Rect(200, 100, 249, 399), Rect(240, 100, 309, 399)}},
         {"a part in a person's box that touches nobody stays a piece",
          {a, hip, front, b, behind},
          two,
@@ -860,6 +866,16 @@ TEST(ObjectSplitting, OnePiecePerHead)
         }
         EXPECT_EQ(total, count) << c.name << ": no pixel lost";
     }
+    // The head further off without a body of its own: the leg beside and
+    // behind the nearer person has no one else to join, so it joins them and
+    // nothing is split.
+    DepthObj alone;
+    for (const Block& k : {a, hip, front, back, beside})
+        for (int r = k.y0; r <= k.y1; ++r)
+            for (int col = k.x0; col <= k.x1; ++col)
+                segmentation::addPixel(DepthPix(col, r, k.depth), alone);
+    std::list<DepthObj> pieces;
+    EXPECT_FALSE(headResegmentation::splitByHeads(kCal, two, alone, pieces)) << pieces.size() << " pieces";
 }
 
 TEST(ObjectSplitting, HeadlessPieceBesideAWholeBodyJoinsIt)
@@ -1327,5 +1343,40 @@ TEST(ObjectSplitting, ASeatedPersonsCentreIsNoSecondPerson)
         std::vector<HeadCenter> heads{head};
         headResegmentation::addPreviousPeople(object, {p}, heads, floor);
         EXPECT_EQ(heads.size(), k.secondPerson ? 2u : 1u) << k.name;
+    }
+}
+
+TEST(ObjectSplitting, AHeadJustAboveItsBodyStillHasItsPiece)
+{
+    // A held head is the top of last frame's outline: the person may show a
+    // pixel or two lower now. The taller one stands behind, 400 mm back, so
+    // that the bodies meet across a depth step the segmentation does not
+    // part; a piece of the back person without their head would join the
+    // front one and the split would fail.
+    const RoomView view(2500, 35, {{0, 3000, 1600}, {100, 3400, 1850}});
+    int top = 480;
+    for (const DepthPix& p : view.obj.pixels)
+        if (view.who[std::size_t(p.x + 640 * p.y)] == 1)
+            top = std::min(top, int(p.y));
+    const long reach = long(float(headResegmentation::kHeadRadius) * kCal.fy / view.heads[1].pos3D.z);
+    std::vector<int> shown(2, 0);
+    for (int w : view.who)
+        if (w >= 0)
+            ++shown[std::size_t(w)];
+    for (const int above : {0, 2, int(reach)}) {
+        std::vector<HeadCenter> heads = view.heads;
+        heads[1].pos.y = top - above;
+        std::list<DepthObj> pieces;
+        ASSERT_TRUE(headResegmentation::splitByHeads(kCal, heads, view.obj, pieces, view.floor()))
+            << above << " pixels above the top";
+        ASSERT_EQ(pieces.size(), 2u) << above;
+        auto piece = pieces.begin();
+        for (int i = 0; i < 2; ++i, ++piece) {
+            int own = 0, other = 0;
+            for (const DepthPix& p : piece->pixels)
+                ++(view.who[std::size_t(p.x + 640 * p.y)] == i ? own : other);
+            EXPECT_EQ(other, 0) << above << " pixels above: person " << i;
+            EXPECT_EQ(own, shown[std::size_t(i)]) << above << " pixels above: person " << i;
+        }
     }
 }
