@@ -246,12 +246,7 @@ bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b, const std::vec
 {
     if (!bodySummits::isUsablePlane(floor))
         return isOnePersonsColumn(a, b);
-    const double dx = double(a.pos3D.x - b.pos3D.x), dy = double(a.pos3D.y - b.pos3D.y),
-                 dz = double(a.pos3D.z - b.pos3D.z);
-    const double up = Geometry::heightAbovePlane(floor, a.pos3D.x, a.pos3D.y, a.pos3D.z) -
-                      Geometry::heightAbovePlane(floor, b.pos3D.x, b.pos3D.y, b.pos3D.z);
-    const double along = std::sqrt(std::max(0.0, dx * dx + dy * dy + dz * dz - up * up));
-    return along < double(kMinHeadDistance);
+    return apartOnFloor(a.pos3D, b.pos3D, floor) < double(kMinHeadDistance);
 }
 
 bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor)
@@ -515,7 +510,7 @@ bool holdsHead(const CalibrationParameter& cal, const DepthObj& obj, const HeadC
         return false;
     // The held top lay on last frame's outline: it may lie just outside the
     // object's box now, within the head's radius of it.
-    const long r = long(float(kHeadRadius) * cal.fy / held.pos3D.z);
+    const long r = headReach(cal, held);
     const Rect& b = obj.bbox;
     if (!(held.pos.x >= b.xTop - r && held.pos.x <= b.xBottom + r && held.pos.y >= b.yTop - r &&
           held.pos.y <= b.yBottom + r))
@@ -531,7 +526,7 @@ HeadCenter atOwnDepth(const CalibrationParameter& cal, const DepthObj& obj, cons
 {
     if (!(c.pos3D.z > 0) || !(cal.fy > 0))
         return c;
-    const long r = long(float(kHeadRadius) * cal.fy / c.pos3D.z);
+    const long r = headReach(cal, c);
     std::vector<int> depths;
     for (const DepthPix& p : obj.pixels) {
         const long dx = p.x - c.pos.x, dy = p.y - c.pos.y;
