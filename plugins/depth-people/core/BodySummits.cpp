@@ -13,45 +13,9 @@ namespace {
 // room spans 40 m.
 const int kMaxCells = 400;
 
-struct Axes
-{
-    double up[3];     // unit normal of the floor, towards the camera
-    double offset;    // height of the camera's origin above the floor
-    double along[3];  // the optical axis laid on the floor
-    double across[3]; // up x along
-};
-
 double dot(const double a[3], double x, double y, double z)
 {
     return a[0] * x + a[1] * y + a[2] * z;
-}
-
-bool floorAxes(const std::vector<double>& floor, Axes& out)
-{
-    if (!isUsablePlane(floor))
-        return false;
-    const double n = std::sqrt(floor[0] * floor[0] + floor[1] * floor[1] + floor[2] * floor[2]);
-    // The camera, at the origin, is above the floor.
-    const double sign = floor[3] < 0 ? -1.0 : 1.0;
-    for (int i = 0; i < 3; ++i)
-        out.up[i] = sign * floor[std::size_t(i)] / n;
-    out.offset = sign * floor[3] / n;
-    // The optical axis without its part along the normal; a camera looking
-    // straight down takes its image's vertical instead.
-    double a[3] = {-out.up[0] * out.up[2], -out.up[1] * out.up[2], 1.0 - out.up[2] * out.up[2]};
-    double length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    if (!(length > 1e-6)) {
-        a[0] = -out.up[0] * out.up[1];
-        a[1] = 1.0 - out.up[1] * out.up[1];
-        a[2] = -out.up[2] * out.up[1];
-        length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    }
-    for (int i = 0; i < 3; ++i)
-        out.along[i] = a[i] / length;
-    out.across[0] = out.up[1] * out.along[2] - out.up[2] * out.along[1];
-    out.across[1] = out.up[2] * out.along[0] - out.up[0] * out.along[2];
-    out.across[2] = out.up[0] * out.along[1] - out.up[1] * out.along[0];
-    return true;
 }
 
 // The pixel in camera space, millimetres.
@@ -88,9 +52,37 @@ bool isUsablePlane(const std::vector<double>& floor)
     return floor.size() >= 4 && floor[0] * floor[0] + floor[1] * floor[1] + floor[2] * floor[2] > 0;
 }
 
+bool floorAxes(const std::vector<double>& floor, FloorAxes& out)
+{
+    if (!isUsablePlane(floor))
+        return false;
+    const double n = std::sqrt(floor[0] * floor[0] + floor[1] * floor[1] + floor[2] * floor[2]);
+    // The camera, at the origin, is above the floor.
+    const double sign = floor[3] < 0 ? -1.0 : 1.0;
+    for (int i = 0; i < 3; ++i)
+        out.up[i] = sign * floor[std::size_t(i)] / n;
+    out.offset = sign * floor[3] / n;
+    // The optical axis without its part along the normal; a camera looking
+    // straight down takes its image's vertical instead.
+    double a[3] = {-out.up[0] * out.up[2], -out.up[1] * out.up[2], 1.0 - out.up[2] * out.up[2]};
+    double length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    if (!(length > 1e-6)) {
+        a[0] = -out.up[0] * out.up[1];
+        a[1] = 1.0 - out.up[1] * out.up[1];
+        a[2] = -out.up[2] * out.up[1];
+        length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    }
+    for (int i = 0; i < 3; ++i)
+        out.along[i] = a[i] / length;
+    out.across[0] = out.up[1] * out.along[2] - out.up[2] * out.along[1];
+    out.across[1] = out.up[2] * out.along[0] - out.up[0] * out.along[2];
+    out.across[2] = out.up[0] * out.along[1] - out.up[1] * out.along[0];
+    return true;
+}
+
 double highestAboveFloor(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)
 {
-    Axes axes;
+    FloorAxes axes;
     if (!floorAxes(floor, axes) || !(cal.fx > 0) || !(cal.fy > 0))
         return 0;
     double top = 0;
@@ -110,7 +102,7 @@ void findSummits(const CalibrationParameter& cal, const std::vector<double>& flo
                  std::vector<Summit>& summits)
 {
     summits.clear();
-    Axes axes;
+    FloorAxes axes;
     if (!floorAxes(floor, axes) || obj.pixels.empty() || !(cal.fx > 0) || !(cal.fy > 0))
         return;
 

@@ -57,6 +57,18 @@ struct Summit
 // millimetres) is usable: four coefficients, a normal of non-zero length.
 bool isUsablePlane(const std::vector<double>& floor);
 
+// Axes of the floor in camera space: its unit normal towards the camera,
+// the camera's height above it, and two unit axes on it.
+struct FloorAxes
+{
+    double up[3];     // unit normal of the floor, towards the camera
+    double offset;    // height of the camera's origin above the floor
+    double along[3];  // the optical axis laid on the floor
+    double across[3]; // up x along
+};
+// The axes of a usable floor plane; false (nothing written) otherwise.
+bool floorAxes(const std::vector<double>& floor, FloorAxes& out);
+
 // Height above the floor of the object's highest point with a depth,
 // millimetres; 0 without a usable plane or such a point.
 double highestAboveFloor(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj);

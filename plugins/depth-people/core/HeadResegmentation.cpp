@@ -29,17 +29,6 @@ double floorDistance(const Geometry::Pos3D& a, const Geometry::Pos3D& b)
     return std::hypot(double(a.x - b.x), double(a.z - b.z));
 }
 
-// The floor's unit normal in camera space; false without a usable plane.
-bool floorNormal(const std::vector<double>& floor, double up[3])
-{
-    if (!bodySummits::isUsablePlane(floor))
-        return false;
-    const double n = std::sqrt(floor[0] * floor[0] + floor[1] * floor[1] + floor[2] * floor[2]);
-    for (int i = 0; i < 3; ++i)
-        up[i] = floor[std::size_t(i)] / n;
-    return true;
-}
-
 // Length of the offset (dx, dy, dz) without its part along the unit normal
 // `up`: how far apart two points lie when both are dropped onto the floor.
 double alongFloor(const double up[3], double dx, double dy, double dz)
@@ -52,10 +41,10 @@ double alongFloor(const double up[3], double dx, double dy, double dz)
 // x and z otherwise.
 double apartOnFloor(const Geometry::Pos3D& a, const Geometry::Pos3D& b, const std::vector<double>& floor)
 {
-    double up[3];
-    if (!floorNormal(floor, up))
+    bodySummits::FloorAxes axes;
+    if (!bodySummits::floorAxes(floor, axes))
         return floorDistance(a, b);
-    return alongFloor(up, double(a.x - b.x), double(a.y - b.y), double(a.z - b.z));
+    return alongFloor(axes.up, double(a.x - b.x), double(a.y - b.y), double(a.z - b.z));
 }
 
 // The pixel in camera space, millimetres.
@@ -129,27 +118,11 @@ int floorExtent(const DepthObj& obj)
 
 int planeExtent(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)
 {
-    double up[3];
-    if (!floorNormal(floor, up) || obj.pixels.empty())
+    bodySummits::FloorAxes axes;
+    if (!bodySummits::floorAxes(floor, axes) || obj.pixels.empty())
         return 0;
-    // Axes on the plane: the camera's x axis without its part along the
-    // normal (the optical axis so laid, should the x axis lie nearer the
-    // normal), and the normal's cross product with it.
-    const double ex[3] = {1.0 - up[0] * up[0], -up[0] * up[1], -up[0] * up[2]};
-    const double ez[3] = {-up[2] * up[0], -up[2] * up[1], 1.0 - up[2] * up[2]};
-    const double lx = std::sqrt(ex[0] * ex[0] + ex[1] * ex[1] + ex[2] * ex[2]);
-    const double lz = std::sqrt(ez[0] * ez[0] + ez[1] * ez[1] + ez[2] * ez[2]);
-    double a[3], b[3];
-    if (lx >= lz) {
-        for (int i = 0; i < 3; ++i)
-            a[i] = ex[i] / lx;
-    } else {
-        for (int i = 0; i < 3; ++i)
-            a[i] = ez[i] / lz;
-    }
-    b[0] = up[1] * a[2] - up[2] * a[1];
-    b[1] = up[2] * a[0] - up[0] * a[2];
-    b[2] = up[0] * a[1] - up[1] * a[0];
+    const double* a = axes.along;
+    const double* b = axes.across;
     // The points on the plane, then their spread along the direction in
     // which they spread most (the pair's line, whatever its angle to the
     // view), from the 5th to the 95th percentile so that stray pixels mixed
@@ -303,8 +276,8 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
         return false;
     std::vector<DepthPixList> groups(heads.size());
     const int cx = int(cal.cx), ifx = int(cal.fx);
-    double up[3];
-    const bool onFloor = floorNormal(floor, up);
+    bodySummits::FloorAxes axes;
+    const bool onFloor = bodySummits::floorAxes(floor, axes);
     for (const DepthPix& p : obj.pixels) {
         // A body stands under its head: with the floor plane a pixel goes to
         // the head whose vertical passes nearest to it. Camera x and z alone
@@ -319,7 +292,7 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
         double best = 0;
         for (std::size_t h = 0; h < heads.size(); ++h) {
             const double d =
-                onFloor ? alongFloor(up, x - heads[h].pos3D.x, y - heads[h].pos3D.y, z - heads[h].pos3D.z)
+                onFloor ? alongFloor(axes.up, x - heads[h].pos3D.x, y - heads[h].pos3D.y, z - heads[h].pos3D.z)
                         : std::hypot(x - heads[h].pos3D.x, z - heads[h].pos3D.z);
             if (h == 0 || d < best) {
                 best = d;
