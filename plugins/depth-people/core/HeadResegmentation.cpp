@@ -8,6 +8,7 @@
 #include "HeadShoulderDetection.h"
 #include "ObjectMerging.h"
 #include "Resegmentation.h"
+#include "ShoulderConstruction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,14 +155,14 @@ int planeExtent(const CalibrationParameter& cal, const std::vector<double>& floo
     }
     const double angle = 0.5 * std::atan2(2.0 * suv, suu - svv);
     const double cu = std::cos(angle), cv = std::sin(angle);
-    std::vector<double> w(u.size());
+    // Each point's place along that direction, in place of its first axis.
     for (std::size_t i = 0; i < u.size(); ++i)
-        w[i] = cu * u[i] + cv * v[i];
-    const auto near = w.begin() + std::ptrdiff_t(w.size() / 20);
-    const auto far = w.begin() + std::ptrdiff_t(w.size() - 1 - w.size() / 20);
-    std::nth_element(w.begin(), near, w.end());
+        u[i] = cu * u[i] + cv * v[i];
+    const auto near = u.begin() + std::ptrdiff_t(u.size() / 20);
+    const auto far = u.begin() + std::ptrdiff_t(u.size() - 1 - u.size() / 20);
+    std::nth_element(u.begin(), near, u.end());
     const double low = *near;
-    std::nth_element(w.begin(), far, w.end());
+    std::nth_element(u.begin(), far, u.end());
     return int(*far - low);
 }
 
@@ -510,13 +511,8 @@ HeadCenter atOwnDepth(const CalibrationParameter& cal, const DepthObj& obj, cons
         return c;
     const auto mid = depths.begin() + std::ptrdiff_t(depths.size() / 2);
     std::nth_element(depths.begin(), mid, depths.end());
-    // As the search's own reading makes it (DepthSegmentation's world
-    // coordinates), at that depth.
-    const int ix = int(cal.cx), iy = int(cal.cy), ifx = int(cal.fx), ify = int(cal.fy), d = *mid;
     HeadCenter out = c;
-    out.pos3D.z = float(d);
-    out.pos3D.x = ifx ? float(d * (c.pos.x - ix) / ifx) : 0.f;
-    out.pos3D.y = ify ? float(d * (c.pos.y - iy) / ify) : 0.f;
+    shoulders::backProject(cal, c.pos.x, c.pos.y, *mid, out.pos3D);
     return out;
 }
 
