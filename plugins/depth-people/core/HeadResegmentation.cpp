@@ -89,6 +89,65 @@ auto pieceOf(const HeadCenter& head, Pieces& pieces, long reach = 0) -> decltype
     return found;
 }
 
+// The object's highest point above the floor (axes of a usable plane), in
+// camera space; false when no pixel has a depth.
+bool highestPoint(const CalibrationParameter& cal, const bodySummits::FloorAxes& axes, const DepthObj& obj,
+                  Geometry::Pos3D& top)
+{
+    double best = 0;
+    bool any = false;
+    for (const DepthPix& p : obj.pixels) {
+        if (p.depth <= 0)
+            continue;
+        double x, y, z;
+        cameraPoint(cal, p, x, y, z);
+        const double height = axes.up[0] * x + axes.up[1] * y + axes.up[2] * z;
+        if (!any || height > best) {
+            best = height;
+            top = Geometry::Pos3D(float(x), float(y), float(z));
+            any = true;
+        }
+    }
+    return any;
+}
+
+// The mean of the object's points in camera space; false when no pixel has
+// a depth.
+bool meanPoint(const CalibrationParameter& cal, const DepthObj& obj, Geometry::Pos3D& mean)
+{
+    double sx = 0, sy = 0, sz = 0;
+    long n = 0;
+    for (const DepthPix& p : obj.pixels) {
+        if (p.depth <= 0)
+            continue;
+        double x, y, z;
+        cameraPoint(cal, p, x, y, z);
+        sx += x;
+        sy += y;
+        sz += z;
+        ++n;
+    }
+    if (n == 0)
+        return false;
+    mean = Geometry::Pos3D(float(sx / double(n)), float(sy / double(n)), float(sz / double(n)));
+    return true;
+}
+
+// The piece stands in the body's column: its points' mean lies less than
+// kMinHeadDistance from the body's top on the floor plane `floor` (a leg
+// hangs under its own head, within a stride of it, wherever the camera
+// sees it from). False without a usable plane.
+bool isInColumnOf(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& body,
+                  const DepthObj& piece)
+{
+    bodySummits::FloorAxes axes;
+    Geometry::Pos3D top, mean;
+    if (!bodySummits::floorAxes(floor, axes) || !highestPoint(cal, axes, body, top) || !meanPoint(cal, piece, mean))
+        return false;
+    return alongFloor(axes.up, double(top.x - mean.x), double(top.y - mean.y), double(top.z - mean.z)) <
+           double(kMinHeadDistance);
+}
+
 // The head's radius in pixels at its depth; 0 without a depth.
 long headReach(const CalibrationParameter& cal, const HeadCenter& head)
 {
@@ -597,14 +656,18 @@ void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<boo
     // A leg seen below its own body, parted from it by what hides the thigh
     // (a seat or a table top in front) or by what was stripped near the room
     // behind it: a piece in the body's lower half above the floor, under the
-    // body's image columns, its mean depth within the merging's reach. The
-    // body need not be full size here: that test reads the image box at the
-    // mean depth, which a camera looking down shortens, and a short person or
-    // one cut by the image's edge never reaches it; the heights above the
-    // floor tell the body from the leg.
+    // body's image columns, its mean depth within the merging's reach or
+    // the piece in the body's column on the floor (isInColumnOf: seen from
+    // above, a head-and-shoulders piece and the leg under it lie far apart
+    // in mean depth). The body need not be full size here: that test reads
+    // the image box at the mean depth, which a camera looking down shortens,
+    // and a short person or one cut by the image's edge never reaches it;
+    // the heights above the floor tell the body from the leg.
     const auto under = [&](const DepthObj& body, const DepthObj& piece) {
-        return floor && merging::areMeanDepthsClose(body, piece) && piece.bbox.xTop <= body.bbox.xBottom &&
-               body.bbox.xTop <= piece.bbox.xBottom && isLowerPart(cal, *floor, body, piece);
+        if (!floor || piece.bbox.xTop > body.bbox.xBottom || body.bbox.xTop > piece.bbox.xBottom ||
+            !isLowerPart(cal, *floor, body, piece))
+            return false;
+        return merging::areMeanDepthsClose(body, piece) || isInColumnOf(cal, *floor, body, piece);
     };
     const auto joins = [&](const DepthObj& body, const DepthObj& piece) {
         return (merging::isNormalSizeObj(body) && close(body, piece)) || under(body, piece);

@@ -188,7 +188,12 @@ void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>
 // full-size object absorb one. With the floor, a piece in the lower half of
 // any object above it (isLowerPart), under that object's image columns and
 // with mean depths within the merging's 500 mm, joins it too: a leg seen
-// below a seat or a table top that hides the thigh.
+// below a seat or a table top that hides the thigh. So does such a piece
+// whose points' mean lies less than kMinHeadDistance from the object's top
+// on the floor plane, whatever their mean depths: a leg stands under its
+// own head, while a camera looking down sees it far further along the view
+// than the head and shoulders (the leg of someone behind, seen below the
+// nearer one's body).
 // `hasHead`: the piece holds an accepted head or a previous person's
 // (findHeads); such a piece is never joined.
 void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<bool(const DepthObj&)>& hasHead,

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -1378,5 +1379,82 @@ TEST(ObjectSplitting, AHeadJustAboveItsBodyStillHasItsPiece)
             EXPECT_EQ(other, 0) << above << " pixels above: person " << i;
             EXPECT_EQ(own, shown[std::size_t(i)]) << above << " pixels above: person " << i;
         }
+    }
+}
+
+TEST(ObjectSplitting, ALegUnderItsHeadOnTheFloorJoinsItsBody)
+{
+    // A camera 2.5 m up looking 40 degrees down sees the person behind as
+    // two pieces: head and shoulders above 1.1 m, and one leg below 0.6 m
+    // (the thigh hidden by the person in front). Seen from above the leg
+    // lies far further along the view than the head and shoulders, though
+    // it stands under them on the floor.
+    // Labels: 101 the head and shoulders of the person at 2.6 m, 102 one leg
+    // (left half, below 0.6 m) of whoever `legOf` names, 103 the person in
+    // front, whole, with a head.
+    const auto draw = [](const RoomView& view, int legOf, TOMatrix<int>& labels, TOMatrix<int>& depth,
+                         std::list<DepthObj>& objs, std::vector<std::pair<int, int>>& counts) {
+        labels.init(640, 480, 2);
+        depth.init(640, 480, 0);
+        const std::vector<double> floor = view.floor();
+        std::map<int, DepthObj> byLabel;
+        for (const DepthPix& p : view.obj.pixels) {
+            const int who = view.who[std::size_t(p.x + 640 * p.y)];
+            const double z = p.depth, x = (p.x - kCal.cx) * z / kCal.fx, y = (p.y - kCal.cy) * z / kCal.fy;
+            const double height = floor[0] * x + floor[1] * y + floor[2] * z + floor[3];
+            int label = 0;
+            if (who == 0)
+                label = 103;
+            else if (who == 1 && height > 1100)
+                label = 101;
+            else if (who == legOf && height < 600 && x < view.heads[std::size_t(who)].pos3D.x)
+                label = 102;
+            if (label == 0)
+                continue;
+            DepthObj& o = byLabel[label];
+            o.curObjId = label;
+            segmentation::addPixel(p, o);
+            labels.set(p.x, p.y, label);
+            depth.set(p.x, p.y, p.depth);
+        }
+        objs.clear();
+        counts.clear();
+        for (auto& [label, o] : byLabel) {
+            segmentation::update3dPosCentroid(kCal, o);
+            objs.push_back(o);
+            counts.emplace_back(label, o.count);
+        }
+        segmentation::computeWorldBBox(kCal, objs);
+    };
+    const struct Case {
+        const char* name;
+        double frontX;
+        int legOf;
+        std::vector<int> withHead;
+        bool joins;
+    } cases[] = {
+        {"the leg under the head joins its head and shoulders", -900, 1, {103}, true},
+        {"the same leg with a head is a second person", -900, 1, {102, 103}, false},
+        {"the leg of someone 700 mm further back and aside stays", -900, 2, {103}, false},
+    };
+    for (const Case& c : cases) {
+        const RoomView view(2500, 40, {{c.frontX, 2300, 1700}, {0, 2600, 1800}, {400, 3300, 1750}});
+        const std::vector<double> floor = view.floor();
+        TOMatrix<int> labels, depth;
+        std::list<DepthObj> objs;
+        std::vector<std::pair<int, int>> counts;
+        draw(view, c.legOf, labels, depth, objs, counts);
+        ASSERT_EQ(objs.size(), 3u) << c.name;
+        const DepthObj& body = objs.front();
+        const DepthObj& leg = *std::next(objs.begin());
+        ASSERT_FALSE(merging::areMeanDepthsClose(body, leg)) << c.name << ": the mean depths lie far apart";
+        const auto hasHead = [&c](const DepthObj& o) {
+            return std::find(c.withHead.begin(), c.withHead.end(), o.curObjId) != c.withHead.end();
+        };
+        headResegmentation::joinHeadlessPieces(kCal, hasHead, labels, objs, &depth, &floor);
+        if (c.joins)
+            expectObjectsLeft(objs, labels, {{101, counts[0].second + counts[1].second}, counts[2]}, c.name);
+        else
+            expectObjectsLeft(objs, labels, counts, c.name);
     }
 }
