@@ -672,13 +672,25 @@ void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<boo
     const auto joins = [&](const DepthObj& body, const DepthObj& piece) {
         return (merging::isNormalSizeObj(body) && close(body, piece)) || under(body, piece);
     };
+    // A piece standing in a body's column on the floor is that body's,
+    // though another it may join lies nearer in mean depth.
+    const auto inColumn = [&](const DepthObj& body, const DepthObj& piece) {
+        return floor && isLowerPart(cal, *floor, body, piece) && isInColumnOf(cal, *floor, body, piece);
+    };
     for (auto piece = objs.begin(); piece != objs.end();) {
         auto body = objs.end();
-        for (auto o = objs.begin(); o != objs.end(); ++o)
-            if (o != piece && merging::isJoinable(*o, *piece, joins) &&
-                (body == objs.end() ||
-                 std::fabs(o->pos3D.z - piece->pos3D.z) < std::fabs(body->pos3D.z - piece->pos3D.z)))
+        bool bodyInColumn = false;
+        for (auto o = objs.begin(); o != objs.end(); ++o) {
+            if (o == piece || !merging::isJoinable(*o, *piece, joins))
+                continue;
+            const bool column = inColumn(*o, *piece);
+            if (body == objs.end() || (column && !bodyInColumn) ||
+                (column == bodyInColumn &&
+                 std::fabs(o->pos3D.z - piece->pos3D.z) < std::fabs(body->pos3D.z - piece->pos3D.z))) {
                 body = o;
+                bodyInColumn = column;
+            }
+        }
         if (body == objs.end() || hasHead(*piece)) {
             ++piece;
             continue;

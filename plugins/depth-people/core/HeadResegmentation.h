@@ -193,7 +193,8 @@ void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>
 // on the floor plane, whatever their mean depths: a leg stands under its
 // own head, while a camera looking down sees it far further along the view
 // than the head and shoulders (the leg of someone behind, seen below the
-// nearer one's body).
+// nearer one's body). Of several objects a piece may join, one in whose
+// column on the floor it so stands comes first, then the nearest in depth.
 // `hasHead`: the piece holds an accepted head or a previous person's
 // (findHeads); such a piece is never joined.
 void joinHeadlessPieces(const CalibrationParameter& cal, const std::function<bool(const DepthObj&)>& hasHead,

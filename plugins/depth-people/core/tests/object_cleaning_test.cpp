@@ -1426,6 +1426,9 @@ TEST(ObjectSplitting, ALegUnderItsHeadOnTheFloorJoinsItsBody)
         }
         segmentation::computeWorldBBox(kCal, objs);
     };
+    // The person in front stands 900 mm to the left, or 500 mm, where the
+    // merging pairs their body with the leg and their mean depth lies nearer
+    // to the leg's than that of the head and shoulders.
     const struct Case {
         const char* name;
         double frontX;
@@ -1436,6 +1439,7 @@ TEST(ObjectSplitting, ALegUnderItsHeadOnTheFloorJoinsItsBody)
         {"the leg under the head joins its head and shoulders", -900, 1, {103}, true},
         {"the same leg with a head is a second person", -900, 1, {102, 103}, false},
         {"the leg of someone 700 mm further back and aside stays", -900, 2, {103}, false},
+        {"the leg beside the person in front still joins its own head", -500, 1, {103}, true},
     };
     for (const Case& c : cases) {
         const RoomView view(2500, 40, {{c.frontX, 2300, 1700}, {0, 2600, 1800}, {400, 3300, 1750}});
