@@ -184,8 +184,8 @@ void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>
 // merging's closeness test pairs with a full-size object, or that touches it
 // in 3-D (merging::isTouchingPiece, when `depthMap` is given) and lies in its
 // lower half above the floor plane `floor` (isLowerPart), joins that object
-// (the nearest in depth when several); the merging itself never lets a
-// full-size object absorb one. With the floor, a piece in the lower half of
+// (see below when several); the merging itself never lets a full-size
+// object absorb one. With the floor, a piece in the lower half of
 // any object above it (isLowerPart), under that object's image columns and
 // with mean depths within the merging's 500 mm, joins it too: a leg seen
 // below a seat or a table top that hides the thigh. So does such a piece
