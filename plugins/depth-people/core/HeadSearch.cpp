@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace headSearch {
 
@@ -262,14 +263,73 @@ void mergeCloseHeadCenters(std::list<HeadCenter>& candidates)
     candidates.swap(kept);
 }
 
+namespace {
+
+// The head cost of one object's searches, each image position's cost
+// computed once: the searches from neighbouring seeds run into the same
+// positions and a compass search comes back to where it was. The costs are
+// kept in the thread's buffers the size of the label map, stamped with the
+// searches they belong to, so a new object's searches start without
+// clearing them.
+class RememberedCosts : public patternSearch::GenericEvaluator
+{
+public:
+    explicit RememberedCosts(const Evaluator& e) : m_e(e)
+    {
+        const std::size_t n = std::size_t(e.labelMap->width) * std::size_t(e.labelMap->height);
+        if (buffers().cost.size() != n) {
+            buffers().cost.assign(n, 0.0f);
+            buffers().stamp.assign(n, 0u);
+        }
+        if (++buffers().searches == 0) { // the stamps wrapped round: none of them is current
+            std::fill(buffers().stamp.begin(), buffers().stamp.end(), 0u);
+            buffers().searches = 1;
+        }
+        m_searches = buffers().searches;
+    }
+
+    float evaluate(const optimizationCommon::Sample& s) const override
+    {
+        const Pos p(int(s.params.at(0)), int(s.params.at(1)));
+        if (!m_e.labelMap->contains(p.x, p.y))
+            return evaluateSample(m_e.label, *m_e.labelMap, *m_e.depthMap, m_e.radius, m_e.innerRadius, p);
+        Buffers& b = buffers();
+        const std::size_t i = std::size_t(p.x) + std::size_t(p.y) * std::size_t(m_e.labelMap->width);
+        if (b.stamp[i] != m_searches) {
+            b.cost[i] = evaluateSample(m_e.label, *m_e.labelMap, *m_e.depthMap, m_e.radius, m_e.innerRadius, p);
+            b.stamp[i] = m_searches;
+        }
+        return b.cost[i];
+    }
+
+private:
+    struct Buffers
+    {
+        std::vector<float> cost;
+        std::vector<unsigned> stamp;
+        unsigned searches = 0;
+    };
+    static Buffers& buffers()
+    {
+        thread_local Buffers b;
+        return b;
+    }
+
+    const Evaluator& m_e;
+    unsigned m_searches = 0;
+};
+
+} // namespace
+
 void getHeadCenterPatternSearch(const std::list<Pos>& seeds, int radius, int innerRadius,
                                 const TOMatrix<int>& depthMap, int label, const TOMatrix<int>& labelMap,
                                 float weight, DepthObj& obj)
 {
     obj.headCenters.clear();
     obj.headCenter.score = 0;
-    Evaluator evaluator;
-    initEvaluator(label, labelMap, radius, innerRadius, depthMap, evaluator);
+    Evaluator costs;
+    initEvaluator(label, labelMap, radius, innerRadius, depthMap, costs);
+    const RememberedCosts evaluator(costs);
     HeadCenter h;
     h.pos = h.leftShoulder = h.rightShoulder = Pos(0, 0);
     h.radius = 100.0f;

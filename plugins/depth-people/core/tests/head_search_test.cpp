@@ -171,6 +171,50 @@ TEST(HeadSearch, CostAndSearchFindAHeadOnShoulders)
     EXPECT_LE(obj.headCenter.score, 0.35f);
 }
 
+TEST(HeadSearch, AnObjectsSearchesGiveEverySeedsOwnSearch)
+{
+    // Two objects searched one after the other on maps of the same size,
+    // the second's head where the first's shoulders were: each object's
+    // candidates are those of a search from every seed alone on its own
+    // maps, whatever positions the searches before it went through.
+    const Pos seedsAt[] = {Pos(92, 95), Pos(108, 106), Pos(100, 92), Pos(75, 130), Pos(120, 120)};
+    const std::list<Pos> seeds(std::begin(seedsAt), std::end(seedsAt));
+    const int radius = 18, inner = 7;
+    for (const Pos head : {Pos(100, 100), Pos(112, 118), Pos(100, 100)}) {
+        Maps m(200, 200, 0);
+        for (int r = head.y + 12; r < 200; ++r)
+            for (int c = head.x - 40; c < head.x + 40; ++c)
+                m.set(c, r, 3050);
+        m.disc(head.x, head.y, 14, 3000);
+        DepthObj obj;
+        obj.curObjId = kLabel;
+        obj.bbox = Rect(head.x - 40, head.y - 14, head.x + 39, 199);
+        getHeadCenterPatternSearch(seeds, radius, inner, m.depth, kLabel, m.labels, 0.35f, obj);
+
+        Evaluator alone;
+        initEvaluator(kLabel, m.labels, radius, inner, m.depth, alone);
+        std::list<HeadCenter> expected;
+        for (const Pos& seed : seeds) {
+            optimizationCommon::Sample best;
+            getBestSamplePatternSearch(seed, radius, alone, best);
+            HeadCenter h;
+            h.pos = Pos(int(best.params[0]), int(best.params[1]));
+            h.score = (1 - best.value) * 0.35f;
+            if (best.value != 1.0f && double(best.value) <= 0.282 && isGoodHeadPos(h.pos, obj.bbox))
+                expected.push_back(h);
+        }
+        mergeCloseHeadCenters(expected);
+        ASSERT_FALSE(expected.empty()) << head.x << "," << head.y;
+        ASSERT_EQ(obj.headCenters.size(), expected.size()) << head.x << "," << head.y;
+        auto e = expected.begin();
+        for (const HeadCenter& h : obj.headCenters) {
+            EXPECT_EQ(h.pos, e->pos) << head.x << "," << head.y;
+            EXPECT_EQ(h.score, e->score) << head.x << "," << head.y;
+            ++e;
+        }
+    }
+}
+
 TEST(HeadSearch, CandidatesInsideTheBoxAndOnePerCluster)
 {
     struct Case
