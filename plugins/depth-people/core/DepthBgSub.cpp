@@ -1107,6 +1107,18 @@ void MultiThreadDepthBgSub::computeUpdateThreadVar(const TOMatrix<int>& codes, U
     v.pixels[1] = v.h;
 }
 
+namespace {
+
+// The pieces the two threads share a pass in: a sixteenth of the pixels,
+// in whole cache lines of every per-pixel array.
+std::size_t sharedPiece(std::size_t n)
+{
+    const std::size_t line = 64;
+    return std::max<std::size_t>((n / 16 + line - 1) / line * line, line);
+}
+
+} // namespace
+
 MultiThreadDepthBgSub::MultiThreadDepthBgSub() : m_worker(new HalfWorker) {}
 
 MultiThreadDepthBgSub::~MultiThreadDepthBgSub() = default;
@@ -1115,10 +1127,10 @@ bool MultiThreadDepthBgSub::detectAll(const TOMatrix<int>& depth, TOMatrix<int>&
 {
     if (!preProcessing(depth, labels))
         return false;
-    DetectThreadVar v;
-    computeDetectThreadVar(depth, labels, v);
-    m_worker->run([=] { classifyRange(v.pixels[0], v.h, v.depth[0], v.labels[0]); },
-                  [=] { classifyRange(v.pixels[1], v.rest, v.depth[1], v.labels[1]); });
+    const int* d = depth.data.data();
+    int* l = labels.data.data();
+    m_worker->share(pixels.size(), sharedPiece(pixels.size()),
+                    [=](std::size_t first, std::size_t count) { classifyRange(first, count, d + first, l + first); });
     postProcessing(depth, labels);
     return true;
 }
@@ -1127,10 +1139,9 @@ bool MultiThreadDepthBgSub::update(const TOMatrix<int>& codes)
 {
     if (!acceptSize(codes, "update code map"))
         return false;
-    UpdateThreadVar v;
-    computeUpdateThreadVar(codes, v);
-    m_worker->run([=] { updateRange(v.pixels[0], v.h, v.codes[0]); },
-                  [=] { updateRange(v.pixels[1], v.rest, v.codes[1]); });
+    const int* c = codes.data.data();
+    m_worker->share(pixels.size(), sharedPiece(pixels.size()),
+                    [=](std::size_t first, std::size_t count) { updateRange(first, count, c + first); });
     return true;
 }
 

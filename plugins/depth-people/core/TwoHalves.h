@@ -4,6 +4,9 @@
 
 #include "WorkerThread.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <exception>
 #include <system_error>
 
@@ -24,6 +27,7 @@ public:
     template <class First, class Second>
     void run(First first, Second second)
     {
+        settlePrevious();
         if (!m_noThread) {
             try {
                 m_worker.post([&first] { first(); });
@@ -50,7 +54,81 @@ public:
             std::rethrow_exception(error);
     }
 
+    // part(first, count) over the items [0, n), in pieces of `piece` items
+    // (the last one shorter) that the kept thread and the caller take one
+    // after the other until none is left; returns when every piece taken is
+    // done. Each piece goes to one thread only, so a part whose items do
+    // not depend on one another gives the same results however the pieces
+    // fall. The kept thread takes none when the caller has taken the last
+    // piece before it woke up, and the caller then does not wait for it:
+    // a kept thread that is slow to get a processor (one busy with other
+    // work) no longer holds the caller up. Errors reach the caller as in
+    // run(); every piece but a failed one is done.
+    template <class Part>
+    void share(std::size_t n, std::size_t piece, Part part)
+    {
+        settlePrevious();
+        piece = std::max<std::size_t>(piece, 1);
+        std::atomic<std::size_t> next{0};
+        // A thread goes on after a failed piece; it keeps its first error.
+        const auto take = [&](std::exception_ptr& error) {
+            for (std::size_t b = next.fetch_add(piece); b < n; b = next.fetch_add(piece)) {
+                try {
+                    part(b, std::min(piece, n - b));
+                } catch (...) {
+                    if (!error)
+                        error = std::current_exception();
+                }
+            }
+        };
+        std::exception_ptr error, workerError;
+        bool posted = false;
+        if (!m_noThread) {
+            m_state.store(kWaiting);
+            try {
+                m_worker.post([this, &take, &workerError] {
+                    int waiting = kWaiting;
+                    if (m_state.compare_exchange_strong(waiting, kStarted))
+                        take(workerError);
+                });
+                posted = true;
+            } catch (const std::system_error&) {
+                m_noThread = true;
+            }
+        }
+        take(error);
+        int waiting = kWaiting;
+        if (posted && !m_state.compare_exchange_strong(waiting, kCancelled)) {
+            // The kept thread started: its pieces are waited for.
+            try {
+                m_worker.wait();
+            } catch (...) {
+                if (!workerError)
+                    workerError = std::current_exception();
+            }
+            if (!error)
+                error = workerError;
+        }
+        // Otherwise the job, when it runs, returns at once without touching
+        // anything of this call; it is waited for by the next call.
+        if (error)
+            std::rethrow_exception(error);
+    }
+
 private:
+    enum { kWaiting, kStarted, kCancelled };
+
+    // A job of a share() that the caller finished alone has returned (or
+    // returns at once) and must be waited for before the next job.
+    void settlePrevious()
+    {
+        if (m_worker.pending())
+            m_worker.wait();
+    }
+
+    // Declared before the thread: a cancelled job may still read it while
+    // the thread ends.
+    std::atomic<int> m_state{kWaiting};
     WorkerThread m_worker;
     bool m_noThread = false; // no thread could be started: not tried again
 };
