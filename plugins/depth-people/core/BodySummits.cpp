@@ -80,22 +80,32 @@ bool floorAxes(const std::vector<double>& floor, FloorAxes& out)
     return true;
 }
 
-double highestAboveFloor(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)
+bool highestPoint(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                  Geometry::Pos3D& top, double& height)
 {
     FloorAxes axes;
     if (!floorAxes(floor, axes) || !(cal.fx > 0) || !(cal.fy > 0))
-        return 0;
-    double top = 0;
+        return false;
     bool any = false;
     for (const DepthPix& p : obj.pixels) {
         if (p.depth <= 0)
             continue;
         const Geometry::Pos3D q = cameraPoint(cal, p);
-        const double height = dot(axes.up, q.x, q.y, q.z) + axes.offset;
-        top = any ? std::max(top, height) : height;
-        any = true;
+        const double h = dot(axes.up, q.x, q.y, q.z) + axes.offset;
+        if (!any || h > height) {
+            height = h;
+            top = q;
+            any = true;
+        }
     }
-    return top;
+    return any;
+}
+
+double highestAboveFloor(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)
+{
+    Geometry::Pos3D top;
+    double height = 0;
+    return highestPoint(cal, floor, obj, top, height) ? height : 0;
 }
 
 void findSummits(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,

@@ -69,6 +69,12 @@ struct FloorAxes
 // The axes of a usable floor plane; false (nothing written) otherwise.
 bool floorAxes(const std::vector<double>& floor, FloorAxes& out);
 
+// The object's highest point above the floor with a depth, in camera space
+// (millimetres), and its height above the floor; false (nothing written)
+// without a usable plane or such a point.
+bool highestPoint(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                  Geometry::Pos3D& top, double& height);
+
 // Height above the floor of the object's highest point with a depth,
 // millimetres; 0 without a usable plane or such a point.
 double highestAboveFloor(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj);

@@ -89,28 +89,6 @@ auto pieceOf(const HeadCenter& head, Pieces& pieces, long reach = 0) -> decltype
     return found;
 }
 
-// The object's highest point above the floor (axes of a usable plane), in
-// camera space; false when no pixel has a depth.
-bool highestPoint(const CalibrationParameter& cal, const bodySummits::FloorAxes& axes, const DepthObj& obj,
-                  Geometry::Pos3D& top)
-{
-    double best = 0;
-    bool any = false;
-    for (const DepthPix& p : obj.pixels) {
-        if (p.depth <= 0)
-            continue;
-        double x, y, z;
-        cameraPoint(cal, p, x, y, z);
-        const double height = axes.up[0] * x + axes.up[1] * y + axes.up[2] * z;
-        if (!any || height > best) {
-            best = height;
-            top = Geometry::Pos3D(float(x), float(y), float(z));
-            any = true;
-        }
-    }
-    return any;
-}
-
 // The mean of the object's points in camera space; false when no pixel has
 // a depth.
 bool meanPoint(const CalibrationParameter& cal, const DepthObj& obj, Geometry::Pos3D& mean)
@@ -142,7 +120,9 @@ bool isInColumnOf(const CalibrationParameter& cal, const std::vector<double>& fl
 {
     bodySummits::FloorAxes axes;
     Geometry::Pos3D top, mean;
-    if (!bodySummits::floorAxes(floor, axes) || !highestPoint(cal, axes, body, top) || !meanPoint(cal, piece, mean))
+    double height = 0;
+    if (!bodySummits::floorAxes(floor, axes) || !bodySummits::highestPoint(cal, floor, body, top, height) ||
+        !meanPoint(cal, piece, mean))
         return false;
     return alongFloor(axes.up, double(top.x - mean.x), double(top.y - mean.y), double(top.z - mean.z)) <
            double(kMinHeadDistance);
