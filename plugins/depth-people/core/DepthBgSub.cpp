@@ -1,7 +1,7 @@
 #include "MultiThreadDepthBgSub.h"
 #include "RangeDetection.h"
 #include "TDepthBgSub.h"
-#include "TwoHalves.h"
+#include "PassSharer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1119,7 +1119,7 @@ std::size_t sharedPiece(std::size_t n)
 
 } // namespace
 
-MultiThreadDepthBgSub::MultiThreadDepthBgSub() : m_worker(new HalfWorker) {}
+MultiThreadDepthBgSub::MultiThreadDepthBgSub() : m_worker(new PassSharer) {}
 
 MultiThreadDepthBgSub::~MultiThreadDepthBgSub() = default;
 

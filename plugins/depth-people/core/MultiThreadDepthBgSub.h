@@ -7,12 +7,13 @@
 
 namespace DepthBgSub {
 
-class HalfWorker;
+class PassSharer;
 
-// The default model: classification and update of each frame run in two
-// halves, the first rows on a thread the model keeps (started by its first
-// call), the rest on the caller's thread. Both halves are waited for before
-// a call returns, and an exception thrown in either reaches the caller.
+// The default model: classification and update of each frame run on two
+// threads, one the model keeps (started by its first call) and the caller's,
+// which take the pixels in pieces in turn (PassSharer). A call returns once
+// every pixel is done, and an exception thrown on either thread reaches the
+// caller. The results do not depend on which thread took which piece.
 class MultiThreadDepthBgSub : public TDepthBgSub<CDepthPix>
 {
 public:
@@ -22,7 +23,8 @@ public:
     bool detectAll(const TOMatrix<int>& depth, TOMatrix<int>& labels) override;
     bool update(const TOMatrix<int>& codes) override;
 
-    // The two halves of a pass over the model's n pixels: the first h = n / 2
+    // The two halves of a pass over the model's n pixels (the passes
+    // themselves share the pixels in pieces): the first h = n / 2
     // from index 0 (the started thread's), the other rest = n - h from index
     // h (the caller's), with where each starts in every array (the pixel
     // models: the index of the first in the model's store).
@@ -44,7 +46,7 @@ public:
     void computeUpdateThreadVar(const TOMatrix<int>& codes, UpdateThreadVar& v);
 
 private:
-    std::unique_ptr<HalfWorker> m_worker;
+    std::unique_ptr<PassSharer> m_worker;
 };
 
 } // namespace DepthBgSub

@@ -1,18 +1,16 @@
 #include "CMogDepthBgSub.h"
 #include "MultiThreadDepthBgSub.h"
+#include "PassSharer.h"
 #include "PixelModelDifference.h"
 #include "RangeDetection.h"
-#include "TwoHalves.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <sstream>
 #include <string>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 #include <cstdint>
 
@@ -413,46 +411,6 @@ TEST(DepthBackgroundModel, PixelsUnderPassingPeopleBehaveAsPixelModelsOfTheirOwn
     EXPECT_TRUE(matchedPastThree);
 }
 
-TEST(DepthBackgroundModel, BothHalvesFinishAndTheirErrorsReachTheCaller)
-{
-    // A half that fails does not leave the other one running: both are
-    // waited for, then the first error is passed on. One kept worker serves
-    // every case in turn, so it also goes on after a failed half.
-    struct Case
-    {
-        bool workerThrows, callerThrows;
-        const char* error;
-    } cases[] = {{true, false, "worker"}, {false, false, ""},     {false, true, "caller"},
-                 {true, true, "caller"},  {false, false, ""}};
-    HalfWorker halves;
-    for (const Case& c : cases) {
-        std::atomic<bool> workerDone{false}, callerDone{false};
-        std::thread::id workerThread;
-        auto worker = [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            workerThread = std::this_thread::get_id();
-            workerDone = true;
-            if (c.workerThrows)
-                throw std::runtime_error("worker");
-        };
-        auto caller = [&] {
-            callerDone = true;
-            if (c.callerThrows)
-                throw std::runtime_error("caller");
-        };
-        std::string error;
-        try {
-            halves.run(worker, caller);
-        } catch (const std::runtime_error& e) {
-            error = e.what();
-        }
-        EXPECT_TRUE(workerDone) << c.error;
-        EXPECT_TRUE(callerDone) << c.error;
-        EXPECT_NE(workerThread, std::this_thread::get_id()) << c.error;
-        EXPECT_EQ(error, c.error);
-    }
-}
-
 TEST(DepthBackgroundModel, SharedPiecesCoverEveryItemOnceAndErrorsReachTheCaller)
 {
     // One kept thread serves every case in turn, whether it took pieces of
@@ -463,7 +421,7 @@ TEST(DepthBackgroundModel, SharedPiecesCoverEveryItemOnceAndErrorsReachTheCaller
         std::size_t throwAt; // the item whose piece fails, n for none
     } cases[] = {{0, 64, 0},     {1, 64, 1},         {100, 64, 100}, {1000, 64, 1000}, {1000, 0, 1000},
                  {4096, 256, 4096}, {1000, 64, 500}, {1000, 64, 0},  {1000, 1000, 1000}, {1001, 1000, 1001}};
-    HalfWorker halves;
+    PassSharer halves;
     for (int round = 0; round < 20; ++round)
         for (const Case& c : cases) {
             std::vector<std::atomic<int>> done(c.n);

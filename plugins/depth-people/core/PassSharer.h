@@ -1,6 +1,6 @@
 #pragma once
 
-// The two-thread split of the background model's per-frame passes.
+// The two-thread sharing of the background model's per-frame passes.
 
 #include "WorkerThread.h"
 
@@ -12,48 +12,15 @@
 
 namespace DepthBgSub {
 
-// Runs one half of a pass on a thread kept for the object's life (started
-// by the first run, asleep between runs, joined on destruction) and the
-// other on the caller's thread. A thread started per call would cost its
-// start and, more, its first milliseconds on the caller's core, where the
-// system puts a new thread until it moves it elsewhere. Runs must not
-// overlap (one caller at a time).
-class HalfWorker
+// Shares a pass over independent items between a thread kept for the
+// object's life (started by the first pass, asleep between passes, joined
+// on destruction) and the caller's thread. A thread started per call would
+// cost its start and, more, its first milliseconds on the caller's core,
+// where the system puts a new thread until it moves it elsewhere. Passes
+// must not overlap (one caller at a time).
+class PassSharer
 {
 public:
-    // `first` on the kept thread, `second` on the caller's; returns after
-    // both, passing on the caller's exception, else the worker's. When no
-    // thread can be started, both run on the caller's thread.
-    template <class First, class Second>
-    void run(First first, Second second)
-    {
-        settlePrevious();
-        if (!m_noThread) {
-            try {
-                m_worker.post([&first] { first(); });
-            } catch (const std::system_error&) {
-                m_noThread = true;
-            }
-        }
-        std::exception_ptr error;
-        try {
-            second();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        try {
-            if (m_noThread)
-                first();
-            else
-                m_worker.wait();
-        } catch (...) {
-            if (!error)
-                error = std::current_exception();
-        }
-        if (error)
-            std::rethrow_exception(error);
-    }
-
     // part(first, count) over the items [0, n), in pieces of `piece` items
     // (the last one shorter) that the kept thread and the caller take one
     // after the other until none is left; returns when every piece taken is
@@ -62,8 +29,9 @@ public:
     // fall. The kept thread takes none when the caller has taken the last
     // piece before it woke up, and the caller then does not wait for it:
     // a kept thread that is slow to get a processor (one busy with other
-    // work) no longer holds the caller up. Errors reach the caller as in
-    // run(); every piece but a failed one is done.
+    // work) no longer holds the caller up. Errors reach the caller: the
+    // caller's own, else the kept thread's; every piece but a failed one is
+    // done. When no thread can be started, the caller does every piece.
     template <class Part>
     void share(std::size_t n, std::size_t piece, Part part)
     {
