@@ -47,6 +47,7 @@ double norm(double x, double y, double z) { return std::sqrt(x * x + y * y + z *
 void PeopleScore::beginScene()
 {
     ++m_scene;
+    m_matchedBefore.clear();
     m_seen.clear();
     m_moved.clear();
 }
@@ -61,9 +62,14 @@ const char* PeopleScore::postureOf(const PersonTruth& p)
 }
 
 std::vector<std::pair<int, int>> PeopleScore::match(const std::vector<PersonTruth>& truth,
-                                                    const std::vector<Report>& reports, std::vector<bool>& leftOut)
+                                                    const std::vector<Report>& reports, std::vector<bool>& leftOut,
+                                                    const std::vector<std::pair<int, int>>& kept)
 {
     std::vector<std::tuple<double, int, int>> pairs;
+    // Pairs kept from the frame before come first, whatever their overlap
+    // (the caller keeps only those that still overlap enough).
+    for (const auto& [t, r] : kept)
+        pairs.emplace_back(2.0, t, r);
     for (size_t t = 0; t < truth.size(); ++t) {
         const PersonTruth& p = truth[t];
         if (p.boxW <= 0 || p.boxH <= 0)
@@ -150,8 +156,24 @@ void PeopleScore::addDetections(const std::vector<PersonTruth>& truth, const std
 
 void PeopleScore::addTracks(const std::vector<PersonTruth>& truth, const std::vector<Report>& tracks)
 {
+    // Last frame's pairs that still overlap enough are kept.
+    std::vector<std::pair<int, int>> kept;
+    for (size_t t = 0; t < truth.size(); ++t) {
+        const PersonTruth& p = truth[t];
+        const auto before = m_matchedBefore.find(person(p.id));
+        if (before == m_matchedBefore.end() || p.boxW <= 0 || p.boxH <= 0)
+            continue;
+        for (size_t r = 0; r < tracks.size(); ++r)
+            if (tracks[r].id == before->second && iou(cv::Rect(p.boxX, p.boxY, p.boxW, p.boxH), tracks[r].box) >= kMinOverlap) {
+                kept.emplace_back(int(t), int(r));
+                break;
+            }
+    }
     std::vector<bool> leftOut;
-    const std::vector<std::pair<int, int>> matches = match(truth, tracks, leftOut);
+    const std::vector<std::pair<int, int>> matches = match(truth, tracks, leftOut, kept);
+    m_matchedBefore.clear();
+    for (const auto& [t, r] : matches)
+        m_matchedBefore[person(truth[size_t(t)].id)] = tracks[size_t(r)].id;
     long people = 0;
     for (const PersonTruth& p : truth)
         people += counted(p);
@@ -160,19 +182,27 @@ void PeopleScore::addTracks(const std::vector<PersonTruth>& truth, const std::ve
     const long reports = long(tracks.size()) - long(std::count(leftOut.begin(), leftOut.end(), true));
     m_trackFalseAlarms += reports - long(matches.size());
     m_trackReports += reports;
+    long switches = 0;
     for (const auto& [t, r] : matches) {
         const PersonTruth& p = truth[size_t(t)];
         const long long who = person(p.id);
         const unsigned id = tracks[size_t(r)].id;
         const auto last = m_lastId.find(who);
         if (last != m_lastId.end() && last->second != id)
-            ++m_switches;
+            ++switches;
         m_lastId[who] = id;
         ++m_together[{who, identifier(id)}];
         ++m_personFrames[who];
         for (auto* list : {&m_ids[who], still(p) ? &m_stillIds[who] : nullptr})
             if (list && std::find(list->begin(), list->end(), id) == list->end())
                 list->push_back(id);
+    }
+    m_switches += switches;
+    // Taking the frame's people in again is harmless when the detections of
+    // the frame were added first.
+    if (afterFirstMoves(truth)) {
+        m_movedTrackedPeople += people;
+        m_movedErrors += people - long(matches.size()) + reports - long(matches.size()) + switches;
     }
     for (const PersonTruth& p : truth)
         if (counted(p) && !m_personFrames.count(person(p.id)))
@@ -219,6 +249,7 @@ PeopleScore::Figures PeopleScore::figures() const
     f.switches = m_switches;
     f.frames = m_trackFrames;
     f.mota = m_trackedPeople ? 1.0 - double(m_misses + m_trackFalseAlarms + m_switches) / double(m_trackedPeople) : 0;
+    f.movedMota = m_movedTrackedPeople ? 1.0 - double(m_movedErrors) / double(m_movedTrackedPeople) : -1;
     f.switchesPer1000Frames = m_trackFrames ? 1000.0 * double(m_switches) / double(m_trackFrames) : 0;
     std::vector<long long> persons, ids;
     for (const auto& p : m_personFrames)

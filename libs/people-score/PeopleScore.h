@@ -19,15 +19,20 @@
 // and so is a height reported for a person whose body reaches the image's top
 // edge (its highest point may lie above the image).
 //
-// Recall and precision are also given over the frames after the people first
+// Recall, precision and MOTA are also given over the frames after the people first
 // move: a frame counts once every person seen so far in its scene has done
 // something other than wait (a person standing in view from the first frame
 // is learnt with the room and can only be found once they move).
 //
-// Tracking: the same matching on the tracked people's boxes; a miss, a
-// false alarm and an identity switch (a person matched under another
-// identifier than at their last match) count against MOTA; IDF1 pairs people
-// and identifiers one to one by the frames they were matched together.
+// Tracking: the same matching on the tracked people's boxes, except that a
+// person matched in the frame before stays with that identifier while its
+// box still overlaps theirs by 0.3 (the correspondence rule of the CLEAR MOT
+// measures: two people whose boxes overlap are not counted as swapped when
+// the best overlaps of one frame happen to pair them the other way round).
+// A miss, a false alarm and an identity switch (a person matched under
+// another identifier than at their last match) count against MOTA; IDF1
+// pairs people and identifiers one to one by the frames they were matched
+// together.
 
 #include "PersonTruth.h"
 
@@ -93,6 +98,8 @@ public:
         long trackedPeople = 0, misses = 0, trackFalseAlarms = 0, switches = 0;
         long frames = 0;
         double mota = 0, idf1 = 0, switchesPer1000Frames = 0;
+        // MOTA over the frames after the people first moved (-1: no such frame).
+        double movedMota = -1;
         // Identifiers each person was matched under, over the whole scene and
         // while keeping still; the most identifiers a person kept still under.
         std::map<long long, std::vector<unsigned>> identifiersOf, stillIdentifiersOf;
@@ -101,10 +108,12 @@ public:
     Figures figures() const;
 
 private:
-    // Pairs (truth index, report index) best overlap first; `leftOut` lists
-    // the reports that matched a left-out person only.
+    // Pairs (truth index, report index): the `kept` pairs first, then best
+    // overlap first; `leftOut` lists the reports that matched a left-out
+    // person only.
     static std::vector<std::pair<int, int>> match(const std::vector<PersonTruth>& truth,
-                                                  const std::vector<Report>& reports, std::vector<bool>& leftOut);
+                                                  const std::vector<Report>& reports, std::vector<bool>& leftOut,
+                                                  const std::vector<std::pair<int, int>>& kept = {});
 
     static bool still(const PersonTruth& p) { return p.action == "wait"; }
     // Takes the frame's people into the scene's seen and moved people; true
@@ -121,11 +130,16 @@ private:
 
     long m_trackedPeople = 0, m_misses = 0, m_trackFalseAlarms = 0, m_switches = 0, m_trackFrames = 0;
     long m_trackReports = 0;
+    // Tracked people, and their misses, false alarms and switches, in the
+    // frames after the people first moved.
+    long m_movedTrackedPeople = 0, m_movedErrors = 0;
     // People and identifiers are keyed by scene and number.
     long long m_scene = 0;
     long long person(int id) const { return (m_scene << 32) | (long long)(unsigned(id)); }
     long long identifier(unsigned id) const { return (m_scene << 32) | (long long)id; }
     std::map<long long, unsigned> m_lastId;
+    // The identifier each person was matched with in the frame before.
+    std::map<long long, unsigned> m_matchedBefore;
     std::map<std::pair<long long, long long>, long> m_together;
     std::map<long long, long> m_personFrames;
     std::map<long long, long> m_idFrames;

@@ -60,6 +60,26 @@ TEST(PeopleScore, FiguresAfterThePeopleFirstMove)
     EXPECT_EQ(f.movedPeople, 3 + 2);
     EXPECT_EQ(f.movedHits, 2 + 2);
     EXPECT_EQ(f.movedReports, 4 + 2);
+
+    // The tracker's people of the first scene, scored without the detections:
+    // MOTA after the move counts the miss of frame 3, the false alarms of
+    // frames 4 and 6 and the switch of frame 5 over 3 people.
+    PeopleScore tracks;
+    tracks.beginScene();
+    auto tracked = [](int x, unsigned id) {
+        PeopleScore::Report r = at(x);
+        r.id = id;
+        return r;
+    };
+    tracks.addTracks({person(1, "wait")}, {});
+    tracks.addTracks({person(1, "wait")}, {tracked(300, 9)});
+    tracks.addTracks({person(1, "walk")}, {});
+    tracks.addTracks({person(1, "walk")}, {tracked(100, 1), tracked(300, 9)});
+    tracks.addTracks({person(1, "wait")}, {tracked(100, 2)});
+    tracks.addTracks({}, {tracked(300, 9)});
+    f = tracks.figures();
+    EXPECT_DOUBLE_EQ(f.movedMota, 1.0 - 4.0 / 3.0);
+    EXPECT_DOUBLE_EQ(f.mota, 1.0 - 7.0 / 5.0);
 }
 
 TEST(PeopleScore, NoFiguresAfterAMoveThatNeverCame)
@@ -72,6 +92,7 @@ TEST(PeopleScore, NoFiguresAfterAMoveThatNeverCame)
     EXPECT_EQ(f.movedPeople, 0);
     EXPECT_EQ(f.movedRecall, -1);
     EXPECT_EQ(f.movedPrecision, -1);
+    EXPECT_EQ(f.movedMota, -1);
     EXPECT_DOUBLE_EQ(f.recall, 1.0);
     EXPECT_DOUBLE_EQ(f.precision, 0.5);
 }
@@ -150,5 +171,55 @@ TEST(PeopleScore, HeightErrorOnlyForBodiesBelowTheTopEdge)
             EXPECT_NEAR(f.heightError.at(posture).first, c.error, 1e-6) << c.name;
             EXPECT_DOUBLE_EQ(f.heightError.at(posture).second, c.within5pc) << c.name;
         }
+    }
+}
+
+// Two people whose boxes overlap, each tracked under their own identifier
+// in the first frame. In the second, the identifiers either stay with their
+// people, though the best overlaps would pair them the other way round, or
+// really change hands.
+TEST(PeopleScore, AnIdentifierStaysWithItsPersonWhileTheirBoxesStillOverlap)
+{
+    struct Track
+    {
+        unsigned id;
+        int x;
+    };
+    struct Case
+    {
+        const char* name;
+        int secondX;               // person 2's place in the second frame
+        std::vector<Track> second; // the second frame's tracks
+        long switches, misses;
+    };
+    const std::vector<Case> cases = {
+        // Track 1 lies nearer person 2 and track 2 on person 1, but each
+        // still overlaps its own person by more than 0.3.
+        {"crossed overlaps, same people", 110, {{1, 108}, {2, 100}}, 0, 0},
+        {"same places", 110, {{1, 100}, {2, 110}}, 0, 0},
+        // Person 2 has walked off untracked and track 1 has lost person 1:
+        // track 2 now covers person 1 alone.
+        {"track taken over", 200, {{1, 300}, {2, 100}}, 1, 1},
+        // A new identifier takes up person 1 where track 1 was.
+        {"new identifier", 110, {{3, 100}, {2, 110}}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        PeopleScore score;
+        score.beginScene();
+        const std::vector<PersonTruth> truth = {person(1, "walk", 100), person(2, "walk", 110)};
+        std::vector<PeopleScore::Report> first = {at(100), at(110)};
+        first[0].id = 1;
+        first[1].id = 2;
+        score.addTracks(truth, first);
+        const std::vector<PersonTruth> moved = {person(1, "walk", 100), person(2, "walk", c.secondX)};
+        std::vector<PeopleScore::Report> second;
+        for (const Track& t : c.second) {
+            second.push_back(at(t.x));
+            second.back().id = t.id;
+        }
+        score.addTracks(moved, second);
+        const PeopleScore::Figures f = score.figures();
+        EXPECT_EQ(f.switches, c.switches) << c.name;
+        EXPECT_EQ(f.misses, c.misses) << c.name;
     }
 }

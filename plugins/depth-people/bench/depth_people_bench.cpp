@@ -92,6 +92,7 @@ void report(benchmark::State& state, const PeopleScore& score, bool afterMove = 
     if (afterMove) {
         state.counters["recallAfterMove"] = f.movedRecall;
         state.counters["precisionAfterMove"] = f.movedPrecision;
+        state.counters["MOTAAfterMove"] = f.movedMota;
     }
     state.counters["recall"] = f.recall;
     state.counters["precision"] = f.precision;
