@@ -558,6 +558,25 @@ HeadCenter atOwnDepth(const CalibrationParameter& cal, const DepthObj& obj, cons
 void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const std::vector<HeadCenter>& held,
                   std::vector<HeadCenter>& heads, const std::vector<double>& floor)
 {
+    // Last frame's people still held, each a new person beside the ones
+    // before it.
+    std::vector<HeadCenter> people;
+    for (const HeadCenter& h : held)
+        if (holdsHead(cal, obj, h) && isNewPerson(h, people, floor))
+            people.push_back(h);
+    // A head that is no new person beside two of them lies between two
+    // people apart from each other: it is neither's (a head point placed
+    // on the neck of someone half hidden, at a depth mixed from both), and
+    // they take its place.
+    if (people.size() >= 2)
+        heads.erase(std::remove_if(heads.begin(), heads.end(),
+                                   [&people, &floor](const HeadCenter& c) {
+                                       return std::count_if(people.begin(), people.end(),
+                                                            [&c, &floor](const HeadCenter& p) {
+                                                                return !isNewPerson(p, {c}, floor);
+                                                            }) >= 2;
+                                   }),
+                    heads.end());
     for (const HeadCenter& h : held)
         if (holdsHead(cal, obj, h) && isNewPerson(h, heads, floor))
             heads.push_back(h);

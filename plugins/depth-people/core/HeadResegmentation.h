@@ -157,7 +157,12 @@ bool holdsHead(const CalibrationParameter& cal, const DepthObj& obj, const HeadC
 HeadCenter atOwnDepth(const CalibrationParameter& cal, const DepthObj& obj, const HeadCenter& c);
 // Adds to `heads` each of last frame's held heads (splitTops) that the
 // object still holds (holdsHead) and that is a new person beside them
-// (isNewPerson, told on the floor plane `floor` when it is usable).
+// (isNewPerson, told on the floor plane `floor` when it is usable). When
+// the object holds two or more held heads that are new people beside each
+// other, a head of `heads` that is no new person beside two of them first
+// leaves `heads`: it lies between two people and is neither's (a previous
+// head placed on the neck of someone half hidden behind another, at a
+// depth mixed from both, is near enough on the floor to both).
 void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const std::vector<HeadCenter>& held,
                   std::vector<HeadCenter>& heads, const std::vector<double>& floor = {});
 // The object still holds two or more of last frame's held heads that are

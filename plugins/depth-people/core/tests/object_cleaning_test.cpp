@@ -1248,6 +1248,53 @@ TEST(ObjectSplitting, HeadsAreApartByTheirDistanceOnTheFloor)
     }
 }
 
+TEST(ObjectSplitting, AHeadBetweenTwoHeldPeopleGivesWayToThem)
+{
+    // Two people 5 m off, one 500 mm behind the other and half aside, split
+    // last frame (the tops of their pieces are held). A head point placed on
+    // the neck of the one behind, at a depth mixed from both, lies within
+    // kMinHeadDistance of each of them on the floor.
+    const RoomView view(2500, 20, {{0, 5500, 1650}, {250, 5000, 1620}});
+    const double t = 20 * std::acos(-1.0) / 180.0, s = std::sin(t), c = std::cos(t);
+    auto at = [&](double x, double y, double z) {
+        HeadCenter h;
+        h.pos3D = Geometry::Pos3D(float(x), float(-s * y - c * (z - 2500)), float(c * y - s * (z - 2500)));
+        h.pos = Pos(int(kCal.cx + kCal.fx * h.pos3D.x / h.pos3D.z), int(kCal.cy + kCal.fy * h.pos3D.y / h.pos3D.z));
+        h.score = 1;
+        return h;
+    };
+    const std::vector<HeadCenter>& held = view.heads;
+    ASSERT_TRUE(headResegmentation::holdsSplit(kCal, view.floor(), view.obj, held));
+    const HeadCenter between = at(125, 5250, 1400);
+    for (const HeadCenter& h : held)
+        ASSERT_FALSE(headResegmentation::isNewPerson(h, {between}, view.floor()));
+
+    std::vector<HeadCenter> heads{between};
+    headResegmentation::addHeldHeads(kCal, view.obj, held, heads, view.floor());
+    ASSERT_EQ(heads.size(), 2u) << "the two people, not the head between them";
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(heads[i].pos.x, held[i].pos.x);
+        EXPECT_EQ(heads[i].pos.y, held[i].pos.y);
+    }
+    std::list<DepthObj> pieces;
+    EXPECT_TRUE(headResegmentation::splitByHeads(kCal, heads, view.obj, pieces, view.floor()));
+
+    // A head on one of them stays, and the other is added beside it.
+    for (std::size_t k = 0; k < 2; ++k) {
+        std::vector<HeadCenter> own{held[k]};
+        own[0].pos3D.z += 40;
+        headResegmentation::addHeldHeads(kCal, view.obj, held, own, view.floor());
+        ASSERT_EQ(own.size(), 2u) << k;
+        EXPECT_EQ(own[0].pos3D.z, held[k].pos3D.z + 40) << k;
+        EXPECT_EQ(own[1].pos.y, held[1 - k].pos.y) << k;
+    }
+    // One person held: a head beside it stays, whatever it is.
+    std::vector<HeadCenter> one{between};
+    headResegmentation::addHeldHeads(kCal, view.obj, {held[0]}, one, view.floor());
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].pos.y, between.pos.y);
+}
+
 TEST(ObjectSplitting, AHeadCandidateTakesTheDepthOfItsObjectAroundIt)
 {
     // A camera 2.5 m up looking down at people 4 m off. The head search reads
