@@ -77,8 +77,12 @@ const int kBehindStep = 50;
 // instead: it stands under that head on the floor (the legs of someone
 // behind, seen beside the nearer one's). When that head has no part, the
 // part joins the person it touches all the same: a head without a body of
-// its own is no second person. False (no pieces) when fewer than two pieces
-// come out.
+// its own is no second person. The group's parts of any size take part:
+// the head's part is one of a piece's size when one holds the head
+// (resegmentation::isSmallObj), else the small fragment that does, and
+// the size is judged on the joined pieces (resegmentation::removeSmallObjs):
+// someone far off and half hidden comes apart in fragments each smaller
+// than a piece. False (no pieces) when fewer than two pieces come out.
 bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>& heads, const DepthObj& obj,
                   std::list<DepthObj>& pieces, const std::vector<double>& floor = {});
 // Seen from above, a body's lower points lie further along the view than

@@ -1295,6 +1295,58 @@ TEST(ObjectSplitting, AHeadBetweenTwoHeldPeopleGivesWayToThem)
     EXPECT_EQ(one[0].pos.y, between.pos.y);
 }
 
+TEST(ObjectSplitting, AFarPersonInFragmentsIsJoinedBeforeItsSizeIsJudged)
+{
+    // 5.5 m off, half hidden behind someone 5 m off: the head and the
+    // shoulder of the one behind are fragments each smaller than a piece may
+    // be (no readings at the neck between them). The nearer one's edge
+    // column reads depths mixed from both. A fragment far from both people
+    // stays too small to be a piece.
+    DepthObj obj;
+    const auto fill = [&obj](int x0, int x1, int y0, int y1, int depth) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                segmentation::addPixel(DepthPix(x, y, depth), obj);
+    };
+    fill(301, 340, 165, 330, 5000); // the nearer person
+    fill(300, 300, 170, 199, 5220); // their edge, mixed
+    fill(270, 299, 170, 181, 5500); // the head behind
+    fill(270, 299, 186, 199, 5500); // the shoulder behind
+    fill(250, 253, 300, 304, 5500); // a stray fragment
+    segmentation::update3dPosCentroid(kCal, obj);
+    std::list<DepthObj> one{obj};
+    segmentation::computeWorldBBox(kCal, one);
+    obj = one.front();
+    const auto head = [](int x, int y, int depth) {
+        HeadCenter h;
+        h.pos = Pos(x, y);
+        h.pos3D = Geometry::Pos3D(float(depth * (x - kCal.cx) / kCal.fx), float(depth * (y - kCal.cy) / kCal.fy),
+                                  float(depth));
+        h.score = 1;
+        return h;
+    };
+    const std::vector<HeadCenter> heads{head(320, 170, 5000), head(278, 175, 5500)};
+
+    DepthPixList behind;
+    for (const DepthPix& p : obj.pixels)
+        if (p.depth == 5500 && p.y < 250)
+            behind.push_back(p);
+    std::list<DepthObj> fragments;
+    resegmentation::extractAllObjs(kCal, behind, fragments);
+    ASSERT_EQ(fragments.size(), 2u);
+    for (const DepthObj& f : fragments)
+        ASSERT_TRUE(resegmentation::isSmallObj(kCal, f)) << f.count;
+
+    std::list<DepthObj> pieces;
+    ASSERT_TRUE(headResegmentation::splitByHeads(kCal, heads, obj, pieces));
+    ASSERT_EQ(pieces.size(), 2u) << "the stray fragment is no piece";
+    const DepthObj& back = pieces.back();
+    EXPECT_EQ(back.count, 30 * 12 + 30 * 14) << "head and shoulder";
+    EXPECT_EQ(back.bbox.yTop, 170);
+    EXPECT_EQ(back.bbox.yBottom, 199);
+    EXPECT_EQ(pieces.front().count, 40 * 166 + 30);
+}
+
 TEST(ObjectSplitting, AHeadCandidateTakesTheDepthOfItsObjectAroundIt)
 {
     // A camera 2.5 m up looking down at people 4 m off. The head search reads
