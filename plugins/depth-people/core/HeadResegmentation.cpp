@@ -351,15 +351,29 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
     std::list<int> restOwn; // per part of `rest`, its group's person (1 on), 0 for none
     for (std::size_t h = 0; h < groups.size(); ++h) {
         std::list<DepthObj> parts;
-        resegmentation::extractObjs(cal, groups[h], parts);
+        resegmentation::extractAllObjs(cal, groups[h], parts);
         for (DepthObj& part : parts)
             part.timestamp = obj.timestamp;
-        const auto withHead = pieceOf(heads[h], parts, headReach(cal, heads[h]));
+        // The head's part among the parts of a piece's size, as segmenting
+        // the group would leave them; only when none holds the head, the
+        // fragment that does.
+        std::list<DepthObj> small;
+        for (auto q = parts.begin(); q != parts.end();) {
+            const auto next = std::next(q);
+            if (resegmentation::isSmallObj(cal, *q))
+                small.splice(small.end(), parts, q);
+            q = next;
+        }
+        auto withHead = pieceOf(heads[h], parts, headReach(cal, heads[h]));
         int own = 0;
         if (withHead != parts.end()) {
             people.push_back(*withHead), parts.erase(withHead);
             own = int(people.size());
+        } else if ((withHead = pieceOf(heads[h], small, headReach(cal, heads[h]))) != small.end()) {
+            people.push_back(*withHead), small.erase(withHead);
+            own = int(people.size());
         }
+        parts.splice(parts.end(), small);
         restOwn.insert(restOwn.end(), parts.size(), own);
         rest.splice(rest.end(), parts);
     }
@@ -421,8 +435,12 @@ bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>
             joined = true;
         }
     }
+    // A person far off, half hidden behind another, may come apart in
+    // fragments each smaller than a piece may be (a head at 5.5 m is under
+    // 400 pixels): their size is judged once they are joined.
     pieces.assign(people.begin(), people.end());
     pieces.splice(pieces.end(), rest);
+    resegmentation::removeSmallObjs(cal, pieces);
     if (pieces.size() < 2) {
         pieces.clear();
         return false;
@@ -558,6 +576,25 @@ HeadCenter atOwnDepth(const CalibrationParameter& cal, const DepthObj& obj, cons
 void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const std::vector<HeadCenter>& held,
                   std::vector<HeadCenter>& heads, const std::vector<double>& floor)
 {
+    // Last frame's people still held, each a new person beside the ones
+    // before it.
+    std::vector<HeadCenter> people;
+    for (const HeadCenter& h : held)
+        if (holdsHead(cal, obj, h) && isNewPerson(h, people, floor))
+            people.push_back(h);
+    // A head that is no new person beside two of them lies between two
+    // people apart from each other: it is neither's (a head point placed
+    // on the neck of someone half hidden, at a depth mixed from both), and
+    // they take its place.
+    if (people.size() >= 2)
+        heads.erase(std::remove_if(heads.begin(), heads.end(),
+                                   [&people, &floor](const HeadCenter& c) {
+                                       return std::count_if(people.begin(), people.end(),
+                                                            [&c, &floor](const HeadCenter& p) {
+                                                                return !isNewPerson(p, {c}, floor);
+                                                            }) >= 2;
+                                   }),
+                    heads.end());
     for (const HeadCenter& h : held)
         if (holdsHead(cal, obj, h) && isNewPerson(h, heads, floor))
             heads.push_back(h);

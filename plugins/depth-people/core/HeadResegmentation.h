@@ -77,8 +77,12 @@ const int kBehindStep = 50;
 // instead: it stands under that head on the floor (the legs of someone
 // behind, seen beside the nearer one's). When that head has no part, the
 // part joins the person it touches all the same: a head without a body of
-// its own is no second person. False (no pieces) when fewer than two pieces
-// come out.
+// its own is no second person. The group's parts of any size take part:
+// the head's part is one of a piece's size when one holds the head
+// (resegmentation::isSmallObj), else the small fragment that does, and
+// the size is judged on the joined pieces (resegmentation::removeSmallObjs):
+// someone far off and half hidden comes apart in fragments each smaller
+// than a piece. False (no pieces) when fewer than two pieces come out.
 bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>& heads, const DepthObj& obj,
                   std::list<DepthObj>& pieces, const std::vector<double>& floor = {});
 // Seen from above, a body's lower points lie further along the view than
@@ -157,7 +161,12 @@ bool holdsHead(const CalibrationParameter& cal, const DepthObj& obj, const HeadC
 HeadCenter atOwnDepth(const CalibrationParameter& cal, const DepthObj& obj, const HeadCenter& c);
 // Adds to `heads` each of last frame's held heads (splitTops) that the
 // object still holds (holdsHead) and that is a new person beside them
-// (isNewPerson, told on the floor plane `floor` when it is usable).
+// (isNewPerson, told on the floor plane `floor` when it is usable). When
+// the object holds two or more held heads that are new people beside each
+// other, a head of `heads` that is no new person beside two of them first
+// leaves `heads`: it lies between two people and is neither's (a previous
+// head placed on the neck of someone half hidden behind another, at a
+// depth mixed from both, is near enough on the floor to both).
 void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const std::vector<HeadCenter>& held,
                   std::vector<HeadCenter>& heads, const std::vector<double>& floor = {});
 // The object still holds two or more of last frame's held heads that are

@@ -79,13 +79,16 @@ void createMatrices(const DepthPixList& pixels, const Rect& r, TOMatrix<int>& de
         }
 }
 
+bool isSmallObj(const CalibrationParameter& cal, const DepthObj& o)
+{
+    const int d = o.count > 0 ? int(o.totalDepth / o.count) : 0;
+    const int side = d > 0 ? int(200.0f * cal.fy / float(d)) : 0;
+    return o.count < std::max(side * side, 500);
+}
+
 void removeSmallObjs(const CalibrationParameter& cal, std::list<DepthObj>& pieces)
 {
-    pieces.remove_if([&](const DepthObj& o) {
-        const int d = o.count > 0 ? int(o.totalDepth / o.count) : 0;
-        const int side = d > 0 ? int(200.0f * cal.fy / float(d)) : 0;
-        return o.count < std::max(side * side, 500);
-    });
+    pieces.remove_if([&](const DepthObj& o) { return isSmallObj(cal, o); });
 }
 
 void adjustObj(const CalibrationParameter& cal, int dx, int dy, DepthObj& obj)
@@ -114,8 +117,10 @@ void adjustObjs(const CalibrationParameter& cal, int dx, int dy, std::list<Depth
         adjustObj(cal, dx, dy, o);
 }
 
-void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const DepthPixList& pixels, int maxStep,
-                                   std::list<DepthObj>& pieces)
+namespace {
+
+void segmentAgain(const CalibrationParameter& cal, const DepthPixList& pixels, int maxStep, bool dropSmall,
+                  std::list<DepthObj>& pieces)
 {
     pieces.clear();
     if (pixels.empty())
@@ -125,8 +130,22 @@ void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const DepthP
     TOMatrix<int> depth, mask, labels;
     createMatrices(pixels, r, depth, mask, labels);
     segmentation::segmentDepthImg(depth, mask, labels, pieces, maxStep);
-    removeSmallObjs(cal, pieces);
+    if (dropSmall)
+        removeSmallObjs(cal, pieces);
     adjustObjs(cal, r.xTop, r.yTop, pieces);
+}
+
+} // namespace
+
+void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const DepthPixList& pixels, int maxStep,
+                                   std::list<DepthObj>& pieces)
+{
+    segmentAgain(cal, pixels, maxStep, true, pieces);
+}
+
+void extractAllObjs(const CalibrationParameter& cal, const DepthPixList& pixels, std::list<DepthObj>& pieces)
+{
+    segmentAgain(cal, pixels, kObjStep, false, pieces);
 }
 
 void extractObjs(const CalibrationParameter& cal, const DepthPixList& pixels, std::list<DepthObj>& pieces)

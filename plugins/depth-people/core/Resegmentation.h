@@ -33,11 +33,16 @@ constexpr int kObjStep = 300;
 void extractObjsWithDepthThreshold(const CalibrationParameter& cal, const DepthPixList& pixels, int maxStep,
                                    std::list<DepthObj>& pieces);
 void extractObjs(const CalibrationParameter& cal, const DepthPixList& pixels, std::list<DepthObj>& pieces);
+// As extractObjs, every piece kept however small: the caller joins the
+// small ones where they belong before it judges the pieces' size.
+void extractAllObjs(const CalibrationParameter& cal, const DepthPixList& pixels, std::list<DepthObj>& pieces);
 void getRect2d(const DepthPixList& pixels, Rect& r);
 // Depth, mask (1 on the pixels) and label maps of the box's size, 0
 // elsewhere; pixel (x, y) lands at (x - xTop, y - yTop).
 void createMatrices(const DepthPixList& pixels, const Rect& r, TOMatrix<int>& depthMap, TOMatrix<int>& mask,
                     TOMatrix<int>& labelMap);
+// Smaller than a 200 mm square at its mean depth, or than 500 pixels.
+bool isSmallObj(const CalibrationParameter& cal, const DepthObj& obj);
 void removeSmallObjs(const CalibrationParameter& cal, std::list<DepthObj>& pieces);
 // Moves pieces segmented on a box's own maps back into the image and takes
 // their box in millimetres and centroid there.

@@ -1248,6 +1248,105 @@ TEST(ObjectSplitting, HeadsAreApartByTheirDistanceOnTheFloor)
     }
 }
 
+TEST(ObjectSplitting, AHeadBetweenTwoHeldPeopleGivesWayToThem)
+{
+    // Two people 5 m off, one 500 mm behind the other and half aside, split
+    // last frame (the tops of their pieces are held). A head point placed on
+    // the neck of the one behind, at a depth mixed from both, lies within
+    // kMinHeadDistance of each of them on the floor.
+    const RoomView view(2500, 20, {{0, 5500, 1650}, {250, 5000, 1620}});
+    const double t = 20 * std::acos(-1.0) / 180.0, s = std::sin(t), c = std::cos(t);
+    auto at = [&](double x, double y, double z) {
+        HeadCenter h;
+        h.pos3D = Geometry::Pos3D(float(x), float(-s * y - c * (z - 2500)), float(c * y - s * (z - 2500)));
+        h.pos = Pos(int(kCal.cx + kCal.fx * h.pos3D.x / h.pos3D.z), int(kCal.cy + kCal.fy * h.pos3D.y / h.pos3D.z));
+        h.score = 1;
+        return h;
+    };
+    const std::vector<HeadCenter>& held = view.heads;
+    ASSERT_TRUE(headResegmentation::holdsSplit(kCal, view.floor(), view.obj, held));
+    const HeadCenter between = at(125, 5250, 1400);
+    for (const HeadCenter& h : held)
+        ASSERT_FALSE(headResegmentation::isNewPerson(h, {between}, view.floor()));
+
+    std::vector<HeadCenter> heads{between};
+    headResegmentation::addHeldHeads(kCal, view.obj, held, heads, view.floor());
+    ASSERT_EQ(heads.size(), 2u) << "the two people, not the head between them";
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(heads[i].pos.x, held[i].pos.x);
+        EXPECT_EQ(heads[i].pos.y, held[i].pos.y);
+    }
+    std::list<DepthObj> pieces;
+    EXPECT_TRUE(headResegmentation::splitByHeads(kCal, heads, view.obj, pieces, view.floor()));
+
+    // A head on one of them stays, and the other is added beside it.
+    for (std::size_t k = 0; k < 2; ++k) {
+        std::vector<HeadCenter> own{held[k]};
+        own[0].pos3D.z += 40;
+        headResegmentation::addHeldHeads(kCal, view.obj, held, own, view.floor());
+        ASSERT_EQ(own.size(), 2u) << k;
+        EXPECT_EQ(own[0].pos3D.z, held[k].pos3D.z + 40) << k;
+        EXPECT_EQ(own[1].pos.y, held[1 - k].pos.y) << k;
+    }
+    // One person held: a head beside it stays, whatever it is.
+    std::vector<HeadCenter> one{between};
+    headResegmentation::addHeldHeads(kCal, view.obj, {held[0]}, one, view.floor());
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].pos.y, between.pos.y);
+}
+
+TEST(ObjectSplitting, AFarPersonInFragmentsIsJoinedBeforeItsSizeIsJudged)
+{
+    // 5.5 m off, half hidden behind someone 5 m off: the head and the
+    // shoulder of the one behind are fragments each smaller than a piece may
+    // be (no readings at the neck between them). The nearer one's edge
+    // column reads depths mixed from both. A fragment far from both people
+    // stays too small to be a piece.
+    DepthObj obj;
+    const auto fill = [&obj](int x0, int x1, int y0, int y1, int depth) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                segmentation::addPixel(DepthPix(x, y, depth), obj);
+    };
+    fill(301, 340, 165, 330, 5000); // the nearer person
+    fill(300, 300, 170, 199, 5220); // their edge, mixed
+    fill(270, 299, 170, 181, 5500); // the head behind
+    fill(270, 299, 186, 199, 5500); // the shoulder behind
+    fill(250, 253, 300, 304, 5500); // a stray fragment
+    segmentation::update3dPosCentroid(kCal, obj);
+    std::list<DepthObj> one{obj};
+    segmentation::computeWorldBBox(kCal, one);
+    obj = one.front();
+    const auto head = [](int x, int y, int depth) {
+        HeadCenter h;
+        h.pos = Pos(x, y);
+        h.pos3D = Geometry::Pos3D(float(depth * (x - kCal.cx) / kCal.fx), float(depth * (y - kCal.cy) / kCal.fy),
+                                  float(depth));
+        h.score = 1;
+        return h;
+    };
+    const std::vector<HeadCenter> heads{head(320, 170, 5000), head(278, 175, 5500)};
+
+    DepthPixList behind;
+    for (const DepthPix& p : obj.pixels)
+        if (p.depth == 5500 && p.y < 250)
+            behind.push_back(p);
+    std::list<DepthObj> fragments;
+    resegmentation::extractAllObjs(kCal, behind, fragments);
+    ASSERT_EQ(fragments.size(), 2u);
+    for (const DepthObj& f : fragments)
+        ASSERT_TRUE(resegmentation::isSmallObj(kCal, f)) << f.count;
+
+    std::list<DepthObj> pieces;
+    ASSERT_TRUE(headResegmentation::splitByHeads(kCal, heads, obj, pieces));
+    ASSERT_EQ(pieces.size(), 2u) << "the stray fragment is no piece";
+    const DepthObj& back = pieces.back();
+    EXPECT_EQ(back.count, 30 * 12 + 30 * 14) << "head and shoulder";
+    EXPECT_EQ(back.bbox.yTop, 170);
+    EXPECT_EQ(back.bbox.yBottom, 199);
+    EXPECT_EQ(pieces.front().count, 40 * 166 + 30);
+}
+
 TEST(ObjectSplitting, AHeadCandidateTakesTheDepthOfItsObjectAroundIt)
 {
     // A camera 2.5 m up looking down at people 4 m off. The head search reads
