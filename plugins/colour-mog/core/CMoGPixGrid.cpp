@@ -146,11 +146,18 @@ void CMoGPixGrid::prefetch(std::size_t i, int from, int to) const
 
 void CMoGPixGrid::classify(const Pix* colours, const int* area, int* mask, Pix* bgColours)
 {
+    classifyRange(0, m_n, colours, area, mask, bgColours);
+}
+
+void CMoGPixGrid::classifyRange(std::size_t first, std::size_t count, const Pix* colours, const int* area, int* mask,
+                                Pix* bgColours)
+{
     MoGParams p = m_params;
     MoGComponent comps[kMaxColourComponents];
     std::size_t later[kBatch];
-    for (std::size_t b = 0; b < m_n; b += kBatch) {
-        const std::size_t end = std::min(m_n, b + kBatch);
+    const std::size_t last = first + std::min(count, m_n - std::min(first, m_n));
+    for (std::size_t b = first; b < last; b += kBatch) {
+        const std::size_t end = std::min(last, b + kBatch);
         std::size_t nLater = 0;
         for (std::size_t i = b; i < end; ++i) {
             if (area[i] != 1) {
@@ -268,10 +275,15 @@ void CMoGPixGrid::forgetOld(std::size_t i)
 
 void CMoGPixGrid::update(const int* codes, std::size_t count)
 {
+    updateRange(codes, 0, count);
+}
+
+void CMoGPixGrid::updateRange(const int* codes, std::size_t first, std::size_t count)
+{
     MoGParams p = m_params;
     std::size_t later[kBatch];
-    const std::size_t n = std::min(count, m_n);
-    for (std::size_t b = 0; b < n; b += kBatch) {
+    const std::size_t n = first + std::min(count, m_n - std::min(first, m_n));
+    for (std::size_t b = first; b < n; b += kBatch) {
         const std::size_t end = std::min(n, b + kBatch);
         std::size_t nLater = 0;
         for (std::size_t i = b; i < end; ++i) {

@@ -54,6 +54,14 @@ public:
     // integrate, 3 quick update, 4 reset, others nothing; every one learns
     // when `codes` is null.
     void update(const int* codes, std::size_t count);
+    // The same passes over cells [first, first + count) only (cut at the
+    // grid's end); the arrays are those of the whole grid. A cell's pass
+    // reads and writes that cell's model alone, so passes over disjoint
+    // ranges may run at once on different threads, and any division of the
+    // cells gives the same masks and models as one pass over all of them.
+    void classifyRange(std::size_t first, std::size_t count, const Pix* colours, const int* area, int* mask,
+                       Pix* bgColours);
+    void updateRange(const int* codes, std::size_t first, std::size_t count);
 
     // One cell, as the operations of CMoGPix.
     void setBg(std::size_t i, const Pix& colour);
