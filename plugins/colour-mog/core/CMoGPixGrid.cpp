@@ -40,14 +40,15 @@ void CMoGPixGrid::reserve(std::size_t n)
 
 namespace {
 // Writes every page of [begin, end) (a byte back as it was): the system
-// gives the memory now.
+// gives the memory now. One access that writes (an atomic or of nothing),
+// not a read and then a write: a page read first is mapped read-only and
+// replaced by the write, which flushes the address translations of every
+// processor that runs a thread of the process.
 void commit(void* begin, void* end)
 {
     const std::size_t page = 4096;
-    for (char* p = static_cast<char*>(begin); p < static_cast<char*>(end); p += page) {
-        volatile char* byte = p;
-        *byte = *byte;
-    }
+    for (char* p = static_cast<char*>(begin); p < static_cast<char*>(end); p += page)
+        __atomic_fetch_or(p, char(0), __ATOMIC_RELAXED);
 }
 } // namespace
 
@@ -117,7 +118,19 @@ void CMoGPixGrid::paramsOf(std::size_t i, MoGParams& p) const
 
 void CMoGPixGrid::gather(std::size_t i, int n, int frame, MoGComponent* out) const
 {
+    // Slots beyond those in use hold nothing a step reads (a component put
+    // there is written whole): they are not read either, so that the first
+    // access to memory no cell has used yet is the write that puts the
+    // component there. A read first would map the page read-only and the
+    // write then replace it, which, while another thread of the process
+    // runs, means interrupting that thread's processor to flush its
+    // translations.
+    const int len = m_cells.data()[i].len;
     for (int k = 0; k < n; ++k) {
+        if (k > 0 && k >= len) {
+            out[k] = MoGComponent();
+            continue;
+        }
         out[k] = comp(k, i);
         out[k].lastAccessedTime -= frame;
     }
