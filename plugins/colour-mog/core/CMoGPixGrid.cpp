@@ -151,6 +151,18 @@ namespace {
 const std::size_t kBatch = 256;
 } // namespace
 
+void CMoGPixGrid::fetchAhead(std::size_t i, std::size_t end) const
+{
+    // Far enough ahead to arrive before the cell is reached, near enough to
+    // stay in the first-level cache until then.
+    const std::size_t ahead = i + 16;
+    if (ahead < end) {
+        __builtin_prefetch(&m_cells.data()[ahead], 1);
+        __builtin_prefetch(&m_first.data()[ahead], 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_first.data()[ahead]) + sizeof(MoGComponent) - 1, 1);
+    }
+}
+
 void CMoGPixGrid::prefetch(std::size_t i, int from, int to) const
 {
     for (int rank = std::max(from, 1); rank < to; ++rank)
@@ -173,6 +185,7 @@ void CMoGPixGrid::classifyRange(std::size_t first, std::size_t count, const Pix*
         const std::size_t end = std::min(last, b + kBatch);
         std::size_t nLater = 0;
         for (std::size_t i = b; i < end; ++i) {
+            fetchAhead(i, last);
             if (area[i] != 1) {
                 mask[i] = 2;
                 continue;
@@ -300,6 +313,7 @@ void CMoGPixGrid::updateRange(const int* codes, std::size_t first, std::size_t c
         const std::size_t end = std::min(n, b + kBatch);
         std::size_t nLater = 0;
         for (std::size_t i = b; i < end; ++i) {
+            fetchAhead(i, n);
             const int code = codes ? codes[i] : 0;
             if (learnAgain(code, i) || (code != 0 && code != 2 && code != 3 && code != 4))
                 continue;

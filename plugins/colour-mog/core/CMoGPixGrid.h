@@ -120,6 +120,9 @@ private:
     bool learnAgain(int code, std::size_t i);
     // Fetches components [from, to) of cell i (beyond the first) ahead.
     void prefetch(std::size_t i, int from, int to) const;
+    // Fetches ahead the record and first component of the cell a few places
+    // after cell i of a pass that ends at `end`.
+    void fetchAhead(std::size_t i, std::size_t end) const;
     // The clean-up of the components of cell i, due at its update count.
     void forgetOld(std::size_t i);
 
