@@ -252,5 +252,5 @@ int main(int argc, char** argv)
     return BesideMog2::main(argc, argv,
                             "Colour background subtraction beside MOG2 on the same 640 x 480 sequences (median "
                             "time per frame over the whole sequence)",
-                            "ours threads", 1.5, 3);
+                            "default threads", 1.5, 3);
 }
