@@ -12,22 +12,35 @@ CMoGPixGrid& CMoGPixGrid::operator=(const CMoGPixGrid& o)
 {
     if (this == &o)
         return *this;
+    copyShape(o);
+    copyRange(o, 0, m_n);
+    return *this;
+}
+
+void CMoGPixGrid::copyShape(const CMoGPixGrid& o)
+{
+    if (this == &o)
+        return;
     if (m_n != o.m_n || m_cells.size() != o.m_cells.size()) {
         MoGParams none;
         init(o.m_n, none);
     }
     m_params = o.m_params;
-    if (m_n == 0)
-        return *this;
-    std::memcpy(static_cast<void*>(m_cells.data()), o.m_cells.data(), m_n * sizeof(Cell));
+}
+
+void CMoGPixGrid::copyRange(const CMoGPixGrid& o, std::size_t first, std::size_t count)
+{
+    if (this == &o || first >= m_n)
+        return;
+    count = std::min(count, m_n - first);
+    std::memcpy(static_cast<void*>(m_cells.data() + first), o.m_cells.data() + first, count * sizeof(Cell));
     // Every first component counts (even of an empty model, whose first
     // slot keeps its spread); of the others, those in use.
-    std::memcpy(static_cast<void*>(m_first.data()), o.m_first.data(), m_n * sizeof(MoGComponent));
+    std::memcpy(static_cast<void*>(m_first.data() + first), o.m_first.data() + first, count * sizeof(MoGComponent));
     const Cell* cells = o.m_cells.data();
-    for (std::size_t i = 0; i < m_n; ++i)
+    for (std::size_t i = first; i < first + count; ++i)
         for (int rank = 1; rank < cells[i].len; ++rank)
             comp(rank, i) = o.comp(rank, i);
-    return *this;
 }
 
 void CMoGPixGrid::reserve(std::size_t n)

@@ -35,6 +35,14 @@ public:
     CMoGPixGrid(CMoGPixGrid&&) = default;
     CMoGPixGrid& operator=(CMoGPixGrid&&) = default;
 
+    // A copy in two steps, so that the cells can be copied in pieces (on
+    // several threads): the size (fresh storage when it differs) and the
+    // grid's parameters of `o`; then cells [first, first + count) of `o`,
+    // cut at the grid's end. Both steps over all cells make a copy as the
+    // assignment does.
+    void copyShape(const CMoGPixGrid& o);
+    void copyRange(const CMoGPixGrid& o, std::size_t first, std::size_t count);
+
     // n fresh models, each as a CMoGPix given init(params).
     void init(std::size_t n, const MoGParams& params);
     std::size_t size() const { return m_n; }

@@ -155,9 +155,9 @@ TEST(CMoGPixGrid, CellsBehaveAsPixelModelsOfTheirOwn)
 TEST(CMoGPixGrid, PassesSharedInPiecesGiveTheMasksAndModelsOfWholePasses)
 {
     // The same frames through a grid passed whole and through grids whose
-    // passes are cut in pieces and shared between threads: the masks, the
-    // shadow cells' background colours and every model stay the same, frame
-    // after frame, whoever takes which piece.
+    // passes (and a copy away and back) are cut in pieces and shared between
+    // threads: the masks, the shadow cells' background colours and every
+    // model stay the same, frame after frame, whoever takes which piece.
     struct Case
     {
         int threads;
@@ -192,6 +192,18 @@ TEST(CMoGPixGrid, PassesSharedInPiecesGiveTheMasksAndModelsOfWholePasses)
             if (f % 40 == 39)
                 for (std::size_t i = 0; i < n; ++i)
                     expectSameModel(shared.model(i), whole.model(i), i, f);
+            if (f == 100) {
+                // Stored away and taken back, whole and in pieces.
+                CMoGPixGrid stored;
+                stored.copyShape(shared);
+                passes.run(n, [&](std::size_t first, std::size_t count) { stored.copyRange(shared, first, count); });
+                const CMoGPixGrid storedWhole = whole;
+                for (std::size_t i = 0; i < n; ++i)
+                    expectSameModel(stored.model(i), storedWhole.model(i), i, f);
+                shared.copyShape(stored);
+                passes.run(n, [&](std::size_t first, std::size_t count) { shared.copyRange(stored, first, count); });
+                whole = storedWhole;
+            }
         }
     }
 }
