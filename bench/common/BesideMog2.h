@@ -1,9 +1,9 @@
 #pragma once
 
 // The figures of a background model and of OpenCV's MOG2 on the same frames,
-// gathered while a benchmark program runs and printed at its end as one
-// table per scene beside the goals: time per frame on one thread and with
-// several threads, worst frame over the median, resident memory.
+// gathered while a benchmark program runs and printed at its end, a line per
+// scene and row (one thread; several threads) with each figure beside its
+// goal: time per frame, worst frame over the median, resident memory.
 
 #include <benchmark/benchmark.h>
 
@@ -58,44 +58,62 @@ public:
     }
 
     // `ratioGoal`: most time per frame, as a multiple of MOG2's; `worstGoal`:
-    // most worst frame over median (0: none set).
+    // most worst frame over median (0: none set). One line per scene and
+    // row (one thread; `threadsLabel`, the model's threads beside OpenCV's),
+    // each figure beside its goal and whether it is met.
     void print(const char* title, const char* threadsLabel, double ratioGoal, double worstGoal) const
     {
         if (m_order.empty())
             return;
         std::printf("\n%s\n", title);
-        std::printf("%-22s %14s %14s %10s   %14s %14s %10s   %12s %12s\n", "scene", "model 1 thr", "MOG2 1 thr",
-                    "x MOG2", threadsLabel, "MOG2 OpenCV", "x MOG2", "worst/median", "MB model");
-        for (const std::string& scene : m_order) {
-            const std::array<Figures, 4>& f = m_rows.at(scene);
-            std::printf("%-22s %11.2f ms %11.2f ms %10s   %11.2f ms %11.2f ms %10s   %12.2f %12.1f\n", scene.c_str(),
-                        f[OursOneThread].msPerFrame, f[Mog2OneThread].msPerFrame,
-                        ratio(f[OursOneThread], f[Mog2OneThread], ratioGoal).c_str(), f[OursThreads].msPerFrame,
-                        f[Mog2Threads].msPerFrame, ratio(f[OursThreads], f[Mog2Threads], ratioGoal).c_str(),
-                        f[OursOneThread].worstOverMedian, f[OursOneThread].megabytes);
-            std::printf("%-22s %14s %14s %10s   %14s %14s %10s   %12.2f %12.1f\n", "  (MOG2)", "", "", "", "", "", "",
-                        f[Mog2OneThread].worstOverMedian, f[Mog2OneThread].megabytes);
-        }
+        std::printf("%-22s %-16s %11s %11s %8s %6s %4s   %12s %6s %4s   %9s %9s\n", "scene", "row", "model", "MOG2",
+                    "x MOG2", "goal", "met", "worst/median", "goal", "met", "MB model", "MB MOG2");
+        const struct
+        {
+            const char* label;
+            Who ours, mog2;
+        } rows[] = {{"1 thread", OursOneThread, Mog2OneThread}, {threadsLabel, OursThreads, Mog2Threads}};
+        for (const std::string& scene : m_order)
+            for (const auto& row : rows) {
+                const Figures& ours = m_rows.at(scene)[row.ours];
+                const Figures& mog2 = m_rows.at(scene)[row.mog2];
+                if (!ours.measured && !mog2.measured)
+                    continue;
+                const bool both = ours.measured && mog2.measured && mog2.msPerFrame > 0;
+                const double r = both ? ours.msPerFrame / mog2.msPerFrame : 0;
+                std::printf("%-22s %-16s %11s %11s %8s %6.2f %4s   %12s %6s %4s   %9s %9s\n", scene.c_str(), row.label,
+                            figure(ours, ours.msPerFrame, "%.2f ms").c_str(),
+                            figure(mog2, mog2.msPerFrame, "%.2f ms").c_str(), both ? number(r, "%.2f").c_str() : "-",
+                            ratioGoal, both ? (r <= ratioGoal ? "yes" : "NO") : "-",
+                            figure(ours, ours.worstOverMedian, "%.2f").c_str(),
+                            worstGoal > 0 ? number(worstGoal, "%.2f").c_str() : "-",
+                            worstGoal > 0 && ours.measured ? (ours.worstOverMedian <= worstGoal ? "yes" : "NO") : "-",
+                            figure(ours, ours.megabytes, "%.1f").c_str(), figure(mog2, mog2.megabytes, "%.1f").c_str());
+            }
         std::printf("goals: at most %.1f x MOG2's time per frame", ratioGoal);
         if (worstGoal > 0)
             std::printf("; no frame over %.0f x the median", worstGoal);
-        std::printf(" (* marks a figure that misses its goal)\n");
-        if (worstGoal > 0)
-            for (const std::string& scene : m_order)
-                if (m_rows.at(scene)[OursOneThread].worstOverMedian > worstGoal)
-                    std::printf("* %s: worst frame %.2f x the median\n", scene.c_str(),
-                                m_rows.at(scene)[OursOneThread].worstOverMedian);
+        std::printf(" (MOG2's own worst frame over median: ");
+        const char* separator = "";
+        for (const std::string& scene : m_order) {
+            const Figures& mog2 = m_rows.at(scene)[Mog2OneThread];
+            if (mog2.measured)
+                std::printf("%s%s %.2f", separator, scene.c_str(), mog2.worstOverMedian);
+            separator = ", ";
+        }
+        std::printf(")\n");
     }
 
 private:
-    static std::string ratio(const Figures& ours, const Figures& mog2, double goal)
+    static std::string number(double value, const char* format)
     {
-        if (!ours.measured || !mog2.measured || mog2.msPerFrame <= 0)
-            return "-";
-        const double r = ours.msPerFrame / mog2.msPerFrame;
         char text[32];
-        std::snprintf(text, sizeof text, "%s%.2f", r > goal ? "*" : "", r);
+        std::snprintf(text, sizeof text, format, value);
         return text;
+    }
+    static std::string figure(const Figures& f, double value, const char* format)
+    {
+        return f.measured ? number(value, format) : "-";
     }
 
     std::map<std::string, std::array<Figures, 4>> m_rows;

@@ -52,6 +52,13 @@ MoGSegmentation::MoGSegmentation()
     m_segmentation.activate("homogeneity");
 }
 
+void MoGSegmentation::setThreads(int threads, std::size_t piece)
+{
+    m_segmentation.m_passes.setThreads(threads, piece);
+    m_threads = m_segmentation.m_passes.threads();
+    m_piece = piece;
+}
+
 void MoGSegmentation::restart()
 {
     m_frame.release();
@@ -63,6 +70,7 @@ void MoGSegmentation::restart()
     m_rawMask = TOMatrix<int>();
     m_detectionArea = TOMatrix<int>();
     m_segmentation = MoGChain();
+    m_segmentation.m_passes.setThreads(m_threads, m_piece);
     m_segmentation.activate("homogeneity");
     m_update = TUpdate<Blob>();
     m_frameWidth = m_frameHeight = 0;
@@ -235,7 +243,7 @@ void MoGSegmentation::updatePhysicalObjects()
         return;
     m_learnPending = false;
     if (m_nFrames <= 49) {
-        m_segmentation.m_pixModels.update(nullptr, m_segmentation.m_pixModels.size());
+        m_segmentation.learn(nullptr, m_segmentation.m_pixModels.size());
         return;
     }
     m_update.getUpdateMatrix(m_fgMask, m_noBlobs, m_updateMatrix, m_img);

@@ -23,6 +23,7 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <cstddef>
 #include <list>
 
 class vyrDataImage;
@@ -44,6 +45,12 @@ public:
     // untouched). A frame of another size than the previous ones starts the
     // driver afresh from that frame.
     bool apply(vyrDataImage image, cv::Mat, cv::Mat& result);
+    // The threads the classification and learning of a frame run on: 1 (or
+    // 0) the caller's alone; 2 or more the caller's and one the driver keeps
+    // (two at most); below 0 the default, two. `piece`: the cells a thread
+    // takes at a time (0: a sixteenth of the grid). The masks and models do
+    // not depend on either. Kept across a restart of the driver.
+    void setThreads(int threads, std::size_t piece = 0);
     // The learning step of the frame that apply() has just processed; does
     // nothing after a skipped or refused frame.
     void updatePhysicalObjects();
@@ -99,6 +106,8 @@ private:
     TOMatrix<int> m_backgroundMask;
     std::list<Blob> m_noBlobs;
     bool m_learnPending = false;
+    int m_threads = -1;      // the setting given to every chain
+    std::size_t m_piece = 0;
 };
 
 // Half-resolution conversion: `img` (sized from the frame, width / 2 by

@@ -7,8 +7,10 @@
 // Each benchmark runs a fresh model over the whole sequence three times, one
 // frame (detection and learning) per iteration, every frame timed: the first
 // (which makes the models) and those that store backgrounds included; on one
-// thread and with OpenCV's default threads (the driver itself runs on its
-// caller's thread). A frame counts with its fastest pass. Counters:
+// thread and with the default threads (OpenCV's for MOG2 and KNN, set by
+// cv::setNumThreads; the driver's own setting for ours, whose default shares
+// its classification and learning with one thread it keeps). A frame
+// counts with its fastest pass. Counters:
 //   ms/frame       median time per frame;
 //   worst/median   the slowest frame over the median, and which it is;
 //   MB             resident memory the model added (its mapped storage
@@ -115,10 +117,16 @@ struct OpenCV : Subtractor
 
 enum Algorithm { kOurs = 0, kMog2 = 1, kKnn = 2 };
 
-std::unique_ptr<Subtractor> make(Algorithm a)
+// `threads` as cv::setNumThreads takes it (1 one thread, -1 the default),
+// given to OpenCV by the caller and to ours here.
+std::unique_ptr<Subtractor> make(Algorithm a, int threads)
 {
     switch (a) {
-    case kOurs: return std::make_unique<Ours>();
+    case kOurs: {
+        auto ours = std::make_unique<Ours>();
+        ours->mog.setThreads(threads);
+        return ours;
+    }
     case kMog2: return std::make_unique<OpenCV>(cv::createBackgroundSubtractorMOG2(100, 16, true));
     default: return std::make_unique<OpenCV>(cv::createBackgroundSubtractorKNN(100, 400, true));
     }
@@ -143,7 +151,7 @@ const Quality& quality(Algorithm a, Scene scene)
     std::ostringstream silenced; // the driver's traces
     std::streambuf* previous = std::cout.rdbuf(silenced.rdbuf());
     {
-        std::unique_ptr<Subtractor> s = make(a);
+        std::unique_ptr<Subtractor> s = make(a, 1);
         cv::Mat mask;
         AllocationCounter allocations;
         int calm = 0;
@@ -190,7 +198,7 @@ void run(benchmark::State& state, Algorithm a, int threads, BesideMog2::Who who)
                 state.PauseTiming();
                 if (s)
                     megabytes = std::max(megabytes, residentMegabytes() - before);
-                s = make(a); // a fresh model for each pass
+                s = make(a, threads); // a fresh model for each pass
                 state.ResumeTiming();
             }
             const auto start = FrameTimes::Clock::now();
@@ -244,5 +252,5 @@ int main(int argc, char** argv)
     return BesideMog2::main(argc, argv,
                             "Colour background subtraction beside MOG2 on the same 640 x 480 sequences (median "
                             "time per frame over the whole sequence)",
-                            "ours OpenCV thr", 1.5, 3);
+                            "default threads", 1.5, 3);
 }

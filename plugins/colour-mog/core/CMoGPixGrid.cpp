@@ -12,22 +12,35 @@ CMoGPixGrid& CMoGPixGrid::operator=(const CMoGPixGrid& o)
 {
     if (this == &o)
         return *this;
+    copyShape(o);
+    copyRange(o, 0, m_n);
+    return *this;
+}
+
+void CMoGPixGrid::copyShape(const CMoGPixGrid& o)
+{
+    if (this == &o)
+        return;
     if (m_n != o.m_n || m_cells.size() != o.m_cells.size()) {
         MoGParams none;
         init(o.m_n, none);
     }
     m_params = o.m_params;
-    if (m_n == 0)
-        return *this;
-    std::memcpy(static_cast<void*>(m_cells.data()), o.m_cells.data(), m_n * sizeof(Cell));
+}
+
+void CMoGPixGrid::copyRange(const CMoGPixGrid& o, std::size_t first, std::size_t count)
+{
+    if (this == &o || first >= m_n)
+        return;
+    count = std::min(count, m_n - first);
+    std::memcpy(static_cast<void*>(m_cells.data() + first), o.m_cells.data() + first, count * sizeof(Cell));
     // Every first component counts (even of an empty model, whose first
     // slot keeps its spread); of the others, those in use.
-    std::memcpy(static_cast<void*>(m_first.data()), o.m_first.data(), m_n * sizeof(MoGComponent));
+    std::memcpy(static_cast<void*>(m_first.data() + first), o.m_first.data() + first, count * sizeof(MoGComponent));
     const Cell* cells = o.m_cells.data();
-    for (std::size_t i = 0; i < m_n; ++i)
+    for (std::size_t i = first; i < first + count; ++i)
         for (int rank = 1; rank < cells[i].len; ++rank)
             comp(rank, i) = o.comp(rank, i);
-    return *this;
 }
 
 void CMoGPixGrid::reserve(std::size_t n)
@@ -40,14 +53,15 @@ void CMoGPixGrid::reserve(std::size_t n)
 
 namespace {
 // Writes every page of [begin, end) (a byte back as it was): the system
-// gives the memory now.
+// gives the memory now. One access that writes (an atomic or of nothing),
+// not a read and then a write: a page read first is mapped read-only and
+// replaced by the write, which flushes the address translations of every
+// processor that runs a thread of the process.
 void commit(void* begin, void* end)
 {
     const std::size_t page = 4096;
-    for (char* p = static_cast<char*>(begin); p < static_cast<char*>(end); p += page) {
-        volatile char* byte = p;
-        *byte = *byte;
-    }
+    for (char* p = static_cast<char*>(begin); p < static_cast<char*>(end); p += page)
+        __atomic_fetch_or(p, char(0), __ATOMIC_RELAXED);
 }
 } // namespace
 
@@ -117,7 +131,19 @@ void CMoGPixGrid::paramsOf(std::size_t i, MoGParams& p) const
 
 void CMoGPixGrid::gather(std::size_t i, int n, int frame, MoGComponent* out) const
 {
+    // Slots beyond those in use hold nothing a step reads (a component put
+    // there is written whole): they are not read either, so that the first
+    // access to memory no cell has used yet is the write that puts the
+    // component there. A read first would map the page read-only and the
+    // write then replace it, which, while another thread of the process
+    // runs, means interrupting that thread's processor to flush its
+    // translations.
+    const int len = m_cells.data()[i].len;
     for (int k = 0; k < n; ++k) {
+        if (k > 0 && k >= len) {
+            out[k] = MoGComponent();
+            continue;
+        }
         out[k] = comp(k, i);
         out[k].lastAccessedTime -= frame;
     }
@@ -138,6 +164,18 @@ namespace {
 const std::size_t kBatch = 256;
 } // namespace
 
+void CMoGPixGrid::fetchAhead(std::size_t i, std::size_t end) const
+{
+    // Far enough ahead to arrive before the cell is reached, near enough to
+    // stay in the first-level cache until then.
+    const std::size_t ahead = i + 16;
+    if (ahead < end) {
+        __builtin_prefetch(&m_cells.data()[ahead], 1);
+        __builtin_prefetch(&m_first.data()[ahead], 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_first.data()[ahead]) + sizeof(MoGComponent) - 1, 1);
+    }
+}
+
 void CMoGPixGrid::prefetch(std::size_t i, int from, int to) const
 {
     for (int rank = std::max(from, 1); rank < to; ++rank)
@@ -146,13 +184,21 @@ void CMoGPixGrid::prefetch(std::size_t i, int from, int to) const
 
 void CMoGPixGrid::classify(const Pix* colours, const int* area, int* mask, Pix* bgColours)
 {
+    classifyRange(0, m_n, colours, area, mask, bgColours);
+}
+
+void CMoGPixGrid::classifyRange(std::size_t first, std::size_t count, const Pix* colours, const int* area, int* mask,
+                                Pix* bgColours)
+{
     MoGParams p = m_params;
     MoGComponent comps[kMaxColourComponents];
     std::size_t later[kBatch];
-    for (std::size_t b = 0; b < m_n; b += kBatch) {
-        const std::size_t end = std::min(m_n, b + kBatch);
+    const std::size_t last = first + std::min(count, m_n - std::min(first, m_n));
+    for (std::size_t b = first; b < last; b += kBatch) {
+        const std::size_t end = std::min(last, b + kBatch);
         std::size_t nLater = 0;
         for (std::size_t i = b; i < end; ++i) {
+            fetchAhead(i, last);
             if (area[i] != 1) {
                 mask[i] = 2;
                 continue;
@@ -268,13 +314,19 @@ void CMoGPixGrid::forgetOld(std::size_t i)
 
 void CMoGPixGrid::update(const int* codes, std::size_t count)
 {
+    updateRange(codes, 0, count);
+}
+
+void CMoGPixGrid::updateRange(const int* codes, std::size_t first, std::size_t count)
+{
     MoGParams p = m_params;
     std::size_t later[kBatch];
-    const std::size_t n = std::min(count, m_n);
-    for (std::size_t b = 0; b < n; b += kBatch) {
+    const std::size_t n = first + std::min(count, m_n - std::min(first, m_n));
+    for (std::size_t b = first; b < n; b += kBatch) {
         const std::size_t end = std::min(n, b + kBatch);
         std::size_t nLater = 0;
         for (std::size_t i = b; i < end; ++i) {
+            fetchAhead(i, n);
             const int code = codes ? codes[i] : 0;
             if (learnAgain(code, i) || (code != 0 && code != 2 && code != 3 && code != 4))
                 continue;

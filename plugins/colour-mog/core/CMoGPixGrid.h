@@ -35,6 +35,14 @@ public:
     CMoGPixGrid(CMoGPixGrid&&) = default;
     CMoGPixGrid& operator=(CMoGPixGrid&&) = default;
 
+    // A copy in two steps, so that the cells can be copied in pieces (on
+    // several threads): the size (fresh storage when it differs) and the
+    // grid's parameters of `o`; then cells [first, first + count) of `o`,
+    // cut at the grid's end. Both steps over all cells make a copy as the
+    // assignment does.
+    void copyShape(const CMoGPixGrid& o);
+    void copyRange(const CMoGPixGrid& o, std::size_t first, std::size_t count);
+
     // n fresh models, each as a CMoGPix given init(params).
     void init(std::size_t n, const MoGParams& params);
     std::size_t size() const { return m_n; }
@@ -54,6 +62,14 @@ public:
     // integrate, 3 quick update, 4 reset, others nothing; every one learns
     // when `codes` is null.
     void update(const int* codes, std::size_t count);
+    // The same passes over cells [first, first + count) only (cut at the
+    // grid's end); the arrays are those of the whole grid. A cell's pass
+    // reads and writes that cell's model alone, so passes over disjoint
+    // ranges may run at once on different threads, and any division of the
+    // cells gives the same masks and models as one pass over all of them.
+    void classifyRange(std::size_t first, std::size_t count, const Pix* colours, const int* area, int* mask,
+                       Pix* bgColours);
+    void updateRange(const int* codes, std::size_t first, std::size_t count);
 
     // One cell, as the operations of CMoGPix.
     void setBg(std::size_t i, const Pix& colour);
@@ -112,6 +128,9 @@ private:
     bool learnAgain(int code, std::size_t i);
     // Fetches components [from, to) of cell i (beyond the first) ahead.
     void prefetch(std::size_t i, int from, int to) const;
+    // Fetches ahead the record and first component of the cell a few places
+    // after cell i of a pass that ends at `end`.
+    void fetchAhead(std::size_t i, std::size_t end) const;
     // The clean-up of the components of cell i, due at its update count.
     void forgetOld(std::size_t i);
 

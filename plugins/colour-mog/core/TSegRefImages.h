@@ -100,7 +100,7 @@ public:
                 if (isSimilar(thumbnail, r.thumbnail, 80, similarity)) {
                     this->m_width = r.width;
                     this->m_height = r.height;
-                    this->m_pixModels = r.pixModels;
+                    copyGrid(r.pixModels, this->m_pixModels);
                     if (this->m_bgImg.width != r.width || this->m_bgImg.height != r.height)
                         this->m_bgImg.initImg(r.width, r.height);
                     std::cout << std::endl
@@ -176,6 +176,14 @@ private:
         r.thumbnail.copy(thumbnail);
         r.width = this->m_width;
         r.height = this->m_height;
-        r.pixModels = this->m_pixModels;
+        copyGrid(this->m_pixModels, r.pixModels);
+    }
+
+    // The grid copied in pieces over the threads of the passes.
+    void copyGrid(const ModelGrid& from, ModelGrid& to)
+    {
+        to.copyShape(from);
+        this->m_passes.run(from.size(),
+                           [&from, &to](std::size_t first, std::size_t n) { to.copyRange(from, first, n); });
     }
 };

@@ -12,9 +12,11 @@
 
 #include "CIntImg.h"
 #include "CMoGPixGrid.h"
+#include "CellPasses.h"
 #include "MoGParams.h"
 #include "TOMatrix.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iostream>
 #include <string>
@@ -43,12 +45,23 @@ public:
     // (0, 0, 0) elsewhere.
     CIntImg m_bgImg;
     int m_frameCount = 0;                // detection passes
+    // How the classification and learning passes run (threads, pieces).
+    CellPasses m_passes;
 
     virtual ~TSegmentation() = default;
 
     virtual void update(TOMatrix<int>& updateMatrix)
     {
-        m_pixModels.update(updateMatrix.data.data(), updateMatrix.data.size());
+        learn(updateMatrix.data.data(), updateMatrix.data.size());
+    }
+
+    // The first `count` cells (at most all) learn by their codes, every one
+    // of them when `codes` is null (as ModelGrid::update).
+    void learn(const int* codes, std::size_t count)
+    {
+        m_passes.run(std::min(count, m_pixModels.size()), [this, codes](std::size_t first, std::size_t n) {
+            m_pixModels.updateRange(codes, first, n);
+        });
     }
 
     virtual void activate(const std::string& /*name*/) {}
@@ -91,9 +104,15 @@ public:
         preProcessing(img, mask);
         // Every shadow cell keeps the background colour it matched, which
         // the shadow fix and the shadow-colour estimation compare with.
-        if (detectionArea.sameSize(m_width, m_height))
-            m_pixModels.classify(img.pixels.data(), detectionArea.data.data(), mask.data.data(), m_bgImg.pixels.data());
-        else
+        if (detectionArea.sameSize(m_width, m_height)) {
+            const Pix* colours = img.pixels.data();
+            const int* area = detectionArea.data.data();
+            int* cells = mask.data.data();
+            Pix* bgColours = m_bgImg.pixels.data();
+            m_passes.run(m_pixModels.size(), [=](std::size_t first, std::size_t n) {
+                m_pixModels.classifyRange(first, n, colours, area, cells, bgColours);
+            });
+        } else
             std::fill(mask.data.begin(), mask.data.end(), 2);
         postProcessing(img, mask);
         return true;

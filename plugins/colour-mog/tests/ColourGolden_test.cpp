@@ -10,7 +10,8 @@
 // The sequence: a 320 x 240 view of a room with cast shadows; a person walks
 // in; a bright lamp goes on for half a second and off again, so the chain
 // restarts its models and then takes up the background it stored before.
-// Stored backgrounds, scene resets, tuning and shadows all take part.
+// Stored backgrounds, scene resets, tuning and shadows all take part, with
+// the passes on one thread and shared with the driver's kept thread.
 
 #include "MoGSegmentation.h"
 
@@ -128,34 +129,44 @@ TEST(ColourGolden, FixedSequenceGivesTheRecordedMasksAndModels)
     ASSERT_TRUE(renderColourSequence(kScene, 0, 0, -1, frames, &error)) << error.toStdString();
     ASSERT_EQ(frames.size(), 240u);
 
-    vyr::MoGSegmentation mog;
-    vyrDataImage image;
-    cv::Mat mask;
-    std::ostringstream record;
-    record << "# frame  mask: foreground pixels and hash  segmentation matrix hash\n";
-    std::string traces;
-    long long shadowCells = 0;
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-        const auto printed = vyrTest::ConsoleOutput::of([&] {
-            image.setImage(frames[f].colour);
-            ASSERT_TRUE(mog.apply(image, cv::Mat(), mask));
-            mog.updatePhysicalObjects();
-        });
-        traces += printed.out;
-        for (int v : mog.segmentationMatrix().data)
-            shadowCells += v == 0;
-        record << f << "  " << maskRecord(mask) << "  " << matrixRecord(mog.segmentationMatrix()) << "\n";
+    // The same record whatever threads share the passes, in whatever pieces.
+    struct Case
+    {
+        int threads;
+        std::size_t piece; // 0: the default
+    } cases[] = {{1, 0}, {-1, 0}, {2, 1}, {2, 333}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, pieces of " + std::to_string(c.piece));
+        vyr::MoGSegmentation mog;
+        mog.setThreads(c.threads, c.piece);
+        vyrDataImage image;
+        cv::Mat mask;
+        std::ostringstream record;
+        record << "# frame  mask: foreground pixels and hash  segmentation matrix hash\n";
+        std::string traces;
+        long long shadowCells = 0;
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            const auto printed = vyrTest::ConsoleOutput::of([&] {
+                image.setImage(frames[f].colour);
+                ASSERT_TRUE(mog.apply(image, cv::Mat(), mask));
+                mog.updatePhysicalObjects();
+            });
+            traces += printed.out;
+            for (int v : mog.segmentationMatrix().data)
+                shadowCells += v == 0;
+            record << f << "  " << maskRecord(mask) << "  " << matrixRecord(mog.segmentationMatrix()) << "\n";
+        }
+        record << chainRecord(mog.chain());
+
+        // The sequence does what it is for.
+        EXPECT_NE(traces.find("Change background"), std::string::npos) << "a stored background was taken up";
+        EXPECT_GE(mog.chain().m_refImages.size(), 1u);
+        EXPECT_GT(shadowCells, 1000) << "shadows were found";
+        bool tuned = false;
+        for (std::size_t i = 0; i < mog.chain().m_pixModels.size(); ++i)
+            tuned |= mog.chain().m_pixModels.model(i).params.structure.sigma.r != 8.0f;
+        EXPECT_TRUE(tuned) << "a tuner moved its region's threshold";
+
+        vyrTest::expectGoldenFile(VYR_TESTDATA_DIR "/background-models/golden/colour-masks.txt", record.str());
     }
-    record << chainRecord(mog.chain());
-
-    // The sequence does what it is for.
-    EXPECT_NE(traces.find("Change background"), std::string::npos) << "a stored background was taken up";
-    EXPECT_GE(mog.chain().m_refImages.size(), 1u);
-    EXPECT_GT(shadowCells, 1000) << "shadows were found";
-    bool tuned = false;
-    for (std::size_t i = 0; i < mog.chain().m_pixModels.size(); ++i)
-        tuned |= mog.chain().m_pixModels.model(i).params.structure.sigma.r != 8.0f;
-    EXPECT_TRUE(tuned) << "a tuner moved its region's threshold";
-
-    vyrTest::expectGoldenFile(VYR_TESTDATA_DIR "/background-models/golden/colour-masks.txt", record.str());
 }

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <memory>
 
-namespace DepthBgSub {
-
 class PassSharer;
+
+namespace DepthBgSub {
 
 // The default model: classification and update of each frame run on two
 // threads, one the model keeps (started by its first call) and the caller's,

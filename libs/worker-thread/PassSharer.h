@@ -1,6 +1,7 @@
 #pragma once
 
-// The two-thread sharing of the background model's per-frame passes.
+// The two-thread sharing of a per-frame pass over independent items (the
+// background models' classification and learning).
 
 #include "WorkerThread.h"
 
@@ -9,8 +10,6 @@
 #include <cstddef>
 #include <exception>
 #include <system_error>
-
-namespace DepthBgSub {
 
 // Shares a pass over independent items between a thread kept for the
 // object's life (started by the first pass, asleep between passes, joined
@@ -100,5 +99,3 @@ private:
     WorkerThread m_worker;
     bool m_noThread = false; // no thread could be started: not tried again
 };
-
-} // namespace DepthBgSub
