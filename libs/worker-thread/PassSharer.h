@@ -82,6 +82,15 @@ public:
             std::rethrow_exception(error);
     }
 
+    // A sixteenth of a pass over n items, rounded up to whole runs of
+    // `line` items (the items of one cache line, or of several where the
+    // arrays are wider): two threads taking pieces in turn never write into
+    // one cache line at once.
+    static std::size_t sixteenth(std::size_t n, std::size_t line)
+    {
+        return std::max<std::size_t>((n / 16 + line - 1) / line * line, line);
+    }
+
 private:
     enum { kWaiting, kStarted, kCancelled };
 

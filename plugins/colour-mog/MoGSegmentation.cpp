@@ -55,8 +55,6 @@ MoGSegmentation::MoGSegmentation()
 void MoGSegmentation::setThreads(int threads, std::size_t piece)
 {
     m_segmentation.m_passes.setThreads(threads, piece);
-    m_threads = m_segmentation.m_passes.threads();
-    m_piece = piece;
 }
 
 void MoGSegmentation::restart()
@@ -69,8 +67,9 @@ void MoGSegmentation::restart()
     m_updateMatrix = TOMatrix<int>();
     m_rawMask = TOMatrix<int>();
     m_detectionArea = TOMatrix<int>();
+    const CellPasses passes = m_segmentation.m_passes; // its settings, not its thread
     m_segmentation = MoGChain();
-    m_segmentation.m_passes.setThreads(m_threads, m_piece);
+    m_segmentation.m_passes = passes;
     m_segmentation.activate("homogeneity");
     m_update = TUpdate<Blob>();
     m_frameWidth = m_frameHeight = 0;

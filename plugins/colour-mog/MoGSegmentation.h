@@ -106,8 +106,6 @@ private:
     TOMatrix<int> m_backgroundMask;
     std::list<Blob> m_noBlobs;
     bool m_learnPending = false;
-    int m_threads = -1;      // the setting given to every chain
-    std::size_t m_piece = 0;
 };
 
 // Half-resolution conversion: `img` (sized from the frame, width / 2 by

@@ -13,7 +13,6 @@
 
 #include "PassSharer.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <memory>
 
@@ -36,7 +35,6 @@ public:
         m_threads = threads < 0 ? kDefaultThreads : threads;
         m_piece = piece;
     }
-    int threads() const { return m_threads; }
 
     // part(first, count) over the cells [0, n); returns when every cell is
     // done. An error of a piece reaches the caller (the caller's own first,
@@ -57,11 +55,8 @@ public:
 private:
     static const int kDefaultThreads = 2;
 
-    static std::size_t defaultPiece(std::size_t n)
-    {
-        const std::size_t line = 16; // cells of an int mask in 64 bytes
-        return std::max<std::size_t>((n / 16 + line - 1) / line * line, line);
-    }
+    // Whole cache lines of the int mask: 16 cells in 64 bytes.
+    static std::size_t defaultPiece(std::size_t n) { return PassSharer::sixteenth(n, 16); }
 
     int m_threads = kDefaultThreads;
     std::size_t m_piece = 0;

@@ -1111,11 +1111,7 @@ namespace {
 
 // The pieces the two threads share a pass in: a sixteenth of the pixels,
 // in whole cache lines of every per-pixel array.
-std::size_t sharedPiece(std::size_t n)
-{
-    const std::size_t line = 64;
-    return std::max<std::size_t>((n / 16 + line - 1) / line * line, line);
-}
+std::size_t sharedPiece(std::size_t n) { return PassSharer::sixteenth(n, 64); }
 
 } // namespace
 
