@@ -21,10 +21,8 @@ void CMoGPixGrid::copyShape(const CMoGPixGrid& o)
 {
     if (this == &o)
         return;
-    if (m_n != o.m_n || m_cells.size() != o.m_cells.size()) {
-        MoGParams none;
-        init(o.m_n, none);
-    }
+    if (m_n != o.m_n || m_cells.size() != o.m_cells.size())
+        reserve(o.m_n);
     m_params = o.m_params;
 }
 
@@ -79,20 +77,37 @@ void CMoGPixGrid::prepare(std::size_t from, std::size_t to)
 
 void CMoGPixGrid::init(std::size_t n, const MoGParams& params)
 {
-    // Fresh models: zeroed components, as constructed.
+    initShape(n, params);
+    initRange(0, n);
+}
+
+void CMoGPixGrid::initShape(std::size_t n, const MoGParams& params)
+{
     reserve(n);
     m_params = params;
+}
+
+void CMoGPixGrid::initRange(std::size_t first, std::size_t count)
+{
+    if (first >= m_n)
+        return;
+    count = std::min(count, m_n - first);
+    // Fresh models: zeroed components, as constructed.
     Cell fresh{};
     fresh.frame = 0;
     fresh.len = 0;
     fresh.prevMatchIdx = -1;
     fresh.lostMatchIdx = -1;
-    fresh.sigma = params.structure.sigma;
-    fresh.aR = params.shadow.aR;
-    fresh.aB = params.shadow.aB;
-    fresh.sigmaScale = params.shadow.sigma_scale;
-    fresh.durationAverage = params.durationAverage;
-    std::fill_n(m_cells.data(), n, fresh);
+    fresh.sigma = m_params.structure.sigma;
+    fresh.aR = m_params.shadow.aR;
+    fresh.aB = m_params.shadow.aB;
+    fresh.sigmaScale = m_params.shadow.sigma_scale;
+    fresh.durationAverage = m_params.durationAverage;
+    std::fill_n(m_cells.data() + first, count, fresh);
+    // The first frame writes every first component: its memory is taken
+    // now, by writing (see commit()), not by that frame's reads first.
+    // Further components come cell by cell, as the room asks for them.
+    commit(m_first.data() + first, m_first.data() + first + count);
 }
 
 MoGPixState CMoGPixGrid::state(std::size_t i) const

@@ -43,8 +43,13 @@ public:
     void copyShape(const CMoGPixGrid& o);
     void copyRange(const CMoGPixGrid& o, std::size_t first, std::size_t count);
 
-    // n fresh models, each as a CMoGPix given init(params).
+    // n fresh models, each as a CMoGPix given init(params). Or in two
+    // steps, as a copy: storage for n models of `params`; then cells
+    // [first, first + count) made fresh (cut at the grid's end), the memory
+    // of their records and first components taken from the system.
     void init(std::size_t n, const MoGParams& params);
+    void initShape(std::size_t n, const MoGParams& params);
+    void initRange(std::size_t first, std::size_t count);
     std::size_t size() const { return m_n; }
 
     // Storage for a copy of a grid of n cells, to be copied into later; and

@@ -84,7 +84,9 @@ public:
     {
         m_width = img.width;
         m_height = img.height;
-        m_pixModels.init(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), m_params);
+        const std::size_t n = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+        m_pixModels.initShape(n, m_params);
+        m_passes.run(n, [this](std::size_t first, std::size_t count) { m_pixModels.initRange(first, count); });
         m_bgImg.initImg(m_width, m_height);
     }
 

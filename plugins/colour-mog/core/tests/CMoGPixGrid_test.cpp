@@ -154,10 +154,11 @@ TEST(CMoGPixGrid, CellsBehaveAsPixelModelsOfTheirOwn)
 
 TEST(CMoGPixGrid, PassesSharedInPiecesGiveTheMasksAndModelsOfWholePasses)
 {
-    // The same frames through a grid passed whole and through grids whose
-    // passes (and a copy away and back) are cut in pieces and shared between
-    // threads: the masks, the shadow cells' background colours and every
-    // model stay the same, frame after frame, whoever takes which piece.
+    // The same frames through a grid made and passed whole and through grids
+    // whose making, passes (and a copy away and back) are cut in pieces and
+    // shared between threads: the masks, the shadow cells' background colours
+    // and every model stay the same, frame after frame, whoever takes which
+    // piece.
     struct Case
     {
         int threads;
@@ -168,9 +169,12 @@ TEST(CMoGPixGrid, PassesSharedInPiecesGiveTheMasksAndModelsOfWholePasses)
     for (const Case& c : cases) {
         CMoGPixGrid whole, shared;
         whole.init(n, params);
-        shared.init(n, params);
         CellPasses passes;
         passes.setThreads(c.threads, c.piece);
+        shared.initShape(n, params);
+        passes.run(n, [&](std::size_t first, std::size_t count) { shared.initRange(first, count); });
+        for (std::size_t i = 0; i < n; ++i)
+            expectSameModel(shared.model(i), whole.model(i), i, -1);
         Scene scene;
         std::vector<Pix> colours(n), bg1(n), bg2(n);
         std::vector<int> area(n), mask1(n), mask2(n), codes(n);
