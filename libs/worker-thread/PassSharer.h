@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <chrono>
 #include <exception>
 #include <system_error>
 
 // Shares a pass over independent items between a thread kept for the
-// object's life (started by the first pass, asleep between passes, joined
-// on destruction) and the caller's thread. A thread started per call would
+// object's life (started by the first pass, awake for a while after a pass
+// and then asleep until the next, joined on destruction) and the caller's
+// thread. A thread started per call would
 // cost its start and, more, its first milliseconds on the caller's core,
 // where the system puts a new thread until it moves it elsewhere. Passes
 // must not overlap (one caller at a time).
@@ -105,6 +107,10 @@ private:
     // Declared before the thread: a cancelled job may still read it while
     // the thread ends.
     std::atomic<int> m_state{kWaiting};
-    WorkerThread m_worker;
+    // Looking for the next pass for up to 2 ms keeps the kept thread's
+    // processor awake between the passes of a frame (most follow one
+    // another within 2 ms in the background models), and the caller's
+    // through the kept thread's last piece (see WorkerThread).
+    WorkerThread m_worker{std::chrono::microseconds(2000)};
     bool m_noThread = false; // no thread could be started: not tried again
 };

@@ -10,6 +10,7 @@ WorkerThread::~WorkerThread()
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return !m_running; });
         m_stop = true;
+        m_busy.store(true, std::memory_order_release); // ends a look for a job
     }
     m_changed.notify_all();
     m_thread.join();
@@ -24,6 +25,7 @@ void WorkerThread::post(std::function<void()> job)
         m_job = std::move(job);
         m_error = nullptr;
         m_running = true;
+        m_busy.store(true, std::memory_order_release);
     }
     m_pending = true;
     m_changed.notify_all();
@@ -33,6 +35,7 @@ void WorkerThread::wait()
 {
     if (!m_pending)
         return;
+    spinUntil(false);
     std::exception_ptr error;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -44,10 +47,29 @@ void WorkerThread::wait()
         std::rethrow_exception(error);
 }
 
+void WorkerThread::spinUntil(bool busy) const
+{
+    if (m_spin.count() <= 0)
+        return;
+    const auto until = std::chrono::steady_clock::now() + m_spin;
+    // Yielding between looks keeps this processor awake but gives it to any
+    // other thread that is ready to run on it.
+    while (m_busy.load(std::memory_order_acquire) != busy) {
+        std::this_thread::yield();
+        if (std::chrono::steady_clock::now() >= until)
+            return;
+    }
+}
+
 void WorkerThread::loop()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (true) {
+        if (!m_running && !m_stop && m_spin.count() > 0) {
+            lock.unlock();
+            spinUntil(true);
+            lock.lock();
+        }
         m_changed.wait(lock, [this] { return m_running || m_stop; });
         if (m_running) {
             std::function<void()> job = std::move(m_job);
@@ -61,6 +83,7 @@ void WorkerThread::loop()
             lock.lock();
             m_error = error;
             m_running = false;
+            m_busy.store(m_stop, std::memory_order_release);
             m_changed.notify_all();
         } else if (m_stop) {
             return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -11,10 +13,21 @@
 // what the job threw). The thread starts with the first job (post() throws
 // std::system_error, having taken nothing, when it cannot be started) and
 // ends with the object, after the job in hand.
+//
+// `spin`: how long the thread, its job done, keeps looking for the next one
+// before it sleeps, and how long wait() looks for the job's end before the
+// owner's thread sleeps. A processor that went to sleep comes back slowly,
+// in a virtual machine above all (it goes back to the host): on ours, the
+// pieces of a background model's pass took half as long again on a
+// processor just woken. An owner that posts several short jobs a frame keeps
+// both processors awake through them, at the cost of that bounded look after
+// each job (yielding to any other thread ready to run). Zero, the default,
+// sleeps at once.
 class WorkerThread
 {
 public:
     WorkerThread() = default;
+    explicit WorkerThread(std::chrono::microseconds spin) : m_spin(spin) {}
     ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
@@ -28,6 +41,8 @@ public:
 
 private:
     void loop();
+    // Looks at m_busy until it is `busy`, for the spin time at most.
+    void spinUntil(bool busy) const;
 
     std::thread m_thread;
     std::mutex m_mutex;
@@ -37,4 +52,7 @@ private:
     bool m_pending = false; // owner's side: posted, not waited for
     bool m_running = false; // a job is queued or running
     bool m_stop = false;
+    // m_running || m_stop, for the looks that do not take the lock.
+    std::atomic<bool> m_busy{false};
+    const std::chrono::microseconds m_spin{0};
 };
