@@ -28,9 +28,9 @@ void CMoGPixGrid::copyShape(const CMoGPixGrid& o)
 
 void CMoGPixGrid::copyRange(const CMoGPixGrid& o, std::size_t first, std::size_t count)
 {
-    if (this == &o || first >= m_n)
+    count = inGrid(first, count);
+    if (this == &o || count == 0)
         return;
-    count = std::min(count, m_n - first);
     std::memcpy(static_cast<void*>(m_cells.data() + first), o.m_cells.data() + first, count * sizeof(Cell));
     // Every first component counts (even of an empty model, whose first
     // slot keeps its spread); of the others, those in use.
@@ -89,9 +89,9 @@ void CMoGPixGrid::initShape(std::size_t n, const MoGParams& params)
 
 void CMoGPixGrid::initRange(std::size_t first, std::size_t count)
 {
-    if (first >= m_n)
+    count = inGrid(first, count);
+    if (count == 0)
         return;
-    count = std::min(count, m_n - first);
     // Fresh models: zeroed components, as constructed.
     Cell fresh{};
     fresh.frame = 0;
@@ -208,7 +208,7 @@ void CMoGPixGrid::classifyRange(std::size_t first, std::size_t count, const Pix*
     MoGParams p = m_params;
     MoGComponent comps[kMaxColourComponents];
     std::size_t later[kBatch];
-    const std::size_t last = first + std::min(count, m_n - std::min(first, m_n));
+    const std::size_t last = first + inGrid(first, count);
     for (std::size_t b = first; b < last; b += kBatch) {
         const std::size_t end = std::min(last, b + kBatch);
         std::size_t nLater = 0;
@@ -336,7 +336,7 @@ void CMoGPixGrid::updateRange(const int* codes, std::size_t first, std::size_t c
 {
     MoGParams p = m_params;
     std::size_t later[kBatch];
-    const std::size_t n = first + std::min(count, m_n - std::min(first, m_n));
+    const std::size_t n = first + inGrid(first, count);
     for (std::size_t b = first; b < n; b += kBatch) {
         const std::size_t end = std::min(n, b + kBatch);
         std::size_t nLater = 0;

@@ -22,6 +22,7 @@
 #include "CMoGPix.h"
 #include "ZeroedArray.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -133,6 +134,11 @@ private:
     bool learnAgain(int code, std::size_t i);
     // Fetches components [from, to) of cell i (beyond the first) ahead.
     void prefetch(std::size_t i, int from, int to) const;
+    // How many of the cells [first, first + count) the grid has.
+    std::size_t inGrid(std::size_t first, std::size_t count) const
+    {
+        return first < m_n ? std::min(count, m_n - first) : 0;
+    }
     // Fetches ahead the record and first component of the cell a few places
     // after cell i of a pass that ends at `end`.
     void fetchAhead(std::size_t i, std::size_t end) const;
