@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -199,8 +200,96 @@ __attribute__((target("avx512f"))) __mmask8 eightToLuv(const unsigned char* red,
     return undecided;
 }
 
-__attribute__((target("avx512f"))) void manyToLuvEightByEight(const unsigned char* red, const unsigned char* green,
-                                                              const unsigned char* blue, std::size_t n, float* luv)
+// Four pixels at once, four to a 256-bit register, with the operations of
+// eightToLuv in the same order. The function's target has no multiply-add
+// instructions, so the compiler cannot fuse the vector products and sums;
+// the exponent and the mantissa of Y are taken from its bits (Y is zero or a
+// normal number not above 1 here), which is what the 512-bit instructions
+// give wherever the power is taken.
+__attribute__((target("avx2"))) inline __m256d four(double v)
+{
+    return _mm256_set1_pd(v);
+}
+
+// The gamma expansions of four bytes, looked up.
+__attribute__((target("avx2"))) inline __m256d fourExpanded(const unsigned char* bytes, const double* expansion)
+{
+    std::uint32_t four;
+    std::memcpy(&four, bytes, sizeof four);
+    const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), expansion,
+                                    _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(four))), every, 8);
+}
+
+__attribute__((target("avx2"))) int fourToLuv(const unsigned char* red, const unsigned char* green,
+                                              const unsigned char* blue, const double* expansion,
+                                              const double* cubeRootOfPowerOfTwo, float* luv)
+{
+    const auto all = four;
+    const __m256d r = fourExpanded(red, expansion);
+    const __m256d g = fourExpanded(green, expansion);
+    const __m256d b = fourExpanded(blue, expansion);
+
+    const __m256d X = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(all(0.412453), r), _mm256_mul_pd(all(0.35758), g)),
+                                    _mm256_mul_pd(all(0.180423), b));
+    const __m256d Y = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(all(0.212671), r), _mm256_mul_pd(all(0.71516), g)),
+                                    _mm256_mul_pd(all(0.072169), b));
+    const __m256d Z = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(all(0.019334), r), _mm256_mul_pd(all(0.119193), g)),
+                                    _mm256_mul_pd(all(0.950227), b));
+
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d coloured = _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(X, zero, _CMP_NEQ_UQ), _mm256_cmp_pd(Y, zero, _CMP_NEQ_UQ)),
+                                          _mm256_cmp_pd(Z, zero, _CMP_NEQ_UQ));
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(X, Y), Z);
+    const __m256d x = _mm256_div_pd(X, sum);
+    const __m256d y = _mm256_div_pd(Y, sum);
+    const __m256d d =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(all(-2.0), x), _mm256_mul_pd(all(12.0), y)), all(3.0));
+    const __m256d u = _mm256_blendv_pd(all(blackU), _mm256_div_pd(_mm256_mul_pd(all(4.0), x), d), coloured);
+    const __m256d v = _mm256_blendv_pd(all(blackV), _mm256_div_pd(_mm256_mul_pd(all(9.0), y), d), coloured);
+
+    // Y = m 2^e: e from the exponent's bits, held to [-7, 0]; m in [1, 2)
+    // from the fraction's bits under the exponent of 1.
+    const __m256i bits = _mm256_castpd_si256(Y);
+    __m256i e = _mm256_sub_epi64(_mm256_srli_epi64(bits, 52), _mm256_set1_epi64x(1023));
+    e = _mm256_blendv_epi8(e, _mm256_set1_epi64x(-7), _mm256_cmpgt_epi64(_mm256_set1_epi64x(-7), e));
+    e = _mm256_blendv_epi8(e, _mm256_setzero_si256(), _mm256_cmpgt_epi64(e, _mm256_setzero_si256()));
+    const __m256i index = _mm256_add_epi64(e, _mm256_set1_epi64x(7));
+    const __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000fffffffffffffLL)),
+                                                          _mm256_set1_epi64x(0x3ff0000000000000LL)));
+    __m256d inverse = _mm256_add_pd(_mm256_add_pd(all(1.3835059191296828), _mm256_mul_pd(all(-0.4768420562072706), m)),
+                                    _mm256_mul_pd(all(0.09126116885223201), _mm256_mul_pd(m, m)));
+    for (int step = 0; step < 3; ++step)
+        inverse = _mm256_mul_pd(
+            _mm256_mul_pd(inverse,
+                          _mm256_sub_pd(all(4.0), _mm256_mul_pd(m, _mm256_mul_pd(_mm256_mul_pd(inverse, inverse), inverse)))),
+            all(1.0 / 3.0));
+    const __m256d c = _mm256_mul_pd(m, _mm256_mul_pd(inverse, inverse));
+    const __m256d root = _mm256_mul_pd(_mm256_mask_i64gather_pd(zero, cubeRootOfPowerOfTwo, index, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8), c);
+    const __m256d low = _mm256_sub_pd(_mm256_mul_pd(all(116.0), _mm256_mul_pd(root, all(1.0 - 1e-13))), all(16.0));
+    const __m256d high = _mm256_sub_pd(_mm256_mul_pd(all(116.0), _mm256_mul_pd(root, all(1.0 + 1e-13))), all(16.0));
+    const __m256d power = _mm256_cmp_pd(Y, all(0.008856), _CMP_GT_OQ);
+    const __m256d lowFloat = _mm256_cvtps_pd(_mm256_cvtpd_ps(low));
+    const __m256d highFloat = _mm256_cvtps_pd(_mm256_cvtpd_ps(high));
+    const int undecided = _mm256_movemask_pd(_mm256_and_pd(power, _mm256_cmp_pd(lowFloat, highFloat, _CMP_NEQ_UQ)));
+    const __m128 L = _mm256_cvtpd_ps(_mm256_blendv_pd(_mm256_mul_pd(all(903.3), Y), low, power));
+    const __m256d scale = _mm256_cvtps_pd(_mm_mul_ps(_mm_set1_ps(13.0f), L));
+    __m128 U = _mm256_cvtpd_ps(_mm256_mul_pd(scale, _mm256_sub_pd(u, all(whiteU))));
+    __m128 V = _mm256_cvtpd_ps(_mm256_mul_pd(scale, _mm256_sub_pd(v, all(whiteV))));
+
+    // Pixel i's L, u, v (and a fourth float) in row i; each row stored over
+    // the next one's start, the last without its fourth float.
+    __m128 lightness = L;
+    __m128 none = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(lightness, U, V, none);
+    _mm_storeu_ps(luv, lightness);
+    _mm_storeu_ps(luv + 3, U);
+    _mm_storeu_ps(luv + 6, V);
+    _mm_maskstore_ps(luv + 9, _mm_setr_epi32(-1, -1, -1, 0), none);
+    return undecided;
+}
+
+const double* expansionTable()
 {
     static const std::array<double, 256> expansion = [] {
         std::array<double, 256> values{};
@@ -208,17 +297,32 @@ __attribute__((target("avx512f"))) void manyToLuvEightByEight(const unsigned cha
             values[static_cast<std::size_t>(i)] = linearise(static_cast<unsigned char>(i));
         return values;
     }();
+    return expansion.data();
+}
+
+const double* cubeRootOfPowerOfTwoTable()
+{
     static const std::array<double, 8> cubeRootOfPowerOfTwo = [] {
         std::array<double, 8> values{};
         for (int i = 0; i < 8; ++i)
             values[static_cast<std::size_t>(i)] = std::cbrt(std::ldexp(1.0, i - 7));
         return values;
     }();
+    return cubeRootOfPowerOfTwo.data();
+}
+
+// Converts `lanes` pixels at a time with `many`, which returns the lanes
+// whose lightness the scalar code must give, and the rest one by one.
+template <int lanes, typename Many>
+void manyToLuv(const unsigned char* red, const unsigned char* green, const unsigned char* blue, std::size_t n,
+               float* luv, Many many)
+{
+    const double* expansion = expansionTable();
+    const double* roots = cubeRootOfPowerOfTwoTable();
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __mmask8 undecided = eightToLuv(red + i, green + i, blue + i, expansion.data(),
-                                              cubeRootOfPowerOfTwo.data(), luv + 3 * i);
-        for (int lane = 0; lane < 8; ++lane)
+    for (; i + lanes <= n; i += lanes) {
+        const int undecided = many(red + i, green + i, blue + i, expansion, roots, luv + 3 * i);
+        for (int lane = 0; undecided != 0 && lane < lanes; ++lane)
             if (undecided >> lane & 1)
                 rgbPixelToLuv(red[i + lane], green[i + lane], blue[i + lane], luv + 3 * (i + lane));
     }
@@ -226,30 +330,49 @@ __attribute__((target("avx512f"))) void manyToLuvEightByEight(const unsigned cha
         rgbPixelToLuv(red[i], green[i], blue[i], luv + 3 * i);
 }
 
-bool eightByEight()
+int widestLuvLanes()
 {
-    static const bool supported = __builtin_cpu_supports("avx512f");
-    return supported;
+    static const int widest = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 1;
+    }();
+    return widest;
 }
+
+std::atomic<int> chosenLuvLanes{0}; // 0: the widest
 
 } // namespace
 
 void rgbPixelsToLuv(const unsigned char* red, const unsigned char* green, const unsigned char* blue, std::size_t n,
                     float* luv)
 {
-    if (eightByEight()) {
-        manyToLuvEightByEight(red, green, blue, n, luv);
+    switch (luvLanes()) {
+    case 8:
+        manyToLuv<8>(red, green, blue, n, luv, eightToLuv);
         return;
+    case 4:
+        manyToLuv<4>(red, green, blue, n, luv, fourToLuv);
+        return;
+    default:
+        for (std::size_t i = 0; i < n; ++i)
+            rgbPixelToLuv(red[i], green[i], blue[i], luv + 3 * i);
     }
-    for (std::size_t i = 0; i < n; ++i)
-        rgbPixelToLuv(red[i], green[i], blue[i], luv + 3 * i);
+}
+
+int luvLanes(int lanes)
+{
+    const int widest = widestLuvLanes();
+    if (lanes > 0)
+        chosenLuvLanes.store(lanes >= 8 && widest >= 8 ? 8 : lanes >= 4 && widest >= 4 ? 4 : 1);
+    const int chosen = chosenLuvLanes.load();
+    return chosen > 0 ? chosen : widest;
 }
 
 namespace {
 
 // Sixteen pixels of blue, green, red bytes (48 bytes) taken apart into the
 // three channels; returns the pixels done, a multiple of 16 not above n.
-__attribute__((target("avx512f"))) int splitSixteenBySixteen(const unsigned char* pixel, int n, unsigned char* red,
+__attribute__((target("avx2"))) int splitSixteenBySixteen(const unsigned char* pixel, int n, unsigned char* red,
                                                              unsigned char* green, unsigned char* blue)
 {
     // Byte j of channel c lies at 3 j + c of the 48: in the first, second
@@ -293,7 +416,7 @@ void convertBgrToLuv(const cv::Mat& bgr, float* luv)
         for (int start = 0; start < bgr.cols; start += stretch) {
             const int count = std::min(stretch, bgr.cols - start);
             int i = 0;
-            if (eightByEight()) {
+            if (luvLanes() >= 4) {
                 i = splitSixteenBySixteen(pixel, count, red, green, blue);
                 pixel += 3 * i;
             }

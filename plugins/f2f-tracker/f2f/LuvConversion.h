@@ -32,3 +32,10 @@ void convertBgrToLuv(const cv::Mat& bgr, float* luv);
 // pixels at a time where the processor allows.
 void rgbPixelsToLuv(const unsigned char* red, const unsigned char* green, const unsigned char* blue, std::size_t n,
                     float* luv);
+
+// Pixels rgbPixelsToLuv and convertBgrToLuv convert at a time: 8 where the
+// processor has 512-bit vectors, 4 where it has AVX2, otherwise 1; the
+// values are the same with each. A positive `lanes` chooses the most the
+// processor allows up to `lanes` for every later conversion. Returns the
+// lanes in use.
+int luvLanes(int lanes = 0);

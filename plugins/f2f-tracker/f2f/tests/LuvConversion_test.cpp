@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -144,7 +145,33 @@ TEST(LuvConversion, WritesExactlyThreeFloatsPerPixel)
     }
 }
 
-TEST(LuvConversion, ManyAtOnceGiveEveryColourToTheLastBit)
+// Runs the body with each number of pixels converted at a time that this
+// processor has, and leaves the widest chosen.
+class EachLaneCount : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        if (luvLanes(GetParam()) != GetParam())
+            GTEST_SKIP() << "the processor converts fewer than " << GetParam() << " pixels at a time";
+    }
+    void TearDown() override { luvLanes(8); }
+};
+
+std::string laneName(const ::testing::TestParamInfo<int>& info)
+{
+    return "lanes" + std::to_string(info.param);
+}
+
+// The vector widths, against the pixel-by-pixel conversion.
+class EachVectorWidth : public EachLaneCount
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(LuvConversion, EachLaneCount, ::testing::Values(1, 4, 8), laneName);
+INSTANTIATE_TEST_SUITE_P(LuvConversion, EachVectorWidth, ::testing::Values(4, 8), laneName);
+
+TEST_P(EachVectorWidth, ManyAtOnceGiveEveryColourToTheLastBit)
 {
     // Every one of the 2^24 colours, 65,536 at a time (one red value), and
     // a count that leaves a remainder.
@@ -172,7 +199,7 @@ TEST(LuvConversion, ManyAtOnceGiveEveryColourToTheLastBit)
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(LuvConversion, ImagesGiveThePixelByPixelValues)
+TEST_P(EachLaneCount, ImagesGiveThePixelByPixelValues)
 {
     // Noise, few colours, a view into a larger image (rows apart in memory),
     // a row longer than the stretches the conversion takes at a time, and a
