@@ -296,21 +296,67 @@ void eliminateSmallFgRegionOld(int minSize, int value, TOMatrix<int>& seg)
 {
     if (seg.data.size() < std::size_t(std::max(seg.width, 0)) * std::max(seg.height, 0))
         return;
-    // Runs once a frame over the whole mask: the visited matrix and the
-    // region's cells are kept between calls.
-    thread_local TOMatrix<int> visited;
-    thread_local std::vector<Pos> cells;
-    visited.init(seg.width, seg.height, 2);
-    for (int y = 0; y < seg.height; ++y)
-        for (int x = 0; x < seg.width; ++x) {
-            if (cell(seg, x, y) != value || cell(visited, x, y) != 2)
-                continue;
-            cells.clear();
-            growRegion(x, y, seg.width, seg.height, value, seg, visited, cells);
-            if (static_cast<int>(cells.size()) < minSize)
-                for (const Pos& p : cells)
-                    seg.data[static_cast<std::size_t>(p.x) + static_cast<std::size_t>(p.y) * seg.width] = 2;
+    // The rows' runs of `value`, joined where runs of neighbouring rows
+    // overlap or touch at a corner (the 8-connected regions); a run's
+    // `parent` leads to the first run of its region. Runs once a frame over
+    // the whole mask: the runs are kept between calls.
+    struct Run
+    {
+        int row, start, end; // cells [start, end) of the row
+        int parent, cells;
+    };
+    thread_local std::vector<Run> runs;
+    runs.clear();
+    const auto root = [](int r) {
+        while (runs[std::size_t(r)].parent != r) {
+            Run& run = runs[std::size_t(r)];
+            run.parent = runs[std::size_t(run.parent)].parent;
+            r = run.parent;
         }
+        return r;
+    };
+    std::size_t aboveFirst = 0, aboveEnd = 0;
+    for (int y = 0; y < seg.height; ++y) {
+        const int* row = seg.data.data() + std::size_t(y) * std::size_t(seg.width);
+        const std::size_t first = runs.size();
+        std::size_t above = aboveFirst;
+        for (int x = 0; x < seg.width;) {
+            if (row[x] != value) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < seg.width && row[x] == value)
+                ++x;
+            const int index = static_cast<int>(runs.size());
+            runs.push_back({y, start, x, index, x - start});
+            // Runs above that end before this one's left neighbour touch
+            // neither it nor a later run of this row.
+            while (above < aboveEnd && runs[above].end < start)
+                ++above;
+            for (std::size_t a = above; a < aboveEnd && runs[a].start <= x; ++a) {
+                const int ra = root(static_cast<int>(a)), rb = root(index);
+                if (ra != rb)
+                    runs[std::size_t(std::max(ra, rb))].parent = std::min(ra, rb);
+            }
+        }
+        aboveFirst = first;
+        aboveEnd = runs.size();
+    }
+    // Cells counted at each region's first run, which comes before the
+    // region's other runs.
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const int r = root(static_cast<int>(i));
+        if (std::size_t(r) != i)
+            runs[std::size_t(r)].cells += runs[i].cells;
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& run = runs[i];
+        if (runs[std::size_t(root(static_cast<int>(i)))].cells >= minSize)
+            continue;
+        int* row = seg.data.data() + std::size_t(run.row) * std::size_t(seg.width);
+        std::fill(row + run.start, row + run.end, 2);
+    }
 }
 
 } // namespace bgUpdate

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
+#include <random>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -374,6 +377,46 @@ TEST(TUpdateHelpers, SmallRegionRemoval)
             EXPECT_EQ(seg.data, before.data);
         else
             EXPECT_EQ(codes(seg), (std::set<int>{0, 2}));
+    }
+}
+
+TEST(TUpdateHelpers, SmallRegionRemovalClearsExactlyTheRegionsGrownOneByOne)
+{
+    // Random masks from sparse to dense (regions that fork, merge again and
+    // meet only at corners), against regions grown cell by cell.
+    struct Case
+    {
+        int width, height, percent, minSize;
+    };
+    const Case cases[] = {{64, 48, 30, 4}, {64, 48, 50, 12}, {64, 48, 62, 40}, {1, 30, 70, 5}, {30, 1, 70, 5},
+                          {33, 17, 100, 600}, {33, 17, 0, 3}};
+    std::mt19937 random(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << ", " << c.percent << "%, below "
+                                          << c.minSize);
+        for (int round = 0; round < 20; ++round) {
+            TOMatrix<int> seg = matrix(c.width, c.height, 2);
+            for (int& v : seg.data) {
+                const int pick = int(random() % 100);
+                v = pick < c.percent ? 1 : pick % 7 == 0 ? 0 : 2;
+            }
+            TOMatrix<int> expected = seg;
+            TOMatrix<int> visited = matrix(c.width, c.height, 2);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    if (seg.data[std::size_t(y * c.width + x)] != 1 || visited.data[std::size_t(y * c.width + x)] != 2)
+                        continue;
+                    std::list<Pos> cells;
+                    int count = 0;
+                    bgUpdate::findRegion(c.minSize, x, y, c.width, c.height, 1, std::as_const(seg), visited, cells,
+                                         count);
+                    if (count < c.minSize)
+                        for (const Pos& p : cells)
+                            expected.data[std::size_t(p.y * c.width + p.x)] = 2;
+                }
+            eliminateSmallFgRegionOld(c.minSize, 1, seg);
+            ASSERT_EQ(seg.data, expected.data) << "round " << round;
+        }
     }
 }
 
