@@ -140,13 +140,40 @@ int noisePercentage(TOMatrix<int>& m, TOMatrix<int>& a, TOMatrix<int>& b, Rect& 
     const long long extent = static_cast<long long>(rect.xBottom - rect.xTop + 1) * (rect.yBottom - rect.yTop + 1);
     const Rect r = clip(m, rect);
     long long n = 0;
-    for (int y = r.yTop; y <= r.yBottom; ++y)
-        for (int x = r.xTop; x <= r.xBottom; ++x) {
-            if (valueOr(b, x, y, 0) == 1 || valueOr(a, x, y, 0) == 1)
+    const auto whole = [](const TOMatrix<int>& t) {
+        return t.data.size() >= std::size_t(std::max(t.width, 0)) * std::size_t(std::max(t.height, 0));
+    };
+    if (whole(m) && whole(a) && whole(b)) {
+        // Row by row: a 1 of `a` or `b` anywhere in the rectangle gives -1.
+        for (int y = r.yTop; y <= r.yBottom; ++y) {
+            // Whole rows without early exits: loops the compiler runs
+            // several cells at a time.
+            int ones = 0;
+            for (const TOMatrix<int>* t : {&b, &a}) {
+                if (y >= t->height)
+                    continue;
+                const int* row = t->data.data() + std::size_t(y) * std::size_t(t->width);
+                const int end = std::min(r.xBottom, t->width - 1);
+                for (int x = r.xTop; x <= end; ++x)
+                    ones |= row[x] == 1;
+            }
+            if (ones != 0)
                 return -1;
-            if (m.get(x, y) != 2)
-                ++n;
+            const int* row = m.data.data() + std::size_t(y) * std::size_t(m.width);
+            int counted = 0;
+            for (int x = r.xTop; x <= r.xBottom; ++x)
+                counted += row[x] != 2;
+            n += counted;
         }
+    } else {
+        for (int y = r.yTop; y <= r.yBottom; ++y)
+            for (int x = r.xTop; x <= r.xBottom; ++x) {
+                if (valueOr(b, x, y, 0) == 1 || valueOr(a, x, y, 0) == 1)
+                    return -1;
+                if (m.get(x, y) != 2)
+                    ++n;
+            }
+    }
     if (extent <= 0)
         return 0;
     return static_cast<int>(100 * n / extent);

@@ -34,17 +34,37 @@ void setShadowLevel(const std::string& level, MoGParams& p)
 
 } // namespace
 
+namespace {
+
+// Cells [first, first + count) of `img` (row by row) from the top left
+// pixel of their 2 x 2 blocks of the BGR frame; cells beyond the frame are
+// left as they are.
+void convertCells(CIntImg& img, const cv::Mat& frame, std::size_t first, std::size_t count)
+{
+    if (img.width <= 0)
+        return;
+    const std::size_t width = std::size_t(img.width);
+    const int rows = std::min(img.height, (frame.rows + 1) / 2), cols = std::min(img.width, (frame.cols + 1) / 2);
+    for (std::size_t i = first, end = first + count; i < end;) {
+        const int r = int(i / width), c0 = int(i % width);
+        const int c1 = int(std::min<std::size_t>(width, c0 + (end - i)));
+        if (r >= rows)
+            return;
+        const unsigned char* src = frame.ptr<unsigned char>(2 * r) + 6 * c0;
+        Pix* dst = img.pixels.data() + std::size_t(r) * width;
+        for (int c = c0; c < std::min(c1, cols); ++c, src += 6)
+            dst[c] = Pix(src[2], src[1], src[0]);
+        i += std::size_t(c1 - c0);
+    }
+}
+
+} // namespace
+
 void convertImg(CIntImg& img, cv::Mat frame)
 {
     if (img.width == 0 && img.height == 0)
         img.initImg(frame.cols / 2, frame.rows / 2);
-    const int rows = std::min(img.height, (frame.rows + 1) / 2), cols = std::min(img.width, (frame.cols + 1) / 2);
-    for (int r = 0; r < rows; ++r) {
-        const unsigned char* src = frame.ptr<unsigned char>(2 * r);
-        Pix* dst = img.pixels.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(img.width);
-        for (int c = 0; c < cols; ++c, src += 6)
-            dst[c] = Pix(src[2], src[1], src[0]);
-    }
+    convertCells(img, frame, 0, img.pixels.size());
 }
 
 MoGSegmentation::MoGSegmentation()
@@ -172,7 +192,12 @@ bool MoGSegmentation::apply(vyrDataImage image, cv::Mat, cv::Mat& result)
         m_firstFrame = false;
         m_frame = frame;
     }
-    convertImg(m_img, m_frame);
+    if (m_img.width == 0 && m_img.height == 0)
+        m_img.initImg(m_frame.cols / 2, m_frame.rows / 2);
+    // In the classification's pieces, on its threads.
+    m_segmentation.m_passes.run(m_img.pixels.size(), [this](std::size_t first, std::size_t count) {
+        convertCells(m_img, m_frame, first, count);
+    });
     const int cellsX = m_frame.cols / 2, cellsY = m_frame.rows / 2;
     if (m_frameWidth == 0) {
         m_frameWidth = m_frame.cols;

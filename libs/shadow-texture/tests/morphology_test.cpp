@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <set>
 #include <utility>
 
@@ -140,6 +142,35 @@ TEST(Morphology, NoisePercentages)
     EXPECT_EQ(noisePercentage(m, a, b, half), 50);
     b.set(10, 4, 1);
     EXPECT_EQ(noisePercentage(m, a, b, half), -1);
+
+    // Masks of other sizes: `a` or `b` read as 0 beyond their own size, the
+    // rectangle cut to `m`; storage shorter than the size is read checked.
+    struct Case
+    {
+        const char* what;
+        int aWidth, aHeight, oneX, oneY;
+        Rect rect;
+        int expected;
+    };
+    const Case cases[] = {
+        {"a 1 of a smaller mask inside the rectangle", 9, 5, 8, 4, Rect(7, 1, 10, 4), -1},
+        {"a 1 of a smaller mask left of the rectangle", 9, 5, 6, 4, Rect(7, 1, 10, 4), 50},
+        {"a narrower mask ending before the rectangle", 5, 12, 4, 2, Rect(7, 1, 10, 4), 50},
+        {"a rectangle reaching past the mask", 12, 12, -1, -1, Rect(7, 7, 13, 13), 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TOMatrix<int> small = field(c.aWidth, c.aHeight, 0), none = field(12, 12, 0);
+        if (c.oneX >= 0)
+            small.set(c.oneX, c.oneY, 1);
+        Rect rect = c.rect;
+        EXPECT_EQ(noisePercentage(m, small, none, rect), c.expected);
+        EXPECT_EQ(noisePercentage(m, none, small, rect), c.expected);
+    }
+    TOMatrix<int> shortStorage = field(12, 12, 2), empty;
+    shortStorage.data.resize(100);
+    Rect low(7, 8, 10, 10);
+    EXPECT_THROW(noisePercentage(shortStorage, a, empty, low), std::out_of_range);
     EXPECT_EQ(countValue(m, half, 1), 8);
 }
 

@@ -73,9 +73,11 @@ public:
     {
         if (m_width == 0 || m_height == 0 || img.width != m_width || img.height != m_height)
             initBackground(img);
-        mask.init(m_width, m_height, 2);
+        // The classification writes every cell of the mask and clears the
+        // background colours in its pieces.
+        if (!mask.sameSize(m_width, m_height))
+            mask.init(m_width, m_height, 2);
         ++m_frameCount;
-        std::fill(m_bgImg.pixels.begin(), m_bgImg.pixels.end(), Pix());
     }
 
     virtual void postProcessing(CIntImg& /*img*/, TOMatrix<int>& /*mask*/) {}
@@ -112,10 +114,13 @@ public:
             int* cells = mask.data.data();
             Pix* bgColours = m_bgImg.pixels.data();
             m_passes.run(m_pixModels.size(), [=](std::size_t first, std::size_t n) {
+                std::fill(bgColours + first, bgColours + first + n, Pix());
                 m_pixModels.classifyRange(first, n, colours, area, cells, bgColours);
             });
-        } else
+        } else {
             std::fill(mask.data.begin(), mask.data.end(), 2);
+            std::fill(m_bgImg.pixels.begin(), m_bgImg.pixels.end(), Pix());
+        }
         postProcessing(img, mask);
         return true;
     }
