@@ -284,13 +284,12 @@ bool CMoGPixGrid::learnAgain(int code, std::size_t i)
     return true;
 }
 
-void CMoGPixGrid::applyCode(int code, std::size_t i, MoGParams& p)
+void CMoGPixGrid::applyCode(int code, std::size_t i, MoGParams& p, MoGComponent* comps)
 {
     if (code != 0 && code != 2 && code != 3 && code != 4)
         return;
     MoGPixState s = state(i);
     paramsOf(i, p);
-    MoGComponent comps[kMaxColourComponents];
     const int n = componentsFor(code, s);
     // The ages of the components counted at the update count the step ends
     // with: those it does not match have grown older by one.
@@ -335,6 +334,9 @@ void CMoGPixGrid::update(const int* codes, std::size_t count)
 void CMoGPixGrid::updateRange(const int* codes, std::size_t first, std::size_t count)
 {
     MoGParams p = m_params;
+    // One room for the components of every cell the range updates: made
+    // afresh for each cell, its clearing took about a fifth of the pass.
+    MoGComponent comps[kMaxColourComponents];
     std::size_t later[kBatch];
     const std::size_t n = first + inGrid(first, count);
     for (std::size_t b = first; b < n; b += kBatch) {
@@ -349,7 +351,7 @@ void CMoGPixGrid::updateRange(const int* codes, std::size_t first, std::size_t c
             later[nLater++] = i;
         }
         for (std::size_t k = 0; k < nLater; ++k)
-            applyCode(codes ? codes[later[k]] : 0, later[k], p);
+            applyCode(codes ? codes[later[k]] : 0, later[k], p, comps);
     }
 }
 

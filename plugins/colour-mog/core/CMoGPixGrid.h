@@ -127,7 +127,9 @@ private:
     void scatter(std::size_t i, int n, int frame, const MoGComponent* in);
     // The components an update step with `code` reads or writes.
     static int componentsFor(int code, const MoGPixState& s);
-    void applyCode(int code, std::size_t i, MoGParams& p);
+    // `comps`: room for kMaxColourComponents components, whatever they hold
+    // (a step reads only those it gathered or wrote).
+    void applyCode(int code, std::size_t i, MoGParams& p, MoGComponent* comps);
     void setParam(std::size_t i, ModelParam which, float value);
     // The update of a cell that learns a colour its first component matched
     // again, done on the spot; false (nothing done) for any other.
