@@ -879,22 +879,15 @@ __attribute__((target("avx512f"))) int labelSixteenBySixteen(Gathered& g, const 
     return p;
 }
 
-// Per colour, the sums of squared deviations of the components from the
-// colour's centre, as gatheredDeviationSums takes them but in another
-// order, eight pixels at a time (AVX2; a lane of another colour adds 0),
-// the rest one by one: each term is the same double, the sums differ by
-// their rounding only.
-template <int K>
-__attribute__((target("avx2"))) void deviationSumsEightByEight(const Gathered& g, const float (*centres)[3],
-                                                               double (*out)[3])
+// Per colour, the sums of a double term per pixel and component, eight
+// pixels at a time (AVX2; a lane of another colour adds 0), the rest one by
+// one: term(c, h, value, label) gives the terms of component c of the four
+// pixels of half h (0: the first four) of the eight, whose values and labels
+// are given, and term.one(c, k, value) that of one pixel of colour k. Each
+// term is rounded before it is added, in a lane of its own.
+template <int K, typename Term>
+__attribute__((target("avx2"))) void sumsByColourEightByEight(const Gathered& g, const Term& term, double (*out)[3])
 {
-    __m256 table[3];
-    for (int c = 0; c < 3; ++c) {
-        alignas(32) float entries[8] = {};
-        for (int k = 0; k < K; ++k)
-            entries[k] = centres[k][c];
-        table[c] = _mm256_load_ps(entries);
-    }
     __m256d sums[K][3];
     for (int k = 0; k < K; ++k)
         for (int c = 0; c < 3; ++c)
@@ -913,15 +906,12 @@ __attribute__((target("avx2"))) void deviationSumsEightByEight(const Gathered& g
 #pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
             const __m256 x = _mm256_loadu_ps(component[c] + p);
-            const __m256 centre = _mm256_permutevar8x32_ps(table[c], label);
 #pragma GCC unroll 2
             for (int h = 0; h < 2; ++h) {
                 const __m128 xHalf = h == 0 ? _mm256_castps256_ps128(x) : _mm256_extractf128_ps(x, 1);
-                const __m128 centreHalf = h == 0 ? _mm256_castps256_ps128(centre) : _mm256_extractf128_ps(centre, 1);
-                const __m256d d = _mm256_sub_pd(_mm256_cvtps_pd(xHalf), _mm256_cvtps_pd(centreHalf));
-                const __m256d square = _mm256_mul_pd(d, d);
+                const __m256d t = term(c, h, _mm256_cvtps_pd(xHalf), label);
                 for (int k = 0; k < K; ++k)
-                    sums[k][c] = _mm256_add_pd(sums[k][c], _mm256_and_pd(square, of[k][h]));
+                    sums[k][c] = _mm256_add_pd(sums[k][c], _mm256_and_pd(t, of[k][h]));
             }
         }
     }
@@ -933,11 +923,62 @@ __attribute__((target("avx2"))) void deviationSumsEightByEight(const Gathered& g
         }
     for (; p < g.count; ++p) {
         const int k = labels[p];
-        for (int c = 0; c < 3; ++c) {
-            const double d = static_cast<double>(component[c][p]) - centres[k][c];
-            out[k][c] += d * d;
-        }
+        for (int c = 0; c < 3; ++c)
+            out[k][c] += term.one(c, k, component[c][p]);
     }
+}
+
+// The square of the difference from the pixel's centre (component c of
+// colour k in entry k of table[c]), as gatheredDeviationSums takes it.
+struct DeviationTermEightByEight
+{
+    const __m256* table;
+    const float (*centres)[3];
+    __attribute__((target("avx2"))) __m256d operator()(int c, int h, __m256d value, __m256i label) const
+    {
+        const __m256 centre = _mm256_permutevar8x32_ps(table[c], label);
+        const __m128 centreHalf = h == 0 ? _mm256_castps256_ps128(centre) : _mm256_extractf128_ps(centre, 1);
+        const __m256d d = _mm256_sub_pd(value, _mm256_cvtps_pd(centreHalf));
+        return _mm256_mul_pd(d, d);
+    }
+    double one(int c, int k, float value) const
+    {
+        const double d = static_cast<double>(value) - centres[k][c];
+        return d * d;
+    }
+};
+
+// The component itself.
+struct ComponentTermEightByEight
+{
+    __attribute__((target("avx2"))) __m256d operator()(int, int, __m256d value, __m256i) const { return value; }
+    double one(int, int, float value) const { return value; }
+};
+
+// Per colour, the sums of squared deviations of the components from the
+// colour's centre, as gatheredDeviationSums takes them but in another
+// order, eight pixels at a time (AVX2): each term is the same double, the
+// sums differ by their rounding only.
+template <int K>
+__attribute__((target("avx2"))) void deviationSumsEightByEight(const Gathered& g, const float (*centres)[3],
+                                                               double (*out)[3])
+{
+    __m256 table[3];
+    for (int c = 0; c < 3; ++c) {
+        alignas(32) float entries[8] = {};
+        for (int k = 0; k < K; ++k)
+            entries[k] = centres[k][c];
+        table[c] = _mm256_load_ps(entries);
+    }
+    sumsByColourEightByEight<K>(g, DeviationTermEightByEight{table, centres}, out);
+}
+
+// Per colour, the sums of the components of its pixels, eight pixels at a
+// time (AVX2), in another order than pixel by pixel.
+template <int K>
+__attribute__((target("avx2"))) void componentSumsEightByEight(const Gathered& g, double (*sums)[3])
+{
+    sumsByColourEightByEight<K>(g, ComponentTermEightByEight{}, sums);
 }
 
 // The sixteen floats of x with the upper eight moved down when h is 1.
@@ -1107,10 +1148,16 @@ void CDominantColor::label(double& distortion) const
 bool CDominantColor::centroidsFromSumRanges()
 {
     Gathered& g = gathered();
-    if (labellingWidth() != 16 || nbColors < 1 || g.count > (1 << 22))
+    const int width = labellingWidth();
+    if (width < 8 || nbColors < 1 || g.count > (1 << 22))
         return false;
     double sums[maxColors][3];
-    withColourCount(nbColors, [&](auto k) { componentSumsSixteenBySixteen<decltype(k)::value>(g, sums); });
+    withColourCount(nbColors, [&](auto k) {
+        if (width == 16)
+            componentSumsSixteenBySixteen<decltype(k)::value>(g, sums);
+        else
+            componentSumsEightByEight<decltype(k)::value>(g, sums);
+    });
     // Any two orders of summing m terms differ by at most 2 (m - 1) 2^-53 /
     // (1 - (m - 1) 2^-53) of the sum of their magnitudes, at most that of
     // every pixel's, itself taken low by at most that fraction of it (m is
