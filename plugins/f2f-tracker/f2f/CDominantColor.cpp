@@ -1520,6 +1520,31 @@ __attribute__((target("avx512f"))) void gatherSixteenBySixteen(Gathered& g, cons
 }
 #pragma GCC diagnostic pop
 
+// Pixels [0, n) of a row of interleaved L, u, v into the three components
+// at out[c][at ...], eight at a time (AVX2); returns the pixels done, a
+// multiple of 8. Of 24 floats a, b, c, component k of pixel j lies at 3 j +
+// k: blending the three puts each of the eight in a lane of its own, which
+// a permutation then orders.
+__attribute__((target("avx2"))) int splitEightByEight(const float* pixel, int n, float* const* out, int at)
+{
+    const __m256i order[3] = {_mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5), _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6),
+                              _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7)};
+    int x = 0;
+    for (; x + 8 <= n; x += 8, pixel += 24) {
+        const __m256 a = _mm256_loadu_ps(pixel);
+        const __m256 b = _mm256_loadu_ps(pixel + 8);
+        const __m256 c = _mm256_loadu_ps(pixel + 16);
+        // L from a at 0, 3, 6, b at 1, 4, 7, c at 2, 5; u and v one later.
+        const __m256 l = _mm256_blend_ps(_mm256_blend_ps(a, b, 0x92), c, 0x24);
+        const __m256 u = _mm256_blend_ps(_mm256_blend_ps(a, b, 0x24), c, 0x49);
+        const __m256 v = _mm256_blend_ps(_mm256_blend_ps(a, b, 0x49), c, 0x92);
+        _mm256_storeu_ps(out[0] + at + x, _mm256_permutevar8x32_ps(l, order[0]));
+        _mm256_storeu_ps(out[1] + at + x, _mm256_permutevar8x32_ps(u, order[1]));
+        _mm256_storeu_ps(out[2] + at + x, _mm256_permutevar8x32_ps(v, order[2]));
+    }
+    return x;
+}
+
 void gather(Gathered& g, const float* luv, int rowStride, int width, int height, const unsigned char* mask)
 {
     // The buffers only grow: a cell smaller than the one before reads the
@@ -1535,11 +1560,18 @@ void gather(Gathered& g, const float* luv, int rowStride, int width, int height,
         return;
     }
     float* out[3] = {g.component[0].data(), g.component[1].data(), g.component[2].data()};
+    const bool eight = !mask && CDominantColor::labellingWidth() >= 8;
     int counted = 0;
     for (int r = 0; r < height; ++r) {
         const float* pixel = luv + std::ptrdiff_t(r) * rowStride;
         const unsigned char* rowMask = mask ? mask + std::size_t(r) * std::size_t(width) : nullptr;
-        for (int x = 0; x < width; ++x, pixel += 3) {
+        int x = 0;
+        if (eight) {
+            x = splitEightByEight(pixel, width, out, counted);
+            pixel += 3 * std::ptrdiff_t(x);
+            counted += x;
+        }
+        for (; x < width; ++x, pixel += 3) {
             if (rowMask && rowMask[x] == 0)
                 continue;
             out[0][counted] = pixel[0];
