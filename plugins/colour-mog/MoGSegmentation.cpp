@@ -60,11 +60,16 @@ void convertCells(CIntImg& img, const cv::Mat& frame, std::size_t first, std::si
 
 } // namespace
 
-void convertImg(CIntImg& img, cv::Mat frame)
+void convertImg(CIntImg& img, cv::Mat frame, CellPasses* passes)
 {
     if (img.width == 0 && img.height == 0)
         img.initImg(frame.cols / 2, frame.rows / 2);
-    convertCells(img, frame, 0, img.pixels.size());
+    if (!passes) {
+        convertCells(img, frame, 0, img.pixels.size());
+        return;
+    }
+    passes->run(img.pixels.size(),
+                [&img, &frame](std::size_t first, std::size_t count) { convertCells(img, frame, first, count); });
 }
 
 MoGSegmentation::MoGSegmentation()
@@ -192,12 +197,7 @@ bool MoGSegmentation::apply(vyrDataImage image, cv::Mat, cv::Mat& result)
         m_firstFrame = false;
         m_frame = frame;
     }
-    if (m_img.width == 0 && m_img.height == 0)
-        m_img.initImg(m_frame.cols / 2, m_frame.rows / 2);
-    // In the classification's pieces, on its threads.
-    m_segmentation.m_passes.run(m_img.pixels.size(), [this](std::size_t first, std::size_t count) {
-        convertCells(m_img, m_frame, first, count);
-    });
+    convertImg(m_img, m_frame, &m_segmentation.m_passes);
     const int cellsX = m_frame.cols / 2, cellsY = m_frame.rows / 2;
     if (m_frameWidth == 0) {
         m_frameWidth = m_frame.cols;

@@ -110,7 +110,8 @@ private:
 
 // Half-resolution conversion: `img` (sized from the frame, width / 2 by
 // height / 2, when empty) takes the frame's pixel at row 2r, column 2c as
-// red, green, blue floats. The frame is 8-bit BGR.
-void convertImg(CIntImg& img, cv::Mat frame);
+// red, green, blue floats. The frame is 8-bit BGR. With `passes`, the cells
+// are converted in its pieces, on its threads.
+void convertImg(CIntImg& img, cv::Mat frame, CellPasses* passes = nullptr);
 
 } // namespace vyr

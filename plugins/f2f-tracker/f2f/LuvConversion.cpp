@@ -200,13 +200,8 @@ __attribute__((target("avx512f"))) __mmask8 eightToLuv(const unsigned char* red,
     return undecided;
 }
 
-// Four pixels at once, four to a 256-bit register, with the operations of
-// eightToLuv in the same order. The function's target has no multiply-add
-// instructions, so the compiler cannot fuse the vector products and sums;
-// the exponent and the mantissa of Y are taken from its bits (Y is zero or a
-// normal number not above 1 here), which is what the 512-bit instructions
-// give wherever the power is taken.
-__attribute__((target("avx2"))) inline __m256d four(double v)
+// Every one of four lanes.
+__attribute__((target("avx2"))) inline __m256d allFour(double v)
 {
     return _mm256_set1_pd(v);
 }
@@ -214,18 +209,24 @@ __attribute__((target("avx2"))) inline __m256d four(double v)
 // The gamma expansions of four bytes, looked up.
 __attribute__((target("avx2"))) inline __m256d fourExpanded(const unsigned char* bytes, const double* expansion)
 {
-    std::uint32_t four;
-    std::memcpy(&four, bytes, sizeof four);
+    std::uint32_t packed;
+    std::memcpy(&packed, bytes, sizeof packed);
     const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), expansion,
-                                    _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(four))), every, 8);
+                                    _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(packed))), every, 8);
 }
 
+// Four pixels at once, four to a 256-bit register, with the operations of
+// eightToLuv in the same order. The function's target has no multiply-add
+// instructions, so the compiler cannot fuse the vector products and sums;
+// the exponent and the mantissa of Y are taken from its bits (Y is zero or a
+// normal number not above 1 here), which is what the 512-bit instructions
+// give wherever the power is taken.
 __attribute__((target("avx2"))) int fourToLuv(const unsigned char* red, const unsigned char* green,
                                               const unsigned char* blue, const double* expansion,
                                               const double* cubeRootOfPowerOfTwo, float* luv)
 {
-    const auto all = four;
+    const auto all = allFour;
     const __m256d r = fourExpanded(red, expansion);
     const __m256d g = fourExpanded(green, expansion);
     const __m256d b = fourExpanded(blue, expansion);
