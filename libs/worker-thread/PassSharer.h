@@ -22,6 +22,13 @@
 class PassSharer
 {
 public:
+    // `spin`: how long the kept thread looks for the next pass before it
+    // sleeps, and the caller for the kept thread's last piece (see
+    // WorkerThread); the default suits passes that follow one another within
+    // 2 ms.
+    PassSharer() = default;
+    explicit PassSharer(std::chrono::microseconds spin) : m_worker(spin) {}
+
     // part(first, count) over the items [0, n), in pieces of `piece` items
     // (the last one shorter) that the kept thread and the caller take one
     // after the other until none is left; returns when every piece taken is
@@ -107,9 +114,9 @@ private:
     // Declared before the thread: a cancelled job may still read it while
     // the thread ends.
     std::atomic<int> m_state{kWaiting};
-    // Looking for the next pass for up to 2 ms keeps the kept thread's
-    // processor awake between the passes of a frame (most follow one
-    // another within 2 ms in the background models), and the caller's
+    // By default, looking for the next pass for up to 2 ms keeps the kept
+    // thread's processor awake between the passes of a frame (most follow
+    // one another within 2 ms in the background models), and the caller's
     // through the kept thread's last piece (see WorkerThread).
     WorkerThread m_worker{std::chrono::microseconds(2000)};
     bool m_noThread = false; // no thread could be started: not tried again

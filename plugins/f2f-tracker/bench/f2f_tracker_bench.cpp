@@ -6,7 +6,10 @@
 // scenes (1 person: walk-sit-leave; 3 people: three-people-occlusion), run
 // once beforehand, and the tracker with the sample configuration
 // (programs/monitoring/config-example/f2fTracking/paramTracking.txt); the
-// goal for 3 people is at most 2 ms per frame. And the per-frame cost over
+// goal for 3 people is at most 2 ms per frame. On one core the tracker
+// works alone (as on two, where the chain's detection takes the other); on
+// three it shares the colour work of the frame's objects with the thread it
+// keeps. And the per-frame cost over
 // 10,000 frames (the clip forwards then backwards, so the people stay
 // tracked): first and last 1,000 frames, which should be alike.
 //
@@ -34,7 +37,9 @@
 #include "vyrDataPhysicalObject.h"
 
 #include "training-scenes/CareRoomScenes.h"
+#include "CorePinning.h"
 #include "ProcessPlugins.h"
+#include "ProcessTime.h"
 #include "Quietly.h"
 #include "ResidentMemory.h"
 #include "sample-chain/SampleChain.h"
@@ -262,15 +267,22 @@ const DetectedClip& detectedClip(int people)
 }
 
 // The tracker with the sample configuration over the clip of real
-// detections, three times (a fresh tracker each pass): milliseconds per
-// frame (wall clock, and processor time of the thread) from the 30th frame
-// of a pass on, when people are in it.
+// detections, three times (a fresh tracker each pass), the process on the
+// first `cores` processors it may use: milliseconds per frame (wall clock,
+// and processor time of the whole process) from the 30th frame of a pass
+// on, when people are in it.
 void BM_TrackerFrame(benchmark::State& state)
 {
     const int people = int(state.range(0));
+    const int cores = int(state.range(1));
     const DetectedClip& clip = detectedClip(people);
     if (!clip.error.empty()) {
         state.SkipWithError(clip.error.c_str());
+        return;
+    }
+    const CorePinning pinning(cores);
+    if (!pinning.pinned()) {
+        state.SkipWithError("not enough processors");
         return;
     }
     double total = 0, worst = 0, cpu = 0;
@@ -282,12 +294,12 @@ void BM_TrackerFrame(benchmark::State& state)
                 Run run(clip.trackerFolder, "paramTracking.txt");
                 for (std::size_t f = 0; f < clip.colour.size(); ++f) {
                     const auto start = std::chrono::steady_clock::now();
-                    const double startCpu = threadMilliseconds();
+                    const double startCpu = processMilliseconds();
                     run.step(clip.objects[f], clip.colour[f]);
                     const double ms = msSince(start);
                     if (f < 30 || clip.objects[f].empty())
                         continue;
-                    cpu += threadMilliseconds() - startCpu;
+                    cpu += processMilliseconds() - startCpu;
                     total += ms;
                     worst = std::max(worst, ms);
                     objects += clip.objects[f].size();
@@ -303,7 +315,11 @@ void BM_TrackerFrame(benchmark::State& state)
     if (people == 3)
         state.counters["goal_ms"] = 2.0;
 }
-BENCHMARK(BM_TrackerFrame)->ArgName("people")->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackerFrame)
+    ->ArgNames({"people", "cores"})
+    ->ArgsProduct({{1, 3}, {1, 3}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Each frame of a clip from the 30th on that has objects: `work` is given the
 // frame's image and each object's box cut to the image. Returns the

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CMultiVectorsObjects;
+class PassSharer;
 class vyrDataLinkedPhysicalObject;
 
 namespace vyr {
@@ -19,11 +20,15 @@ class RGBImageInterface;
 
 // The linking of one frame: builds a mobile object per node of the frame,
 // links them to the frames of the history window and stores the frame there.
-// The driver makes one per frame from its parameter set.
+// The driver makes one per frame from its parameter set, and may lend it a
+// PassSharer for the mobile objects' colour work.
 class CFlexibleF2FTracking
 {
 public:
-    explicit CFlexibleF2FTracking(const Parameters& parameters) : m_parameters(parameters) {}
+    explicit CFlexibleF2FTracking(const Parameters& parameters, PassSharer* sharer = nullptr)
+        : m_parameters(parameters), m_sharer(sharer)
+    {
+    }
 
     void apply(std::shared_ptr<vyr::RGBImageInterface> image,
                std::list<QSharedPointer<vyrDataLinkedPhysicalObject>>& nodes, CMultiVectorsObjects& history);
@@ -36,4 +41,5 @@ public:
 
 private:
     Parameters m_parameters;
+    PassSharer* m_sharer;
 };

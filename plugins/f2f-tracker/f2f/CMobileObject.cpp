@@ -7,6 +7,7 @@
 #include "f2f/DataPool.h"
 #include "f2f/LuvConversion.h"
 #include "f2f/RGBImageInterface.h"
+#include "PassSharer.h"
 #include "vyrDataLinkedPhysicalObject.h"
 #include "vyrDataPhysicalObject.h"
 
@@ -27,10 +28,11 @@ constexpr int deepestPyramidLevel = 2;
 
 } // namespace
 
-CMobileObject::CMobileObject(QSharedPointer<vyrDataLinkedPhysicalObject> node, Image image, const Parameters& p)
+CMobileObject::CMobileObject(QSharedPointer<vyrDataLinkedPhysicalObject> node, Image image, const Parameters& p,
+                             Colours colours)
     : params(p), lpo(std::move(node))
 {
-    setFeatures(image);
+    setFeatures(image, colours);
     setFtStateExt();
     vtDiscWeights.assign(Parameters::nbFeatures, 0.0);
     ftStateExt.isSplit = false;
@@ -53,11 +55,11 @@ int CMobileObject::id() const
     return lpo->id;
 }
 
-void CMobileObject::setFeatures(const Image& image)
+void CMobileObject::setFeatures(const Image& image, Colours colours)
 {
     if (weight(3) != 0.0)
         setHistogram(image);
-    if (weight(6) != 0.0)
+    if (weight(6) != 0.0 && colours == Colours::Now)
         setDColor(image);
     const float w = static_cast<float>(box().width);
     const float h = static_cast<float>(box().height);
@@ -185,53 +187,122 @@ void CMobileObject::setVtHasMvPixel()
 
 void CMobileObject::setDColor(const Image& image)
 {
-    if (!image || image->img.empty() || image->img.type() != CV_8UC3)
+    setDColors({this}, image, nullptr);
+}
+
+void CMobileObject::setDColors(const std::vector<CMobileObject*>& objects, const Image& image, PassSharer* sharer)
+{
+    if (!image || image->img.empty() || image->img.type() != CV_8UC3 || objects.empty())
         return;
-    if (maxLevel == -1)
-        setMaxLevel(image);
-    if (vtPyrImgROI.empty())
-        vtPyrImgROI = f2f::Common::computeVtPyrImgROI(image, box(), static_cast<unsigned char>(maxLevel));
-    if (arrBdb2D.empty())
-        setArrBdb2D();
-    // Every cell's mask marks all its pixels: the cells are extracted whole.
-    if (params.useMask && vtHasMvPixel.empty())
-        setVtHasMvPixel();
-    // The cells lie in the box: its pixels are converted to L*u*v* once and
-    // each cell reads its part.
-    const cv::Rect whole = box() & cv::Rect(0, 0, image->img.cols, image->img.rows);
-    // The buffers only grow: no frame pays for filling them.
-    thread_local std::vector<float> boxLuv;
-    thread_local std::vector<float> cellLuv;
-    const auto atLeast = [](std::vector<float>& buffer, std::size_t size) {
-        if (buffer.size() < size)
-            buffer.resize(size);
+    // One object's work: its box's pixels converted to L*u*v* once, each
+    // cell (they lie in the box) reading its part, and the cells'
+    // descriptors.
+    struct Work
+    {
+        CMobileObject* object;
+        cv::Rect whole;
+        std::size_t rowFloats;
+        float* luv;
+        std::vector<std::shared_ptr<double[]>> cells;
     };
-    atLeast(boxLuv, static_cast<std::size_t>(whole.area()) * 3);
-    convertBgrToLuv(image->img(whole), boxLuv.data());
-    // Each extraction starts afresh: one descriptor serves every cell. The
-    // link scores read the colours and their weights, never the variances,
-    // which are therefore not taken.
-    CDominantColor descriptor(dominantColourParameters);
-    descriptor.withVariances = false;
-    for (std::size_t i = 0; i < vtPyrImgROI.size(); ++i) {
-        const cv::Mat& cell = vtPyrImgROI[i]->img;
-        cv::Size frame;
-        cv::Point origin;
-        cell.locateROI(frame, origin);
-        const cv::Rect inBox = cv::Rect(origin, cell.size()) - whole.tl();
-        if (cell.data && frame == image->img.size() && inBox.area() > 0 &&
-            (inBox & cv::Rect(0, 0, whole.width, whole.height)) == inBox) {
-            descriptor.ExtractRegion(&boxLuv[(static_cast<std::size_t>(inBox.y) * whole.width + inBox.x) * 3],
-                                     whole.width * 3, inBox.width, inBox.height);
-        } else {
-            atLeast(cellLuv, static_cast<std::size_t>(cell.rows) * cell.cols * 3);
-            convertBgrToLuv(cell, cellLuv.data());
-            descriptor.Extract(cellLuv.data(), cell.cols, cell.rows, nullptr);
-        }
-        int length = 0;
-        vtDColFeat.push_back(descriptor.Return_FeatVec(length));
+    // The buffers belong to the caller's thread and only grow: no frame pays
+    // for filling them. The sharer's thread writes rows into them and reads
+    // cells from them while the caller waits for it.
+    thread_local std::vector<std::vector<float>> boxLuv;
+    if (boxLuv.size() < objects.size())
+        boxLuv.resize(objects.size());
+    std::vector<Work> work;
+    work.reserve(objects.size());
+    for (CMobileObject* object : objects) {
+        if (object->maxLevel == -1)
+            object->setMaxLevel(image);
+        if (object->vtPyrImgROI.empty())
+            object->vtPyrImgROI =
+                f2f::Common::computeVtPyrImgROI(image, object->box(), static_cast<unsigned char>(object->maxLevel));
+        if (object->arrBdb2D.empty())
+            object->setArrBdb2D();
+        // Every cell's mask marks all its pixels: the cells are extracted
+        // whole.
+        if (object->params.useMask && object->vtHasMvPixel.empty())
+            object->setVtHasMvPixel();
+        const cv::Rect whole = object->box() & cv::Rect(0, 0, image->img.cols, image->img.rows);
+        const std::size_t rowFloats = static_cast<std::size_t>(whole.width) * 3;
+        std::vector<float>& buffer = boxLuv[work.size()];
+        if (buffer.size() < rowFloats * static_cast<std::size_t>(whole.height))
+            buffer.resize(rowFloats * static_cast<std::size_t>(whole.height));
+        work.push_back(Work{object, whole, rowFloats, buffer.data(), {}});
+        work.back().cells.resize(object->vtPyrImgROI.size());
     }
-    dominantColor = std::make_shared<CDominantColor>(dominantColourParameters);
+    // The conversion in stretches of rows (about an eighth of a box each),
+    // then the cells one at a time, the largest first, so that the two
+    // threads end together.
+    struct Rows
+    {
+        std::size_t object;
+        int first, count;
+    };
+    std::vector<Rows> rows;
+    std::vector<std::pair<std::size_t, std::size_t>> cells; // (object, cell)
+    std::vector<int> cellArea;
+    for (std::size_t o = 0; o < work.size(); ++o) {
+        const int height = std::max(work[o].whole.height, 0);
+        const int stretch = std::max((height + 7) / 8, 1);
+        for (int first = 0; first < height; first += stretch)
+            rows.push_back(Rows{o, first, std::min(stretch, height - first)});
+        for (std::size_t i = 0; i < work[o].cells.size(); ++i)
+            cells.emplace_back(o, i);
+    }
+    const auto area = [&](const std::pair<std::size_t, std::size_t>& c) {
+        return work[c.first].object->vtPyrImgROI[c.second]->img.size().area();
+    };
+    std::stable_sort(cells.begin(), cells.end(),
+                     [&](const auto& a, const auto& b) { return area(a) > area(b); });
+    const auto convertRows = [&](std::size_t first, std::size_t count) {
+        for (std::size_t r = first; r < first + count; ++r) {
+            const Work& w = work[rows[r].object];
+            const cv::Rect stretch(w.whole.x, w.whole.y + rows[r].first, w.whole.width, rows[r].count);
+            convertBgrToLuv(image->img(stretch), w.luv + static_cast<std::size_t>(rows[r].first) * w.rowFloats);
+        }
+    };
+    // The link scores read the colours and their weights, never the
+    // variances, which are therefore not taken.
+    const auto extractCells = [&](std::size_t first, std::size_t count) {
+        thread_local std::vector<float> cellLuv;
+        CDominantColor descriptor(dominantColourParameters);
+        descriptor.withVariances = false;
+        for (std::size_t c = first; c < first + count; ++c) {
+            Work& w = work[cells[c].first];
+            const cv::Mat& cell = w.object->vtPyrImgROI[cells[c].second]->img;
+            cv::Size frame;
+            cv::Point origin;
+            cell.locateROI(frame, origin);
+            const cv::Rect inBox = cv::Rect(origin, cell.size()) - w.whole.tl();
+            if (cell.data && frame == image->img.size() && inBox.area() > 0 &&
+                (inBox & cv::Rect(0, 0, w.whole.width, w.whole.height)) == inBox) {
+                descriptor.ExtractRegion(w.luv + static_cast<std::size_t>(inBox.y) * w.rowFloats +
+                                             static_cast<std::size_t>(inBox.x) * 3,
+                                         w.whole.width * 3, inBox.width, inBox.height);
+            } else {
+                if (cellLuv.size() < static_cast<std::size_t>(cell.rows) * cell.cols * 3)
+                    cellLuv.resize(static_cast<std::size_t>(cell.rows) * cell.cols * 3);
+                convertBgrToLuv(cell, cellLuv.data());
+                descriptor.Extract(cellLuv.data(), cell.cols, cell.rows, nullptr);
+            }
+            int length = 0;
+            w.cells[cells[c].second] = descriptor.Return_FeatVec(length);
+        }
+    };
+    if (sharer) {
+        sharer->share(rows.size(), 1, convertRows);
+        sharer->share(cells.size(), 1, extractCells);
+    } else {
+        convertRows(0, rows.size());
+        extractCells(0, cells.size());
+    }
+    for (Work& w : work) {
+        w.object->vtDColFeat.insert(w.object->vtDColFeat.end(), w.cells.begin(), w.cells.end());
+        w.object->dominantColor = std::make_shared<CDominantColor>(dominantColourParameters);
+    }
 }
 
 void CMobileObject::setColHistExt()

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CDominantColor;
+class PassSharer;
 class vyrDataLinkedPhysicalObject;
 
 namespace vyr {
@@ -46,12 +47,17 @@ public:
     using Ptr = std::shared_ptr<CMobileObject>;
     using Frame = std::shared_ptr<std::vector<Ptr>>;
 
-    CMobileObject(QSharedPointer<vyrDataLinkedPhysicalObject> lpo, Image image, const Parameters& params);
+    // Colours::Later leaves the dominant colours to setDColors (then
+    // setDColExt), which takes the colour work of a frame's objects at once.
+    enum class Colours { Now, Later };
+
+    CMobileObject(QSharedPointer<vyrDataLinkedPhysicalObject> lpo, Image image, const Parameters& params,
+                  Colours colours = Colours::Now);
     CMobileObject(const CMobileObject&) = delete;
     CMobileObject& operator=(const CMobileObject&) = delete;
 
     // --- features ----------------------------------------------------------
-    void setFeatures(const Image& image);
+    void setFeatures(const Image& image, Colours colours = Colours::Now);
     // Three histograms of nbHistBins bins (red, green, blue), each summing to
     // 1. A null or non-colour image, no bins, or a box with a negative corner
     // is reported on standard output and leaves the histogram empty.
@@ -64,6 +70,12 @@ public:
     void setArrBdb2D();
     void setVtHasMvPixel();
     void setDColor(const Image& image);
+    // setDColor of each object on the same image, the work (each box's
+    // conversion to L*u*v* by rows, then every pyramid cell of every object)
+    // shared between the caller's thread and the sharer's when one is given.
+    // Each row and cell is computed alone and stored in its place, so the
+    // features do not depend on the sharing.
+    static void setDColors(const std::vector<CMobileObject*>& objects, const Image& image, PassSharer* sharer);
     bool hasMvPixels() const { return false; }
 
     void setColHistExt();
@@ -83,6 +95,8 @@ public:
 
     const cv::Rect& box() const;
     int id() const;
+    // Whether the feature's weight is not 0 (see the feature numbers above).
+    bool usesFeature(int feature) const { return weight(feature) != 0.0; }
 
     // --- links (this object is the father) ---------------------------------
     // Each son in order, with a frame gap of 1.

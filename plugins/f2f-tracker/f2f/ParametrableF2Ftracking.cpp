@@ -7,11 +7,16 @@
 #include "f2f/RGBImageInterface.h"
 #include "vyrDataLinkedPhysicalObject.h"
 #include "vyrDataPhysicalObject.h"
+#include "PassSharer.h"
+
+#include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 namespace vyr {
 
@@ -20,7 +25,30 @@ namespace {
 // The node identifier counter of the process.
 std::atomic<int> nextNodeId{1};
 
+// The colour work's two passes of a frame follow one another at once: the
+// kept thread looks for the second one briefly, then sleeps until the next
+// frame rather than keep a processor the detection may want.
+constexpr std::chrono::microseconds colourSharerSpin{300};
+
+// The chain keeps two threads busy (the detection of the next frame beside
+// the tracking of this one): the colour work is shared only where a third
+// processor may take it, or the detection would wait for it.
+constexpr int sharingProcessors = 3;
+
+// The processors the process may run on.
+int usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return CPU_COUNT(&set);
+    return int(std::thread::hardware_concurrency());
+}
+
 } // namespace
+
+ParametrableF2Ftracking::ParametrableF2Ftracking() = default;
+ParametrableF2Ftracking::~ParametrableF2Ftracking() = default;
 
 double ParametrableF2Ftracking::frameIdAdaBoost = 0.0;
 f2f::CLearning ParametrableF2Ftracking::learningAdaboost;
@@ -63,7 +91,12 @@ void ParametrableF2Ftracking::apply(std::shared_ptr<RGBImageInterface> image, co
 
     std::list<Object> candidates(objects.begin(), objects.end());
     const std::list<Object> kept = f2f::DetectionFilter::removeNoisyObj(candidates, image, false, m_parameters);
-    CFlexibleF2FTracking linking(m_parameters);
+    if (!m_sharingChecked) {
+        m_sharingChecked = true;
+        if (usableProcessors() >= sharingProcessors)
+            m_colourSharer = std::make_unique<PassSharer>(colourSharerSpin);
+    }
+    CFlexibleF2FTracking linking(m_parameters, m_colourSharer.get());
     nodes = createLPOList(kept);
     linking.apply(image, nodes, m_history);
     m_history.continuedIds().m_vtLPOFatherIds.emplace_back();

@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 
+class PassSharer;
 class vyrDataLinkedPhysicalObject;
 class vyrDataPhysicalObject;
 
@@ -26,13 +27,19 @@ class RGBImageInterface;
 // Node identifiers come from one counter for the whole process (1 for the
 // first node ever made), so they are unique across trackers. The history, the
 // continued identifiers and the frame counter belong to the tracker.
+//
+// Where the process may run on three processors or more, the colour work of
+// a frame's objects is shared with a thread the tracker keeps (started by the
+// first frame with objects, asleep between frames); the links do not depend
+// on it.
 class ParametrableF2Ftracking
 {
 public:
     using Node = QSharedPointer<vyrDataLinkedPhysicalObject>;
     using Object = std::shared_ptr<vyrDataPhysicalObject>;
 
-    ParametrableF2Ftracking() = default;
+    ParametrableF2Ftracking();
+    ~ParametrableF2Ftracking();
     ParametrableF2Ftracking(const ParametrableF2Ftracking&) = delete;
     ParametrableF2Ftracking& operator=(const ParametrableF2Ftracking&) = delete;
 
@@ -87,6 +94,9 @@ private:
     CMultiVectorsObjects m_history;
     Parameters m_parameters;
     int m_frameID = 0;
+    // Made by the first frame, when three processors or more may be used.
+    std::unique_ptr<PassSharer> m_colourSharer;
+    bool m_sharingChecked = false;
 };
 
 } // namespace vyr

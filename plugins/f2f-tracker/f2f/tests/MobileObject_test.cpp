@@ -2,9 +2,12 @@
 #include "f2f/CMobileObject.h"
 #include "f2f/DataPool.h"
 
+#include "PassSharer.h"
 #include "TrackerFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using f2fTest::colourImage;
 using f2fTest::node;
@@ -155,6 +158,51 @@ TEST(MobileObject, PyramidLevelFitsTheBox)
         ASSERT_FALSE(object->vtDColFeat.empty());
         EXPECT_EQ(object->getFeatureExt().dCol, object->vtDColFeat[0]);
         EXPECT_TRUE(object->dominantColor);
+    }
+}
+
+TEST(MobileObject, DominantColoursOfAFrameSharedOverTwoThreadsAreThoseOfEachObjectAlone)
+{
+    // Patches of colour under noise, so that the cells split into several
+    // colours; boxes of several sizes, one at the image's corner, one too
+    // small for a pyramid, two overlapping.
+    cv::Mat m(240, 320, CV_8UC3);
+    cv::RNG rng(17);
+    for (int y = 0; y < m.rows; y += 16)
+        for (int x = 0; x < m.cols; x += 16)
+            m(cv::Rect(x, y, 16, 16))
+                .setTo(cv::Scalar(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256)));
+    cv::Mat noise(m.size(), CV_8UC3);
+    rng.fill(noise, cv::RNG::NORMAL, 0, 12);
+    m += noise;
+    const auto image = std::make_shared<vyr::RGBImageInterface>(m);
+    const cv::Rect boxes[] = {{10, 20, 90, 200}, {60, 40, 70, 150}, {250, 180, 70, 60}, {200, 10, 3, 2},
+                              {0, 0, 41, 83}};
+    const Parameters p = trackerParameters(weightsWith({6, 7}));
+    PassSharer sharer;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::shared_ptr<CMobileObject>> alone, shared;
+        std::vector<CMobileObject*> frame;
+        for (const cv::Rect& box : boxes) {
+            alone.push_back(mobile(box, p, image));
+            shared.push_back(std::make_shared<CMobileObject>(node(1, person(box)), image, p,
+                                                             CMobileObject::Colours::Later));
+            EXPECT_TRUE(shared.back()->vtDColFeat.empty());
+            frame.push_back(shared.back().get());
+        }
+        CMobileObject::setDColors(frame, image, &sharer);
+        for (std::size_t o = 0; o < alone.size(); ++o) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", box " << boxes[o]);
+            shared[o]->setDColExt();
+            ASSERT_EQ(shared[o]->vtDColFeat.size(), alone[o]->vtDColFeat.size());
+            ASSERT_FALSE(alone[o]->vtDColFeat.empty());
+            for (std::size_t c = 0; c < alone[o]->vtDColFeat.size(); ++c)
+                for (int i = 0; i < 7 * 3 + 1; ++i)
+                    ASSERT_EQ(std::memcmp(&shared[o]->vtDColFeat[c][i], &alone[o]->vtDColFeat[c][i], sizeof(double)),
+                              0)
+                        << "cell " << c << ", entry " << i;
+            EXPECT_EQ(shared[o]->getFeatureExt().dCol, shared[o]->vtDColFeat[0]);
+        }
     }
 }
 
