@@ -209,19 +209,17 @@ __attribute__((target("avx2"))) inline __m256d allFour(double v)
 // The gamma expansions of four bytes, looked up.
 __attribute__((target("avx2"))) inline __m256d fourExpanded(const unsigned char* bytes, const double* expansion)
 {
-    std::uint32_t packed;
-    std::memcpy(&packed, bytes, sizeof packed);
-    const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), expansion,
-                                    _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(packed))), every, 8);
+    return _mm256_setr_pd(expansion[bytes[0]], expansion[bytes[1]], expansion[bytes[2]], expansion[bytes[3]]);
 }
 
 // Four pixels at once, four to a 256-bit register, with the operations of
-// eightToLuv in the same order. The function's target has no multiply-add
-// instructions, so the compiler cannot fuse the vector products and sums;
-// the exponent and the mantissa of Y are taken from its bits (Y is zero or a
-// normal number not above 1 here), which is what the 512-bit instructions
-// give wherever the power is taken.
+// eightToLuv in the same order but for the cube root, whose start is closer
+// and which takes one Newton step less (table look-ups, slow on some
+// processors in this width, are plain loads and register permutations). The
+// function's target has no multiply-add instructions, so the compiler cannot
+// fuse the vector products and sums; the exponent and the mantissa of Y are
+// taken from its bits (Y is zero or a normal number not above 1 here), which
+// is what the 512-bit instructions give wherever the power is taken.
 __attribute__((target("avx2"))) int fourToLuv(const unsigned char* red, const unsigned char* green,
                                               const unsigned char* blue, const double* expansion,
                                               const double* cubeRootOfPowerOfTwo, float* luv)
@@ -258,15 +256,32 @@ __attribute__((target("avx2"))) int fourToLuv(const unsigned char* red, const un
     const __m256i index = _mm256_add_epi64(e, _mm256_set1_epi64x(7));
     const __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000fffffffffffffLL)),
                                                           _mm256_set1_epi64x(0x3ff0000000000000LL)));
-    __m256d inverse = _mm256_add_pd(_mm256_add_pd(all(1.3835059191296828), _mm256_mul_pd(all(-0.4768420562072706), m)),
-                                    _mm256_mul_pd(all(0.09126116885223201), _mm256_mul_pd(m, m)));
-    for (int step = 0; step < 3; ++step)
+    // r = m^(-1/3) from a quartic (within 4.5e-5, its terms paired so that
+    // they are taken side by side) and two Newton steps: the relative error
+    // is then below 1e-16 before rounding, far inside the lightness's
+    // bracket below.
+    const __m256d m2 = _mm256_mul_pd(m, m);
+    __m256d inverse = _mm256_add_pd(
+        _mm256_add_pd(_mm256_add_pd(all(1.6662787377309156), _mm256_mul_pd(all(-1.1623973573078166), m)),
+                      _mm256_mul_pd(m2, _mm256_add_pd(all(0.6846527077322325), _mm256_mul_pd(all(-0.21636185469244387), m)))),
+        _mm256_mul_pd(_mm256_mul_pd(m2, m2), all(0.02778280101858424)));
+    for (int step = 0; step < 2; ++step)
         inverse = _mm256_mul_pd(
             _mm256_mul_pd(inverse,
                           _mm256_sub_pd(all(4.0), _mm256_mul_pd(m, _mm256_mul_pd(_mm256_mul_pd(inverse, inverse), inverse)))),
             all(1.0 / 3.0));
     const __m256d c = _mm256_mul_pd(m, _mm256_mul_pd(inverse, inverse));
-    const __m256d root = _mm256_mul_pd(_mm256_mask_i64gather_pd(zero, cubeRootOfPowerOfTwo, index, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8), c);
+    // cbrt(2^e) for e in [-7, 0], the table's eight doubles held in two
+    // registers as pairs of 32-bit halves: lanes with index i < 4 read the
+    // first, the others the second.
+    const __m256i twice = _mm256_slli_epi64(_mm256_and_si256(index, _mm256_set1_epi64x(3)), 1);
+    const __m256i pairIndex = _mm256_or_si256(twice, _mm256_slli_epi64(_mm256_add_epi64(twice, _mm256_set1_epi64x(1)), 32));
+    const __m256 lowRoots = _mm256_castpd_ps(_mm256_loadu_pd(cubeRootOfPowerOfTwo));
+    const __m256 highRoots = _mm256_castpd_ps(_mm256_loadu_pd(cubeRootOfPowerOfTwo + 4));
+    const __m256d upper = _mm256_castsi256_pd(_mm256_cmpgt_epi64(index, _mm256_set1_epi64x(3)));
+    const __m256d powerOfTwoRoot = _mm256_blendv_pd(_mm256_castps_pd(_mm256_permutevar8x32_ps(lowRoots, pairIndex)),
+                                                    _mm256_castps_pd(_mm256_permutevar8x32_ps(highRoots, pairIndex)), upper);
+    const __m256d root = _mm256_mul_pd(powerOfTwoRoot, c);
     const __m256d low = _mm256_sub_pd(_mm256_mul_pd(all(116.0), _mm256_mul_pd(root, all(1.0 - 1e-13))), all(16.0));
     const __m256d high = _mm256_sub_pd(_mm256_mul_pd(all(116.0), _mm256_mul_pd(root, all(1.0 + 1e-13))), all(16.0));
     const __m256d power = _mm256_cmp_pd(Y, all(0.008856), _CMP_GT_OQ);
