@@ -243,7 +243,6 @@ void CMobileObject::setDColors(const std::vector<CMobileObject*>& objects, const
     };
     std::vector<Rows> rows;
     std::vector<std::pair<std::size_t, std::size_t>> cells; // (object, cell)
-    std::vector<int> cellArea;
     for (std::size_t o = 0; o < work.size(); ++o) {
         const int height = std::max(work[o].whole.height, 0);
         const int stretch = std::max((height + 7) / 8, 1);
