@@ -3,11 +3,11 @@
 #include "f2f/LuvConversion.h"
 #include "f2f/RGBImageInterface.h"
 #include "f2f/SumRange.h"
+#include "f2f/VectorWidth.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -1085,16 +1085,11 @@ __attribute__((target("avx512f"))) int relabelSixteenBySixteen(Gathered& g, cons
 }
 #pragma GCC diagnostic pop
 
-int widestLabelling()
+VectorWidth& labelling()
 {
-    static const int widest = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") ? 16 : __builtin_cpu_supports("avx2") ? 8 : 1;
-    }();
-    return widest;
+    static VectorWidth width(16, 8);
+    return width;
 }
-
-std::atomic<int> chosenLabellingWidth{0}; // 0: the widest
 
 // Labels as many pixels as the chosen vectors allow, from the first on;
 // pixels [0, return) are done.
@@ -1114,11 +1109,7 @@ int labelVectorised(Gathered& g, const float (*centres)[3], int colours, double&
 
 int CDominantColor::labellingWidth(int width)
 {
-    const int widest = widestLabelling();
-    if (width > 0)
-        chosenLabellingWidth.store(width >= 16 && widest >= 16 ? 16 : width >= 8 && widest >= 8 ? 8 : 1);
-    const int chosen = chosenLabellingWidth.load();
-    return chosen > 0 ? chosen : widest;
+    return labelling()(width);
 }
 
 void CDominantColor::label(double& distortion) const

@@ -1,12 +1,13 @@
 #include "f2f/LuvConversion.h"
 
+#include "f2f/VectorWidth.h"
+
 #include <opencv2/core/mat.hpp>
 
 #include <immintrin.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -346,16 +347,11 @@ void manyToLuv(const unsigned char* red, const unsigned char* green, const unsig
         rgbPixelToLuv(red[i], green[i], blue[i], luv + 3 * i);
 }
 
-int widestLuvLanes()
+VectorWidth& conversionLanes()
 {
-    static const int widest = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 1;
-    }();
-    return widest;
+    static VectorWidth lanes(8, 4);
+    return lanes;
 }
-
-std::atomic<int> chosenLuvLanes{0}; // 0: the widest
 
 } // namespace
 
@@ -377,11 +373,7 @@ void rgbPixelsToLuv(const unsigned char* red, const unsigned char* green, const 
 
 int luvLanes(int lanes)
 {
-    const int widest = widestLuvLanes();
-    if (lanes > 0)
-        chosenLuvLanes.store(lanes >= 8 && widest >= 8 ? 8 : lanes >= 4 && widest >= 4 ? 4 : 1);
-    const int chosen = chosenLuvLanes.load();
-    return chosen > 0 ? chosen : widest;
+    return conversionLanes()(lanes);
 }
 
 namespace {
