@@ -13,19 +13,17 @@ void CFlexibleF2FTracking::apply(std::shared_ptr<vyr::RGBImageInterface> image,
 {
     const std::size_t storedFrames = history.frames().size();
     auto frame = std::make_shared<std::vector<std::shared_ptr<CMobileObject>>>();
-    // With a sharer, the colour work of all the frame's objects at once.
-    const CMobileObject::Colours colours = m_sharer ? CMobileObject::Colours::Later : CMobileObject::Colours::Now;
-    for (const QSharedPointer<vyrDataLinkedPhysicalObject>& node : nodes)
-        frame->push_back(std::make_shared<CMobileObject>(node, image, m_parameters, colours));
-    if (colours == CMobileObject::Colours::Later) {
-        std::vector<CMobileObject*> objects;
-        for (const std::shared_ptr<CMobileObject>& object : *frame)
-            if (object->usesFeature(6))
-                objects.push_back(object.get());
-        CMobileObject::setDColors(objects, image, m_sharer);
-        for (CMobileObject* object : objects)
-            object->setDColExt();
+    // The dominant colours of all the frame's objects at once, shared with
+    // the sharer's thread when there is one.
+    std::vector<CMobileObject*> coloured;
+    for (const QSharedPointer<vyrDataLinkedPhysicalObject>& node : nodes) {
+        frame->push_back(std::make_shared<CMobileObject>(node, image, m_parameters, CMobileObject::Colours::Later));
+        if (frame->back()->usesFeature(6))
+            coloured.push_back(frame->back().get());
     }
+    CMobileObject::setDColors(coloured, image, m_sharer);
+    for (CMobileObject* object : coloured)
+        object->setDColExt();
     if (storedFrames >= 1)
         history.computeF2FLinks(image, frame);
     history.appendFrame(frame, image);

@@ -21,7 +21,8 @@ class RGBImageInterface;
 // The linking of one frame: builds a mobile object per node of the frame,
 // links them to the frames of the history window and stores the frame there.
 // The driver makes one per frame from its parameter set, and may lend it a
-// PassSharer for the mobile objects' colour work.
+// PassSharer for the mobile objects' colour work, which is done for all the
+// frame's objects at once.
 class CFlexibleF2FTracking
 {
 public:

@@ -196,23 +196,40 @@ void CMobileObject::setDColors(const std::vector<CMobileObject*>& objects, const
         return;
     // One object's work: its box's pixels converted to L*u*v* once, each
     // cell (they lie in the box) reading its part, and the cells'
-    // descriptors.
+    // descriptors, stored from vtDColFeat[first] on.
     struct Work
     {
         CMobileObject* object;
         cv::Rect whole;
         std::size_t rowFloats;
         float* luv;
-        std::vector<std::shared_ptr<double[]>> cells;
+        std::size_t first;
     };
-    // The buffers belong to the caller's thread and only grow: no frame pays
-    // for filling them. The sharer's thread writes rows into them and reads
-    // cells from them while the caller waits for it.
+    // The conversion in stretches of rows (about an eighth of a box each),
+    // then the cells one at a time, the largest first, so that the two
+    // threads end together.
+    struct Rows
+    {
+        std::size_t object;
+        int first, count;
+    };
+    // The lists and buffers belong to the caller's thread and only grow: no
+    // frame pays for making or filling them. The sharer's thread writes rows
+    // into the buffers and reads cells from them while the caller waits for
+    // it: the work below names them by the references, which are the
+    // caller's (a thread-local name would be the sharer thread's own).
     thread_local std::vector<std::vector<float>> boxLuv;
+    thread_local std::vector<Work> workOfThread;
+    thread_local std::vector<Rows> rowsOfThread;
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> cellsOfThread; // (object, cell)
+    std::vector<Work>& work = workOfThread;
+    std::vector<Rows>& rows = rowsOfThread;
+    std::vector<std::pair<std::size_t, std::size_t>>& cells = cellsOfThread;
     if (boxLuv.size() < objects.size())
         boxLuv.resize(objects.size());
-    std::vector<Work> work;
-    work.reserve(objects.size());
+    work.clear();
+    rows.clear();
+    cells.clear();
     for (CMobileObject* object : objects) {
         if (object->maxLevel == -1)
             object->setMaxLevel(image);
@@ -230,32 +247,22 @@ void CMobileObject::setDColors(const std::vector<CMobileObject*>& objects, const
         std::vector<float>& buffer = boxLuv[work.size()];
         if (buffer.size() < rowFloats * static_cast<std::size_t>(whole.height))
             buffer.resize(rowFloats * static_cast<std::size_t>(whole.height));
-        work.push_back(Work{object, whole, rowFloats, buffer.data(), {}});
-        work.back().cells.resize(object->vtPyrImgROI.size());
-    }
-    // The conversion in stretches of rows (about an eighth of a box each),
-    // then the cells one at a time, the largest first, so that the two
-    // threads end together.
-    struct Rows
-    {
-        std::size_t object;
-        int first, count;
-    };
-    std::vector<Rows> rows;
-    std::vector<std::pair<std::size_t, std::size_t>> cells; // (object, cell)
-    for (std::size_t o = 0; o < work.size(); ++o) {
-        const int height = std::max(work[o].whole.height, 0);
-        const int stretch = std::max((height + 7) / 8, 1);
-        for (int first = 0; first < height; first += stretch)
-            rows.push_back(Rows{o, first, std::min(stretch, height - first)});
-        for (std::size_t i = 0; i < work[o].cells.size(); ++i)
+        const std::size_t o = work.size();
+        work.push_back(Work{object, whole, rowFloats, buffer.data(), object->vtDColFeat.size()});
+        object->vtDColFeat.resize(object->vtDColFeat.size() + object->vtPyrImgROI.size());
+        const int stretch = std::max((whole.height + 7) / 8, 1);
+        for (int first = 0; first < whole.height; first += stretch)
+            rows.push_back(Rows{o, first, std::min(stretch, whole.height - first)});
+        for (std::size_t i = 0; i < object->vtPyrImgROI.size(); ++i)
             cells.emplace_back(o, i);
     }
     const auto area = [&](const std::pair<std::size_t, std::size_t>& c) {
         return work[c.first].object->vtPyrImgROI[c.second]->img.size().area();
     };
-    std::stable_sort(cells.begin(), cells.end(),
-                     [&](const auto& a, const auto& b) { return area(a) > area(b); });
+    std::sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) {
+        const int areaA = area(a), areaB = area(b);
+        return areaA != areaB ? areaA > areaB : a < b;
+    });
     const auto convertRows = [&](std::size_t first, std::size_t count) {
         for (std::size_t r = first; r < first + count; ++r) {
             const Work& w = work[rows[r].object];
@@ -270,7 +277,7 @@ void CMobileObject::setDColors(const std::vector<CMobileObject*>& objects, const
         CDominantColor descriptor(dominantColourParameters);
         descriptor.withVariances = false;
         for (std::size_t c = first; c < first + count; ++c) {
-            Work& w = work[cells[c].first];
+            const Work& w = work[cells[c].first];
             const cv::Mat& cell = w.object->vtPyrImgROI[cells[c].second]->img;
             cv::Size frame;
             cv::Point origin;
@@ -288,7 +295,7 @@ void CMobileObject::setDColors(const std::vector<CMobileObject*>& objects, const
                 descriptor.Extract(cellLuv.data(), cell.cols, cell.rows, nullptr);
             }
             int length = 0;
-            w.cells[cells[c].second] = descriptor.Return_FeatVec(length);
+            w.object->vtDColFeat[w.first + cells[c].second] = descriptor.Return_FeatVec(length);
         }
     };
     if (sharer) {
@@ -298,10 +305,8 @@ void CMobileObject::setDColors(const std::vector<CMobileObject*>& objects, const
         convertRows(0, rows.size());
         extractCells(0, cells.size());
     }
-    for (Work& w : work) {
-        w.object->vtDColFeat.insert(w.object->vtDColFeat.end(), w.cells.begin(), w.cells.end());
+    for (const Work& w : work)
         w.object->dominantColor = std::make_shared<CDominantColor>(dominantColourParameters);
-    }
 }
 
 void CMobileObject::setColHistExt()

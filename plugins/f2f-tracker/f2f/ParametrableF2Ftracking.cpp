@@ -47,7 +47,11 @@ int usableProcessors()
 
 } // namespace
 
-ParametrableF2Ftracking::ParametrableF2Ftracking() = default;
+ParametrableF2Ftracking::ParametrableF2Ftracking()
+    : m_colourSharer(usableProcessors() >= sharingProcessors ? std::make_unique<PassSharer>(colourSharerSpin) : nullptr)
+{
+}
+
 ParametrableF2Ftracking::~ParametrableF2Ftracking() = default;
 
 double ParametrableF2Ftracking::frameIdAdaBoost = 0.0;
@@ -91,11 +95,6 @@ void ParametrableF2Ftracking::apply(std::shared_ptr<RGBImageInterface> image, co
 
     std::list<Object> candidates(objects.begin(), objects.end());
     const std::list<Object> kept = f2f::DetectionFilter::removeNoisyObj(candidates, image, false, m_parameters);
-    if (!m_sharingChecked) {
-        m_sharingChecked = true;
-        if (usableProcessors() >= sharingProcessors)
-            m_colourSharer = std::make_unique<PassSharer>(colourSharerSpin);
-    }
     CFlexibleF2FTracking linking(m_parameters, m_colourSharer.get());
     nodes = createLPOList(kept);
     linking.apply(image, nodes, m_history);

@@ -94,9 +94,9 @@ private:
     CMultiVectorsObjects m_history;
     Parameters m_parameters;
     int m_frameID = 0;
-    // Made by the first frame, when three processors or more may be used.
+    // Made with the tracker where three processors or more may be used; its
+    // thread starts with the first frame that has objects.
     std::unique_ptr<PassSharer> m_colourSharer;
-    bool m_sharingChecked = false;
 };
 
 } // namespace vyr

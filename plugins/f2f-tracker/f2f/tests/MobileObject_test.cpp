@@ -179,12 +179,16 @@ TEST(MobileObject, DominantColoursOfAFrameSharedOverTwoThreadsAreThoseOfEachObje
     const cv::Rect boxes[] = {{10, 20, 90, 200}, {60, 40, 70, 150}, {250, 180, 70, 60}, {200, 10, 3, 2},
                               {0, 0, 41, 83}};
     const Parameters p = trackerParameters(weightsWith({6, 7}));
+    std::vector<std::shared_ptr<CMobileObject>> alone;
+    for (const cv::Rect& box : boxes)
+        alone.push_back(mobile(box, p, image));
+    // Frames one after the other, so that the sharer's thread, awake from
+    // the frame before, takes its part of the next.
     PassSharer sharer;
-    for (int round = 0; round < 3; ++round) {
-        std::vector<std::shared_ptr<CMobileObject>> alone, shared;
+    for (int round = 0; round < 10; ++round) {
+        std::vector<std::shared_ptr<CMobileObject>> shared;
         std::vector<CMobileObject*> frame;
         for (const cv::Rect& box : boxes) {
-            alone.push_back(mobile(box, p, image));
             shared.push_back(std::make_shared<CMobileObject>(node(1, person(box)), image, p,
                                                              CMobileObject::Colours::Later));
             EXPECT_TRUE(shared.back()->vtDColFeat.empty());
@@ -196,11 +200,13 @@ TEST(MobileObject, DominantColoursOfAFrameSharedOverTwoThreadsAreThoseOfEachObje
             shared[o]->setDColExt();
             ASSERT_EQ(shared[o]->vtDColFeat.size(), alone[o]->vtDColFeat.size());
             ASSERT_FALSE(alone[o]->vtDColFeat.empty());
-            for (std::size_t c = 0; c < alone[o]->vtDColFeat.size(); ++c)
+            for (std::size_t c = 0; c < alone[o]->vtDColFeat.size(); ++c) {
+                ASSERT_TRUE(shared[o]->vtDColFeat[c]) << "cell " << c;
                 for (int i = 0; i < 7 * 3 + 1; ++i)
                     ASSERT_EQ(std::memcmp(&shared[o]->vtDColFeat[c][i], &alone[o]->vtDColFeat[c][i], sizeof(double)),
                               0)
                         << "cell " << c << ", entry " << i;
+            }
             EXPECT_EQ(shared[o]->getFeatureExt().dCol, shared[o]->vtDColFeat[0]);
         }
     }
