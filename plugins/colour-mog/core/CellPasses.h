@@ -53,7 +53,7 @@ public:
     }
 
 private:
-    static const int kDefaultThreads = 2;
+    static constexpr int kDefaultThreads = 2;
 
     // Whole cache lines of the int mask: 16 cells in 64 bytes.
     static std::size_t defaultPiece(std::size_t n) { return PassSharer::sixteenth(n, 16); }

@@ -166,7 +166,7 @@ private:
         });
     }
 
-    static const std::size_t kMostSnapshots = 4;
+    static constexpr std::size_t kMostSnapshots = 4;
     ModelGrid m_reserve;          // storage of the next snapshot
     std::size_t m_prepared = 0;   // cells of it taken from the system
 

@@ -77,7 +77,7 @@ private:
     struct Batch; // the lists of pixels a pass deals with at a time
 
     // Components kept in the per-pixel arrays; the rest are in the blocks.
-    static const int kArrayComps = 3;
+    static constexpr int kArrayComps = 3;
     static_assert(kArrayComps == int(sizeof(ArrayFields<int*, float*>::mu) / sizeof(float*)),
                   "the whole-frame loops take the components in the arrays");
     struct alignas(64) Block
