@@ -232,7 +232,25 @@ function(vyr_finish_targets)
   foreach(target ${targets})
     _vyr_automoc_where_needed(${target})
     _vyr_reuse_pch(${target})
+    _vyr_sanitizer_defaults(${target})
   endforeach()
+endfunction()
+
+# Sanitizer builds: every executable takes the sanitizers' settings of
+# cmake/vyr_sanitizer_defaults.cpp, so that the programs the tests run check
+# as the tests themselves do.
+function(_vyr_sanitizer_defaults target)
+  if(NOT VYR_SANITIZE)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  get_target_property(imported ${target} IMPORTED)
+  if(type STREQUAL "EXECUTABLE" AND NOT imported)
+    if(NOT TARGET vyrSanitizerDefaults)
+      add_library(vyrSanitizerDefaults OBJECT ${CMAKE_SOURCE_DIR}/cmake/vyr_sanitizer_defaults.cpp)
+    endif()
+    target_link_libraries(${target} PRIVATE vyrSanitizerDefaults)
+  endif()
 endfunction()
 
 function(_vyr_targets_below dir out)

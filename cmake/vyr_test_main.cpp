@@ -9,23 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-// Sanitizer builds: leaks and allocator mismatches inside third-party
-// libraries (the font configuration behind Qt's text, OpenNI and the USB
-// library under it) are theirs, not ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n"
-           "leak:libusb-1.0.so\n"
-           "leak:libOpenNI.so\n";
-}
-
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0:alloc_dealloc_mismatch=0";
-}
-#endif
-
 namespace {
 
 // A fresh folder under the system's temporary folder; empty when none can be

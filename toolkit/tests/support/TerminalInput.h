@@ -1,12 +1,13 @@
 #pragma once
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <future>
+#include <memory>
 #include <string>
 #include <unistd.h>
+
+#include <QThread>
 
 namespace vyrTest
 {
@@ -39,14 +40,23 @@ public:
         ::dup2(slave, 0);
         std::clearerr(stdin);
 
-        auto done = std::async(std::launch::async, std::forward<F>(f));
-        bool const inTime = done.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
+        // A thread of Qt's own: Qt keeps data for each thread that makes
+        // objects of its, and frees it with the thread only when Qt made it.
+        // What f throws is dropped, as a call that never returns would be.
+        std::unique_ptr<QThread> const thread(QThread::create([&f] {
+            try {
+                std::forward<F>(f)();
+            } catch (...) {
+            }
+        }));
+        thread->start();
+        bool const inTime = thread->wait(static_cast<unsigned long>(seconds) * 1000UL);
         if (!inTime) {
             // Release the reader the code is blocked in.
             ssize_t const n = ::write(master, "\n", 1);
             (void)n;
         }
-        done.wait();
+        thread->wait();
 
         ::dup2(saved, 0);
         ::close(saved);

@@ -269,28 +269,30 @@ TEST(HeadClassifier, ModelFilesAnnouncingMoreThanTheyHoldAreRefused)
     // The stream up to a matrix's announced size, with the size written as
     // dlib writes it (negated rows, then columns).
     const Sample unit = dlib::ones_matrix<double>(featureCount, 1);
-    const auto announcing = [&unit](int matrix, long rows, long columns) {
+    // Negated in two's complement: the lowest value stays itself.
+    const auto negated = [](long v) { return static_cast<long>(0UL - static_cast<unsigned long>(v)); };
+    const auto announcing = [&unit, &negated](int matrix, long rows, long columns) {
         std::ostringstream out;
         dlib::serialize(unit, out); // normaliser: means
         dlib::serialize(unit, out); // deviations
         if (matrix == 0) {
-            dlib::serialize(-rows, out); // the normaliser's unused projection
-            dlib::serialize(-columns, out);
+            dlib::serialize(negated(rows), out); // the normaliser's unused projection
+            dlib::serialize(negated(columns), out);
             return out.str();
         }
         dlib::serialize(dlib::matrix<double>(), out);
         dlib::serialize(1.0, out); // alpha and beta of the probability
         dlib::serialize(0.0, out);
         if (matrix == 1) {
-            dlib::serialize(-rows, out); // the weights
-            dlib::serialize(-columns, out);
+            dlib::serialize(negated(rows), out); // the weights
+            dlib::serialize(negated(columns), out);
             return out.str();
         }
         dlib::serialize(dlib::matrix<double, 0, 1>(), out);
         dlib::serialize(0.2, out); // b
         dlib::serialize(0.1, out); // gamma
-        dlib::serialize(-rows, out); // the basis vectors
-        dlib::serialize(-columns, out);
+        dlib::serialize(negated(rows), out); // the basis vectors
+        dlib::serialize(negated(columns), out);
         return out.str();
     };
     const struct
