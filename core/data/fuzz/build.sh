@@ -13,7 +13,7 @@
 # finding; the script then ends with a non-zero status and names the input.
 # Set BUILD_ONLY=1 to build without running.
 #
-# Needs clang++ with libFuzzer, and pkg-config for Qt5Core, Qt5Xml and
+# Needs clang++ with libFuzzer, and pkg-config for Qt5Core, Qt5Xml, pugixml and
 # opencv4. The targets are compiled stand-alone from the sources of
 # core/data and toolkit, with -fsanitize=fuzzer,address,undefined.
 set -euo pipefail
@@ -34,13 +34,15 @@ CXX=${CXX:-clang++}
 MOC=$(pkg-config --variable=host_bins Qt5Core)/moc
 SAN="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
 CXXFLAGS="-std=c++17 -O1 -g -fPIC -Wall -Wextra -Wno-overloaded-virtual $SAN \
-  -I$DATA -I$TOOLKIT -I$REPO/libs/nesting-depth $(pkg-config --cflags Qt5Core Qt5Xml opencv4)"
-LIBS="$(pkg-config --libs Qt5Core Qt5Xml opencv4)"
+  -I$DATA -I$TOOLKIT -I$REPO/libs/nesting-depth -I$REPO/libs/storage-text -I$REPO/libs/pinhole \
+  $(pkg-config --cflags Qt5Core Qt5Xml opencv4 pugixml)"
+LIBS="$(pkg-config --libs Qt5Core Qt5Xml opencv4 pugixml)"
 
 # The library part: what the readers need of core/data and the toolkit.
 LIB_SOURCES=(
     "$TOOLKIT/mroAbstractObject.cpp" "$TOOLKIT/mroAbstractData.cpp" "$TOOLKIT/mroLogger.cpp"
     "$DATA/vyrAbstractData.cpp" "$DATA/ContextElement.cpp" "$DATA/vyrStorageNodes.cpp" "$REPO/libs/nesting-depth/vyrNestingDepth.cpp"
+    "$REPO/libs/storage-text/vyrStorageText.cpp"
     "$DATA/vyrDataContext.cpp" "$DATA/vyrAbstractDataCalibration.cpp"
     "$DATA/vyrAbstractDataCalibrationWithDepth.cpp" "$DATA/OpenCVUtils.cpp")
 MOC_HEADERS=(
