@@ -57,9 +57,9 @@ int CMobileObject::id() const
 
 void CMobileObject::setFeatures(const Image& image, Colours colours)
 {
-    if (weight(3) != 0.0)
+    if (usesFeature(3))
         setHistogram(image);
-    if (weight(6) != 0.0 && colours == Colours::Now)
+    if (usesFeature(6) && colours == Colours::Now)
         setDColor(image);
     const float w = static_cast<float>(box().width);
     const float h = static_cast<float>(box().height);
@@ -244,10 +244,10 @@ void CMobileObject::setDColors(const std::vector<CMobileObject*>& objects, const
             object->setVtHasMvPixel();
         const cv::Rect whole = object->box() & cv::Rect(0, 0, image->img.cols, image->img.rows);
         const std::size_t rowFloats = static_cast<std::size_t>(whole.width) * 3;
-        std::vector<float>& buffer = boxLuv[work.size()];
+        const std::size_t o = work.size();
+        std::vector<float>& buffer = boxLuv[o];
         if (buffer.size() < rowFloats * static_cast<std::size_t>(whole.height))
             buffer.resize(rowFloats * static_cast<std::size_t>(whole.height));
-        const std::size_t o = work.size();
         work.push_back(Work{object, whole, rowFloats, buffer.data(), object->vtDColFeat.size()});
         object->vtDColFeat.resize(object->vtDColFeat.size() + object->vtPyrImgROI.size());
         const int stretch = std::max((whole.height + 7) / 8, 1);
@@ -273,8 +273,10 @@ void CMobileObject::setDColors(const std::vector<CMobileObject*>& objects, const
     // The link scores read the colours and their weights, never the
     // variances, which are therefore not taken.
     const auto extractCells = [&](std::size_t first, std::size_t count) {
+        // Each extraction starts afresh: one descriptor per thread serves
+        // every cell of every frame.
         thread_local std::vector<float> cellLuv;
-        CDominantColor descriptor(dominantColourParameters);
+        thread_local CDominantColor descriptor(dominantColourParameters);
         descriptor.withVariances = false;
         for (std::size_t c = first; c < first + count; ++c) {
             const Work& w = work[cells[c].first];
@@ -311,7 +313,7 @@ void CMobileObject::setDColors(const std::vector<CMobileObject*>& objects, const
 
 void CMobileObject::setColHistExt()
 {
-    if (weight(3) != 0.0)
+    if (usesFeature(3))
         ftStateExt.colHist = histogram;
     else
         ftStateExt.colHist.clear();
@@ -319,7 +321,7 @@ void CMobileObject::setColHistExt()
 
 void CMobileObject::setDColExt()
 {
-    ftStateExt.dCol = weight(6) != 0.0 && !vtDColFeat.empty() ? vtDColFeat[0] : nullptr;
+    ftStateExt.dCol = usesFeature(6) && !vtDColFeat.empty() ? vtDColFeat[0] : nullptr;
 }
 
 void CMobileObject::setShapeRatio2DExt()
