@@ -270,7 +270,8 @@ const DetectedClip& detectedClip(int people)
 // detections, three times (a fresh tracker each pass), the process on the
 // first `cores` processors it may use: milliseconds per frame (wall clock,
 // and processor time of the whole process) from the 30th frame of a pass
-// on, when people are in it.
+// on, when people are in it. On two processors the tracker works on its own
+// thread alone, as in the chain, whose detection takes the second.
 void BM_TrackerFrame(benchmark::State& state)
 {
     const int people = int(state.range(0));
@@ -317,7 +318,7 @@ void BM_TrackerFrame(benchmark::State& state)
 }
 BENCHMARK(BM_TrackerFrame)
     ->ArgNames({"people", "cores"})
-    ->ArgsProduct({{1, 3}, {1, 3}})
+    ->ArgsProduct({{1, 3}, {1, 2, 3}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
