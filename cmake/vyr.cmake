@@ -8,6 +8,8 @@
 #
 # The installed tree keeps the same relative layout, so the same RPATHs hold.
 
+include(${CMAKE_CURRENT_LIST_DIR}/vyr_layers.cmake)
+
 set(VYR_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
 set(VYR_OPERATOR_DIR ${CMAKE_BINARY_DIR}/plugins/operators)
 
@@ -227,6 +229,7 @@ endfunction()
 #   exist yet (generated while building) keeps moc on.
 # - Targets that link Qt and OpenCV (the precompiled headers' own libraries)
 #   reuse the precompiled headers made with their flags.
+# - No target links or includes a layer above its own (vyr_layers.cmake).
 function(vyr_finish_targets)
   _vyr_targets_below(${CMAKE_SOURCE_DIR} targets)
   if(VYR_SANITIZE)
@@ -236,6 +239,7 @@ function(vyr_finish_targets)
     _vyr_automoc_where_needed(${target})
     _vyr_reuse_pch(${target})
     _vyr_sanitizer_defaults(${target})
+    _vyr_check_target_layer(${target})
   endforeach()
 endfunction()
 
