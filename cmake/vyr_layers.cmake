@@ -75,9 +75,10 @@ function(_vyr_plain_entries values out)
   set(${out} ${plain} PARENT_SCOPE)
 endfunction()
 
-# TRUE in `out` when `target` reaches a target of layer `wanted` through its
-# links, directly or through other targets' links.
-function(_vyr_reaches_layer target wanted out)
+# Every target that `target` reaches through its links, directly or through
+# other targets' links, in `out` (`target` itself first; imported targets
+# included).
+function(_vyr_reachable_targets target out)
   set(pending ${target})
   set(seen)
   while(pending)
@@ -86,13 +87,6 @@ function(_vyr_reaches_layer target wanted out)
       continue()
     endif()
     list(APPEND seen ${current})
-    if(NOT current STREQUAL target)
-      _vyr_layer_of_target(${current} layer)
-      if(layer EQUAL wanted)
-        set(${out} TRUE PARENT_SCOPE)
-        return()
-      endif()
-    endif()
     get_target_property(type ${current} TYPE)
     set(properties INTERFACE_LINK_LIBRARIES)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
@@ -106,6 +100,21 @@ function(_vyr_reaches_layer target wanted out)
       endif()
     endforeach()
   endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# TRUE in `out` when `target` reaches a target of layer `wanted` through its
+# links.
+function(_vyr_reaches_layer target wanted out)
+  _vyr_reachable_targets(${target} reached)
+  list(POP_FRONT reached)
+  foreach(other ${reached})
+    _vyr_layer_of_target(${other} layer)
+    if(layer EQUAL wanted)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
