@@ -16,8 +16,12 @@
 //   matched             number of matched rows
 //   cleared             how many entries of the tree arrays a pass resets
 // `cost(x, y)` gives the weight of a cell.
+//
+// assign() runs the whole method on containers of its own, for a caller that
+// needs the matching only.
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace kuhnMunkres {
@@ -186,6 +190,25 @@ void augment(State& s, int n, const Cost& cost, UpdateLabels updateLabels, Show&
         }
         show.augmented(y);
     }
+}
+
+// The column matched to each row by a maximum-weight assignment of the
+// square matrix `weights` (n rows of n finite weights; a weight of 0 is as
+// good as no pair).
+template <typename Value>
+std::vector<int> assign(const std::vector<std::vector<Value>>& weights)
+{
+    const int n = static_cast<int>(weights.size());
+    std::vector<Value> labelX(n, Value(0)), labelY(n, Value(0)), slack(n, Value(0));
+    std::vector<int> matchOfX(n, -1), matchOfY(n, -1), slackX(n, 0), previousX(n, -1);
+    std::vector<bool> inTreeX(n, false), inTreeY(n, false);
+    int matched = 0;
+    StateOf<std::vector<Value>, std::vector<int>, std::vector<bool>, int> s{
+        labelX, labelY, matchOfX, matchOfY, inTreeX, inTreeY, slack, slackX, previousX, matched, n};
+    const auto cost = [&weights](int x, int y) { return weights[x][y]; };
+    initLabels(s, n, cost);
+    augment(s, n, cost, [&] { shiftLabels(s, n, leastSlack(s, n, std::numeric_limits<Value>::max())); });
+    return matchOfX;
 }
 
 } // namespace kuhnMunkres

@@ -136,4 +136,32 @@ TEST(KuhnMunkres, FloatingPointWeightsGiveTheSameMatching)
     }
 }
 
+// The whole run on the solver's own containers gives the stepwise run's
+// matching, whatever the size of the weights (label steps far beyond the
+// stepwise run's starting step of 1e9 included).
+TEST(KuhnMunkres, AssignGivesTheStepwiseMatching)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kuhnMunkres::assign(c.weights), solve(c.weights).matchOfX);
+        std::vector<std::vector<double>> large;
+        for (const auto& row : c.weights) {
+            large.emplace_back();
+            for (const int v : row)
+                large.back().push_back(v * 1e12);
+        }
+        const std::vector<int> columns = kuhnMunkres::assign(large);
+        ASSERT_EQ(columns.size(), large.size());
+        double sum = 0.0;
+        for (std::size_t x = 0; x < large.size(); ++x)
+            sum += large[x][static_cast<std::size_t>(columns[x])];
+        if (!large.empty()) {
+            EXPECT_EQ(sum, bestByPermutation(large));
+        }
+        if (!c.expected.empty()) {
+            EXPECT_EQ(columns, c.expected);
+        }
+    }
+}
+
 } // namespace

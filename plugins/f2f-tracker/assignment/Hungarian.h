@@ -12,9 +12,11 @@
 extern int _Verbose;
 
 // Maximum-weight assignment by the Hungarian method (Kuhn-Munkres) with
-// vertex labels: an equality graph rebuilt after every step, an alternating
-// tree grown from one free agent at a time and augmenting paths found by
-// breadth-first search. Cells within 1e-7 of their labels count as tight.
+// vertex labels, as the assignment demonstration (vyr-assignment-demo) shows
+// it step by step (the tracker's own assignment is KuhnMunkres.h's): an
+// equality graph rebuilt after every step, an alternating tree grown from
+// one free agent at a time and augmenting paths found by breadth-first
+// search. Cells within 1e-7 of their labels count as tight.
 // Ties are settled by the order of the search: the lowest free agent is the
 // root, the tree grows along the first tight cell (lowest agent of the tree,
 // then lowest task) to a task outside it, and a free task reached is joined

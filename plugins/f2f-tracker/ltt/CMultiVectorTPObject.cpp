@@ -1,7 +1,7 @@
 #include "ltt/CMultiVectorTPObject.h"
 
-#include "assignment/BipartiteGraph.h"
-#include "assignment/Hungarian.h"
+#include "KuhnMunkres.h"
+#include "assignment/Edge.h"
 #include "f2f/CMobileObject.h"
 #include "f2f/CMultiVectorsObjects.h"
 #include "ltt/Constant.h"
@@ -75,13 +75,7 @@ void CMultiVectorTPObject::setLinkByHungarian(const std::list<Node>& lpos, CMult
         for (const auto& entry : m_mapIdWaiting)
             idToColumn[entry.first] = column++;
         const std::vector<std::vector<Edge>> matrix = computeScoreMatrix(lpos, objects, idToColumn, m_mapIdWaiting);
-        BipartiteGraph graph;
-        graph.ConstructBG(acceptableOnly(matrix));
-        Hungarian hungarian(graph);
-        if (!hungarian.HungarianAlgo()) {
-            VYR_LOG(17) << "Long-term stage: assignment stopped early:" << hungarian.error().c_str();
-        }
-        const auto& assigned = hungarian.graph.matrix;
+        const std::vector<int> assigned = kuhnMunkres::assign(acceptableOnly(matrix));
         const unsigned int persons = static_cast<unsigned int>(m_mapIdWaiting.size());
         std::set<unsigned int> continued;
         unsigned int row = 0;
@@ -89,7 +83,7 @@ void CMultiVectorTPObject::setLinkByHungarian(const std::list<Node>& lpos, CMult
             Tpo tpo;
             for (unsigned int c = 0; c < persons; ++c) {
                 const double score = matrix[row][c].weight;
-                if (!assigned[row][c].matched || !(score >= m_parameters.f2fThrld))
+                if (assigned[row] != static_cast<int>(c) || !(score >= m_parameters.f2fThrld))
                     continue;
                 tpo = createMyTPO(objects, lpo, m_mapIdWaiting, c, score, {}, m_sync);
                 if (tpo)
@@ -109,17 +103,19 @@ void CMultiVectorTPObject::setLinkByHungarian(const std::list<Node>& lpos, CMult
     enterWaiting(tpos);
 }
 
-std::vector<std::vector<Edge>> CMultiVectorTPObject::acceptableOnly(std::vector<std::vector<Edge>> matrix) const
+std::vector<std::vector<double>> CMultiVectorTPObject::acceptableOnly(const std::vector<std::vector<Edge>>& matrix) const
 {
     // A pair scored below the threshold is never continued (a new person
     // starts instead), so it must not count in the assignment either: worth
     // as much as no pair, it cannot take a person away from a node whose
-    // score would have been accepted.
-    for (std::vector<Edge>& row : matrix)
-        for (Edge& cell : row)
-            if (!(cell.weight >= m_parameters.f2fThrld))
-                cell.weight = 0.0;
-    return matrix;
+    // score would have been accepted. A score that is not finite would stall
+    // the solver's label steps: it counts as no pair too.
+    std::vector<std::vector<double>> weights(matrix.size());
+    for (std::size_t row = 0; row < matrix.size(); ++row)
+        for (const Edge& cell : matrix[row])
+            weights[row].push_back(cell.weight >= m_parameters.f2fThrld && std::isfinite(cell.weight) ? cell.weight
+                                                                                                      : 0.0);
+    return weights;
 }
 
 std::vector<std::vector<Edge>> CMultiVectorTPObject::computeScoreMatrix(const std::list<Node>& lpos,

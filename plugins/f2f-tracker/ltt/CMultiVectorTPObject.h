@@ -59,9 +59,10 @@ public:
     Link getBestFatherLink(const Node& lpo, const Waiting& waiting, unsigned int column, Tpo& father, int& back);
     std::vector<std::vector<Edge>> computeScoreMatrix(const std::list<Node>& lpos, CMultiVectorsObjects& objects,
                                                       const Waiting& idToColumn, const Waiting& waiting);
-    // The score matrix as the assignment weighs it: cells below f2fThrld
-    // (and not-a-number cells) count 0, as cells that no link reaches.
-    std::vector<std::vector<Edge>> acceptableOnly(std::vector<std::vector<Edge>> matrix) const;
+    // The score matrix's weights as the assignment weighs them: cells below
+    // f2fThrld (and cells that are not finite) count 0, as cells that no link
+    // reaches.
+    std::vector<std::vector<double>> acceptableOnly(const std::vector<std::vector<Edge>>& matrix) const;
     void computeCostAtRow(std::vector<std::vector<Edge>>& matrix, unsigned int row, const std::list<Link>& fatherLinks,
                           const type_feature_state_LPO& state, const Waiting& idToColumn);
     float computeLinkScore(const Tpo& track, const type_feature_state_LPO& state, const std::vector<type_feature_compare>& comparisons);
