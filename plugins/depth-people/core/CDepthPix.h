@@ -14,9 +14,14 @@ namespace DepthBgSub {
 
 const int kMaxComps = 20;
 
-// Labels written by classification and update codes read by update.
+// Labels written by classification.
 enum PixelLabel { LabelForeground = 1, LabelBackground = 2 };
-enum UpdateCode { CodeLearn = 0, CodeIntegrate = 2, CodeReset = 4 };
+// The update codes, one per pixel of an update map: the detection fills the
+// map (DetectUpdate), the background models' update reads it. Learn: the
+// pixel's model learns the frame's depth; leave: the model stays as it is
+// (every code but learn, integrate and reset does so); integrate: the model
+// restarts from the frame's depth; reset: the model is emptied.
+enum UpdateCode { CodeLearn = 0, CodeLeave = 1, CodeIntegrate = 2, CodeReset = 4 };
 
 // One depth component (a plain record: zeroed where it is stored). A
 // component's depth never moves once created, so its creation depth is `mu`

@@ -189,7 +189,7 @@ void CDetectDepthObjs::update(const std::list<DepthObj>& objs, const std::list<D
         bgSub->updateAll();
         return;
     }
-    // createUpdateMatrix zero-fills the matrix: its storage is only sized here.
+    // createUpdateMatrix fills the matrix: its storage is only sized here.
     if (!updateMatrix.sameSize(detectionResults.width, detectionResults.height))
         updateMatrix.init(detectionResults.width, detectionResults.height, 0);
     DetectUpdate::createUpdateMatrix(objs, ghosts, updateMatrix);
@@ -352,7 +352,7 @@ namespace DetectUpdate {
 
 void createUpdateMatrix(const std::list<DepthObj>& objs, const std::list<DepthObj>& ghosts, TOMatrix<int>& m)
 {
-    std::fill(m.data.begin(), m.data.end(), 0);
+    std::fill(m.data.begin(), m.data.end(), int(DepthBgSub::CodeLearn));
     setNotUpdatePeople(objs, m);
     setIntegrateGhost(ghosts, m);
 }
@@ -368,9 +368,9 @@ void setUncoveredUpdate(const std::vector<std::uint8_t>& frames, int minFrames, 
         const bool person =
             labelled && std::find(people.begin(), people.end(), labels.data[k]) != people.end();
         if (frames[k] >= (person ? personFrames : minFrames))
-            m.data[k] = 2;
-        else if (m.data[k] == 0)
-            m.data[k] = 1;
+            m.data[k] = DepthBgSub::CodeIntegrate;
+        else if (m.data[k] == DepthBgSub::CodeLearn)
+            m.data[k] = DepthBgSub::CodeLeave;
     }
 }
 
@@ -378,7 +378,7 @@ void setNotUpdatePeople(const std::list<DepthObj>& objs, TOMatrix<int>& m)
 {
     for (const DepthObj& obj : objs)
         if (obj.isPerson)
-            setUpdateFlagRect(obj, 1, m);
+            setUpdateFlagRect(obj, DepthBgSub::CodeLeave, m);
 }
 
 void setNotUpdatePeopleRegions(const std::list<DepthObj>& objs, const std::vector<Rect>& regions, TOMatrix<int>& m)
@@ -393,7 +393,7 @@ void setNotUpdatePeopleRegions(const std::list<DepthObj>& objs, const std::vecto
             const int h = std::min(b.yBottom, r.yBottom) - std::max(b.yTop, r.yTop) + 1;
             if (w <= 0 || h <= 0 || 2 * (long long)w * h < area)
                 continue;
-            setUpdateFlagBox(r, 1, m);
+            setUpdateFlagBox(r, DepthBgSub::CodeLeave, m);
         }
     }
 }
@@ -423,7 +423,7 @@ void holdFollowedPieces(const std::list<DepthObj>& objs, const std::vector<std::
     const auto count = std::uint8_t(std::clamp(frames, 0, 255));
     for (const DepthObj* obj : kept) {
         if (!obj->isPerson)
-            setUpdateFlagRect(*obj, 1, m);
+            setUpdateFlagRect(*obj, DepthBgSub::CodeLeave, m);
         for (const DepthPix& p : obj->pixels)
             if (m.contains(p.x, p.y))
                 held[index(p)] = isBehind(index(p)) ? 0 : count;
@@ -449,7 +449,7 @@ void setUpdateFlagBox(const Rect& box, int value, TOMatrix<int>& m)
 void setIntegrateGhost(const std::list<DepthObj>& ghosts, TOMatrix<int>& m)
 {
     for (const DepthObj& obj : ghosts)
-        setUpdateFlag(obj, 2, m);
+        setUpdateFlag(obj, DepthBgSub::CodeIntegrate, m);
 }
 
 void setUpdateFlag(const DepthObj& obj, int value, TOMatrix<int>& m)

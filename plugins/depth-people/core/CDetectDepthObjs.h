@@ -179,19 +179,21 @@ private:
     std::string message;
 };
 
-// The update rule of the background: 0 learn, 1 leave, 2 integrate.
+// The update map of the background, of update codes (DepthBgSub::UpdateCode):
+// learn, leave and integrate.
 namespace DetectUpdate {
 
-// Zero-fills `m`, marks the people's boxes 1 and the ghosts' pixels 2.
+// Fills `m` with CodeLearn, marks the people's boxes CodeLeave and the
+// ghosts' pixels CodeIntegrate.
 void createUpdateMatrix(const std::list<DepthObj>& objs, const std::list<DepthObj>& ghosts, TOMatrix<int>& m);
 
 // The room a ghost uncovers, learnt again at once: every pixel that has
 // shown a steady depth behind its background (ghosts::isBehindBackground) for
-// `minFrames` frames or more (`frames`, one count per pixel) gets 2 (the
-// model restarts from the current depth); a pixel of a person (its label in
-// `labels` is one of `people`) only after `personFrames` frames. A pixel
-// behind its background that has not been steady so long gets 1 where it
-// would learn: what moves behind the learnt background (a person walking
+// `minFrames` frames or more (`frames`, one count per pixel) gets
+// CodeIntegrate (the model restarts from the current depth); a pixel of a
+// person (its label in `labels` is one of `people`) only after
+// `personFrames` frames. A pixel behind its background that has not been
+// steady so long gets CodeLeave where it would learn: what moves behind the learnt background (a person walking
 // away from where the room learnt them) is not learnt.
 void setUncoveredUpdate(const std::vector<std::uint8_t>& frames, int minFrames, int personFrames,
                         const TOMatrix<int>& labels, const std::vector<int>& people, TOMatrix<int>& m);
@@ -199,14 +201,14 @@ void setNotUpdatePeople(const std::list<DepthObj>& objs, TOMatrix<int>& m);
 // A person's parts that lie close to the background (legs on a chair, a body
 // lying on the floor) may be taken from its object: the box of every region
 // of the frame (`regions`, before that step) that holds at least half of a
-// person's image box is left out of learning (1) with it, widened as the
+// person's image box is left out of learning (CodeLeave) with it, widened as the
 // person's box is.
 void setNotUpdatePeopleRegions(const std::list<DepthObj>& objs, const std::vector<Rect>& regions, TOMatrix<int>& m);
 // A piece that splits off a person (a lying body cut in two by the floor's
 // depth, a seated person's legs apart from the trunk) is followed by the
 // detection without being accepted as a person on its own: an object at
 // least half of whose pixels are held (`held`, one count per pixel of `m`:
-// the frames left of holding it, 0 when free) is held out too (its box 1,
+// the frames left of holding it, 0 when free) is held out too (its box CodeLeave,
 // as a person's), as long as it stays. People are always held. Every held
 // count then goes down by one, and the pixels of this frame's held objects
 // are held for `frames` frames more: a person hidden for a moment behind

@@ -59,9 +59,8 @@ public:
 
     // The per-frame passes over `count` pixels from pixel `first` (the maps
     // given start at that pixel): classification of their depths into labels
-    // (2 background, 1 foreground); update by their codes (0 learn, 2
-    // integrate, 4 reset, others nothing; every pixel learns when `codes` is
-    // null).
+    // (2 background, 1 foreground); update by their codes (UpdateCode,
+    // CDepthPix.h; every pixel learns when `codes` is null).
     void classify(std::size_t first, std::size_t count, const int* depth, int* labels, const DepthModelParams& p);
     void update(std::size_t first, std::size_t count, const int* codes, const DepthModelParams& p);
     // One pixel, as CDepthPix::getPixelType.

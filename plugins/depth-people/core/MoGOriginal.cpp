@@ -186,13 +186,13 @@ bool CMogDepthBgSub::update(const TOMatrix<int>& codes)
         return false;
     for (std::size_t k = 0; k < mogPixels.size(); ++k) {
         switch (codes.data[k]) {
-        case 0:
+        case CodeLearn:
             mogPixels[k].update();
             break;
-        case 4:
+        case CodeReset:
             mogPixels[k].reset();
             break;
-        case 2:
+        case CodeIntegrate:
             mogPixels[k].integrate();
             break;
         default:

@@ -2,7 +2,7 @@
 
 // Per-pixel depth background model of the people detection: one pixel model
 // per image pixel, classification of whole frames (2 background, 1
-// foreground) and their update by codes (0 learn, 2 integrate, 4 reset).
+// foreground) and their update by codes (UpdateCode, CDepthPix.h).
 //
 // The model takes its size from the first frame it classifies. A later frame
 // or code map of another size is refused: the call returns false, changes
