@@ -502,6 +502,21 @@ TEST(SampleConfiguration, HoldsNoLinks)
         EXPECT_FALSE(entry.is_symlink()) << entry.path();
 }
 
+// The usage texts name the sample configuration where it is installed beside
+// the running program (the build tree mirrors the installed one: tests/ beside
+// bin/), never the source tree the program was built from.
+TEST(SampleConfiguration, NamedBesideTheRunningProgram)
+{
+    namespace fs = std::filesystem;
+    const fs::path program = fs::read_symlink("/proc/self/exe");
+    const std::string folder = sampleConfigurationFolder();
+    EXPECT_EQ(folder, (program.parent_path().parent_path() / "share/vyr/config-example/").string());
+    EXPECT_TRUE(fs::is_regular_file(fs::path(folder) / "appParameters.txt"));
+    const std::string hint = sampleConfigurationHint();
+    EXPECT_EQ(hint, "A sample configuration folder (see its README.md): " + folder + "\n");
+    EXPECT_EQ(hint.find("programs/monitoring/config-example"), std::string::npos);
+}
+
 // The sample configuration gives every key of every form a usable value; the
 // only lines printed are those of the switches it leaves off (storage,
 // streaming, XML input) and of the empty database password.
