@@ -31,7 +31,7 @@ bool acquireCameraFrame(vyrAbstractProcessAcquisition& acquisition, unsigned int
     return true;
 }
 
-std::unique_ptr<vyrAbstractProcessAcquisition> startCamera(ReplayDisplays& displays, DepthChain& chain, bool feet,
+std::unique_ptr<vyrAbstractProcessAcquisition> startCamera(ReplayDisplays& displays, DepthChain& chain, ChainFeet feet,
                                                            const QString& device, const char* announcement)
 {
     displays.showView(QStringLiteral("Halvo"));

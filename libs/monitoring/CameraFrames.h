@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitoring/FrameRecorder.h"
+#include "monitoring/ProgramStart.h"
 #include "monitoring/ReplayLoop.h"
 #include "monitoring/ReplayStep.h"
 #include "CSynchronizer.h"
@@ -39,10 +40,10 @@ bool acquireCameraFrame(vyrAbstractProcessAcquisition& acquisition, unsigned int
 // The start of a camera program after the program's own (ProgramStart):
 // the RGB-D view ("Halvo") and the event timeline shown, the camera's
 // acquisition created, the chain's processes created and checked after it
-// (createChain, with the feet detection when `feet`), then the line
+// (createChain, with the feet detection as `feet` says), then the line
 // `announcement` (when given) and the camera's stream on `device`. Null when
 // a process is missing (reported).
-std::unique_ptr<vyrAbstractProcessAcquisition> startCamera(ReplayDisplays& displays, DepthChain& chain, bool feet,
+std::unique_ptr<vyrAbstractProcessAcquisition> startCamera(ReplayDisplays& displays, DepthChain& chain, ChainFeet feet,
                                                            const QString& device,
                                                            const char* announcement = nullptr);
 

@@ -7,9 +7,13 @@
 
 #include <iostream>
 
-bool FolderDetectionRun::open(const FolderReplayLine& line, DepthChain& chain, const MonitoringScene& scene,
-                              MonitoringSettings& settings)
+bool FolderDetectionRun::open(const FolderReplayLine& line, DepthChain& chain, MonitoringSettings& settings,
+                              PlaneFit plane, FeetSetUp feet)
 {
+    scene.load(line.configDir, settings, nullptr, plane, ContextPathLine::Printed);
+    if (!setUpChain(chain, line.configDir, scene, 1, feet))
+        return false;
+
     std::cout << "\nKinect Images Path:" << line.frames;
     getFileList(line.frames, entries);
     chain.xml->setOutputXML(line.configDir + "/DescriptionBasedEventRecognition/xml1.xml");

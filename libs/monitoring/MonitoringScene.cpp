@@ -10,10 +10,10 @@ std::string MonitoringScene::contextPath(const std::string& cfg)
 }
 
 bool MonitoringScene::load(const std::string& cfg, const MonitoringSettings& settings, vyrViewRGBD* view,
-                           bool fitPlane, bool printPath)
+                           PlaneFit plane, ContextPathLine pathLine)
 {
     const std::string path = contextPath(cfg);
-    if (printPath)
+    if (pathLine == ContextPathLine::Printed)
         std::cout << "File:" << path << std::endl;
     const QString file = QString::fromLocal8Bit(path.c_str());
     contextRead = context.read(file);
@@ -26,7 +26,7 @@ bool MonitoringScene::load(const std::string& cfg, const MonitoringSettings& set
     calibration.setListContextObjectsForbiddenInPlanComputation(settings.listContextualZonesRemovedPlanComputation);
     if (view)
         showIn(*view);
-    if (fitPlane) {
+    if (plane == PlaneFit::Fitted) {
         groundPlane = calibration.computePlaneEquationFromContextualObjects(&context);
         // A context without usable zones gives no plane: the run goes on
         // without one, as with an unreadable context.

@@ -9,6 +9,20 @@
 
 class vyrViewRGBD;
 
+// Whether MonitoringScene::load fits the ground plane from the context's zones.
+enum class PlaneFit
+{
+    None,
+    Fitted
+};
+
+// Whether MonitoringScene::load names the context file first.
+enum class ContextPathLine
+{
+    None,
+    Printed // "File:" + path
+};
+
 // The room of a run: the scene context and the calibration read from the
 // same file, and the ground plane fitted from the context's zones.
 struct MonitoringScene
@@ -23,12 +37,13 @@ struct MonitoringScene
     // left out of the ground-plane fit (the setting
     // ListContextualZonesRemovedPlanComputation of `settings`), the view (when given) gets
     // the context's elements and a copy of the calibration, and with
-    // fitPlane the plane is fitted and printed as "Plane computation done
-    // (n) : a = ..., b = ..., c = ..., d = ...". Otherwise prints "ERROR
-    // reading the VyrContext XML file.Check the filename!". With printPath
-    // the line "File:" + path comes first. True when the context was read.
-    bool load(const std::string& cfg, const MonitoringSettings& settings, vyrViewRGBD* view, bool fitPlane,
-              bool printPath);
+    // PlaneFit::Fitted the plane is fitted and printed as "Plane computation
+    // done (n) : a = ..., b = ..., c = ..., d = ...". Otherwise prints "ERROR
+    // reading the VyrContext XML file.Check the filename!". With
+    // ContextPathLine::Printed the line "File:" + path comes first. True when
+    // the context was read.
+    bool load(const std::string& cfg, const MonitoringSettings& settings, vyrViewRGBD* view, PlaneFit plane,
+              ContextPathLine pathLine);
 
     // When the context was read, the view gets the context's elements and a
     // copy of the calibration.

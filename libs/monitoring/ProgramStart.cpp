@@ -37,17 +37,17 @@ ProgramStart::ProgramStart(int& argc, char** argv, const MonitoringProfile& prof
 
 ProgramStart::~ProgramStart() = default;
 
-bool createChain(DepthChain& chain, bool feet, std::initializer_list<RequiredProcess> own)
+bool createChain(DepthChain& chain, ChainFeet feet, std::initializer_list<RequiredProcess> own)
 {
     chain.createProcesses();
-    if (feet)
+    if (feet == ChainFeet::Detected)
         chain.createFeet();
     std::vector<RequiredProcess> required(own);
     required.insert(required.end(), {{"Segmentation: ", chain.detection.get()},
                                      {"Tracking: ", chain.tracker.get()},
                                      {"EventRecognition: ", chain.recognition.get()},
                                      {"XMLReaderWriter: ", chain.xml.get()}});
-    if (feet)
+    if (feet == ChainFeet::Detected)
         required.push_back({"FeetDetection: ", chain.feet.get()});
     return !reportMissingProcesses(required);
 }

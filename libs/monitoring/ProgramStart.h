@@ -40,12 +40,19 @@ private:
     std::unique_ptr<QApplication> m_application;
 };
 
+// Whether the frame chain has a feet detection.
+enum class ChainFeet
+{
+    None,
+    Detected
+};
+
 // Creates the frame chain's people detection, tracker, event recognition
-// and XML writer, and the feet detection when `feet`, then checks them after
-// the program's own processes (`own`, checked first) with
+// and XML writer, and the feet detection with ChainFeet::Detected, then
+// checks them after the program's own processes (`own`, checked first) with
 // reportMissingProcesses. True when every one is there; otherwise the
 // missing ones are logged and the plug-ins uninitialised.
-bool createChain(DepthChain& chain, bool feet, std::initializer_list<RequiredProcess> own = {});
+bool createChain(DepthChain& chain, ChainFeet feet, std::initializer_list<RequiredProcess> own = {});
 
 // Where the feet detection is set up among the chain's set-up.
 enum class FeetSetUp

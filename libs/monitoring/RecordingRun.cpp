@@ -9,14 +9,14 @@
 #include <iostream>
 
 bool RecordingRun::open(const ReplayCommandLine& line, vyrAbstractProcessDataFlowReader& reader, DepthChain& chain,
-                        MonitoringSettings& settings, bool fitPlane, std::size_t planeFitMinimum, FeetSetUp feet,
+                        MonitoringSettings& settings, PlaneFit plane, std::size_t planeFitMinimum, FeetSetUp feet,
                         const std::function<void()>& afterOptions)
 {
     const std::string& cfg = line.configDir;
     retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
     displays = std::make_unique<ReplayDisplays>();
     displays->showView(QStringLiteral("DescriptionBasedEventRecognition"));
-    scene.load(cfg, settings, &displays->view, fitPlane, true);
+    scene.load(cfg, settings, &displays->view, plane, ContextPathLine::Printed);
     if (!setUpChain(chain, cfg, scene, planeFitMinimum, feet))
         return false;
 

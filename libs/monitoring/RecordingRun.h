@@ -18,7 +18,7 @@ class vyrAbstractProcessDataFlowReader;
 // What the recording programs open once their processes are there, in this
 // order: the settings of "appParameters.txt"; the RGB-D view (titled
 // "DescriptionBasedEventRecognition") with the scene's context read into it
-// (its ground plane fitted when `fitPlane`); the chain set up (setUpChain,
+// (its ground plane fitted as `plane` says); the chain set up (setUpChain,
 // with the plane fit's minimum and the feet as given); the recording's
 // folder ("\nCompressed Images Path:" and the folder) with the line's
 // options given to the reader; `afterOptions`, when given; the reader's
@@ -35,6 +35,6 @@ struct RecordingRun
     // False when a process refused its configuration or the run summaries'
     // folder cannot be made.
     bool open(const ReplayCommandLine& line, vyrAbstractProcessDataFlowReader& reader, DepthChain& chain,
-              MonitoringSettings& settings, bool fitPlane, std::size_t planeFitMinimum, FeetSetUp feet,
+              MonitoringSettings& settings, PlaneFit plane, std::size_t planeFitMinimum, FeetSetUp feet,
               const std::function<void()>& afterOptions = nullptr);
 };

@@ -94,8 +94,9 @@ ReplayStep track(DepthChain& chain)
     });
 }
 
-ReplayStep readActors(vyrAbstractProcessXMLReaderWriter& reader, DepthChain& chain, bool printIds)
+ReplayStep readActors(vyrAbstractProcessXMLReaderWriter& reader, DepthChain& chain, ActorIdLines idLines)
 {
+    const bool printIds = idLines == ActorIdLines::Printed;
     return always([&reader, &chain, printIds](ReplayFrame& r) {
         r.tracked = r.frame.stamp;
         reader.setSynchronizer(r.tracked);

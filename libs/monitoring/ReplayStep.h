@@ -33,9 +33,15 @@ ReplayStep trace(const char* line);
 ReplayStep traced(const char* line, ReplayStep step);
 // The tracker on the detected frame; the tracker's stamp kept as the frame's.
 ReplayStep track(DepthChain& chain);
+// Whether readActors prints each actor's "Existing Actor ID:" line.
+enum class ActorIdLines
+{
+    None,
+    Printed
+};
 // The actors the XML reader gives under the frame's stamp, kept as the
-// frame's (each actor's "Existing Actor ID:" line printed with printIds).
-ReplayStep readActors(vyrAbstractProcessXMLReaderWriter& reader, DepthChain& chain, bool printIds);
+// frame's (with their identifiers' lines as `idLines` says).
+ReplayStep readActors(vyrAbstractProcessXMLReaderWriter& reader, DepthChain& chain, ActorIdLines idLines);
 // "Number of Actors:" and the count of tracked actors.
 ReplayStep countActors(DepthChain& chain);
 // The tracked actors' centroids for the walking test.

@@ -132,7 +132,7 @@ bool setUp(DepthChain& chain, MonitoringScene& room, const std::string& cfg, Sta
     }
     if (!chain.detection || !chain.tracker || (whole && (!chain.recognition || !chain.xml)))
         return false;
-    if (!room.load(cfg, MonitoringSettings(), nullptr, false, false))
+    if (!room.load(cfg, MonitoringSettings(), nullptr, PlaneFit::None, ContextPathLine::None))
         return false;
     if (whole)
         return setUpChain(chain, cfg, room, 2);

@@ -35,6 +35,7 @@
 
 #include <QDateTime>
 
+#include <cstddef>
 #include <iostream>
 #include <memory>
 
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
 
     auto reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
     DepthChain chain;
-    if (!createChain(chain, false, {{"DataFlowReader: ", reader.get()}}))
+    if (!createChain(chain, ChainFeet::None, {{"DataFlowReader: ", reader.get()}}))
         return 1;
 
     debugTrace = line.debug;
@@ -80,8 +81,9 @@ int main(int argc, char** argv)
         vyrConsoleWait::waitForEnter(vyrConsoleWait::Pause::Program);
     };
     // This program fits the detection's plane only from two elements on.
+    const std::size_t planeFitMinimum = 2;
     RecordingRun run;
-    if (!run.open(line, *reader, chain, settings, false, 2, FeetSetUp::None, warnWithoutStart))
+    if (!run.open(line, *reader, chain, settings, PlaneFit::None, planeFitMinimum, FeetSetUp::None, warnWithoutStart))
         return refuseStart();
     ReplayDisplays& displays = *run.displays;
     MobileXmlLog& xmlLog = *run.xmlLog;

@@ -38,6 +38,7 @@
 #include <QDateTime>
 
 #include <deque>
+#include <cstddef>
 #include <iostream>
 #include <memory>
 #include <numeric>
@@ -97,13 +98,17 @@ int main(int argc, char** argv)
 
     auto reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
     DepthChain chain;
-    if (!createChain(chain, true, {{"DataFlowReader: ", reader.get()}}))
+    if (!createChain(chain, ChainFeet::Detected, {{"DataFlowReader: ", reader.get()}}))
         return 1;
-    // Created as the other replay programs do, and never used.
+    // This program alone also creates a camera acquisition, last of its
+    // processes; it keeps no handle and never calls it.
     createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
 
+    // The detection's plane is fitted from the first element on.
+    const std::size_t planeFitMinimum = 1;
     RecordingRun run;
-    if (!run.open(line, *reader, chain, settings, true, 1, FeetSetUp::AfterDetectionParameters))
+    if (!run.open(line, *reader, chain, settings, PlaneFit::Fitted, planeFitMinimum,
+                  FeetSetUp::AfterDetectionParameters))
         return refuseStart();
     ReplayDisplays& displays = *run.displays;
     MobileXmlLog& xmlLog = *run.xmlLog;

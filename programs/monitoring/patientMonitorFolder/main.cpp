@@ -11,6 +11,7 @@
 #include "monitoring/DepthChain.h"
 #include "monitoring/EventSummary.h"
 #include "monitoring/FolderDetectionRun.h"
+#include "monitoring/FolderProgramStart.h"
 #include "monitoring/FolderReplay.h"
 #include "monitoring/FrameFolders.h"
 #include "monitoring/MobileXmlLog.h"
@@ -36,25 +37,19 @@
 
 int main(int argc, char** argv)
 {
-    FolderReplayLine line;
-    if (!parseFolderReplayLine(argc, argv, line))
+    FolderProgramStart program;
+    if (!program.start(argc, argv, monitoringProfile::Folder))
         return 0;
-    const std::string& cfg = line.configDir;
+    const FolderReplayLine& line = program.line;
     const std::string& frames = line.frames;
-    ProgramStart program(argc, argv, monitoringProfile::Folder, cfg);
-    MonitoringSettings& settings = program.settings; // filled from "appParameters.txt" below
+    MonitoringSettings& settings = program.settings(); // filled from "appParameters.txt" below
 
     DepthChain chain;
-    if (!createChain(chain, false))
+    if (!createChain(chain, ChainFeet::None))
         return 1;
 
-    MonitoringScene scene;
-    scene.load(cfg, settings, nullptr, false, true);
-    if (!setUpChain(chain, cfg, scene, 1))
-        return refuseStart();
-
     FolderDetectionRun run;
-    if (!run.open(line, chain, scene, settings))
+    if (!run.open(line, chain, settings, PlaneFit::None, FeetSetUp::None))
         return refuseStart();
     ReplayDisplays& displays = *run.displays;
     MobileXmlLog& xmlLog = *run.xmlLog;

@@ -13,6 +13,7 @@
 #include "monitoring/EventStreaming.h"
 #include "monitoring/EventSummary.h"
 #include "monitoring/FolderDetectionRun.h"
+#include "monitoring/FolderProgramStart.h"
 #include "monitoring/FolderReplay.h"
 #include "monitoring/FrameFolders.h"
 #include "monitoring/MobileXmlLog.h"
@@ -49,29 +50,24 @@ const char* const CumulativeWalkingTable = "TotalWalkingInfo.csv";
 
 int main(int argc, char** argv)
 {
-    FolderReplayLine line;
-    if (!parseFolderReplayLine(argc, argv, line))
+    FolderProgramStart program;
+    if (!program.start(argc, argv, monitoringProfile::FolderGait))
         return 0;
+    const FolderReplayLine& line = program.line;
     const std::string& cfg = line.configDir;
     const std::string& frames = line.frames;
-    ProgramStart program(argc, argv, monitoringProfile::FolderGait, cfg);
-    MonitoringSettings& settings = program.settings; // filled from "appParameters.txt" below
+    MonitoringSettings& settings = program.settings(); // filled from "appParameters.txt" below
 
     // The acquisition, data-flow reader and ground detection that this
     // program used to create are never called, so they are not created.
     DepthChain chain;
-    if (!createChain(chain, true))
+    if (!createChain(chain, ChainFeet::Detected))
         return 1;
 
-    // The settings are read later: no zone is left out of the plane fit.
-    MonitoringScene scene;
-    scene.load(cfg, settings, nullptr, true, true);
-    if (!setUpChain(chain, cfg, scene, 1, FeetSetUp::First))
-        return refuseStart();
-
     FolderDetectionRun run;
-    if (!run.open(line, chain, scene, settings))
+    if (!run.open(line, chain, settings, PlaneFit::Fitted, FeetSetUp::First))
         return refuseStart();
+    const MonitoringScene& scene = run.scene;
     ReplayDisplays& displays = *run.displays;
     MobileXmlLog& xmlLog = *run.xmlLog;
     const RunSummaryPaths& summary = run.summary;

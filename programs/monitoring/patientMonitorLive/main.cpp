@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     // feet detection and the recording writer are used on every frame too.
     ReplayDisplays displays;
     DepthChain chain;
-    const auto acquisition = startCamera(displays, chain, true, QStringLiteral("ASUS_0"));
+    const auto acquisition = startCamera(displays, chain, ChainFeet::Detected, QStringLiteral("ASUS_0"));
     if (!acquisition)
         return 1;
     MonitoringScene scene;
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         return 1;
 
     retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
-    scene.load(cfg, settings, &displays.view, true, true);
+    scene.load(cfg, settings, &displays.view, PlaneFit::Fitted, ContextPathLine::Printed);
 
     if (!setUpChain(chain, cfg, scene, 1, FeetSetUp::AfterDetectionParameters))
         return refuseStart();

@@ -54,8 +54,8 @@ int main(int argc, char** argv)
     ReplayDisplays displays;
     DepthChain chain;
     const auto acquisition =
-        line.kinect ? startCamera(displays, chain, false, QStringLiteral("KINECT_0"), "kinect camera selected")
-                    : startCamera(displays, chain, false, QStringLiteral("ASUS_0"),
+        line.kinect ? startCamera(displays, chain, ChainFeet::None, QStringLiteral("KINECT_0"), "kinect camera selected")
+                    : startCamera(displays, chain, ChainFeet::None, QStringLiteral("ASUS_0"),
                                   "asus camera selected (use -kinect for changing cam)");
     if (!acquisition)
         return 1;
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     if (!openRecording(recorder, cfg, recordingFile, line.noRgbRecording, FrameRecorder::RecorderForm))
         return 1;
 
-    scene.load(cfg, settings, &displays.view, false, false);
+    scene.load(cfg, settings, &displays.view, PlaneFit::None, ContextPathLine::None);
     if (!setUpChain(chain, cfg, scene, 1))
         return refuseStart();
 

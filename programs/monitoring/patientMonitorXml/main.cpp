@@ -10,6 +10,7 @@
 #include "monitoring/ApplicationParameters.h"
 #include "monitoring/DepthChain.h"
 #include "monitoring/EventSummary.h"
+#include "monitoring/FolderProgramStart.h"
 #include "monitoring/FolderReplay.h"
 #include "monitoring/FrameFolders.h"
 #include "monitoring/MonitoringConsole.h"
@@ -40,13 +41,13 @@
 
 int main(int argc, char** argv)
 {
-    FolderReplayLine line;
-    if (!parseFolderReplayLine(argc, argv, line))
+    FolderProgramStart program;
+    if (!program.start(argc, argv, monitoringProfile::Xml, ConfigurationLine::Open))
         return 0;
+    const FolderReplayLine& line = program.line;
     const std::string& cfg = line.configDir;
     const std::string& frames = line.frames;
-    ProgramStart program(argc, argv, monitoringProfile::Xml, cfg, ConfigurationLine::Open);
-    MonitoringSettings& settings = program.settings; // filled from "appParameters.txt" below
+    MonitoringSettings& settings = program.settings(); // filled from "appParameters.txt" below
 
     auto reader = createProcess<vyrAbstractProcessXMLReaderWriter>(DepthChain::XmlType);
     DepthChain chain;
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
     std::size_t i = line.firstIndex;
     const FrameSource source =
         folderEntries(frames, entries, i, displays, [&counter](std::size_t) { printFolderFrameLine(counter); });
-    const ReplaySteps steps = {replayStep::readActors(*reader, chain, true),
+    const ReplaySteps steps = {replayStep::readActors(*reader, chain, replayStep::ActorIdLines::Printed),
                                replayStep::recogniseKept(chain),
                                replayStep::escape(displays),
                                replayStep::count(counter),

@@ -13,6 +13,7 @@
 #include "monitoring/DepthChain.h"
 #include "monitoring/EventStreaming.h"
 #include "monitoring/EventSummary.h"
+#include "monitoring/FolderProgramStart.h"
 #include "monitoring/FolderReplay.h"
 #include "monitoring/FrameFolders.h"
 #include "monitoring/MobileXmlLog.h"
@@ -39,16 +40,16 @@
 
 int main(int argc, char** argv)
 {
-    FolderReplayLine line;
-    if (!parseFolderReplayLine(argc, argv, line))
+    FolderProgramStart program;
+    if (!program.start(argc, argv, monitoringProfile::XmlOrFolder))
         return 0;
+    const FolderReplayLine& line = program.line;
     const std::string& cfg = line.configDir;
     const std::string& frames = line.frames;
-    ProgramStart program(argc, argv, monitoringProfile::XmlOrFolder, cfg);
-    MonitoringSettings& settings = program.settings; // filled from "appParameters.txt" below
+    MonitoringSettings& settings = program.settings(); // filled from "appParameters.txt" below
 
     MonitoringScene scene;
-    scene.load(cfg, settings, nullptr, false, false);
+    scene.load(cfg, settings, nullptr, PlaneFit::None, ContextPathLine::None);
     retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
     const bool fromXml = settings.runFromXML1;
 
@@ -116,7 +117,7 @@ int main(int argc, char** argv)
     };
     unsigned int counter = 0;
     // The actors from the XML file, or tracked under the tracker's stamp.
-    ReplaySteps steps = {fromXml ? replayStep::readActors(*reader, chain, false) : replayStep::track(chain),
+    ReplaySteps steps = {fromXml ? replayStep::readActors(*reader, chain, replayStep::ActorIdLines::None) : replayStep::track(chain),
                          replayStep::recogniseKept(chain),
                          replayStep::printCount(counter),
                          replayStep::writeXml(chain, xmlLog),
