@@ -19,7 +19,7 @@ inline void startBenchmark(int argc, const char* const* argv, const char* what)
         PrivateTempFolder::make("vyr-bench");
         return;
     }
-    std::cout << "usage: " << argv[0] << " [options]\n" << what << "\noptions (Google Benchmark's):\n" << std::flush;
+    std::cout << "usage: " << programName(argv) << " [options]\n" << what << "\noptions (Google Benchmark's):\n" << std::flush;
     benchmark::PrintDefaultHelp();
     std::fflush(stdout);
     std::exit(0);
