@@ -80,12 +80,13 @@ cv::Mat besidePanel(const cv::Mat& picture, const std::vector<std::string>& line
 {
     if (lines.empty() || picture.empty())
         return picture;
-    cv::Mat panel(picture.rows, 330, picture.type(), cv::Scalar::all(245));
+    // Opaque whatever the picture's channels (the view's captures carry alpha).
+    cv::Mat panel(picture.rows, 330, picture.type(), cv::Scalar(245, 245, 245, 255));
     int y = 24;
     for (const std::string& line : lines) {
         const bool title = !line.empty() && line[0] != ' ';
         cv::putText(panel, line, cv::Point(8, y), cv::FONT_HERSHEY_SIMPLEX, title ? 0.5 : 0.42,
-                    title ? cv::Scalar(90, 40, 0) : cv::Scalar(30, 30, 30), title ? 2 : 1, cv::LINE_AA);
+                    title ? cv::Scalar(90, 40, 0, 255) : cv::Scalar(30, 30, 30, 255), title ? 2 : 1, cv::LINE_AA);
         y += title ? 22 : 18;
     }
     cv::Mat joined;
