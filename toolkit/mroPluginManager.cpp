@@ -39,6 +39,24 @@ QStringList mroPluginManager::paths() const
     return {QDir::cleanPath(executableDir() + QStringLiteral("/../plugins"))};
 }
 
+QString mroPluginManager::locate(const QString& name) const
+{
+    if (name.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    // VYR_PLUGIN_PATH's folders first, then the program's own.
+    QStringList folders = paths();
+    const QString own = QDir::cleanPath(executableDir() + QStringLiteral("/../plugins"));
+    if (!folders.contains(own))
+        folders << own;
+    QStringList candidates;
+    for (const QString& path : folders)
+        candidates << QDir::cleanPath(QFileInfo(QDir::cleanPath(path)).absolutePath() + QLatin1Char('/') + name);
+    for (const QString& candidate : candidates)
+        if (QFileInfo(candidate).isDir())
+            return candidate;
+    return candidates.isEmpty() ? name : candidates.front();
+}
+
 QList<mroPlugin*> mroPluginManager::plugins() const
 {
     return m_plugins;

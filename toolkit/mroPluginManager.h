@@ -25,6 +25,13 @@ public:
     void uninitialize();
 
     QStringList paths() const;
+    // Where a folder named relative to the program's installation lies (the
+    // operator plug-ins' "plugins/operators" of a configuration), never in
+    // the working folder: beside each folder of VYR_PLUGIN_PATH (in the
+    // folder that holds it), then beside the program's own plug-in folder
+    // (bin/../plugins). The first of those that exists; when none does, the
+    // first one tried. An absolute or empty name is returned as it is.
+    QString locate(const QString& name) const;
     QList<mroPlugin*> plugins() const;
 
 private:

@@ -6,6 +6,7 @@
 #include "vyrAbstractProcessDataFlowWriter.h"
 #include "vyrDataBlob.h"
 #include "vyrDataImage.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +84,8 @@ BENCHMARK(BM_DataFlowWriterFrame)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(be
 
 int main(int argc, char** argv)
 {
+    startBenchmark(argc, argv,
+                        "The data-flow writer's index rewrite per frame.\n");
     qInstallMessageHandler(quiet);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -9,6 +9,7 @@
 
 #include "monitoring/DbFrameStore.h"
 #include "PostgresTestServer.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,4 +94,4 @@ BENCHMARK(BM_StoreFrame)
 
 } // namespace
 
-BENCHMARK_MAIN();
+VYR_BENCHMARK_MAIN("One frame's database rows: one connection for the run against one per frame, on a\nPostgreSQL server the benchmark starts itself.\n")

@@ -7,6 +7,7 @@
 
 #include "JpegFile.h"
 #include "struct_read_write_depth.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
@@ -334,6 +335,8 @@ BENCHMARK(BM_RVL_Decode)->Unit(benchmark::kMillisecond);
 // /dev/null while the figures go to the original standard output.
 int main(int argc, char** argv)
 {
+    startBenchmark(argc, argv,
+                        "Our depth format against PNG, zlib and RVL: size and time per frame.\n");
     std::fflush(stdout);
     const int original = dup(1);
     std::ofstream figures("/dev/fd/" + std::to_string(original));

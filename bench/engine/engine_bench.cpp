@@ -9,6 +9,7 @@
 
 #include "CSAllTypes.h"
 #include "CSEngine.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -240,4 +241,4 @@ BENCHMARK(BM_RecognitionStep)
     ->Args({3, 20, 30})
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+VYR_BENCHMARK_MAIN("The scenario engine's recognition step (microseconds per candidate).\n")

@@ -40,6 +40,7 @@
 #include <WalkingComparison.h>
 #include "monitoring/WalkingMeasures.h"
 #include "monitoring/WalkingRecords.h"
+#include "BenchmarkHelp.h"
 #include <WalkingRunTable.h>
 #include <WalkingTruth.h>
 
@@ -334,7 +335,6 @@ void BM_WalkingTestStandIn(benchmark::State& state)
     }
 
     QTemporaryDir tables;
-    QDir(tables.path()).mkpath(QStringLiteral("DescriptionBasedEventRecognition"));
     for (auto _ : state) {
         quietly([&] {
             openWalkingTables(tables.path().toStdString() + "/", "standin",
@@ -346,7 +346,7 @@ void BM_WalkingTestStandIn(benchmark::State& state)
         });
     }
     WalkingRunTable table;
-    table.read(WalkingRunTable::latest(tables.filePath(QStringLiteral("DescriptionBasedEventRecognition"))));
+    table.read(WalkingRunTable::latest(tables.path()));
     // The true attempts as the recognised ones.
     std::list<QSharedPointer<vyrDataEvent>> events;
     for (const auto& filed : mapWalkInfoE[actor]) {
@@ -412,6 +412,8 @@ void printTable()
 
 int main(int argc, char** argv)
 {
+    startBenchmark(argc, argv,
+                        "The walking test through the whole chain on rendered walks (VYR_GAIT_WORK keeps the scenes\nand runs in a folder of one's choice): each measure against the scene's truth.\n");
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

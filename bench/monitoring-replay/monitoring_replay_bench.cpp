@@ -42,6 +42,7 @@
 #include "ReplaySample.h"
 #include "sample-chain/SampleChain.h"
 #include "vyrAbstractProcessDataFlowReader.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -310,6 +311,8 @@ const int registered = registerAll();
 
 int main(int argc, char** argv)
 {
+    startBenchmark(argc, argv,
+                        "patientMonitorFlow's frame chain with the real people detection and the sample\nconfiguration: milliseconds per frame beside the goals, processor time per stage\n(VYR_BENCH_STAND_IN_DETECTION=1: the ground-truth stand-in detection).\n");
     keepSmallBlocksTogether(); // as the monitoring programs do
     return runQtBenchmarks(argc, argv);
 }

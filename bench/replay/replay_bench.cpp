@@ -30,6 +30,7 @@
 #include "vyrDataEvent.h"
 #include "vyrDataImage.h"
 #include "vyrViewRGBD.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -234,6 +235,8 @@ BENCHMARK(BM_ReplayChainFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 int main(int argc, char** argv)
 {
+    startBenchmark(argc, argv,
+                        "The demo's replay chain per stage, with page faults, against a recorded baseline.\n");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

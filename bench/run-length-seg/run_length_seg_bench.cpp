@@ -11,6 +11,7 @@
 
 #include "AllocationCounter.h"
 #include "MV_RLEsegm.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -193,4 +194,4 @@ BENCHMARK(RunLengthProbed)->Name("RunLength")->DenseRange(0, 8)->Unit(benchmark:
 BENCHMARK(RunLengthDense)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenCV)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+VYR_BENCHMARK_MAIN("Blobs of a foreground mask beside OpenCV's connected components: time and allocations per frame.\n")

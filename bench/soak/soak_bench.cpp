@@ -57,6 +57,7 @@
 #include "Quietly.h"
 #include "ResidentMemory.h"
 #include "sample-chain/SampleChain.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -302,6 +303,8 @@ void readFlags(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    startBenchmark(argc, argv,
+                        "The chain over a long run of a scene whose three people stay: processor time per stage and\nresident memory per eighth of the run (--soak_frames=N, default ten minutes of video;\n--soak_heap=glibc for glibc's default heap).\n");
     readFlags(argc, argv);
     if (compactHeap)
         keepSmallBlocksTogether();

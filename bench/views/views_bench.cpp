@@ -5,6 +5,7 @@
 #include "vyrDataActor.h"
 #include "vyrDataImage.h"
 #include "vyrViewRGBD.h"
+#include "BenchmarkHelp.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -80,6 +81,8 @@ BENCHMARK(BM_RGBDUpdateDisplay_ColourDefaultLayers)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
+    startBenchmark(argc, argv,
+                        "The RGB-D view's redraw.\n");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -11,6 +11,7 @@
 #include "mroPluginManager.h"
 #include "vyrAbstractProcessXMLReaderWriter.h"
 #include "vyrDataActor.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -122,4 +123,4 @@ void BM_XmlReaderFrame(benchmark::State& state)
 
 BENCHMARK(BM_XmlReaderFrame)->ArgName("frames")->Arg(720)->Arg(7200)->Arg(72000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+VYR_BENCHMARK_MAIN("The mobile-object XML reader per frame, on files of 720 to 72,000 frames.\n")

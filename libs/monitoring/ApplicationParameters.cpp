@@ -3,6 +3,7 @@
 #include "vyrConsoleWait.h"
 #include "vyrStorageNodes.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <opencv2/core.hpp>
@@ -85,6 +86,8 @@ std::vector<P> makeTable()
              &MonitoringSettings::summaryGenerationTriggerEvent),
         text("PathToReadXML1", All, "Error at Retrieving XML1 source: PathToReadXML1", P::KeepDefault,
              &MonitoringSettings::pathToReadXML1),
+        // Optional: without it the run's files stay in the configuration.
+        text("PathToStoreOutputs", All, nullptr, P::KeepDefault, &MonitoringSettings::pathToStoreOutputs),
         // 0 switches the display off; only a missing value keeps it on.
         flag("ShowGUI", All, "GUI Parameter: Error at Retrieving ShowGUI option",
              "GUI Parameter: Error at Retrieving ShowGUI option", P::KeepDefault, &MonitoringSettings::showGUI, true, true),
@@ -206,6 +209,19 @@ const std::vector<ApplicationParameter>& applicationParameterTable()
 {
     static const std::vector<ApplicationParameter> table = makeTable();
     return table;
+}
+
+std::string runOutputFolder(const std::string& cfg, const MonitoringSettings& settings)
+{
+    const std::string& named = settings.pathToStoreOutputs;
+    std::string folder = named.empty()            ? cfg + "/DescriptionBasedEventRecognition/"
+                         : named.front() == '/' ? named
+                                                : cfg + "/" + named;
+    if (folder.back() != '/')
+        folder += '/';
+    if (!named.empty() && !QDir().mkpath(QFile::decodeName(folder.c_str())))
+        std::cerr << "The output folder " << folder << " cannot be made" << std::endl;
+    return folder;
 }
 
 void resetApplicationParameters(MonitoringSettings& s)

@@ -66,6 +66,13 @@ void resetApplicationParameters(MonitoringSettings& settings);
 bool retrieveApplicationParameters(const std::string& path, MonitoringSettings& settings);
 bool retrieveApplicationParameters(const std::string& path, MonitoringForm form, MonitoringSettings& settings);
 
+// The folder, ending with "/", of the files a run writes beside its
+// configuration (the mobile-object file, the run's walking table): the
+// setting PathToStoreOutputs, a relative one taken in the configuration
+// folder cfg, made when missing; without it, the configuration's
+// "DescriptionBasedEventRecognition/" folder.
+std::string runOutputFolder(const std::string& cfg, const MonitoringSettings& settings);
+
 // Reads cfg + "/depthDataFlowWriter/parameters.txt": the buffer size after
 // the word "construct_buffer_size" (1 to 10000) and the camera type after
 // "construct_camera_type" (0 kinect, 1 asus). A value out of its range, or

@@ -3,6 +3,7 @@
 #include "monitoring/StampText.h"
 #include "vyrXmlEscape.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -225,7 +226,9 @@ bool writeEventSummaryIntoHTMLFile(SummaryTable& summaries, std::string template
          << "<HTML>"
          << "<HEAD><TITLE>Summary of Patient Activities</TITLE></HEAD>"
          << "<BODY>"
-         << "File:" << htmlEscape(fileName) << "<br/><br/>\n"
+         // The page's own name: the pages of a run sit together, wherever
+         // the run was made, and a page never shows the machine's folders.
+         << "File:" << htmlEscape(std::filesystem::path(fileName).filename().string()) << "<br/><br/>\n"
          << "<strong>Summary of Patient Activities</strong><br/>\n"
          << "<br/><table border=\"0\">";
     for (const auto& actor : summaries)

@@ -16,9 +16,9 @@ bool FolderDetectionRun::open(const FolderReplayLine& line, DepthChain& chain, M
 
     std::cout << "\nKinect Images Path:" << line.frames;
     getFileList(line.frames, entries);
-    chain.xml->setOutputXML(line.configDir + "/DescriptionBasedEventRecognition/xml1.xml");
-    xmlLog.reset(new MobileXmlLog(chain.xml.get()));
     retrieveApplicationParameters(line.configDir + "/appParameters.txt", settings);
+    chain.xml->setOutputXML(runOutputFolder(line.configDir, settings) + "xml1.xml");
+    xmlLog.reset(new MobileXmlLog(chain.xml.get()));
 
     displays.reset(new ReplayDisplays);
     displays->showView(QStringLiteral("DescriptionBasedEventRecognition"));

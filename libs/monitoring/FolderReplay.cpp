@@ -4,6 +4,8 @@
 #include "monitoring/SampleConfiguration.h"
 #include "monitoring/StartIndex.h"
 
+#include "ProgramHelp.h"
+
 #include <iostream>
 #include <string>
 
@@ -13,6 +15,12 @@ const char* const FolderReplayUsage =
 
 bool parseFolderReplayLine(int argc, const char* const* argv, FolderReplayLine& line)
 {
+    exitOnHelp(argc, argv,
+               "usage: " + programName(argv) +
+                   " <configuration folder> <frame folder/> [<first index>]\n"
+                   "Replays a folder of recorded frames, from the index given, through the monitoring chain\n"
+                   "(the XML programs take the actors of a mobile-object file instead of detecting them).\n" +
+                   sampleConfigurationHint());
     if (argc < 3 || (argc > 3 && !parseStartIndex(argv[3], line.firstIndex))) {
         std::cout << FolderReplayUsage << sampleConfigurationHint();
         return false;

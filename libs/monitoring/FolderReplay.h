@@ -19,7 +19,8 @@ struct FolderReplayLine
 
 // Reads the command line (parseStartIndex for the index). False, with the
 // usage text and the sample configuration's hint on the standard output,
-// when a folder is missing or the index is refused.
+// when a folder is missing or the index is refused. With "--help" or "-h"
+// among the arguments, prints the usage and ends the program with status 0.
 bool parseFolderReplayLine(int argc, const char* const* argv, FolderReplayLine& line);
 
 // A line break, 84 full stops, "FRAME:" and the number, without a line

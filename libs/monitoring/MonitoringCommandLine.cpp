@@ -1,7 +1,17 @@
 #include "monitoring/MonitoringCommandLine.h"
 
+#include "monitoring/SampleConfiguration.h"
+
+#include "ProgramHelp.h"
+
 MonitoringCommandLine MonitoringCommandLine::parse(int argc, const char* const* argv, bool kinectSwitch)
 {
+    exitOnHelp(argc, argv,
+               "usage: " + programName(argv) + " <configuration folder> [<recording location>] [-flip|-flipx|-flipy]" +
+                   " [-no_rgb_recording]" + (kinectSwitch ? " [-kinect]" : "") +
+                   "\nRuns on a depth camera, recording its frames to the location given (whose folder must\n"
+                   "exist). Without a camera it waits for one, printing \"waiting ...\", until it is stopped.\n" +
+                   sampleConfigurationHint());
     MonitoringCommandLine line;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i] ? argv[i] : "";

@@ -20,7 +20,8 @@ struct MonitoringCommandLine
 
     // The switches accepted: the flip switches and "-no_rgb_recording"
     // always, "-kinect" when kinectSwitch is set (elsewhere "-kinect" is an
-    // ordinary argument).
+    // ordinary argument). With "--help" or "-h" among the arguments, prints
+    // the usage and ends the program with status 0.
     static MonitoringCommandLine parse(int argc, const char* const* argv, bool kinectSwitch);
 
     // The configuration folder, or empty when there is none.

@@ -30,6 +30,7 @@ struct MonitoringSettings
     std::string pathEventSummary;
     std::string summaryGenerationTriggerEvent;
     std::string pathToReadXML1;
+    std::string pathToStoreOutputs; // see runOutputFolder()
     bool showGUI = true;
     std::string listContextualZonesRemovedPlanComputation;
     std::string messageFormat = "NOPATIENTID";

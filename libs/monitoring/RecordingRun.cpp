@@ -27,7 +27,7 @@ bool RecordingRun::open(const ReplayCommandLine& line, vyrAbstractProcessDataFlo
         afterOptions();
     mroLogger::instance()->write(0, QStringLiteral("\n the directory\"") + reader.getDir() + QStringLiteral("\""));
 
-    chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
+    chain.xml->setOutputXML(runOutputFolder(cfg, settings) + "xml1.xml");
     xmlLog = std::make_unique<MobileXmlLog>(chain.xml.get());
     displays->showTimeline();
     return startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary);

@@ -4,6 +4,8 @@
 #include "monitoring/StampText.h"
 #include "vyrAbstractProcessDataFlowReader.h"
 
+#include "ProgramHelp.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,18 @@ bool isStampOption(const char* argument)
     return std::strcmp(argument, "-start") == 0 || std::strcmp(argument, "-stop") == 0;
 }
 
+// The usage asked for with "--help" or "-h": the line's form, then where
+// the sample configuration is; the program then ends.
+void exitOnReplayHelp(int argc, const char* const* argv, const char* arguments)
+{
+    exitOnHelp(argc, argv,
+               "usage: " + programName(argv) + " <configuration folder> <recording folder> " + arguments +
+                   "\nReplays a compressed RGB-D recording (from the start stamp to the stop stamp, both optional)"
+                   "\nthrough people detection, tracking and event recognition. A stamp is written as\n"
+                   "2014-05-12T10-05-07.042; a shorter one leaves the later fields at 0.\n" +
+                   sampleConfigurationHint());
+}
+
 } // namespace
 
 bool ReplayCommandLine::takeFolders(int argc, const char* const* argv)
@@ -37,6 +51,7 @@ bool ReplayCommandLine::takeFolders(int argc, const char* const* argv)
 
 bool ReplayCommandLine::parseOptions(int argc, const char* const* argv)
 {
+    exitOnReplayHelp(argc, argv, "[-start <stamp>] [-stop <stamp>] [-debug] [-no_rgb_recorded]");
     if (!takeFolders(argc, argv))
         return false;
     for (int i = 0; i < argc; ++i) {
@@ -60,6 +75,7 @@ bool ReplayCommandLine::parseOptions(int argc, const char* const* argv)
 
 bool ReplayCommandLine::parsePositional(int argc, const char* const* argv)
 {
+    exitOnReplayHelp(argc, argv, "[<start stamp> [<stop stamp>]]");
     if (!takeFolders(argc, argv))
         return false;
     startGiven = argc > 3;

@@ -33,6 +33,8 @@ public:
     // caller prints its usage text, with fewer than two arguments or when a
     // "-start" or "-stop" has no stamp after it (it is the last argument, or
     // the next one begins with "-").
+    // With "--help" or "-h" among the arguments, both parsers print the
+    // usage and end the program with status 0.
     bool parseOptions(int argc, const char* const* argv);
 
     // The configuration folder, the recording folder, then an optional start

@@ -387,12 +387,12 @@ const std::vector<std::string>& walkingTableColumns()
     return columns;
 }
 
-void openWalkingTables(const std::string& configDir, const std::string& runStamp, const std::string& cumulativePath)
+void openWalkingTables(const std::string& outputFolder, const std::string& runStamp, const std::string& cumulativePath)
 {
     if (walkinfo.is_open())
         walkinfo.close();
     walkinfo.clear();
-    walkinfo.open(configDir + "DescriptionBasedEventRecognition/walkingInfo_" + runStamp + ".csv",
+    walkinfo.open(outputFolder + "walkingInfo_" + runStamp + ".csv",
                   std::ios::out | std::ios::trunc);
     const std::vector<std::string>& columns = walkingTableColumns();
     for (std::size_t i = 0; i < columns.size(); ++i)

@@ -39,10 +39,11 @@ constexpr int kWalkingCentroidCellsPerTask = 5;
 // The 47 column names of the run table, in order.
 const std::vector<std::string>& walkingTableColumns();
 
-// Start of a run: creates configDir + "DescriptionBasedEventRecognition/walkingInfo_" + runStamp + ".csv"
-// with its header line, opens cumulativePath for appending, and starts the
-// row of each with the run stamp and ",".
-void openWalkingTables(const std::string& configDir, const std::string& runStamp, const std::string& cumulativePath);
+// Start of a run: creates outputFolder + "walkingInfo_" + runStamp + ".csv"
+// (outputFolder ends with "/"; runOutputFolder() gives a run's) with its
+// header line, opens cumulativePath for appending, and starts the row of
+// each with the run stamp and ",".
+void openWalkingTables(const std::string& outputFolder, const std::string& runStamp, const std::string& cumulativePath);
 
 // End of a run: files the events still waiting, measures the filed
 // attempts, writes the tables and sends the result message of the complete

@@ -276,9 +276,11 @@ bool SceneGenerator::run(const Options& o, QString* error)
             renderFrame(k, int(c), image, truth);
             m_renderSeconds += timer.nsecsElapsed() * 1e-9;
             ++m_renderedFrames;
-            if (o.frames && !SceneWriter::writeFrameFolder(co.dir + "/frames", k, stamp, image.depth, image.colour))
+            const SceneDescription::Camera& camera = m_renderers[c]->camera();
+            if (o.frames && !SceneWriter::writeFrameFolder(co.dir + "/frames", k, stamp, image.depth, image.colour, &camera))
                 return fail("cannot write frame " + QString::number(k) + " in " + co.dir + "/frames");
-            if (o.recorder && !SceneWriter::writeRecorderFolder(co.dir + "/recorder", k, image.depth, image.colour))
+            if (o.recorder
+                && !SceneWriter::writeRecorderFolder(co.dir + "/recorder", k, image.depth, image.colour, &camera))
                 return fail("cannot write frame " + QString::number(k) + " in " + co.dir + "/recorder");
             if (o.labels
                 && !SceneWriter::writeLabels(co.dir + "/labels", k, identifiers(image.measured),

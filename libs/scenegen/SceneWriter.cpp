@@ -84,11 +84,22 @@ QString SceneWriter::stampText(const QDateTime& t)
     return t.toString("yyyyMMddhhmmsszzz");
 }
 
+bool SceneWriter::writeCalibration(const QString& folder, const SceneDescription::Camera& camera)
+{
+    cv::FileStorage fs((folder + "/calibration.yml").toLocal8Bit().toStdString(), cv::FileStorage::WRITE);
+    if (!fs.isOpened())
+        return false;
+    const cv::Mat k = (cv::Mat_<double>(3, 3) << camera.fx, 0, camera.cx, 0, camera.fy, camera.cy, 0, 0, 1);
+    fs << "depth_intrinsics" << k;
+    fs.release();
+    return true;
+}
+
 bool SceneWriter::writeFrameFolder(const QString& root, int frame, const QDateTime& stamp, const cv::Mat& depthMm,
-                                   const cv::Mat& colourBgr)
+                                   const cv::Mat& colourBgr, const SceneDescription::Camera* camera)
 {
     const QString raw = frameFolder(root, frame) + "/raw";
-    if (!QDir().mkpath(raw))
+    if (!QDir().mkpath(raw) || (camera && !writeCalibration(raw, *camera)))
         return false;
     if (!writeDepthRaw(raw + "/depth.raw", depthMm))
         return false;
@@ -105,10 +116,11 @@ bool SceneWriter::writeLabels(const QString& root, int frame, const cv::Mat& mea
            && cv::imwrite((root + "/silhouette" + number + ".png").toLocal8Bit().toStdString(), seenIds);
 }
 
-bool SceneWriter::writeRecorderFolder(const QString& root, int frame, const cv::Mat& depthMm, const cv::Mat& colourBgr)
+bool SceneWriter::writeRecorderFolder(const QString& root, int frame, const cv::Mat& depthMm, const cv::Mat& colourBgr,
+                                      const SceneDescription::Camera* camera)
 {
     const QString folder = frameFolder(root, frame);
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder) || (camera && !writeCalibration(folder, *camera)))
         return false;
     cv::Mat rgba;
     cv::cvtColor(colourBgr, rgba, cv::COLOR_BGR2BGRA); // written by OpenCV as an RGBA PNG, alpha 255

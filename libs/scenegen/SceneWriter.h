@@ -26,11 +26,18 @@ public:
     static float metresFromMillimetres(int mm);
 
     // Monitoring programs' frame folder: root/view%08d/raw/depth.raw and
-    // root/view%08d/raw/color<YYYYMMDDhhmmssmmm>.png.
+    // root/view%08d/raw/color<YYYYMMDDhhmmssmmm>.png; with a camera, also
+    // its calibration.yml there (writeCalibration).
     static bool writeFrameFolder(const QString& root, int frame, const QDateTime& stamp, const cv::Mat& depthMm,
-                                 const cv::Mat& colourBgr);
-    // Recorder's frame folder: root/view%08d/colour.png (RGBA) and depth.raw.
-    static bool writeRecorderFolder(const QString& root, int frame, const cv::Mat& depthMm, const cv::Mat& colourBgr);
+                                 const cv::Mat& colourBgr, const SceneDescription::Camera* camera = nullptr);
+    // Recorder's frame folder: root/view%08d/colour.png (RGBA) and depth.raw;
+    // with a camera, also its calibration.yml there.
+    static bool writeRecorderFolder(const QString& root, int frame, const cv::Mat& depthMm, const cv::Mat& colourBgr,
+                                    const SceneDescription::Camera* camera = nullptr);
+    // The zone editor's camera file, folder + "/calibration.yml": the depth
+    // camera's 3 x 3 intrinsic matrix "depth_intrinsics" (fx, fy, cx, cy in
+    // pixels), which the editor needs beside an image to save its zones.
+    static bool writeCalibration(const QString& folder, const SceneDescription::Camera& camera);
     static QString stampText(const QDateTime& t); // YYYYMMDDhhmmssmmm
     // Label images of a frame, 16-bit PNGs of person identifiers (0: no
     // person): root/label%08d.png where the depth measures the person,

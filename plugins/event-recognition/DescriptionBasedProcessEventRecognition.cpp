@@ -9,12 +9,14 @@
 #include "CSEngine.h"
 #include "CSString.h"
 #include "mroAbstractProcessFactory.h"
+#include "mroPluginManager.h"
 #include "vyrDataContext.h"
 #include "vyrLog.h"
 #include "vyrNestingDepth.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <opencv2/core.hpp>
 
@@ -380,11 +382,16 @@ void DescriptionBasedProcessEventRecognition::init()
 {
     std::cout << "\n" << TypeName << "::init()";
     readEngineParametersFromFile(d_func()->parameterFile);
-    std::cout << "OperatorPath:" << m_operatorPluginPath << std::endl;
+    // A relative operator folder is found as the process plug-ins are, from
+    // the program's location (or VYR_PLUGIN_PATH), whatever the working folder.
+    const std::string operatorFolder =
+        QFile::encodeName(mroPluginManager::instance()->locate(QFile::decodeName(m_operatorPluginPath.c_str())))
+            .toStdString();
+    std::cout << "OperatorPath:" << operatorFolder << std::endl;
     if (!engine)
         return; // a copied process has no engine to set up
 
-    engine->m_operatorPluginPath = m_operatorPluginPath;
+    engine->m_operatorPluginPath = operatorFolder;
     engine->setAllOperators();
     engine->m_debug = m_debug;
     engine->m_bayesianRatio = m_bayesianRatio;
@@ -450,6 +457,15 @@ void DescriptionBasedProcessEventRecognition::checkConfiguration(const std::stri
     if (!m_parameterFileProblem.empty())
         setConfigurationError("the event-recognition parameter file " + d_func()->parameterFile + " " +
                               m_parameterFileProblem);
+    else if ((!engine->m_allScenarios || engine->m_allScenarios->m_scenariosByType.empty()) &&
+             engine->m_operators.empty())
+        // The models name operators: without any, none is read. The missing
+        // operators are the cause to name first.
+        setConfigurationError("no operator plug-in in " + engine->m_operatorPluginPath +
+                              (QFileInfo(QFile::decodeName(engine->m_operatorPluginPath.c_str())).isDir()
+                                   ? std::string()
+                                   : std::string(" (the folder does not exist)")) +
+                              ", so the scenario model list " + models + " gives no scenario model to recognise");
     else if (!engine->m_allScenarios || engine->m_allScenarios->m_scenariosByType.empty())
         setConfigurationError("the scenario model list " + models + " gives no scenario model to recognise");
     else

@@ -151,7 +151,8 @@ private:
     void makeContextAgents();
     // Refuses a configuration that cannot recognise anything (see
     // configurationError()): a parameter file that could not be read, or no
-    // scenario model.
+    // scenario model (named with its first cause, an operator folder with no
+    // operator plug-in, when that is why).
     void checkConfiguration(const std::string& models);
     // Makes the event log ready once the configuration has been read and the
     // engine has models to recognise, and reports a log that cannot be

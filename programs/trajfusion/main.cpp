@@ -7,12 +7,19 @@
 
 #include "mroLogger.h"
 #include "mroPluginManager.h"
+#include "ProgramHelp.h"
 
 #include <QApplication>
 #include <QDebug>
 
 int main(int argc, char** argv)
 {
+    exitOnHelp(argc, argv,
+               "usage: trajfusion <start frame> <detection parameter folder> <root folder/> <recording of camera 0>\n"
+               "                  <recording of camera 1 (reference)>\n"
+               "Processes two recorded cameras side by side in a window; a key press matches and fuses\n"
+               "their trajectories. <root folder>/initVideo1/ and initVideo2/ hold each camera's\n"
+               "vyr_context.xml and paramTracking.txt.\n");
     TrajFusionStartUp::Arguments arguments;
     if (!TrajFusionStartUp::parse(argc, argv, arguments)) {
         TrajFusionStartUp::readme(argc);

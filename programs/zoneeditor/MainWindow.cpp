@@ -451,13 +451,47 @@ bool MainWindow::saveContext()
                              QMessageBox::Ok);
         return false;
     }
-    if (xmlManager->readCameraParameters(imageFolder) && xmlManager->saveContext(name, zones, depthMap)) {
-        QMessageBox::information(this, tr("Context file saved"), tr("The context file has been correctly saved!"),
+    // Only closed zones are saved: the others are named before anything is
+    // written, and the user chooses.
+    QStringList open;
+    for (const Zone& zone : zones)
+        if (!zone.closed)
+            open << zone.name;
+    if (!open.isEmpty() &&
+        QMessageBox::question(this, tr("Zones not closed"),
+                              tr("These zones are not closed and would not be saved: %1.\n"
+                                 "Save the closed zones only?")
+                                  .arg(open.join(QStringLiteral(", "))),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    // Zones are saved in camera space: the camera's parameters come from
+    // "calibration.yml" beside the image.
+    const QString calibration = QDir(imageFolder.isEmpty() ? QDir::currentPath() : imageFolder)
+                                    .filePath(QStringLiteral("calibration.yml"));
+    if (!xmlManager->readCameraParameters(imageFolder)) {
+        QMessageBox::warning(
+            this, tr("Error"),
+            tr("An error occured while saving the context file!\n\n"
+               "Saving needs the depth camera's parameters in %1, beside the image: an OpenCV storage file "
+               "(YAML or XML) holding the 3 x 3 matrix \"depth_intrinsics\" (fx, 0, cx; 0, fy, cy; 0, 0, 1, in "
+               "pixels). That file is missing or cannot be read.\n"
+               "The scene generator writes one beside each frame of a generated scene "
+               "(vyr-scenegen <scene.json> -o <folder> --frames).")
+                .arg(calibration),
+            QMessageBox::Ok);
+        return false;
+    }
+    if (xmlManager->saveContext(name, zones, depthMap)) {
+        QMessageBox::information(this, tr("Context file saved"),
+                                 open.isEmpty() ? tr("The context file has been correctly saved!")
+                                                : tr("The context file has been correctly saved!\n"
+                                                     "Not saved, not closed: %1.")
+                                                      .arg(open.join(QStringLiteral(", "))),
                                  QMessageBox::Ok);
         contextSaved = true;
         return true;
     }
-    QMessageBox::warning(this, tr("Error"), tr("An error occured while saving the context file!"),
+    QMessageBox::warning(this, tr("Error"), tr("An error occured while saving the context file!\n%1 cannot be written.").arg(name),
                          QMessageBox::Ok);
     return false;
 }

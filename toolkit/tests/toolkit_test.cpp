@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
@@ -124,6 +125,46 @@ TEST(PluginManager, DefaultFolderIsPluginsBesideTheProgramFolder)
     const QStringList paths = mroPluginManager::instance()->paths();
     ASSERT_EQ(paths.size(), 1);
     EXPECT_EQ(paths.front(), QDir::cleanPath(QStringLiteral(VYR_BUILD_DIR "/plugins")));
+}
+
+// A folder named relative to the program (the operator plug-ins') is taken
+// beside the plug-in folder, never in the working folder.
+TEST(PluginManager, LocatesFoldersFromTheProgramNotTheWorkingFolder)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir(other.path()).mkpath(QStringLiteral("plugins/operators")));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(other.path())); // "plugins/operators" exists here too
+    auto* manager = mroPluginManager::instance();
+    struct Case
+    {
+        const char* pluginPath; // VYR_PLUGIN_PATH; null: unset
+        QString name;
+        QString located;
+    };
+    const QString build = QDir::cleanPath(QStringLiteral(VYR_BUILD_DIR));
+    const Case cases[] = {
+        {nullptr, QStringLiteral("plugins/operators"), build + QStringLiteral("/plugins/operators")},
+        {nullptr, QStringLiteral("/elsewhere/operators"), QStringLiteral("/elsewhere/operators")},
+        {nullptr, QString(), QString()},
+        // With the override: beside the first of its folders that holds the
+        // name, else beside the program's own; when none holds it, beside
+        // the first one.
+        {"/nonexistent/plugins:" VYR_BUILD_DIR "/plugins", QStringLiteral("plugins/operators"),
+         build + QStringLiteral("/plugins/operators")},
+        {"/nonexistent/plugins", QStringLiteral("plugins/operators"), build + QStringLiteral("/plugins/operators")},
+        {"/nonexistent/plugins", QStringLiteral("no/such"), QStringLiteral("/nonexistent/no/such")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + " with " + (c.pluginPath ? c.pluginPath : "no VYR_PLUGIN_PATH"));
+        if (c.pluginPath)
+            ::setenv("VYR_PLUGIN_PATH", c.pluginPath, 1);
+        else
+            ::unsetenv("VYR_PLUGIN_PATH");
+        EXPECT_EQ(manager->locate(c.name), c.located);
+    }
+    ::unsetenv("VYR_PLUGIN_PATH");
+    QDir::setCurrent(before);
 }
 
 TEST(ProcessCopy, CopiesTheToolkitPart)

@@ -28,7 +28,30 @@ const char* postureEvent(BodyModel::Posture posture)
     return "Standing";
 }
 
+// The first zone of the scene holding the floor point under p; empty in none.
+std::string zoneAt(const SceneDescription& scene, const Vec3& p)
+{
+    for (const SceneDescription::Zone& z : scene.zones)
+        if (WalkingTruth::inZone(z, p.x, p.y))
+            return z.name.toStdString();
+    return std::string();
+}
+
 } // namespace
+
+std::vector<ActivityAgreement::FrameTruth> ActivityAgreement::frameTruth(const SceneDescription& scene)
+{
+    std::vector<FrameTruth> truth;
+    if (scene.people.empty())
+        return truth;
+    const BodyModel body(scene, scene.people.front(), 0);
+    const int count = scene.frameCount();
+    for (int n = 0; n < count; ++n) {
+        const BodyModel::Pose pose = body.poseAt(n / scene.fps);
+        truth.push_back({pose.present, postureEvent(pose.posture), zoneAt(scene, pose.pelvis)});
+    }
+    return truth;
+}
 
 void ActivityAgreement::extend(std::vector<Period>& periods, const std::string& name, double t, double frameSeconds)
 {
@@ -131,12 +154,6 @@ ActivityAgreement::ActivityAgreement(const SceneDescription& scene,
     std::vector<BodyModel::Pose> poses;
     for (int n = 0; n < count; ++n)
         poses.push_back(body.poseAt(n / scene.fps));
-    const auto zoneAt = [&scene](const Vec3& p) {
-        for (const SceneDescription::Zone& z : scene.zones)
-            if (WalkingTruth::inZone(z, p.x, p.y))
-                return z.name.toStdString();
-        return std::string();
-    };
 
     // The body between two postures: within a run of frames of one action
     // that begins in one posture and ends in another, the frames whose
@@ -166,7 +183,7 @@ ActivityAgreement::ActivityAgreement(const SceneDescription& scene,
         const double t = scene.start.msecsTo(scene.frameTime(n)) / 1000.0;
         ++frames;
         const std::string posture = postureEvent(pose.posture);
-        const std::string zone = zoneAt(pose.pelvis);
+        const std::string zone = zoneAt(scene, pose.pelvis);
         extend(m_postures, posture, t, frameSeconds);
         if (!zone.empty())
             extend(m_visits, zone, t, frameSeconds);

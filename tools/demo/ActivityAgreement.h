@@ -50,6 +50,16 @@ public:
                       const std::map<unsigned, std::string>& zones, const std::set<int>* seen = nullptr,
                       double hold = 0);
 
+    // What the scene's first person does at each frame: whether the person
+    // is in the room, the posture's event name and the zone holding the
+    // floor point under the pelvis (empty in none), by frame number.
+    struct FrameTruth
+    {
+        bool present = false;
+        std::string posture, zone;
+    };
+    static std::vector<FrameTruth> frameTruth(const SceneDescription& scene);
+
     // The frames in which the camera sees the first person of a scene, from
     // the generator's truth table ("groundtruth.csv": the columns "frame",
     // "id" and "visible_pixels"); empty when the file cannot be read.

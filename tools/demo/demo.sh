@@ -11,6 +11,10 @@
 #
 #   tools/demo/demo.sh <build-dir>
 set -euo pipefail
+# --help or -h: the comment above is the usage.
+for argument in "$@"; do
+  [[ "$argument" == "--help" || "$argument" == "-h" ]] && { sed -n '2,/^set -eu/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0; }
+done
 BUILD="$(cd "$1" && pwd)"
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 SCENE=walk-sit-leave
@@ -35,8 +39,7 @@ echo "demo: replaying $SCENE with patientMonitorFlow: people detection, tracking
   tail -20 "$OUT/flow.log"
   exit 1
 }
-ACTORS="$RECOGNITION/xml1.xml"
-cp "$ACTORS" "$OUT/xml1.xml"
+ACTORS="$OUT/xml1.xml"
 FRAMES=$(grep -c 'FRAME:' "$OUT/flow.log" || true)
 # Frames whose mobile-object entry holds somebody.
 framesWithPeople() { awk '/<MobFrame/ { frame = 1 } /<Mobile / { if (frame) { n++; frame = 0 } } END { print n + 0 }' "$1"; }
@@ -46,9 +49,11 @@ TRUE_FRAMES=$(framesWithPeople "$SAMPLE/mobiles.xml")
 echo "demo: $FRAMES frames replayed; a person was detected and tracked in $WITH_PEOPLE of them"
 echo "      (the scene shows one in $TRUE_FRAMES), under $PEOPLE tracker identifier(s)"
 
-# The same actors, read back from the program's mobile-object file, through
-# the same event recognition, with the RGB-D view rendered to pictures.
-"$BUILD/bin/vyr-demo-chain" "$CONFIG" "$SAMPLE" "$OUT" "$ACTORS" < /dev/null > "$OUT/chain.log" 2>&1 || {
+# The run's tracked people (its mobile-object file) and events (its event
+# log) drawn frame by frame on the RGB-D view, rendered to pictures with the
+# scene's truth beside them.
+"$BUILD/bin/vyr-demo-chain" "$CONFIG" "$SAMPLE" "$OUT" "$ACTORS" --scene "$ROOT/testdata/scenes/$SCENE.json" \
+  < /dev/null > "$OUT/chain.log" 2>&1 || {
   tail -20 "$OUT/chain.log"
   exit 1
 }
@@ -80,8 +85,10 @@ echo "      the detection and tracking:"
 echo "demo: run summary pages in $OUT/summaries:"
 ls "$OUT/summaries" | sed 's/^/  /'
 echo "demo: event log $OUT/events.xml, tracked people $OUT/xml1.xml, program trace $OUT/flow.log,"
-echo "demo: pictures in $OUT: the RGB-D view with the zones and the tracked people (boxes, identifiers,"
-echo "      heights) on the colour image (frame*_rgbd.png) and on the depth image (frame*_depth.png)"
+echo "demo: pictures in $OUT: the RGB-D view with the zones, the events standing at that frame and the tracked"
+echo "      people (boxes, trajectories, identifiers, heights, speeds), with the scene's true posture and zone"
+echo "      beside it (frame*_rgbd.png), the same on the depth image (frame*_depth.png), the event timeline"
+echo "      (frame*_timeline.png)"
 
 # The walking test: the walking scene (a patient walks 4 m twice at a usual
 # pace, then twice while doing a second task) through patientMonitorFlowGait,
@@ -100,7 +107,18 @@ echo "      at 0.8 m/s with a second task)"
 echo "demo: the walking test, what the run recognised and measured beside what the scene did (the attempts from"
 echo "      the last frame in the zone left to the first frame in the zone reached; per task each measure of the"
 echo "      run table, from the feet and from the centroid, against the scene's walk over the same attempts):"
-"$BUILD/bin/vyr-demo-truth" walking "$ROOT/testdata/scenes/walking-test.json" "$WALK_OUT/events.xml" \
-  "$WALK_OUT/config/DescriptionBasedEventRecognition"
-echo "demo: walking tables in $WALK_OUT/config/DescriptionBasedEventRecognition/walkingInfo_*.csv and"
+"$BUILD/bin/vyr-demo-truth" walking "$ROOT/testdata/scenes/walking-test.json" "$WALK_OUT/events.xml" "$WALK_OUT"
+echo "demo: walking tables in $WALK_OUT/walkingInfo_*.csv and"
 echo "      $WALK_OUT/TotalWalkingInfo_DataFlow.csv, program trace $WALK_OUT/gait.log"
+# One picture of the walking test: its last frame, with the attempts and
+# measures of the run beside the scene's.
+WALK_PICTURES="$WALK_OUT/pictures"
+mkdir -p "$WALK_PICTURES"
+cp "$WALK_OUT/events.xml" "$WALK_PICTURES/events.xml"
+"$BUILD/bin/vyr-demo-chain" "$WALK_OUT/config" "$WALK_SAMPLE" "$WALK_PICTURES" "$WALK_OUT/xml1.xml" \
+  --scene "$ROOT/testdata/scenes/walking-test.json" --walking "$WALK_OUT" < /dev/null > "$WALK_PICTURES/chain.log" 2>&1 || {
+  tail -20 "$WALK_PICTURES/chain.log"
+  exit 1
+}
+LAST_WALK_PICTURE=$(ls "$WALK_PICTURES"/frame*_rgbd.png | tail -1)
+echo "demo: the walking test's last frame with the measured attempts beside the scene's: $LAST_WALK_PICTURE"

@@ -3,13 +3,18 @@
 # monitoring programs (programs/monitoring/config-example/) with the
 # committed detection models, the scene's own context, the built operator
 # plug-ins, and every output in the given folder: the event log
-# <output folder>/events.xml (events of every level) and the run summaries
-# in <output folder>/summaries/. The displays are off; the ground plane of
+# <output folder>/events.xml (events of every level), the run summaries
+# in <output folder>/summaries/, the tracked people (xml1.xml) and the
+# walking tables (walkingInfo_*.csv). The displays are off; the ground plane of
 # the scene corrects the people's positions and heights. The configuration
 # is written to <output folder>/config.
 #
 #   tools/demo/sample-config.sh <build-dir> <sample camera folder> <output folder>
 set -euo pipefail
+# --help or -h: the comment above is the usage.
+for argument in "$@"; do
+  [[ "$argument" == "--help" || "$argument" == "-h" ]] && { sed -n '2,/^set -eu/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0; }
+done
 [ $# -eq 3 ] || { echo "usage: $0 <build-dir> <sample camera folder> <output folder>" >&2; exit 2; }
 BUILD="$(cd "$1" && pwd)"
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -32,4 +37,5 @@ sed -i -e "s|<OperatorPluginPath>.*</OperatorPluginPath>|<OperatorPluginPath>\"$
 sed -i -e 's|^ShowGUI: .*|ShowGUI: 0|' \
        -e 's|^EnableAdjustOfPhysicalObjectsByPlanEquation: .*|EnableAdjustOfPhysicalObjectsByPlanEquation: 1|' \
        -e "s|^PathToStoreEventSummary: .*|PathToStoreEventSummary: \"$out/summaries/\"|" \
+       -e "s|^PathToStoreOutputs: .*|PathToStoreOutputs: \"$out/\"|" \
        "$config/appParameters.txt"

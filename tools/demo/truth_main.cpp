@@ -22,6 +22,7 @@
 #include "SceneDescription.h"
 #include "WalkingComparison.h"
 #include "WalkingRunTable.h"
+#include "ProgramHelp.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -33,6 +34,10 @@
 
 int main(int argc, char** argv)
 {
+    const char* const usage =
+        "usage: vyr-demo-truth activities [--hold <seconds>] <scene.json> <events.xml> [groundtruth.csv]\n"
+        "       vyr-demo-truth walking <scene.json> <events.xml> <recognition folder>\n";
+    exitOnHelp(argc, argv, usage);
     QCoreApplication application(argc, argv);
     // The option, wherever it stands; the rest by position.
     std::vector<char*> args;
@@ -53,9 +58,7 @@ int main(int argc, char** argv)
     const bool walking = mode == QLatin1String("walking");
     if ((mode != QLatin1String("activities") && !walking) || (walking ? argc != 5 : argc < 4 || argc > 5) ||
         !holdRead) {
-        std::cerr << "usage: vyr-demo-truth activities [--hold <seconds>] <scene.json> <events.xml> [groundtruth.csv]\n"
-                     "       vyr-demo-truth walking <scene.json> <events.xml> <recognition folder>"
-                  << std::endl;
+        std::cerr << usage << std::flush;
         return 2;
     }
     SceneDescription scene;

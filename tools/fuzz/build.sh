@@ -18,6 +18,10 @@
 # stops at its first finding; the script then ends with a non-zero status
 # and names the input.
 set -euo pipefail
+# --help or -h: the comment above is the usage.
+for argument in "$@"; do
+  [[ "$argument" == "--help" || "$argument" == "-h" ]] && { sed -n '2,/^set -eu/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0; }
+done
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 REPO=$(cd "$HERE/../.." && pwd)

@@ -17,6 +17,10 @@
 # asked for with other options (or the same ones in another order) is
 # rendered again.
 set -euo pipefail
+# --help or -h: the comment above is the usage.
+for argument in "$@"; do
+  [[ "$argument" == "--help" || "$argument" == "-h" ]] && { sed -n '2,/^set -eu/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0; }
+done
 
 usage() {
     echo "usage: $0 <build-dir> [scene ...] [-- generator options]" >&2

@@ -17,6 +17,10 @@
 # opencv4. The targets are compiled stand-alone from the sources of
 # core/data and toolkit, with -fsanitize=fuzzer,address,undefined.
 set -euo pipefail
+# --help or -h: the comment above is the usage.
+for argument in "$@"; do
+  [[ "$argument" == "--help" || "$argument" == "-h" ]] && { sed -n '2,/^set -eu/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0; }
+done
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 DATA=$(cd "$HERE/.." && pwd)

@@ -11,6 +11,10 @@
 # fuzz/corpus. Crashing inputs are left in the output folder as crash-*;
 # replay one with: $OUT/mobile_object_xml_fuzzer crash-...
 set -eu
+# --help or -h: the comment above is the usage.
+for argument in "$@"; do
+  [[ "$argument" == "--help" || "$argument" == "-h" ]] && { sed -n '2,/^set -eu/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0; }
+done
 
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/.." && pwd)

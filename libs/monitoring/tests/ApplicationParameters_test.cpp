@@ -35,6 +35,7 @@ EnableEventSummaryMerge: 1
 PathToStoreEventSummary: "summaries/"
 SummaryGenerationTriggerEvent: "Leaves"
 PathToReadXML1: "xml1.xml"
+PathToStoreOutputs: "runs/"
 ShowGUI: 1
 ListContextualZonesRemovedPlanComputation: "bed,table"
 MessageFormat: "PATIENTID"
@@ -64,6 +65,7 @@ std::string settings(const MonitoringSettings& s)
     add("summaryPath", s.pathEventSummary);
     add("trigger", s.summaryGenerationTriggerEvent);
     add("xml1", s.pathToReadXML1);
+    add("outputs", s.pathToStoreOutputs);
     add("gui", std::to_string(s.showGUI));
     add("zones", s.listContextualZonesRemovedPlanComputation);
     add("format", s.messageFormat);
@@ -132,6 +134,7 @@ void allOn(MonitoringSettings& s)
     s.pathEventSummary = "summaries/";
     s.summaryGenerationTriggerEvent = "Leaves";
     s.pathToReadXML1 = "xml1.xml";
+    s.pathToStoreOutputs = "runs/";
 }
 
 // The settings the all-good file gives forms A and R, and forms B and X.
@@ -496,6 +499,32 @@ namespace {
 
 // The sample configuration is a plain folder: copied anywhere, by any means,
 // it holds every file its programs read (no link into the source tree).
+// Where a run writes the files it keeps beside its configuration: made
+// when named, the configuration's own folder for the recognition when not.
+TEST(RunOutputFolder, NamedFolderOrTheConfigurationsRecognitionFolder)
+{
+    QTemporaryDir dir;
+    const std::string cfg = dir.path().toStdString();
+    struct Case
+    {
+        std::string setting, folder;
+        bool made;
+    };
+    const Case cases[] = {
+        {"", cfg + "/DescriptionBasedEventRecognition/", false},
+        {"output/", cfg + "/output/", true},
+        {"runs/today", cfg + "/runs/today/", true},
+        {cfg + "/elsewhere", cfg + "/elsewhere/", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        MonitoringSettings s;
+        s.pathToStoreOutputs = c.setting;
+        EXPECT_EQ(runOutputFolder(cfg, s), c.folder);
+        EXPECT_EQ(QDir(QString::fromStdString(c.folder)).exists(), c.made);
+    }
+}
+
 TEST(SampleConfiguration, HoldsNoLinks)
 {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(sampleConfigurationFolder()))

@@ -490,7 +490,9 @@ TEST_F(EventSummaryRun, PageTextIsEscaped)
     SummaryTable summaries{{1, {{"A<b>", {1, 1., 0.}}}}};
     ConsoleOutput::of([&] { writeEventSummaryIntoHTMLFile(summaries, templatePath, folder + "page&.html"); });
     const std::string page = readFile(folder + "page&.html");
-    EXPECT_NE(page.find("File:" + folder + "page&amp;.html"), std::string::npos);
+    // The page names itself without the folder it was written to.
+    EXPECT_NE(page.find("File:page&amp;.html<br/>"), std::string::npos) << page;
+    EXPECT_EQ(page.find(folder), std::string::npos) << page;
     EXPECT_NE(page.find("<tr><td>\nA&lt;b&gt;</td><td>&nbsp;</td><td>x&amp;y</td><td>&quot;q&quot;</td></tr>"),
               std::string::npos)
         << page;

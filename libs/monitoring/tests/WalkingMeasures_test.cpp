@@ -102,7 +102,7 @@ protected:
     std::string run(const std::vector<std::pair<TestWalk, const char*>>& attempts)
     {
         return ConsoleOutput::of([&] {
-                   openWalkingTables(config, "2014-3-12_10-0-0", total);
+                   openWalkingTables(config + "DescriptionBasedEventRecognition/", "2014-3-12_10-0-0", total);
                    for (const auto& a : attempts)
                    {
                        a.first.record();

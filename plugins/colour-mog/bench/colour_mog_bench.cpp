@@ -33,6 +33,7 @@
 #include "MoGSegmentation.h"
 #include "ResidentMemory.h"
 #include "vyrDataImage.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -249,6 +250,8 @@ BENCHMARK(KNN_defaultThreads)->VYR_SCENES;
 
 int main(int argc, char** argv)
 {
+    startBenchmark(argc, argv,
+                        "The colour background subtraction beside OpenCV's MOG2 and KNN on rendered 640 x 480\ncolour sequences: time, memory and accuracy per frame, beside the goals.\n");
     return BesideMog2::main(argc, argv,
                             "Colour background subtraction beside MOG2 on the same 640 x 480 sequences (median "
                             "time per frame over the whole sequence)",

@@ -42,6 +42,7 @@
 #include "BesideMog2.h"
 #include "FrameTimes.h"
 #include "ResidentMemory.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -413,6 +414,8 @@ BENCHMARK(DepthModelAsDetected_2threads)->VYR_SCENES;
 
 int main(int argc, char** argv)
 {
+    startBenchmark(argc, argv,
+                        "The depth background model on rendered 640 x 480 rooms beside OpenCV's MOG2: time,\nmemory and foreground share per frame, beside the goal.\n");
     return BesideMog2::main(argc, argv,
                             "Depth background model beside MOG2 on the same 640 x 480 frames (median time per "
                             "frame; every pixel learns every frame, but in the rows \"(detector)\", where "

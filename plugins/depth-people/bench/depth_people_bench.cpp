@@ -38,6 +38,7 @@
 #include "training-scenes/TrainingScenes.h"
 #include "ProcessPlugins.h"
 #include "vyrDataPhysicalObject.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -274,4 +275,4 @@ const int registered = registerAll();
 
 } // namespace
 
-BENCHMARK_MAIN();
+VYR_BENCHMARK_MAIN("The whole people detection with its committed models on held-out care-room scenes per\nsituation: accuracy, identity, time per frame and memory.\n")

@@ -10,6 +10,7 @@
 #include "DepthSegmentation.h"
 #include "SceneGenerator.h"
 #include "TDepthBgSub.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -165,4 +166,4 @@ void FloodFill(benchmark::State& state)
 BENCHMARK(Segmentation)->Args({1, 1})->Args({3, 1})->Args({3, 2})->Unit(benchmark::kMillisecond);
 BENCHMARK(FloodFill)->Args({1, 1})->Args({3, 1})->Args({3, 2})->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+VYR_BENCHMARK_MAIN("The depth region growing beside cv::floodFill.\n")

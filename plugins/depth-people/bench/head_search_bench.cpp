@@ -13,6 +13,7 @@
 #include "SceneGenerator.h"
 #include "TDepthBgSub.h"
 #include "TemplateHeadSearch.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -250,4 +251,4 @@ BENCHMARK(HeadSearchPerFrame)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeadSearchBySeeds)->Arg(1)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TemplateSearchBySeeds)->Arg(1)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+VYR_BENCHMARK_MAIN("The people detection's head search per frame and against the seed count.\n")

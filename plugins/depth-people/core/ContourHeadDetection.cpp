@@ -274,6 +274,13 @@ bool findClosestPoint(const TOMatrix<int>& labelMap, int label, const Pos& e, co
         e, i, o, [&](const Pos& q) { return contours::isBorderPoint(labelMap, label, q.x, q.y); }, d2, p);
 }
 
+bool hasClosestBorderpoints(const TOMatrix<int>& labelMap, int label, const Pos& e, const Pos& i, const Pos& o,
+                            int& d2)
+{
+    Pos p;
+    return findClosestPoint(labelMap, label, e, i, o, d2, p);
+}
+
 bool isGoodDirection(int k, const TOMatrix<int>& labelMap, int label, const Pos& pos, float b, float inner,
                      float outer, int& d2)
 {
@@ -284,8 +291,7 @@ bool isGoodDirection(int k, const TOMatrix<int>& labelMap, int label, const Pos&
     Pos o = probe(pos, outer, k);
     if (!labelMap.contains(o.x, o.y))
         o = e;
-    Pos p;
-    return findClosestPoint(labelMap, label, e, i, o, d2, p);
+    return hasClosestBorderpoints(labelMap, label, e, i, o, d2);
 }
 
 void constructHeadCenter(float r, const TOMatrix<int>& labelMap, int label, HeadCenter& c)

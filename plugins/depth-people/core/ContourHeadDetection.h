@@ -52,6 +52,10 @@ void removeHeadCentersWithNotSolidBody(const TOMatrix<int>& labelMap, int cx, in
 // with its squared distance; false when the segment crosses no border.
 bool findClosestPoint(const TOMatrix<int>& labelMap, int label, const Pos& e, const Pos& i, const Pos& o, int& dist2,
                       Pos& p);
+// Whether the segment from i to o crosses the label's border, dist2 the
+// squared distance from e of the crossing nearest to it.
+bool hasClosestBorderpoints(const TOMatrix<int>& labelMap, int label, const Pos& e, const Pos& i, const Pos& o,
+                            int& dist2);
 // Direction k of the circle of b pixels around pos: true when the silhouette
 // crosses the ring between inner and outer, dist2 the squared distance of
 // that crossing from the circle point.

@@ -120,6 +120,28 @@ void addPixel(const DepthPix& p, DepthObj& obj)
 
 namespace {
 
+// The neighbour (col, row) of a pixel of depth refDepth, in a label map
+// `width` wide, joins region id when it is foreground and less than maxStep
+// from that depth: it is labelled and queued. `Whole` as for grow().
+template <bool Whole>
+inline void addAdjascent(int maxStep, const TOMatrix<int>& depthMap, int width, int col, int row, int refDepth, int id,
+                         TOMatrix<int>& labelMap, std::vector<DepthPix>& queue)
+{
+    const std::size_t at = std::size_t(col) + std::size_t(row) * std::size_t(width);
+    if (!Whole && !depthMap.contains(col, row))
+        return;
+    if (!isForeground(Whole ? labelMap.data.data()[at] : labelMap.get(col, row)))
+        return;
+    const int d = Whole ? depthMap.data.data()[at] : depthMap.get(col, row);
+    if (std::abs(d - refDepth) < maxStep) {
+        queue.emplace_back(col, row, d);
+        if (Whole)
+            labelMap.data.data()[at] = id;
+        else
+            labelMap.set(col, row, id);
+    }
+}
+
 // Breadth-first growing of the region of (col, row), the queue a buffer of
 // the thread's kept from region to region and frame to frame. `Whole`: the
 // maps are known to hold width x height values each (the label map the size
@@ -137,7 +159,6 @@ void grow(int maxStep, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, i
     int* labels = labelMap.data.data();
     const auto at = [w](int c, int r) { return std::size_t(c) + std::size_t(r) * std::size_t(w); };
     const auto depthAt = [&](int c, int r) { return Whole ? depth[at(c, r)] : depthMap.get(c, r); };
-    const auto labelAt = [&](int c, int r) { return Whole ? labels[at(c, r)] : labelMap.get(c, r); };
     const auto setLabel = [&](int c, int r) {
         if (Whole)
             labels[at(c, r)] = id;
@@ -147,15 +168,7 @@ void grow(int maxStep, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, i
     queue.emplace_back(col, row, depthAt(col, row));
     setLabel(col, row);
     const auto visit = [&](int c, int r, int ref) {
-        if (!Whole && !depthMap.contains(c, r))
-            return;
-        if (!isForeground(labelAt(c, r)))
-            return;
-        const int d = depthAt(c, r);
-        if (std::abs(d - ref) < maxStep) {
-            queue.emplace_back(c, r, d);
-            setLabel(c, r);
-        }
+        addAdjascent<Whole>(maxStep, depthMap, w, c, r, ref, id, labelMap, queue);
     };
     for (std::size_t next = 0; next < queue.size(); ++next) {
         const DepthPix p = queue[next];

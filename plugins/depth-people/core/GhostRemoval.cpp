@@ -74,20 +74,35 @@ bool checkGhostBorderPoint(Pos n, Pos p, const TOMatrix<int>& depthMap, const TO
     return false;
 }
 
+bool isNotGhostBorderPoint(Pos p, const TOMatrix<int>& depthMap, int bgDepth)
+{
+    return depthMap.get(p.x, p.y) < bgDepth;
+}
+
+bool checkHorizontalGhostBorderPoint(Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, int width,
+                                     GhostBorderType& type)
+{
+    return p.x != 0 && p.x + 1 != width &&
+           (checkGhostBorderPoint(Pos(p.x - 1, p.y), p, depthMap, labelMap, type) ||
+            checkGhostBorderPoint(Pos(p.x + 1, p.y), p, depthMap, labelMap, type));
+}
+
+bool checkVerticalGhostBorderPoint(Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, int height,
+                                   GhostBorderType& type)
+{
+    return p.y != 0 && p.y != height - 1 &&
+           (checkGhostBorderPoint(Pos(p.x, p.y - 1), p, depthMap, labelMap, type) ||
+            checkGhostBorderPoint(Pos(p.x, p.y + 1), p, depthMap, labelMap, type));
+}
+
 GhostBorderType classifyGhostBorderPoint(Pos p, const TOMatrix<int>& depthMap, int bgDepth,
                                          const TOMatrix<int>& labelMap)
 {
-    if (depthMap.get(p.x, p.y) < bgDepth)
+    if (isNotGhostBorderPoint(p, depthMap, bgDepth))
         return NotGhostBorder;
     GhostBorderType type = UndecidedBorder;
-    const int w = labelMap.width, h = labelMap.height;
-    if (p.x != 0 && p.x + 1 != w &&
-        (checkGhostBorderPoint(Pos(p.x - 1, p.y), p, depthMap, labelMap, type) ||
-         checkGhostBorderPoint(Pos(p.x + 1, p.y), p, depthMap, labelMap, type)))
-        return type;
-    if (p.y != 0 && p.y != h - 1 &&
-        (checkGhostBorderPoint(Pos(p.x, p.y - 1), p, depthMap, labelMap, type) ||
-         checkGhostBorderPoint(Pos(p.x, p.y + 1), p, depthMap, labelMap, type)))
+    if (checkHorizontalGhostBorderPoint(p, depthMap, labelMap, labelMap.width, type) ||
+        checkVerticalGhostBorderPoint(p, depthMap, labelMap, labelMap.height, type))
         return type;
     return UndecidedBorder;
 }

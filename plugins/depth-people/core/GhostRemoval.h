@@ -61,6 +61,18 @@ bool isSteadyBehind(float focalLength, int firstDepth, int depth);
 // nothing (n outside the map, in p's region or without depth).
 bool checkGhostBorderPoint(Pos n, Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
                            GhostBorderType& type);
+// A point nearer than its background is no ghost's border.
+bool isNotGhostBorderPoint(Pos p, const TOMatrix<int>& depthMap, int bgDepth);
+// The pair test with the left, then the right neighbour; none for a point
+// on the left or right edge of a map `width` wide.
+bool checkHorizontalGhostBorderPoint(Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, int width,
+                                     GhostBorderType& type);
+// The pair test with the upper, then the lower neighbour; none for a point
+// on the top or bottom edge of a map `height` high.
+bool checkVerticalGhostBorderPoint(Pos p, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, int height,
+                                   GhostBorderType& type);
+// NotGhostBorder for a point nearer than its background; else the type the
+// horizontal, then the vertical pair tests give; else UndecidedBorder.
 GhostBorderType classifyGhostBorderPoint(Pos p, const TOMatrix<int>& depthMap, int bgDepth,
                                          const TOMatrix<int>& labelMap);
 bool isGhostObj(const CalibrationParameter& cal, const DepthBackground& bg, const TOMatrix<int>& depthMap,

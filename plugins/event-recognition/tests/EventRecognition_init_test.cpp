@@ -400,10 +400,20 @@ TEST(EventRecognitionInit, ConfigurationThatCannotRunIsRefusedNamingItsFile)
         << out;
     EXPECT_NE(missing.configurationError().find(absent), std::string::npos) << missing.configurationError();
 
-    // A parameter file whose model list gives no scenario model: the list is named.
+    // No operator: the first cause, named first, then the model list it
+    // leaves without a scenario model.
     Initialised none = initialise(dir, {});
+    EXPECT_EQ(none.process->configurationError().rfind("no operator plug-in in " + dir +
+                                                           "/no-operators (the folder does not exist), so ",
+                                                       0),
+              0u)
+        << none.process->configurationError();
     EXPECT_NE(none.process->configurationError().find(dir + "/none.list"), std::string::npos)
         << none.process->configurationError();
+    // Operators, but a model list that gives no scenario model: the list alone.
+    Initialised noModel = initialise(dir, {{"OperatorPluginPath", "\"" + evr::operatorFolder() + "\""}});
+    EXPECT_EQ(noModel.process->configurationError().rfind("the scenario model list " + dir + "/none.list", 0), 0u)
+        << noModel.process->configurationError();
     Initialised room = initialise(dir, roomDescriptions());
     EXPECT_EQ(room.process->configurationError(), "");
 }

@@ -47,6 +47,7 @@
 #include "training-scenes/TrainingScenes.h"
 #include "SceneDescription.h"
 #include "SceneGenerator.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 #include <dlib/matrix.h>
@@ -717,4 +718,4 @@ const int chainAccuracyRegistered = registerChainAccuracy();
 
 } // namespace
 
-BENCHMARK_MAIN();
+VYR_BENCHMARK_MAIN("The frame-to-frame tracker: assignment, time per frame on the real detection, colour work,\nand tracking accuracy on generated scenes.\n")

@@ -144,7 +144,7 @@ CDominantColor::CDominantColor(const std::vector<double>& params)
     variances.assign(nbMaxColors, Colour{});
 }
 
-double CDominantColor::cluster(const float* luv, int n, const unsigned char* mask, std::vector<int>& labels) const
+double CDominantColor::Cluster(const float* luv, int n, const unsigned char* mask, std::vector<int>& labels) const
 {
     double sum = 0.0;
     long count = 0;
@@ -277,7 +277,7 @@ void CDominantColor::removeColour(int k, std::array<int, maxColors>* owner)
             o = o == k ? -1 : o > k ? o - 1 : o;
 }
 
-void CDominantColor::agglomerate(double threshold, int n, std::array<int, maxColors>* owner)
+void CDominantColor::Agglom(double threshold, int n, std::array<int, maxColors>* owner)
 {
     while (nbColors >= 2) {
         double smallest = largestFloat;
@@ -328,19 +328,19 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
     std::fill(centroids.begin(), centroids.end(), Colour{});
     std::fill(variances.begin(), variances.end(), Colour{});
 
-    cluster(luv, n, mask, labels);
+    Cluster(luv, n, mask, labels);
     if (stopThrld < 1) {
         double previous = largestFloat;
         for (int iteration = 0;; ++iteration) {
             computeCentroids(luv, n, mask, labels);
-            const double distortion = cluster(luv, n, mask, labels);
+            const double distortion = Cluster(luv, n, mask, labels);
             double decrease = previous > 0 ? (previous - distortion) / previous : 0.0;
             if (iteration == 0 || (decrease < splitThrld && nbColors < nbMaxColors)) {
                 {
                 const Sums sums = deviationSums(luv, n, mask, labels);
                 split(sums, sums, 0.1f);
             }
-                cluster(luv, n, mask, labels);
+                Cluster(luv, n, mask, labels);
                 decrease = 1.0;
             }
             if (!(decrease > stopThrld))
@@ -348,11 +348,11 @@ void CDominantColor::ExtractStepByStep(const float* luv, int width, int height, 
             previous = distortion;
         }
     }
-    agglomerate(colDistThrld, n);
-    cluster(luv, n, mask, labels);
+    Agglom(colDistThrld, n);
+    Cluster(luv, n, mask, labels);
     computeCentroids(luv, n, mask, labels);
     if (withVariances) {
-        cluster(luv, n, mask, labels);
+        Cluster(luv, n, mask, labels);
         const Sums sums = deviationSums(luv, n, mask, labels);
         computeVariances(sums, sums);
     }
@@ -1341,7 +1341,7 @@ bool CDominantColor::extractGathered(int n)
     std::array<int, maxColors> owner;
     for (int k = 0; k < maxColors; ++k)
         owner[std::size_t(k)] = k < nbColors ? k : -1;
-    agglomerate(colDistThrld, n, &owner);
+    Agglom(colDistThrld, n, &owner);
     if (nbColors == 0)
         return false;
     // Pixels of merged colours go with them, those of dropped colours wait

@@ -139,7 +139,7 @@ private:
     // those are not finite.
     bool gatheredDeviationRange(Sums& low, Sums& high, Sums* approximate = nullptr) const;
 
-    double cluster(const float* luv, int n, const unsigned char* mask, std::vector<int>& labels) const;
+    double Cluster(const float* luv, int n, const unsigned char* mask, std::vector<int>& labels) const;
     void computeCentroids(const float* luv, int n, const unsigned char* mask, const std::vector<int>& labels);
     // Per colour, the sums of squared differences of L, u and v of its
     // counted pixels from its centroid.
@@ -151,6 +151,6 @@ private:
     bool split(const Sums& low, const Sums& high, double factor);
     // With `owner`, entry k (k below the number of colours before) follows
     // colour k: the index of the colour it went into, or -1 once dropped.
-    void agglomerate(double threshold, int n, std::array<int, maxColors>* owner = nullptr);
+    void Agglom(double threshold, int n, std::array<int, maxColors>* owner = nullptr);
     void removeColour(int k, std::array<int, maxColors>* owner = nullptr);
 };

@@ -8,6 +8,7 @@
 #include "vyrDataBlob.h"
 #include "vyrDataPhysicalObject.h"
 #include "mroLogger.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,4 +117,4 @@ BENCHMARK(BM_HeapOverLongRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+VYR_BENCHMARK_MAIN("The description-based classifier with 2, 10 and 50 blobs per frame; memory over 10,000 frames.\n")

@@ -6,6 +6,8 @@
 #include "monitoring/EventStreaming.h"
 #include "monitoring/MonitoringProfile.h"
 #include "monitoring/ReplayCommandLine.h"
+#include "monitoring/SampleConfiguration.h"
+#include "ProgramHelp.h"
 
 #include <mroPluginManager.h>
 
@@ -29,6 +31,11 @@ void walkAnalysis(const MonitoringSettings& settings)
 
 int main(int argc, char** argv)
 {
+    exitOnHelp(argc, argv,
+               "usage: gaitAnalysisTest <configuration folder>\n"
+               "Measures the walking test from the records of an earlier run and sends the result message\n"
+               "as the configuration's appParameters.txt says.\n" +
+                   sampleConfigurationHint());
     if (argc < 2)
     {
         std::cout << ReplayUsage;

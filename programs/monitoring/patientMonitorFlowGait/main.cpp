@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     const RunSummaryPaths& summary = run.summary;
     const MonitoringScene& scene = run.scene;
     const QDateTime start = QDateTime::currentDateTime();
-    openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
+    openWalkingTables(runOutputFolder(cfg, settings), summary.runStamp, CumulativeWalkingTable);
 
     DataFlowReplay replay(*reader);
     FrameRate rate;

@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     MobileXmlLog& xmlLog = *run.xmlLog;
     const RunSummaryPaths& summary = run.summary;
     const QDateTime start = QDateTime::currentDateTime();
-    openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
+    openWalkingTables(runOutputFolder(cfg, settings), summary.runStamp, CumulativeWalkingTable);
 
     std::size_t i = line.firstIndex;
     const FrameSource source = [&](ChainFrame& frame) { return getNextImages(frames, run.entries, i, frame); };

@@ -80,14 +80,14 @@ int main(int argc, char** argv)
         return refuseStart();
     // The live program takes each frame's XML text only; it writes no
     // mobile-object file, so it neither opens nor closes one.
-    chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1.xml");
+    chain.xml->setOutputXML(runOutputFolder(cfg, settings) + "xml1.xml");
     displays.showTimeline();
 
     RunSummaryPaths summary;
     if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
-    openWalkingTables(cfg + "/", summary.runStamp, CumulativeWalkingTable);
+    openWalkingTables(runOutputFolder(cfg, settings), summary.runStamp, CumulativeWalkingTable);
 
     MinuteLog minuteLog;
     unsigned int frame = 0;

@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     std::cout << "\nKinect Images Path:" << frames;
     std::vector<std::string> entries;
     getFileList(frames, entries);
-    chain.xml->setOutputXML(cfg + "/DescriptionBasedEventRecognition/xml1w.xml");
+    chain.xml->setOutputXML(runOutputFolder(cfg, settings) + "xml1w.xml");
     MobileXmlLog xmlLog(chain.xml.get());
 
     ReplayDisplays displays;

@@ -21,6 +21,7 @@
 #include "vyrAbstractProcessFakeTracker.h"
 #include "vyrDataImage.h"
 #include "vyrFolderPath.h"
+#include "ProgramHelp.h"
 
 #include <QApplication>
 
@@ -45,6 +46,11 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (helpRequested(argc, argv)) {
+        usage();
+        std::cout << std::endl;
+        return 0;
+    }
     std::size_t start = 0;
     if (argc < 3 || (argc > 3 && !parseStartIndex(argv[3], start)))
         return usage();

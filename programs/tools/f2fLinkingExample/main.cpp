@@ -18,6 +18,7 @@
 #include "vyrAbstractDataCalibrationWithDepth.h"
 #include "vyrDataContext.h"
 #include "vyrDataImage.h"
+#include "ProgramHelp.h"
 
 #include <QApplication>
 
@@ -46,6 +47,9 @@ bool opens(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    exitOnHelp(argc, argv,
+               "usage: f2fLinkingExample <configuration folder> <frame folder> [<number>]\n"
+               "Detects and tracks the people of a frame folder and shows the frame-to-frame links.\n");
     QApplication application(argc, argv);
     if (argc < 3) {
         std::cout << "You need to provide the path to the configuration files\n"

@@ -16,6 +16,7 @@
 #include "vyrAbstractDataCalibrationWithDepth.h"
 #include "vyrDataContext.h"
 #include "vyrDataImage.h"
+#include "ProgramHelp.h"
 
 #include <QApplication>
 
@@ -48,6 +49,10 @@ int syntaxError()
 
 int main(int argc, char** argv)
 {
+    exitOnHelp(argc, argv,
+               "usage: f2fLinkingMultiCam <number of cameras: 1 or 2> <configuration of camera 1> <frames of camera 1>\n"
+               "                          [<configuration of camera 2> <frames of camera 2>]\n"
+               "Detects and tracks the people of each camera's frame folder and shows the links.\n");
     QApplication application(argc, argv);
     if (argc < 4)
         return syntaxError();

@@ -19,6 +19,7 @@
 #include "vyrDataImage.h"
 #include "vyrLog.h"
 #include "vyrView.h"
+#include "ProgramHelp.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -53,6 +54,9 @@ std::string frameFolder(const std::string& root, unsigned int counter)
 
 int main(int argc, char** argv)
 {
+    exitOnHelp(argc, argv,
+               "Usage: " + programName(argv) + " <root folder> [-no_rgb_recording] [-flip | -flipx | -flipy]\n"
+               "Records a camera's frames under the root folder while it shows them.\n");
     const MonitoringCommandLine line = MonitoringCommandLine::parse(argc, argv, false);
     if (line.positional.empty()) {
         std::fprintf(stderr, "Usage: %s <root folder> [-no_rgb_recording] [-flip | -flipx | -flipy]\n",

@@ -22,6 +22,7 @@
 #include "vyrDataContext.h"
 #include "vyrDataImage.h"
 #include "vyrLog.h"
+#include "ProgramHelp.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -78,6 +79,9 @@ cv::Mat defaultIntrinsicMatrix()
 
 int main(int argc, char** argv)
 {
+    exitOnHelp(argc, argv,
+               "usage: pipelineViewer <configuration folder> [<recording folder> [<start stamp> [<end stamp>]]]\n"
+               "Shows each stage of the chain on a camera, or on a compressed recording when one is given.\n");
     std::cout << "Number of arguments : " << argc << std::endl;
     if (argc < 2 || argc > 5) {
         std::cout << "Usage : " << (argc > 0 ? argv[0] : "pipelineViewer")

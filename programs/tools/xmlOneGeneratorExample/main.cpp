@@ -17,6 +17,7 @@
 #include "vyrAbstractProcessFakeTracker.h"
 #include "vyrDataContext.h"
 #include "vyrDataImage.h"
+#include "ProgramHelp.h"
 
 #include <QApplication>
 
@@ -27,6 +28,9 @@
 
 int main(int argc, char** argv)
 {
+    exitOnHelp(argc, argv,
+               "usage: xmlOneGeneratorExample <configuration folder> <frame folder> [<first index>]\n"
+               "Detects and tracks the people of a frame folder and writes their mobile-object XML.\n");
     std::size_t start = 0;
     if (argc < 3 || (argc > 3 && !parseStartIndex(argv[3], start))) {
         std::cout << "You need to provide the path to the configuration files\n";

@@ -1,6 +1,8 @@
 #include "DynamicTimeWarping.h"
 #include "HungarianAlgorithm.h"
 #include "Tracklet.h"
+#include "BenchmarkHelp.h"
+#include "Quietly.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,20 +28,23 @@ Tracklet walk(std::mt19937& rng, int n)
     return t;
 }
 
-// Two trajectories of n points each (the run prints its path on standard
-// output, as the program does; redirect it when timing).
+// Two trajectories of n points each. The run prints its matrices and path
+// on standard output, as the program does: sent nowhere while timing, so
+// that the benchmark's output is its table alone.
 void BM_DynamicTimeWarping(benchmark::State& state)
 {
     qInstallMessageHandler(quiet);
     std::mt19937 rng(1);
     Tracklet a = walk(rng, int(state.range(0)));
     Tracklet b = walk(rng, int(state.range(0)));
-    for (auto _ : state) {
-        std::vector<double> distances;
-        std::vector<DynamicTimeWarping::Cell> coords, frames;
-        DynamicTimeWarping().performDynamicTimeWarping(a, b, distances, coords, frames, false);
-        benchmark::DoNotOptimize(distances.data());
-    }
+    quietly([&] {
+        for (auto _ : state) {
+            std::vector<double> distances;
+            std::vector<DynamicTimeWarping::Cell> coords, frames;
+            DynamicTimeWarping().performDynamicTimeWarping(a, b, distances, coords, frames, false);
+            benchmark::DoNotOptimize(distances.data());
+        }
+    });
     qInstallMessageHandler(nullptr);
 }
 BENCHMARK(BM_DynamicTimeWarping)->Arg(5)->Arg(20)->Arg(100);
@@ -63,4 +68,4 @@ BENCHMARK(BM_Hungarian)->Arg(5)->Arg(20)->Arg(100);
 
 } // namespace
 
-BENCHMARK_MAIN();
+VYR_BENCHMARK_MAIN("Trajectory fusion's time warping and assignment.\n")

@@ -83,6 +83,7 @@
 #include "TwoCameraRun.h"
 #include "mroAbstractProcessFactory.h"
 #include "mroPluginManager.h"
+#include "BenchmarkHelp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -689,4 +690,4 @@ BENCHMARK_CAPTURE(fusion, truth_empty_start, true, true, false)->Iterations(1)->
 BENCHMARK_CAPTURE(fusion, detection_empty_start, false, true, false)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(memory)->Arg(2400)->Iterations(1)->Unit(benchmark::kSecond);
 
-BENCHMARK_MAIN();
+VYR_BENCHMARK_MAIN("The fusion program's chain on the generated two-camera room: fused trajectories against the\nground truth, time per frame, memory.\n")

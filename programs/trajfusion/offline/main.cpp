@@ -6,18 +6,21 @@
 #include "OfflineMatching.h"
 #include "SavedHistory.h"
 #include "vyrFolderPath.h"
+#include "ProgramHelp.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 
 int main(int argc, char** argv)
 {
+    const char* const usage = "Usage: trajfusion-offline <root folder>/\n"
+                              "The root holds initVideo1/ and initVideo2/ (camera 0 and the "
+                              "reference camera), each with vyr_context.xml and mobiles.xml, "
+                              "and the folder results/.\n";
+    exitOnHelp(argc, argv, usage);
     QCoreApplication application(argc, argv);
     if (argc != 2) {
-        qInfo().noquote() << "Usage: trajfusion-offline <root folder>/\n"
-                             "The root holds initVideo1/ and initVideo2/ (camera 0 and the "
-                             "reference camera), each with vyr_context.xml and mobiles.xml, "
-                             "and the folder results/.";
+        qInfo().noquote() << QString::fromLatin1(usage).trimmed();
         return 2;
     }
     const std::string root = vyrFolderWithSeparator(argv[1]);

@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -149,9 +151,13 @@ TEST_F(EditorTest, ZonesDrawnWithTheMouseAreReadBackByTheCoreReader)
 
     for (const char* name : {"zones.xml", "zones.yml"}) {
         SCOPED_TRACE(name);
-        answers.file(folder.path(name)).ok();
+        // The zone not closed is named before the save, and after it.
+        answers.shown.clear();
+        answers.file(folder.path(name)).button(QMessageBox::Yes).ok();
         action("&Save context file")->trigger();
-        EXPECT_EQ(answers.shown.back().title, "Context file saved");
+        ASSERT_EQ(titles(), (std::vector<QString>{"Zones not closed", "Context file saved"}));
+        EXPECT_TRUE(answers.shown.front().text.contains(": not closed."));
+        EXPECT_TRUE(answers.shown.back().text.endsWith("Not saved, not closed: not closed."));
         EXPECT_TRUE(window->isContextSaved());
 
         vyrDataContext context;
@@ -190,6 +196,39 @@ TEST_F(EditorTest, ZonesDrawnWithTheMouseAreReadBackByTheCoreReader)
     answers.file(folder.path("again.xml")).ok();
     action("&Save context file")->trigger();
     EXPECT_EQ(contents(folder.path("again.xml")), contents(folder.path("zones.xml")));
+}
+
+TEST_F(EditorTest, ASaveThatCannotBeMadeSaysWhy)
+{
+    openImage();
+    newZone("hall");
+    clickAll(hall);
+    answers.ok();
+    click({10, 10}, Qt::MiddleButton);
+    newZone("door");
+    clickAll({{20, 20}, {40, 40}, {60, 20}});
+
+    // Declining to save without the zone not closed writes nothing.
+    answers.shown.clear();
+    answers.file(folder.path("declined.xml")).button(QMessageBox::No);
+    action("&Save context file")->trigger();
+    EXPECT_EQ(titles(), std::vector<QString>{"Zones not closed"});
+    EXPECT_FALSE(QFileInfo::exists(folder.path("declined.xml")));
+    EXPECT_FALSE(window->isContextSaved());
+
+    // Without the camera file beside the image: the message names it, says
+    // what it holds and how to make one, and nothing is written.
+    ASSERT_TRUE(QFile::remove(folder.path("calibration.yml")));
+    answers.shown.clear();
+    answers.file(folder.path("zones.xml")).button(QMessageBox::Yes).ok();
+    action("&Save context file")->trigger();
+    ASSERT_EQ(titles(), (std::vector<QString>{"Zones not closed", "Error"}));
+    const QString text = answers.shown.back().text;
+    EXPECT_TRUE(text.contains(folder.path("calibration.yml"))) << text.toStdString();
+    EXPECT_TRUE(text.contains("depth_intrinsics")) << text.toStdString();
+    EXPECT_TRUE(text.contains("vyr-scenegen")) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.path("zones.xml")));
+    EXPECT_FALSE(window->isContextSaved());
 }
 
 TEST_F(EditorTest, LoadingAFileThatFailsKeepsTheZones)

@@ -347,6 +347,23 @@ TEST_F(RenderedSceneTest, FrameFoldersInBothLayoutsForEveryCamera)
     EXPECT_TRUE(QFile::exists(dir.path() + "/side/frames/view00000030/raw/depth.raw"));
     EXPECT_TRUE(QFile::exists(dir.path() + "/side/recorder/view00000030/colour.png"));
     EXPECT_TRUE(readAll(dir.path() + "/side/vyr_context.xml").contains("<data>\n    580. 0. 320."));
+
+    // Beside every frame's image, in both layouts, the zone editor's camera
+    // file with that camera's parameters.
+    for (const auto& [folder, camera] : {std::make_pair(raw, scene.cameras[0]), std::make_pair(rec, scene.cameras[0]),
+                                         std::make_pair(dir.path() + "/side/frames/view00000030/raw", second),
+                                         std::make_pair(dir.path() + "/side/recorder/view00000029", second)}) {
+        SCOPED_TRACE(folder.toStdString());
+        cv::FileStorage calibration((folder + "/calibration.yml").toStdString(), cv::FileStorage::READ);
+        ASSERT_TRUE(calibration.isOpened());
+        cv::Mat k;
+        calibration["depth_intrinsics"] >> k;
+        ASSERT_EQ(k.size(), cv::Size(3, 3));
+        EXPECT_EQ(k.at<double>(0, 0), camera.fx);
+        EXPECT_EQ(k.at<double>(1, 1), camera.fy);
+        EXPECT_EQ(k.at<double>(0, 2), camera.cx);
+        EXPECT_EQ(k.at<double>(1, 2), camera.cy);
+    }
     std::vector<PersonTruth> sideTruth;
     generator.renderFrame(30, 1, image, sideTruth);
     ASSERT_EQ(truth.size(), 1u);

@@ -16,6 +16,7 @@
 #include "vyrDataImage.h"
 #include "vyrDataPhysicalObject.h"
 #include "vyrFolderPath.h"
+#include "ProgramHelp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,9 +27,11 @@
 
 namespace {
 
+const char* const Usage = "usage: vyr-depth-people <parameter folder> <frame folder> [--first N] [--last N]\n";
+
 int usage()
 {
-    std::cerr << "usage: vyr-depth-people <parameter folder> <frame folder> [--first N] [--last N]\n";
+    std::cerr << Usage;
     return 2;
 }
 
@@ -36,6 +39,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    exitOnHelp(argc, argv, Usage);
     if (argc < 3)
         return usage();
     const std::string params = vyrFolderWithSeparator(argv[1]);

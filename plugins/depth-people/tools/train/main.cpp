@@ -35,6 +35,7 @@
 #include "training-scenes/CareRoomScenes.h"
 #include "SceneGenerator.h"
 #include "training-scenes/TrainingScenes.h"
+#include "ProgramHelp.h"
 
 #include <opencv2/ml.hpp>
 
@@ -362,12 +363,15 @@ int trace(const std::string& models, const QByteArray& json, int first, int last
     return 0;
 }
 
+const char* const Usage =
+    "usage: vyr-depth-people-train <model folder> [--scenes N] [--heldout M] [--step K] [--still S]\n"
+    "                              [--jobs J] [--detector <model folder>]\n"
+    "       vyr-depth-people-train --scene <situation> <number>\n"
+    "       vyr-depth-people-train --trace <model folder> <situation> <number> [first [last]]\n";
+
 int usage()
 {
-    std::cerr << "usage: vyr-depth-people-train <model folder> [--scenes N] [--heldout M] [--step K] [--still S]\n"
-                 "                              [--jobs J] [--detector <model folder>]\n"
-                 "       vyr-depth-people-train --scene <situation> <number>\n"
-                 "       vyr-depth-people-train --trace <model folder> <situation> <number> [first [last]]\n";
+    std::cerr << Usage;
     return 2;
 }
 
@@ -375,6 +379,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    exitOnHelp(argc, argv, Usage);
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return usage();

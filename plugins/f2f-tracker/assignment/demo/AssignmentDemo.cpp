@@ -13,6 +13,7 @@
 #include "assignment/Hungarian.h"
 #include "assignment/MatchingDemo.h"
 #include "assignment/gnuplot_ctrl.h"
+#include "ProgramHelp.h"
 
 #include <cmath>
 #include <cstdint>
@@ -71,6 +72,12 @@ int runDemonstration(const Assignment::Matrix& matrix, const CmdParser& cmd)
 
 int main(int argc, char** argv)
 {
+    exitOnHelp(argc, argv,
+               "usage: vyr-assignment-demo [-i <assignment file> | -m <size> -r <seed>] [-p 0|1|2] [-t <period>]\n"
+               "                           [-v 0|1|2]\n"
+               "Without options: the matching demonstration's 3 x 3 example. Otherwise the problem read\n"
+               "from the file (-i) or made at random (-m size, -r seed), solved; -p 1 draws it through\n"
+               "gnuplot (GNUTERM chooses its terminal), -t sets the slide show's period, -v the trace.\n");
     if (argc < 2) {
         matchingDemo::graph = 0;
         return matchingDemo::main();

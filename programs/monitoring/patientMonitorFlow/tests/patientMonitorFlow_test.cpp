@@ -151,3 +151,27 @@ TEST_F(PatientMonitorFlow, TheDebugSwitchTracesEachStepOfTheFrameLoop)
     EXPECT_EQ(traced, expected);
     EXPECT_NE(r.out.find("reader - print\n\n" + frame + "reader - xml\n"), std::string::npos) << r.out;
 }
+
+// The sample configuration as copied, its operator folder named relative to
+// the program ("plugins/operators"), started from a third folder: the
+// operators are found from the program's location, the events are
+// recognised, and the run's files go where the configuration says.
+TEST_F(PatientMonitorFlow, ACopiedConfigurationRunsFromAnyFolder)
+{
+    const QString parametersFile = recognitionFile("EventRecognitionParameters.xml");
+    QString parameters = liveRun::readText(parametersFile);
+    parameters.replace(QRegularExpression(QStringLiteral("<OperatorPluginPath>.*</OperatorPluginPath>")),
+                       QStringLiteral("<OperatorPluginPath>\"plugins/operators\"</OperatorPluginPath>"));
+    liveRun::writeText(parametersFile, parameters);
+    addParameters({{"PathToStoreOutputs", "\"output/\""}});
+    const QTemporaryDir third;
+    const liveRun::Run r = liveRun::runProgram(QStringLiteral(VYR_PATIENT_MONITOR_FLOW),
+                                               {cfg, camera() + "/recording"}, third.path(), QString());
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("Refused"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("OperatorPath:" VYR_BUILD_DIR "/plugins/operators\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(liveRun::activitiesOfTheLog(QDir(third.path()).filePath("events.xml")).empty());
+    EXPECT_EQ(mobilesByFrame(cfg + "/output/xml1.xml").size(), 20u);
+    EXPECT_FALSE(QFileInfo::exists(xmlLog()));
+}

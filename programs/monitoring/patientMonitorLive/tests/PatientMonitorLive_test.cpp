@@ -18,18 +18,16 @@ const char* const Usage = "You are expected to provide the path to the configura
                           "as parameters.(An third but optional parameter is the starting time in terms of image "
                           "timestamp)\n";
 
-QString work()
-{
-    return QString::fromStdString(::testing::TempDir());
-}
-
 } // namespace
 
 TEST(PatientMonitorLive, UsageWithoutAConfigurationFolder)
 {
+    // A folder of the case's own: the cases of one process never meet.
+    const QTemporaryDir folder;
+    const QString work = folder.path();
     vyrTest::PluginFolder plugins(liveRun::chainPlugins());
     for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("-flip")}}) {
-        const liveRun::Run run = liveRun::runProgram(QStringLiteral(VYR_PROGRAM), arguments, work(), QString());
+        const liveRun::Run run = liveRun::runProgram(QStringLiteral(VYR_PROGRAM), arguments, work, QString());
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out.rfind(Usage, 0), 0u) << run.out;
@@ -49,7 +47,7 @@ TEST(PatientMonitorLive, AMissingPlugInEndsTheRunBeforeAnythingIsWritten)
                           Case{"libeventRecognitionPlugin.so", "EventRecognition: "},
                           Case{"libdepthFlowWriterPlugin.so", "DataFlowWriter: "}}) {
         SCOPED_TRACE(c.plugin);
-        QTemporaryDir dir(work() + QStringLiteral("missingXXXXXX"));
+        QTemporaryDir dir;
         const QString cfg = QDir(dir.path()).filePath(QStringLiteral("cfg"));
         liveRun::copyFolder(VYR_MONITORING_CONFIG, cfg.toStdString());
         const QStringList before = QDir(cfg + QStringLiteral("/DescriptionBasedEventRecognition")).entryList();
@@ -69,11 +67,14 @@ TEST(PatientMonitorLive, AMissingPlugInEndsTheRunBeforeAnythingIsWritten)
 
 TEST(PatientMonitorLive, AGeneratedSceneGivesItsEventsWithTheTrackedActor)
 {
+    // A folder of the case's own: the cases of one process never meet.
+    const QTemporaryDir folder;
+    const QString work = folder.path();
     QString error;
-    const QString camera = liveRun::renderScene(work(), &error);
+    const QString camera = liveRun::renderScene(work, &error);
     ASSERT_FALSE(camera.isEmpty()) << error.toStdString();
-    const QString cfg = liveRun::makeConfiguration(work(), camera);
-    const QString run = QDir(work()).filePath(QStringLiteral("run"));
+    const QString cfg = liveRun::makeConfiguration(work, camera);
+    const QString run = QDir(work).filePath(QStringLiteral("run"));
     QDir().mkpath(run + QStringLiteral("/summaries"));
     // An earlier run's mobile-object file: the live program writes none, so
     // it must stay as it is.
@@ -135,8 +136,11 @@ TEST(PatientMonitorLive, AGeneratedSceneGivesItsEventsWithTheTrackedActor)
 
 TEST(PatientMonitorLive, ARecordingThatCannotBeMadeIsReportedOnceAndFailsTheRun)
 {
+    // A folder of the case's own: the cases of one process never meet.
+    const QTemporaryDir folder;
+    const QString work = folder.path();
     int frames = 0;
-    const liveRun::Run result = liveRun::runWithoutARecordingFolder(QStringLiteral(VYR_PROGRAM), work(), &frames);
+    const liveRun::Run result = liveRun::runWithoutARecordingFolder(QStringLiteral(VYR_PROGRAM), work, &frames);
     ASSERT_TRUE(result.finished) << result.err;
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(liveRun::occurrences(result.out, "FAILED to create sub dir '"), 1) << result.out;
@@ -146,5 +150,5 @@ TEST(PatientMonitorLive, ARecordingThatCannotBeMadeIsReportedOnceAndFailsTheRun)
     const std::vector<int> counts = liveRun::actorCounts(result.out);
     ASSERT_EQ(int(counts.size()), frames);
     EXPECT_EQ(*std::max_element(counts.begin(), counts.end()), 1);
-    EXPECT_FALSE(QFileInfo::exists(work() + QStringLiteral("/failing/missing")));
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/failing/missing")));
 }

@@ -16,11 +16,6 @@
 
 namespace {
 
-QString work()
-{
-    return QString::fromStdString(::testing::TempDir());
-}
-
 // The frame numbers of the scene's ground truth that hold a person.
 std::vector<int> framesWithPeople(const QString& camera)
 {
@@ -39,9 +34,12 @@ std::vector<int> framesWithPeople(const QString& camera)
 
 TEST(PatientMonitorRecorder, UsageWithoutAConfigurationFolder)
 {
+    // A folder of the case's own: the cases of one process never meet.
+    const QTemporaryDir folder;
+    const QString work = folder.path();
     vyrTest::PluginFolder plugins(liveRun::chainPlugins());
     for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("-kinect")}}) {
-        const liveRun::Run run = liveRun::runProgram(QStringLiteral(VYR_PROGRAM), arguments, work(), QString());
+        const liveRun::Run run = liveRun::runProgram(QStringLiteral(VYR_PROGRAM), arguments, work, QString());
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out.rfind("You need to provide the path to the configuration files <An example is available "
@@ -54,7 +52,7 @@ TEST(PatientMonitorRecorder, UsageWithoutAConfigurationFolder)
 
 TEST(PatientMonitorRecorder, AMissingPlugInEndsTheRunBeforeAnythingIsWritten)
 {
-    QTemporaryDir dir(work() + QStringLiteral("missingXXXXXX"));
+    QTemporaryDir dir;
     const QString cfg = QDir(dir.path()).filePath(QStringLiteral("cfg"));
     liveRun::copyFolder(VYR_MONITORING_CONFIG, cfg.toStdString());
     vyrTest::PluginFolder plugins(liveRun::chainPlugins({QStringLiteral("libf2fTrackerPlugin.so")}));
@@ -69,13 +67,16 @@ TEST(PatientMonitorRecorder, AMissingPlugInEndsTheRunBeforeAnythingIsWritten)
 
 TEST(PatientMonitorRecorder, RecordsOnlyTheFramesWithPeopleAndTheRecordingReplays)
 {
+    // A folder of the case's own: the cases of one process never meet.
+    const QTemporaryDir folder;
+    const QString work = folder.path();
     QString error;
     // The recorder takes the camera's full frames; at 5 frames a second every
     // frame sent to it is kept (it keeps at most 8 a second).
-    const QString camera = liveRun::renderScene(work(), &error, 5, false);
+    const QString camera = liveRun::renderScene(work, &error, 5, false);
     ASSERT_FALSE(camera.isEmpty()) << error.toStdString();
-    const QString cfg = liveRun::makeConfiguration(work(), camera);
-    const QString run = QDir(work()).filePath(QStringLiteral("run"));
+    const QString cfg = liveRun::makeConfiguration(work, camera);
+    const QString run = QDir(work).filePath(QStringLiteral("run"));
     QDir().mkpath(run + QStringLiteral("/summaries"));
     // The recording goes into the folder of the location given, which the
     // user provides.
@@ -132,8 +133,11 @@ TEST(PatientMonitorRecorder, RecordsOnlyTheFramesWithPeopleAndTheRecordingReplay
 
 TEST(PatientMonitorRecorder, ARecordingThatCannotBeMadeIsReportedOnceAndFailsTheRun)
 {
+    // A folder of the case's own: the cases of one process never meet.
+    const QTemporaryDir folder;
+    const QString work = folder.path();
     int frames = 0;
-    const liveRun::Run result = liveRun::runWithoutARecordingFolder(QStringLiteral(VYR_PROGRAM), work(), &frames);
+    const liveRun::Run result = liveRun::runWithoutARecordingFolder(QStringLiteral(VYR_PROGRAM), work, &frames);
     ASSERT_TRUE(result.finished) << result.err;
     EXPECT_EQ(result.status, 1) << result.err;
     // The first frame to record fails and ends the recording; the chain goes
@@ -144,5 +148,5 @@ TEST(PatientMonitorRecorder, ARecordingThatCannotBeMadeIsReportedOnceAndFailsThe
         << result.err;
     EXPECT_EQ(liveRun::occurrences(result.out, "FRAME:"), frames + 1); // the last pass finds no frame
     EXPECT_NE(result.out.find("\n Chain computation:\nStart time:"), std::string::npos);
-    EXPECT_FALSE(QFileInfo::exists(work() + QStringLiteral("/failing/missing")));
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("/failing/missing")));
 }
