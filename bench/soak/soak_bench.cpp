@@ -19,6 +19,11 @@
 // and the XML file run on every frame. --soak_detection=real runs the
 // detection on every frame.
 //
+// BM_Soak runs as the flags say; BM_SoakRealDetectionHour runs the
+// detection on every frame over an hour of video (108,000 frames, about an
+// hour of processor time on two processors), whatever the flags; run it on
+// its own with --benchmark_filter=RealDetectionHour.
+//
 // The heap is kept compact as the monitoring programs keep it
 // (HeapLayout.h); --soak_heap=glibc leaves glibc's fast bins on, to see
 // what they cost over a long run.
@@ -42,8 +47,16 @@
 // every mapping whose resident memory moved by 8 MB or more since the
 // previous eighth. At the end, the
 // last eighth's chain time per frame over the first's (goal: at most 1.2)
-// and the growth of the resident memory (goal: flat; a track's trajectory
-// keeps a point per frame by design, about 60 bytes, and is counted apart).
+// and the growth of the resident memory (goal: flat).
+//
+// The resident memory holds the benchmark's own inputs beside the monitor's:
+// the 300 decoded frames played forwards and backwards, and, with the
+// cached detection, the objects of the first pass, whose pixel and voxel
+// lists hold node blocks. Each eighth's line gives the inputs' share (the
+// frames' bytes, and the node blocks in use once the first pass is cached
+// and the chain has let its frame go) and the monitor's: the resident memory
+// without the inputs. At the end, the monitor's growth per hour of video
+// from the first eighth's end to the last's.
 //
 // Pin the process (taskset) and note the machine's load beside the figures.
 
@@ -76,9 +89,9 @@
 
 namespace {
 
-long soakFrames = 18000;
+long flagFrames = 18000;
 int soakSample = 900;
-bool realDetection = false;
+bool flagRealDetection = false;
 bool compactHeap = true;
 
 // The first pass runs through `played` frames; then frames [low, high] go
@@ -101,6 +114,20 @@ double msSince(double& t)
     return since(t);
 }
 
+// Megabytes of pixels the frames hold.
+double frameMegabytes(const std::vector<cv::Mat>& frames)
+{
+    double bytes = 0;
+    for (const cv::Mat& m : frames)
+        bytes += double(m.total() * m.elemSize());
+    return bytes / (1024.0 * 1024.0);
+}
+
+double nodeBlocksInUseMegabytes()
+{
+    return double(nodeblocks::blocksHeld() - nodeblocks::blocksInStock()) * 64.0 / 1024.0;
+}
+
 struct Eighth
 {
     long frames = 0;
@@ -108,6 +135,7 @@ struct Eighth
     double detection = 0, tracking = 0, recognition = 0, xml = 0; // processor time
     double wall = 0;
     double rssMb = 0;
+    double inputsMb = 0; // the benchmark's own inputs in rssMb
     std::size_t trajectoryPoints = 0;
     long objects = 0; // detected objects over the eighth's frames
     long pixels = 0; // their pixels
@@ -122,7 +150,7 @@ struct Eighth
     }
 };
 
-void BM_Soak(benchmark::State& state)
+void soak(benchmark::State& state, const long soakFrames, const bool realDetection)
 {
     sampleChain::RenderedScene scene(QStringLiteral("three-people-staying.json"));
     std::string error;
@@ -143,7 +171,8 @@ void BM_Soak(benchmark::State& state)
     for (int f = low; f <= high; ++f)
         render(f);
     const std::string cfg = sampleChain::writeConfiguration(scene.workFolder(), scene.contextFile());
-    std::vector<PhysicalObjs> firstPass(high + 1);
+    // The objects of the first pass, which the cached detection gives again.
+    std::vector<PhysicalObjs> firstPass(realDetection ? 0 : high + 1);
     std::vector<Eighth> eighths(8);
     const long perEighth = (soakFrames + 7) / 8;
     for (auto _ : state) {
@@ -167,15 +196,19 @@ void BM_Soak(benchmark::State& state)
         // nowhere while it runs; the figures go to the output as it was.
         std::fflush(stdout);
         std::FILE* report = fdopen(dup(1), "w");
-        std::fprintf(report, "%-7s %-9s %8s %8s %8s %8s %8s %8s %9s %10s %6s %7s %6s %9s %9s\n", "eighth", "video",
-                     "chain", "detect", "track", "events", "xml", "wall", "rss_MB", "traj_pts", "objs", "pixels",
-                     "actors", "free", "node");
-        std::fprintf(report, "%-7s %-9s %8s %8s %8s %8s %8s %8s %9s %10s %6s %7s %6s %9s %9s\n", "", "h:mm",
-                     "cpu ms", "cpu ms", "cpu ms", "cpu ms", "cpu ms", "ms", "", "", "/frame", "/object", "",
-                     "blocks", "blocks");
+        std::fprintf(report, "%-7s %-9s %8s %8s %8s %8s %8s %8s %9s %9s %9s %10s %6s %7s %6s %9s %9s\n", "eighth",
+                     "video", "chain", "detect", "track", "events", "xml", "wall", "rss_MB", "inputs", "monitor",
+                     "traj_pts", "objs", "pixels", "actors", "free", "node");
+        std::fprintf(report, "%-7s %-9s %8s %8s %8s %8s %8s %8s %9s %9s %9s %10s %6s %7s %6s %9s %9s\n", "", "h:mm",
+                     "cpu ms", "cpu ms", "cpu ms", "cpu ms", "cpu ms", "ms", "", "MB", "MB", "", "/frame", "/object",
+                     "", "blocks", "blocks");
         std::fflush(report);
         vyrDataImage colourImage, depthImage;
         MemoryBreakdown lastMemory = MemoryBreakdown::read();
+        // The inputs' share: the frames, and the cached objects' node blocks
+        // once the first pass is over (taken then, they stay as they are).
+        const double framesMb = frameMegabytes(colour) + frameMegabytes(depth);
+        double cachedMb = 0;
         quietly([&] {
         for (long t = 0; t < soakFrames; ++t) {
             const int f = sceneFrameOf(t);
@@ -197,7 +230,7 @@ void BM_Soak(benchmark::State& state)
             {
                 if (detect) {
                     chain.detect(stamp, colourImage, depthImage);
-                    if (t <= high && f >= low)
+                    if (!realDetection && t <= high && f >= low)
                         firstPass[std::size_t(f)] = chain.objects;
                     e.detection += msSince(clock);
                     ++e.detected;
@@ -227,6 +260,7 @@ void BM_Soak(benchmark::State& state)
                 e.pixels += long(object.sharedPixels().get().size());
             if (t % perEighth == perEighth - 1 || t == soakFrames - 1) {
                 e.rssMb = residentMegabytes();
+                e.inputsMb = framesMb + cachedMb;
                 e.actors = chain.actors.size();
                 e.freeChunks = mallinfo2().ordblks;
                 e.nodeBlocks = nodeblocks::blocksHeld();
@@ -236,12 +270,12 @@ void BM_Soak(benchmark::State& state)
                     e.trajectoryPoints += actor->getTrajectory().size();
                 const long videoMinutes = (t + 1) / 1800;
                 std::fprintf(report,
-                             "%-7ld %ld:%02ld      %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %9.1f %10zu %6.2f %7.0f %6zu "
-                             "%9zu %9zu\n",
+                             "%-7ld %ld:%02ld      %8.3f %8.3f %8.3f %8.3f %8.3f %8.3f %9.1f %9.1f %9.1f %10zu %6.2f "
+                             "%7.0f %6zu %9zu %9zu\n",
                              t / perEighth + 1, videoMinutes / 60, videoMinutes % 60, e.chainPerFrame(),
                              e.detected ? e.detection / double(e.detected) : 0.0, e.tracking / double(e.frames),
                              e.recognition / double(e.frames), e.xml / double(e.frames), e.wall / double(e.frames),
-                             e.rssMb, e.trajectoryPoints, double(e.objects) / double(e.frames),
+                             e.rssMb, e.inputsMb, e.rssMb - e.inputsMb, e.trajectoryPoints, double(e.objects) / double(e.frames),
                              e.objects ? double(e.pixels) / double(e.objects) : 0.0, e.actors, e.freeChunks,
                              e.nodeBlocks);
                 memory.print(report);
@@ -252,6 +286,8 @@ void BM_Soak(benchmark::State& state)
                 std::fflush(report);
             }
             chain.clearFrame();
+            if (t == high && !realDetection)
+                cachedMb = nodeBlocksInUseMegabytes();
         }
         xmlLog->close();
         });
@@ -270,10 +306,31 @@ void BM_Soak(benchmark::State& state)
     state.counters["rss_mb_first_eighth"] = first.rssMb;
     state.counters["rss_mb_last_eighth"] = last.rssMb;
     state.counters["rss_growth_mb"] = last.rssMb - first.rssMb;
+    state.counters["inputs_mb"] = last.inputsMb;
+    state.counters["monitor_mb_first_eighth"] = first.rssMb - first.inputsMb;
+    state.counters["monitor_mb_last_eighth"] = last.rssMb - last.inputsMb;
+    // From the first eighth's end to the last's: seven eighths of the run.
+    const double hoursBetween = double(soakFrames) * 7.0 / 8.0 / (30.0 * 3600.0);
+    const double growth = (last.rssMb - last.inputsMb) - (first.rssMb - first.inputsMb);
+    state.counters["monitor_growth_mb"] = growth;
+    state.counters["monitor_growth_mb_per_hour"] = growth / hoursBetween;
     state.counters["trajectory_points_last"] = double(last.trajectoryPoints);
     state.counters["frames"] = double(soakFrames);
+    state.counters["real_detection"] = realDetection ? 1 : 0;
+}
+
+void BM_Soak(benchmark::State& state)
+{
+    soak(state, flagFrames, flagRealDetection);
 }
 BENCHMARK(BM_Soak)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The detection on every frame over an hour of video.
+void BM_SoakRealDetectionHour(benchmark::State& state)
+{
+    soak(state, 30L * 3600L, true);
+}
+BENCHMARK(BM_SoakRealDetectionHour)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Takes this program's own flags out of the command line.
 void readFlags(int& argc, char** argv)
@@ -282,13 +339,13 @@ void readFlags(int& argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strncmp(a, "--soak_frames=", 14) == 0)
-            soakFrames = std::max(1L, std::atol(a + 14));
+            flagFrames = std::max(1L, std::atol(a + 14));
         else if (std::strncmp(a, "--soak_sample=", 14) == 0)
             soakSample = std::max(0, std::atoi(a + 14));
         else if (std::strcmp(a, "--soak_detection=real") == 0)
-            realDetection = true;
+            flagRealDetection = true;
         else if (std::strcmp(a, "--soak_detection=cached") == 0)
-            realDetection = false;
+            flagRealDetection = false;
         else if (std::strcmp(a, "--soak_heap=glibc") == 0)
             compactHeap = false;
         else if (std::strcmp(a, "--soak_heap=compact") == 0)

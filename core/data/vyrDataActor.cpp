@@ -2,6 +2,7 @@
 
 #include "vyrLog.h"
 #include "vyrTrajectory.h"
+#include "TrajectoryWindow.h"
 
 #include <utility>
 
@@ -165,6 +166,9 @@ vyrTrajectory vyrDataActor::takeTrajectory()
 void vyrDataActor::updateTrajectory(const CSynchronizer& stamp)
 {
     insert(stamp, d()->currentPosition, d()->trajectory);
+    // A track adds a point every frame for as long as it lives: only the
+    // window the trajectory's readers read is kept.
+    keepLatest(trajectoryKeptPoints, d()->trajectory);
 }
 
 void vyrDataActor::setSkeleton(const SkeletonStructure& skeleton)

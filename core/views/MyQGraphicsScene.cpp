@@ -22,7 +22,7 @@ void MyQGraphicsScene::keyPressEvent(QKeyEvent* event)
     case Qt::Key_L: showDebugPoints = !showDebugPoints; break;
     case Qt::Key_P: showGroundPoints = !showGroundPoints; break;
     case Qt::Key_Plus:
-        if (trajectoryLength <= 99)
+        if (trajectoryLength < longestTrajectoryLength)
             trajectoryLength += 5;
         break;
     case Qt::Key_Minus:

@@ -27,7 +27,11 @@ public:
     bool showFrameRate = true;     // W: frame-rate text
     bool showDebugPoints = false;  // L: debug points
     bool showGroundPoints = false; // P: envelope of the ground points
-    int trajectoryLength = 30;     // + and -: 0..100 in steps of 5
+    int trajectoryLength = 30;     // + and -: 0..longestTrajectoryLength in steps of 5
+
+    // The longest trajectory length the keys reach; the trajectory layer
+    // reads at most that many latest points of a trajectory.
+    static constexpr int longestTrajectoryLength = 100;
 
 protected:
     // Toggles the switch of the key, or changes the trajectory length; other

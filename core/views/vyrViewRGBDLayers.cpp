@@ -2,6 +2,7 @@
 // and the convex envelope of the ground points.
 
 #include "counterclockwise.h"
+#include "TrajectoryWindow.h"
 #include "vyrDataActor.h"
 #include "vyrDataEvent.h"
 #include "vyrViewRGBD.h"
@@ -273,6 +274,10 @@ void vyrViewRGBD::drawBlobs()
                            QPen(paletteColour(actor->getIdent()), 2), Qt::NoBrush);
     }
 }
+
+// The layer reads at most the longest length's latest points of a trajectory.
+static_assert(MyQGraphicsScene::longestTrajectoryLength <= int(trajectoryKeptPoints),
+              "a trajectory keeps the points its layer draws");
 
 void vyrViewRGBD::drawTraj(int length)
 {

@@ -3,6 +3,7 @@
 #include "monitoring/MonitoringForm.h"
 
 #include "Pinhole.h"
+#include "TrajectoryWindow.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -66,6 +67,10 @@ void drawObjs(const std::list<vyrDataPhysicalObject>& objects, cv::Mat& image, i
     }
 }
 
+// The window a drawing reads of a trajectory: its latest points.
+constexpr int drawnTrajectoryPoints = 9;
+static_assert(drawnTrajectoryPoints <= int(trajectoryKeptPoints), "a trajectory keeps the points drawn");
+
 void drawTrajectory(const vyrTrajectory& trajectory, cv::Mat& image)
 {
     drawTrajectory(trajectory, image, convertWorld2ImageFixed, Red, 1);
@@ -80,7 +85,7 @@ void drawTrajectory(const vyrTrajectory& trajectory, cv::Mat& image, WorldToImag
     cv::Point from;
     projection(newer->second, from);
     int segments = 0;
-    for (auto older = std::next(newer); older != trajectory.rend() && segments < 8; ++older, ++segments) {
+    for (auto older = std::next(newer); older != trajectory.rend() && segments < drawnTrajectoryPoints - 1; ++older, ++segments) {
         cv::Point to;
         projection(older->second, to);
         cv::line(image, from, to, colour, thickness, 8, 0);

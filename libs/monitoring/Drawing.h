@@ -33,7 +33,7 @@ void convertWorld2ImageFixed(cv::Point3f point, cv::Point& pixel);
 void drawObjs(const std::list<vyrDataPhysicalObject>& objects, cv::Mat& image, int mode, MonitoringForm form);
 
 // The most recent part of a trajectory in red: at most 8 segments, joining
-// its 9 most recent points.
+// its 9 most recent points (the window this drawing reads of a trajectory).
 void drawTrajectory(const vyrTrajectory& trajectory, cv::Mat& image);
 
 // A program's projection of camera-frame points into its image.

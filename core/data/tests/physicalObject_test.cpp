@@ -2,6 +2,7 @@
 // each copy form takes.
 
 #include "dataLogCapture.h"
+#include "TrajectoryWindow.h"
 
 #include "vyrDataActor.h"
 #include "vyrDataEvent.h"
@@ -284,6 +285,35 @@ TEST(Actor, TrajectoryKeepsFirstPointPerMillisecondAndSyncIsTheLatest)
 
     a.setTrajectory({});
     EXPECT_EQ(a.getSync().getFrameNumber(), 99u);
+}
+
+// A track that lives for weeks adds a point every frame: the trajectory
+// keeps the latest trajectoryKeptPoints, whatever order the stamps came in.
+TEST(Actor, TrajectoryKeepsTheLatestPointsOfALongTrack)
+{
+    struct Case
+    {
+        const char* name;
+        bool backwards;
+    };
+    const unsigned points = unsigned(trajectoryKeptPoints) + 30;
+    for (const Case& c : {Case{"in time order", false}, Case{"older stamp last", true}}) {
+        SCOPED_TRACE(c.name);
+        vyrDataActor a;
+        for (unsigned f = 1; f <= points; ++f) {
+            const unsigned frame = c.backwards ? points + 1 - f : f;
+            a.setCurrentPosition(cv::Point3f(float(frame), 0, 0));
+            a.updateTrajectory(stampAt(40 * qint64(frame), frame));
+        }
+        const auto& trajectory = a.getTrajectory();
+        ASSERT_EQ(trajectory.size(), trajectoryKeptPoints);
+        // Given last, an older point than the full window's is dropped at once.
+        const unsigned oldestKept = points + 1 - unsigned(trajectoryKeptPoints);
+        EXPECT_EQ(trajectory.begin()->first.getFrameNumber(), oldestKept);
+        EXPECT_EQ(trajectory.begin()->second, cv::Point3f(float(oldestKept), 0, 0));
+        EXPECT_EQ(a.getSync().getFrameNumber(), points);
+        EXPECT_EQ(trajectory.rbegin()->second, cv::Point3f(float(points), 0, 0));
+    }
 }
 
 TEST(Actor, ReleaseTPOEmptiesTheTrackingDataOnly)

@@ -5,6 +5,7 @@
 #include "f2f/Common.h"
 #include "ltt/CDominantColor.h"
 #include "ltt/CommonLTT.h"
+#include "TrajectoryWindow.h"
 
 #include "vyrDataActor.h"
 #include "vyrDataLinkedPhysicalObject.h"
@@ -128,6 +129,9 @@ void CTPObject::setFatherData(Ptr father, QSharedPointer<vyrDataActor>& a)
     std::copy(father->ftSqDevSum, father->ftSqDevSum + kFeatures, ftSqDevSum);
     nbFrames = father->nbFrames;
 }
+
+// The speed reads the trajectory's latest point, and only once it holds two.
+static_assert(trajectoryKeptPoints >= 2, "a trajectory keeps the points the speed reads");
 
 void CTPObject::setCurrentData(const Node& node, QSharedPointer<vyrDataActor>& a, const type_feature_state_LPO& state,
                                const CSynchronizer& stamp)

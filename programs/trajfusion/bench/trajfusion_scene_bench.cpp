@@ -636,7 +636,7 @@ void memory(benchmark::State& state)
                 return;
             QTimer sampling;
             QObject::connect(&sampling, &QTimer::timeout, [&] {
-                residentByFrame[int(program.master()->historySnapshot().actorsByFrame[1].size())] = residentMegabytes();
+                residentByFrame[int(program.master()->framesFiled(1))] = residentMegabytes();
             });
             sampling.start(500);
             clock.start();

@@ -1,8 +1,10 @@
 #include "MasterThread.h"
 
 #include "Geometry.h"
+#include "HistorySpill.h"
 #include "OfflineMatching.h"
 #include "SavedHistory.h"
+#include "TrajectoryWindow.h"
 #include "vyrDataActor.h"
 #include "vyrDataLinkedPhysicalObject.h"
 
@@ -13,7 +15,8 @@ namespace {
 
 constexpr int paletteSize = 14;
 constexpr double rightHalf = 640.0;
-constexpr int recentPoints = 9;
+constexpr int recentPoints = 9; // the window the display draws of a trajectory
+static_assert(recentPoints <= int(trajectoryKeptPoints), "a trajectory keeps the points drawn");
 
 // What the history keeps of an actor as it was handed over: what the
 // drawing, the graphs and the matching read (identity, type, camera,
@@ -61,6 +64,10 @@ MasterThread::MasterThread(int count, QObject* parent) : QObject(parent), barrie
     qRegisterMetaType<std::vector<cv::Point2d>>("std::vector<cv::Point2d>");
     qRegisterMetaType<SpTPOList>("SpTPOList");
     qRegisterMetaType<QVector<double>>("QVector<double>");
+    history.spill = std::make_shared<HistorySpill>();
+    history.keptFrames = framesKeptInMemory;
+    if (!history.spill->ok())
+        qDebug().noquote() << "MasterThread: no spill file, the history stays in memory";
     keyPressRunner = std::make_unique<MatchingRunner>([this] { return historySnapshot(); });
     qDebug().noquote() << "Master thread init done.";
 }
@@ -229,7 +236,17 @@ void MasterThread::killMaster()
 FusionHistory MasterThread::historySnapshot()
 {
     QMutexLocker lock(&historyMutex);
-    return history;
+    bool complete = true;
+    FusionHistory whole = history.whole(&complete);
+    if (!complete)
+        qDebug().noquote() << "MasterThread: the spilled history could not be read back whole";
+    return whole;
+}
+
+std::size_t MasterThread::framesFiled(int camera)
+{
+    QMutexLocker lock(&historyMutex);
+    return history.framesFiled(camera);
 }
 
 void MasterThread::computeGraphs()

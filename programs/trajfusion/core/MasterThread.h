@@ -60,8 +60,17 @@ public:
     std::vector<QColor> initVectorColor();
     void printTPOFusionList(SpTPOList& fused);
 
-    // A copy of the history filed so far, taken under the history lock.
+    // The history filed so far, whole (its spilled frames read back), taken
+    // under the history lock.
     FusionHistory historySnapshot();
+    // Frames filed so far for a camera, without reading the history back.
+    std::size_t framesFiled(int camera);
+
+    // Frames of each camera the history keeps in memory, ten seconds of
+    // video at 30 frames per second: nothing but the key-press operations,
+    // which read the history whole, reads it; older frames go to a spill
+    // on disk.
+    static constexpr std::size_t framesKeptInMemory = 300;
     void setRootPath(const std::string& root);
 
     // The matching over the history filed so far on a matching object the
@@ -98,7 +107,9 @@ private:
     // The history the key-press operations read, filed under historyMutex.
     // Of each actor only what they read is filed; depth images and
     // calibrations are not filed at all: the matching does not read them,
-    // and per frame they would grow without bound.
+    // and per frame they would grow without bound. The matching reads every
+    // frame since the start, so the frames beyond framesKeptInMemory are
+    // spilled to disk (HistorySpill.h) and read back for it.
     FusionHistory history;
     QMutex historyMutex;
     std::unique_ptr<MatchingRunner> keyPressRunner;

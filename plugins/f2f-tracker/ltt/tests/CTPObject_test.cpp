@@ -1,6 +1,7 @@
 #include "ltt/CMultiVectorTPObject.h"
 #include "ltt/CTPObject.h"
 #include "ltt/Constant.h"
+#include "TrajectoryWindow.h"
 
 #include "vyrDataActor.h"
 #include "vyrDataLinkedPhysicalObject.h"
@@ -145,7 +146,9 @@ TEST(TrackedObject, SonKeepsTheLastTwentyLinkedObjects)
 
 // A track's history lives once, in its newest object: continuing the track
 // hands the trajectory and the appearance memory over instead of copying
-// them, so what a long track keeps grows with its length, not its square.
+// them, so what a long track keeps grows with its length, not its square;
+// and of the trajectory only the latest points its readers read are kept,
+// so that it stops growing once the track is older than that window.
 TEST(TrackedObject, ContinuingATrackMovesItsHistoryToTheSon)
 {
     const Parameters p = weights({0, 0, 0, 0, 0, 0, 1, 1, 0, 0.01, 0, 0});
@@ -158,7 +161,7 @@ TEST(TrackedObject, ContinuingATrackMovesItsHistoryToTheSon)
     track.push_back(std::make_shared<CTPObject>(0.0, p));
     QSharedPointer<vyrDataActor> first(new vyrDataActor);
     track.back()->createNewTPO(node(1, {0, 0, 0}), colourState(), first, stamp(1, 0));
-    const int frames = 120;
+    const int frames = int(trajectoryKeptPoints) + 20;
     for (int f = 2; f <= frames; ++f) {
         auto son = std::make_shared<CTPObject>(double(f), p);
         QSharedPointer<vyrDataActor> a(new vyrDataActor);
@@ -172,11 +175,11 @@ TEST(TrackedObject, ContinuingATrackMovesItsHistoryToTheSon)
         points += t->actor->getTrajectory().size();
         colours += t->ftData.vtDCol.size();
     }
-    EXPECT_EQ(points, std::size_t(frames));
+    EXPECT_EQ(points, trajectoryKeptPoints);
     EXPECT_EQ(colours, std::size_t(frames));
     const auto& trajectory = track.back()->actor->getTrajectory();
-    ASSERT_EQ(trajectory.size(), std::size_t(frames));
-    EXPECT_EQ(trajectory.begin()->first.getFrameNumber(), 1u);
+    ASSERT_EQ(trajectory.size(), trajectoryKeptPoints);
+    EXPECT_EQ(trajectory.begin()->first.getFrameNumber(), unsigned(frames) - trajectoryKeptPoints + 1);
     EXPECT_EQ(trajectory.rbegin()->second.x, float(10 * frames));
     // The speed still comes from the inherited last point: 10 mm in 40 ms.
     EXPECT_DOUBLE_EQ(track.back()->actor->getSpeed(), 0.25);

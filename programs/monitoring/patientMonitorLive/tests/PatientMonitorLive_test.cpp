@@ -103,20 +103,18 @@ TEST(PatientMonitorLive, AGeneratedSceneGivesItsEventsWithTheTrackedActor)
     EXPECT_NE(result.out.find("Plane computation done (4) : a = "), std::string::npos);
     EXPECT_NE(result.out.find("\n Chain computation:\nStart time:"), std::string::npos);
 
-    // The events of the scene, all with the one tracked person: the zones
-    // entered, sitting then standing up.
+    // The alerts of the scene, all with the one tracked person: sitting then
+    // standing up. Being in a zone is a record, not an alert: the log of a
+    // patient who stays in a zone does not grow every frame.
     const auto activities = liveRun::activitiesOfTheLog(run + QStringLiteral("/events.xml"));
-    std::set<std::string> zones;
     std::set<std::string> names;
     std::set<int> actors;
     for (const auto& entry : activities) {
         names.insert(entry.second.name);
         actors.insert(entry.second.actors.begin(), entry.second.actors.end());
-        if (entry.second.name == "InZone")
-            zones.insert(entry.second.zones.begin(), entry.second.zones.end());
     }
-    EXPECT_EQ(zones, (std::set<std::string>{"entrance", "centre", "chair_area"}));
     EXPECT_TRUE(names.count("SitsThenStands"));
+    EXPECT_FALSE(names.count("InZone"));
     ASSERT_EQ(actors.size(), 1u);
     const int actor = *actors.begin();
     EXPECT_GE(actor, 0);
