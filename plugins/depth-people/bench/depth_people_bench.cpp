@@ -108,6 +108,8 @@ void report(benchmark::State& state, const PeopleScore& score, bool afterMove = 
         state.counters["heightErr_" + posture] = e.first;
         state.counters["heightWithin5pc_" + posture] = e.second;
     }
+    for (const auto& [posture, e] : f.heightSignedError)
+        state.counters["heightSignedErr_" + posture] = e;
     for (const auto& [posture, n] : f.heightsOutside)
         state.counters["heightsCutByTop_" + posture] = double(n);
     // The tracker's figures of the same runs (f2f_tracker_bench's ChainAccuracy).
