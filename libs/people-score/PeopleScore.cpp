@@ -149,7 +149,7 @@ void PeopleScore::addDetections(const std::vector<PersonTruth>& truth, const std
             if (p.unoccludedPixels > 0 && p.unoccludedY <= 0)
                 ++m_heightsOutside[postureOf(p)];
             else
-                m_height[postureOf(p)].push_back(std::fabs(o.height - p.height3D) / p.height3D);
+                m_height[postureOf(p)].push_back((o.height - p.height3D) / p.height3D);
         }
     }
 }
@@ -236,9 +236,12 @@ PeopleScore::Figures PeopleScore::figures() const
     f.head3dMedian = median(m_head3d);
     f.headRayMean = mean(m_headRay);
     f.headRayMedian = median(m_headRay);
-    for (const auto& [posture, errors] : m_height) {
+    for (const auto& [posture, signedErrors] : m_height) {
+        std::vector<double> errors(signedErrors.size());
+        std::transform(signedErrors.begin(), signedErrors.end(), errors.begin(), [](double e) { return std::fabs(e); });
         const long within = long(std::count_if(errors.begin(), errors.end(), [](double e) { return e <= 0.05; }));
         f.heightError[posture] = {mean(errors), double(within) / double(errors.size())};
+        f.heightSignedError[posture] = mean(signedErrors);
         f.heights[posture] = long(errors.size());
     }
     f.heightsOutside = m_heightsOutside;

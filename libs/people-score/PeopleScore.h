@@ -14,7 +14,7 @@
 // true head centre, in 3-D and as the distance of the true centre from the
 // viewing ray through the reported head point) and the height error (the
 // reported height against the height of the body's highest point above the
-// floor), grouped by posture. A head point reported for a person whose true
+// floor, relative, both as a size and signed), grouped by posture. A head point reported for a person whose true
 // head centre lies outside the image is counted apart, not in the head error,
 // and so is a height reported for a person whose body reaches the image's top
 // edge (its highest point may lie above the image).
@@ -91,6 +91,9 @@ public:
         // Relative height error |reported - true| / true, mean and share
         // within 5 %, by posture.
         std::map<std::string, std::pair<double, double>> heightError;
+        // Mean of (reported - true) / true, by posture: below zero, people
+        // are reported shorter than they are.
+        std::map<std::string, double> heightSignedError;
         std::map<std::string, long> heights;
         // Heights reported for people cut by the image's top edge, by posture.
         std::map<std::string, long> heightsOutside;

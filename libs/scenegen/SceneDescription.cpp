@@ -431,8 +431,10 @@ bool SceneDescription::fromJson(const QByteArray& json, SceneDescription& scene,
             f.size = Vec3(1.2, 0.8, 0.75);
         else if (f.type == "bed")
             f.size = Vec3(2.0, 1.4, 0.5);
+        else if (f.type == "floorlamp")
+            f.size = Vec3(0.4, 0.4, 1.6);
         else if (f.type != "box" && f.type != "cylinder")
-            r.fail(w + ": unknown type \"" + f.type + "\" (box, cylinder, chair, table, bed)");
+            r.fail(w + ": unknown type \"" + f.type + "\" (box, cylinder, chair, table, bed, floorlamp)");
         r.pointKey(o, "centre", f.centre, w);
         f.centre.z = 0;
         if (o.contains("size")) {
@@ -445,6 +447,8 @@ bool SceneDescription::fromJson(const QByteArray& json, SceneDescription& scene,
         f.radius = r.positive(o, "radius", f.radius, w);
         if (f.type == "cylinder" && !o.contains("size"))
             f.size.z = 0.75;
+        if (f.type == "floorlamp" && !o.contains("radius"))
+            f.radius = 0.2;
         f.yaw = r.number(o, "yaw", f.yaw, w);
         f.seatHeight = r.positive(o, "seatHeight", f.seatHeight, w);
         r.colour(o, "colour", f.colour, w);

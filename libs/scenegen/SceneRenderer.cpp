@@ -38,6 +38,13 @@ std::vector<Primitive> SceneRenderer::roomPrimitives(const SceneDescription& sce
         };
         if (f.type == "cylinder") {
             out.push_back(Primitive::cylinder(c, f.radius, f.size.z, f.colour));
+        } else if (f.type == "floorlamp") {
+            // A heavy round foot, a thin pole and a shade (`radius`, 0.3 m
+            // high) whose top is the lamp's height.
+            const double shade = std::min(0.3, f.size.z / 3), foot = 0.03;
+            out.push_back(Primitive::cylinder(c, std::min(0.14, f.radius), foot, f.colour * 0.6));
+            out.push_back(Primitive::cylinder(c + up * foot, 0.015, f.size.z - shade - foot, f.colour * 0.6));
+            out.push_back(Primitive::cylinder(c + up * (f.size.z - shade), f.radius, shade, f.colour));
         } else if (f.type == "table") {
             const double top = 0.03;
             part(c + up * (f.size.z - top / 2), Vec3(f.size.x / 2, f.size.y / 2, top / 2), f.colour);

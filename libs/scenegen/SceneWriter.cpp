@@ -163,7 +163,7 @@ bool SceneWriter::writeContext(const QString& path, const SceneDescription& scen
         // The box around the piece: four floor corners, then four top corners.
         const double yaw = f.yaw * kPi / 180.0;
         const Vec3 u(std::cos(yaw), std::sin(yaw), 0), v(-std::sin(yaw), std::cos(yaw), 0);
-        const bool round = f.type == "cylinder";
+        const bool round = f.type == "cylinder" || f.type == "floorlamp";
         const double hx = round ? f.radius : f.size.x / 2, hy = round ? f.radius : f.size.y / 2;
         fs << "{:" << "semantic" << "object" << "name" << f.name.toStdString() << "height" << f.size.z * 1000.0
            << "shape" << "cube" << "isClosed" << 1 << "points" << "[:";

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,10 +30,21 @@ double quantile(std::vector<double>& v, double q)
     return v[size_t(k)];
 }
 
-// The share of a body's points its highest point and its extents leave out:
-// single stray measurements at the outline.
-const double kStray = 0.002;
+// The share of a body's points its extents leave out: single stray
+// measurements at the outline.
 const double kExtentStray = 0.02;
+
+// A body's highest point is the highest of its points with company: at
+// least kCompany others of its points within kCompanyMm (3-D). A single
+// stray measurement (a flying pixel at the outline) lies apart from the
+// body's surface, while the top of a head keeps readings next to each
+// other even where hair reads only here and there. A share of the points
+// left out as strays instead would cut the head's top, whose readings are
+// few: the more so, the nearer the body and the more points it has.
+const double kCompanyMm = 50.0;
+const int kCompany = 2;
+// The highest points searched for company (the rest lie lower).
+const std::size_t kHighestSearched = 256;
 
 } // namespace
 
@@ -74,22 +86,39 @@ bool measureOnPlane(const std::vector<double>& plane, const PointList<cv::Point3
     along *= 1.0 / std::sqrt(along.dot(along));
 
     // The thread's buffers, kept from object to object and frame to frame.
-    thread_local std::vector<double> heights, b, sorted;
+    thread_local std::vector<double> heights, b;
     heights.clear();
     b.clear();
     for (const cv::Point3f& p : points) {
         heights.push_back(heightAbovePlane(plane, p));
         b.push_back(toDouble(p).dot(along));
     }
-    // The highest point: the one at the top of the heights, stray ones aside.
-    sorted.assign(heights.begin(), heights.end());
-    out.height = quantile(sorted, 1.0 - kStray);
-    size_t i = 0;
-    for (const cv::Point3f& p : points)
-        if (heights[i++] == out.height) {
-            out.highest = p;
+    // The highest point with company, stray ones aside.
+    thread_local std::vector<std::pair<double, const cv::Point3f*>> top;
+    top.clear();
+    {
+        size_t i = 0;
+        for (const cv::Point3f& p : points)
+            top.emplace_back(heights[i++], &p);
+    }
+    const std::size_t searched = std::min(kHighestSearched, top.size());
+    std::partial_sort(top.begin(), top.begin() + std::ptrdiff_t(searched), top.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    const double reach = kCompanyMm * kCompanyMm;
+    std::size_t highest = 0;
+    for (std::size_t k = 0; k < searched; ++k) {
+        int company = 0;
+        for (std::size_t j = 0; j < searched && company < kCompany; ++j) {
+            const cv::Point3f d = *top[k].second - *top[j].second;
+            company += j != k && double(d.dot(d)) <= reach;
+        }
+        if (company >= kCompany) {
+            highest = k;
             break;
         }
+    }
+    out.height = top[highest].first;
+    out.highest = *top[highest].second;
     out.depth = quantile(b, 1.0 - kExtentStray) - quantile(b, kExtentStray);
     return true;
 }

@@ -21,7 +21,10 @@ double heightAbovePlane(const std::vector<double>& plane, const cv::Point3f& p);
 
 // A body's measures on the floor from its 3-D points: its highest point and
 // that point's height above the plane, and its horizontal extent along the
-// view (depth). Single stray points at the outline are left out. False
+// view (depth). Single stray points at the outline are left out: the
+// highest point is the highest with two of the body's points within 50 mm
+// (the highest of all when none has), the extent leaves out 2 % of the
+// points at either end. False
 // without points or plane. The points are read where an object stores them
 // (vyrDataPhysicalObject::sharedVoxels).
 struct BodyMeasure

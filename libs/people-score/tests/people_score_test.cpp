@@ -146,12 +146,13 @@ TEST(PeopleScore, HeightErrorOnlyForBodiesBelowTheTopEdge)
         int unoccludedY;
         double reported;
         long heights, outside;
-        double error, within5pc;
+        double error, within5pc, signedError;
     };
     const Case cases[] = {
-        {"whole body in the image, 2 % short", 20, 1666, 1, 0, 0.02, 1},
-        {"whole body in the image, 10 % short", 20, 1530, 1, 0, 0.10, 0},
-        {"body cut by the top edge", 0, 1100, 0, 1, -1, -1},
+        {"whole body in the image, 2 % short", 20, 1666, 1, 0, 0.02, 1, -0.02},
+        {"whole body in the image, 10 % short", 20, 1530, 1, 0, 0.10, 0, -0.10},
+        {"whole body in the image, 4 % tall", 20, 1768, 1, 0, 0.04, 1, 0.04},
+        {"body cut by the top edge", 0, 1100, 0, 1, -1, -1, 0},
     };
     for (const Case& c : cases) {
         PersonTruth p = person(1, "walk");
@@ -170,8 +171,30 @@ TEST(PeopleScore, HeightErrorOnlyForBodiesBelowTheTopEdge)
         if (c.heights) {
             EXPECT_NEAR(f.heightError.at(posture).first, c.error, 1e-6) << c.name;
             EXPECT_DOUBLE_EQ(f.heightError.at(posture).second, c.within5pc) << c.name;
+            EXPECT_NEAR(f.heightSignedError.at(posture), c.signedError, 1e-6) << c.name;
         }
     }
+}
+
+// Heights reported short and tall by the same amount cancel in the signed
+// error, never in the error's size.
+TEST(PeopleScore, SignedHeightErrorKeepsTheSide)
+{
+    PersonTruth p = person(1, "walk");
+    p.height3D = 1700;
+    p.unoccludedPixels = 5000;
+    p.unoccludedY = 20;
+    PeopleScore score;
+    score.beginScene();
+    for (double reported : {1666.0, 1734.0, 1632.0}) {
+        PeopleScore::Report r = at(100);
+        r.height = reported;
+        score.addDetections({p}, {r});
+    }
+    const PeopleScore::Figures f = score.figures();
+    const std::string posture = PeopleScore::postureOf(p);
+    EXPECT_NEAR(f.heightSignedError.at(posture), -0.04 / 3, 1e-6);
+    EXPECT_NEAR(f.heightError.at(posture).first, 0.08 / 3, 1e-6);
 }
 
 // Two people whose boxes overlap, each tracked under their own identifier

@@ -6,13 +6,17 @@
 // never trained on), each situation apart: people walking about, a person
 // seated still for 150 s, seated at 5 m, two people side by side 0.5 m apart,
 // a person in view from the first frame, a person lying on the floor, a
-// person standing still. The scorer (PeopleScore.h) matches the detected
+// person standing still, a short person close below a steep camera (head
+// and shoulders in view), a floor lamp at the image's edge, a tall person
+// standing about 5.5 m away, two people standing 0.5 m apart near the
+// camera. The scorer (PeopleScore.h) matches the detected
 // people to the generator's ground truth (box IoU at least 0.3 with the
 // visible box, people under 30 % visible left out) and reports recall,
 // precision, recall while people keep still, the head error (3-D and from
 // the viewing ray, mean and median, millimetres; head points of people whose
 // true head is outside the image are counted apart) and the height error
-// (relative, by posture; height of the highest point above the floor), and
+// (relative, by posture, its size and signed; height of the highest point
+// above the floor), and
 // the tracker's MOTA, IDF1, identity switches per 1,000 frames and the most
 // identifiers a person kept still under (the same as f2f_tracker_bench's
 // ChainAccuracy). For the person in view from the first frame, recall and
@@ -109,6 +113,8 @@ void report(benchmark::State& state, const PeopleScore& score, bool afterMove = 
         state.counters["heightErr_" + posture] = e.first;
         state.counters["heightWithin5pc_" + posture] = e.second;
     }
+    for (const auto& [posture, e] : f.heightSignedError)
+        state.counters["heightSignedErr_" + posture] = e;
     for (const auto& [posture, n] : f.heightsOutside)
         state.counters["heightsCutByTop_" + posture] = double(n);
     // The tracker's figures of the same runs (f2f_tracker_bench's ChainAccuracy).

@@ -39,19 +39,22 @@ bool meets(const Rect& a, const Rect& b)
     return a.xTop <= b.xBottom && b.xTop <= a.xBottom && a.yTop <= b.yBottom && b.yTop <= a.yBottom;
 }
 
-} // namespace
-
-skeleton::Position placeOnWholeHead(const CalibrationParameter& cal, const TOMatrix<int>& depthMap,
-                                    const TOMatrix<int>& labelMap, const DepthObj& obj,
-                                    const skeleton::Position& found)
+// The readings around the found head: the object's own pixels there, at
+// the head's depth (the first `own`), then the readings no object holds,
+// chained from them (placeOnWholeHead). Empty when the point or the maps
+// give nothing to gather from, or the body lies across the view.
+std::vector<Reading> gatherHead(const CalibrationParameter& cal, const TOMatrix<int>& depthMap,
+                                const TOMatrix<int>& labelMap, const DepthObj& obj, const skeleton::Position& found,
+                                std::size_t& own)
 {
+    own = 0;
     const int w = depthMap.width, h = depthMap.height;
     const float z0 = found.pos3d.z;
     if (!(z0 > 0) || !(cal.fx > 0) || !(cal.fy > 0) || !depthMap.sameSize(w, h) || !labelMap.sameSize(w, h) ||
         !depthMap.contains(found.col, found.line))
-        return found;
+        return {};
     if (liesAcrossTheView(obj))
-        return found;
+        return {};
 
     // The window the head may take: a head's size either side of the found
     // column, from the frame's top down to the found row.
@@ -70,12 +73,7 @@ skeleton::Position placeOnWholeHead(const CalibrationParameter& cal, const TOMat
             head.push_back({p.x, p.y, depthMap.get(p.x, p.y), p.x, p.y});
             cell(p.x, p.y) = 1;
         }
-    if (head.empty())
-        return found;
-    const std::size_t own = head.size();
-    int ownTop = h;
-    for (const Reading& p : head)
-        ownTop = std::min(ownTop, p.row);
+    own = head.size();
 
     // Gather the readings no object holds, chained from the object's own
     // pixels: past a few pixels without a reading, no further than a head's
@@ -107,9 +105,26 @@ skeleton::Position placeOnWholeHead(const CalibrationParameter& cal, const TOMat
         visit(p, 0, -1);
         visit(p, 0, 1);
     }
+    return head;
+}
+
+} // namespace
+
+skeleton::Position placeOnWholeHead(const CalibrationParameter& cal, const TOMatrix<int>& depthMap,
+                                    const TOMatrix<int>& labelMap, const DepthObj& obj,
+                                    const skeleton::Position& found)
+{
+    std::size_t own = 0;
+    const std::vector<Reading> head = gatherHead(cal, depthMap, labelMap, obj, found, own);
+    if (own == 0)
+        return found;
+    const float z0 = found.pos3d.z;
+    int ownTop = depthMap.height;
+    for (std::size_t i = 0; i < own; ++i)
+        ownTop = std::min(ownTop, head[i].row);
     if (head.size() == own)
         return found;
-    int top = h;
+    int top = depthMap.height;
     for (std::size_t i = own; i < head.size(); ++i)
         top = std::min(top, head[i].row);
     if (top >= ownTop)
@@ -135,6 +150,23 @@ skeleton::Position placeOnWholeHead(const CalibrationParameter& cal, const TOMat
     moved.line = row;
     moved.pos3d = cameraPoint(cal, moved.col, moved.line, float(depth));
     return moved;
+}
+
+int takeInWholeHead(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap,
+                    DepthObj& obj, const skeleton::Position& found)
+{
+    std::size_t own = 0;
+    const std::vector<Reading> head = gatherHead(cal, depthMap, labelMap, obj, found, own);
+    if (head.size() <= own)
+        return 0;
+    for (std::size_t i = own; i < head.size(); ++i) {
+        const Reading& p = head[i];
+        segmentation::addPixel(DepthPix(p.col, p.row, p.depth), obj);
+        labelMap.set(p.col, p.row, obj.curObjId);
+    }
+    const int meanDepth = obj.count > 0 ? int(obj.totalDepth / obj.count) : 0;
+    segmentation::convertImg2WorldRect(obj.bbox, cal, meanDepth, obj.worldBbox);
+    return int(head.size() - own);
 }
 
 skeleton::Position placeAtTheCarriedEnd(const CalibrationParameter& cal, const DepthObj& obj,
@@ -235,12 +267,13 @@ skeleton::Position placeAtTheCarriedEnd(const CalibrationParameter& cal, const D
     return moved;
 }
 
-void CarriedHeads::place(const CalibrationParameter& cal, const TOMatrix<int>& depthMap,
-                         const TOMatrix<int>& labelMap, std::list<DepthObj>& objs)
+void CarriedHeads::place(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap,
+                         std::list<DepthObj>& objs)
 {
     std::vector<Carried> next;
     for (DepthObj& obj : objs) {
         skeleton::Position reported = placeOnWholeHead(cal, depthMap, labelMap, obj, obj.skeleton.head);
+        takeInWholeHead(cal, depthMap, labelMap, obj, obj.skeleton.head);
         if (liesAcrossTheView(obj)) {
             const Carried* from = nullptr;
             for (const Carried& c : last)

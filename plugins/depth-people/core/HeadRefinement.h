@@ -55,6 +55,16 @@ skeleton::Position placeOnWholeHead(const CalibrationParameter& cal, const TOMat
                                     const TOMatrix<int>& labelMap, const DepthObj& obj,
                                     const skeleton::Position& found);
 
+// The object takes in the readings placeOnWholeHead gathers around `found`
+// (those no object holds): they join its pixels, count and depth sum, widen
+// its image box (and the box in millimetres, at its mean depth), and carry
+// its identifier (curObjId) in `labelMap`. The object then holds the whole
+// head, its top included: the box's top, the highest point and the height
+// are the head's, not the neck's or the forehead's. Returns the readings
+// taken in; none for a body lying across the view or a point without depth.
+int takeInWholeHead(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap,
+                    DepthObj& obj, const skeleton::Position& found);
+
 // The fastest a head moves (millimetres per second): a head falling freely
 // from a tall person's standing height (2 m) lands at about 6.3 m/s.
 const float kHeadTopSpeedMmPerS = 6300.f;
@@ -83,7 +93,8 @@ class CarriedHeads
 {
 public:
     // Writes every object's `reportedHead`: its skeleton's head placed on the
-    // whole head (placeOnWholeHead); for a body lying across the view that
+    // whole head (placeOnWholeHead), whose readings the object takes in
+    // (takeInWholeHead, `labelMap` marked with them); for a body lying across the view that
     // was reported last frame with a head, at the end of the body nearer
     // that head (placeAtTheCarriedEnd). The same body is the object that
     // kept its identifier through the frame-to-frame correspondence and
@@ -94,7 +105,7 @@ public:
     // what the fastest head covers in the time between the two frames. The
     // reported heads of the objects reported with one (a head centre among
     // their candidates) are remembered for the next frame.
-    void place(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap,
+    void place(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap,
                std::list<DepthObj>& objs);
     // Forgets every carried head (the detection starts again).
     void clear() { last.clear(); }

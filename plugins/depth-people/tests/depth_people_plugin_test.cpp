@@ -531,6 +531,14 @@ TEST(DepthPeopleProcess, MeasuresOnTheGroundPlane)
         EXPECT_NEAR(body.depth, 200, 25);
         EXPECT_FALSE(measureOnPlane({}, points, body));
         EXPECT_FALSE(measureOnPlane(plane, {}, body));
+        // Hair read at a few points only, up to 100 mm above the rest: the
+        // top of the head, not a stray point, however many points the body
+        // has below it.
+        PointList<cv::Point3f> withHair = points;
+        for (int k = 0; k < 4; ++k)
+            withHair.push_back(camera(10 * k, 3100, 1770 + 10 * k));
+        ASSERT_TRUE(measureOnPlane(plane, withHair, body));
+        EXPECT_NEAR(body.height, 1800, 1);
         // A body measures the same after a larger body and before a smaller
         // one as on a thread of its own, whose buffers are fresh.
         // The smaller body: lower, narrower and shallower.

@@ -1,7 +1,8 @@
 // The detection with the committed models on generated scenes: nothing while
 // the empty room is learnt, then the person who walks in as one "PERSON" at
 // the true place; a small box is never a person; a person who stands still
-// stays detected, at their height over the floor; a person seated still
+// stays detected, at their height over the floor, and standing people's
+// heights reach the top of their heads in every view; a person seated still
 // stays one object under one identifier; a person in view while the room is
 // learnt is found once they move and leaves no ghost; two people side by
 // side are two objects; a person lying on the floor is tracked with the
@@ -218,6 +219,61 @@ TEST_F(MustHold, PersonStandingStillIsNotAbsorbedAndStandsAtTheirHeight)
             << "frame " << f;
     }
     EXPECT_GT(still, 200);
+}
+
+// The detection's object holds the whole head, hair included: over the
+// frames a person stands still, the reported height lies within 2 % of the
+// true one on average (neither short nor tall) and the box's top within a
+// few pixels of the head's top in the image, whatever the view: a corner
+// camera over a person of middle height, a steep camera high over a short
+// person near it, a low camera under a tall person's head, a tall person far
+// away.
+TEST_F(MustHold, StandingHeightsReachTheTopOfTheHead)
+{
+    struct Case
+    {
+        const char* name;
+        const char* camera;
+        double height;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"corner camera, 1.70 m at 3.5 m", R"({ "name": "cam0", "position": [0.25, 0.25, 2.4], "lookAt": [3.0, 3.2, 0.6] })",
+         1.70, "[2.6, 2.6]"},
+        {"steep camera, 1.45 m at 2.4 m", R"({ "name": "cam0", "position": [0.25, 0.25, 2.8], "yaw": 45, "tilt": 45 })",
+         1.45, "[1.95, 1.95]"},
+        {"low camera, 1.95 m at 3.4 m", R"({ "name": "cam0", "position": [0.25, 0.25, 1.4], "yaw": 45, "tilt": 8 })",
+         1.95, "[2.65, 2.65]"},
+        {"corner camera, 1.95 m at 5.3 m", R"({ "name": "cam0", "position": [0.25, 0.25, 2.6], "yaw": 40, "tilt": 18 })",
+         1.95, "[4.3, 3.65]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshBridge();
+        const QString people = QString(R"([{ "id": 1, "height": %1, "enter": 0.8, "start": [5.0, 4.4], "heading": 210,
+          "actions": [ { "do": "walk", "to": [%2], "speed": 1.0 }, { "do": "wait", "duration": 60 } ] }])")
+                                   .arg(c.height)
+                                   .arg(c.place);
+        Scene scene(people.toUtf8().constData(), 10.0, "[]", c.camera);
+        vyrAbstractDataCalibrationWithDepth calibration;
+        std::vector<double> plane;
+        ASSERT_TRUE(scene.groundPlane(calibration, plane));
+        double signedSum = 0, topSum = 0;
+        int still = 0;
+        for (int f = 0; f < scene.description.frameCount(); ++f) {
+            std::vector<PersonTruth> truth;
+            PhysicalObjs objects = run(scene, f, &truth);
+            if (truth.empty() || truth[0].action != "wait" || objects.size() != 1)
+                continue;
+            ++still;
+            adjustHeightFunc(&calibration, plane, objects);
+            signedSum += (objects.front().getInformation3D().getHeight() - truth[0].height3D) / truth[0].height3D;
+            topSum += objects.front().getBoundingBox2D().y - truth[0].boxY;
+        }
+        ASSERT_GT(still, 60);
+        EXPECT_NEAR(signedSum / still, 0.0, 0.02);
+        EXPECT_LE(std::fabs(topSum / still), 3.0);
+    }
 }
 
 // The detection over a care-room scene, frame by frame while `more` holds.

@@ -30,7 +30,8 @@ const double kSideBySide = 0.5;
 const int kWalkingPlans = 40;
 
 const char* const kNames[] = {"walking",        "seated-long",    "seated-far",   "side-by-side",
-                              "present-at-start", "lying-floor", "standing-still"};
+                              "present-at-start", "lying-floor", "standing-still", "under-camera",
+                              "floor-lamp",     "tall-far",       "close-together"};
 
 class Draw
 {
@@ -329,8 +330,12 @@ Situation situationOf(const std::string& name)
 QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& options)
 {
     Draw d(std::uint32_t(2654435761u * std::uint32_t(number) + 7919u * std::uint32_t(int(situation)) + 101u));
-    const double height = d.uni(1.40, 2.00);
+    double height = d.uni(1.40, 2.00);
     const double speed = d.uni(0.6, 1.2);
+    if (situation == Situation::UnderCamera)
+        height = 1.40 + (height - 1.40) / 3.0; // 1.40 to 1.60 m
+    else if (situation == Situation::TallFar)
+        height = 1.90 + (height - 1.40) / 6.0; // 1.90 to 2.00 m
 
     // The main place: where the situation happens, seen whole.
     double top = height, lo = 1.5, hi = 6.0, margin = 0.8;
@@ -339,10 +344,27 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
     case Situation::SeatedFar: top = 0.78 * height; lo = 4.6; hi = 5.4; break;
     case Situation::LyingFloor: top = 0.5; lo = 1.5; hi = 5.0; margin = 1.3; break;
     case Situation::PresentAtStart: lo = 1.5; hi = 5.0; break;
+    case Situation::TallFar: lo = 5.2; hi = 5.8; margin = 0.5; break;
+    case Situation::CloseTogether: lo = 2.0; hi = 2.6; margin = 0.6; break;
     default: break;
     }
     Point main;
-    const Room room = drawRoom(d, top, lo, hi, margin, main);
+    Room room = drawRoom(d, top, lo, hi, margin, main);
+    if (situation == Situation::UnderCamera) {
+        // A steep camera high up; the person stops where the image's bottom
+        // edge cuts them at the chest or above.
+        room.camHeight = d.uni(2.6, 2.8);
+        room.tilt = d.uni(40.0, 45.0);
+        const double r = d.uni(0.9, 1.5);
+        main = room.at(r, 0);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const Point q = room.at(r, d.uni(-15.0, 15.0));
+            if (room.inside(q, 0.4)) {
+                main = q;
+                break;
+            }
+        }
+    }
 
     QJsonObject scene;
     scene["name"] = QString("%1-%2").arg(situationName(situation)).arg(number);
@@ -506,6 +528,80 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
                                   QJsonObject{{"do", "leave"}}};
         people.append(p);
         end = enter + (pathLength(from, {main}) + pathLength(main, {out})) / speed + 1.0 + seconds + 3.0;
+        break;
+    }
+    case Situation::UnderCamera:
+    case Situation::TallFar: {
+        addFurniture(room, d, furniture, true);
+        Point from, out;
+        QJsonObject p = visitor(room, d, height, enter, from, out);
+        const QJsonObject turn = turnSomewhere(d);
+        const double seconds = still(situation == Situation::TallFar ? 10.0 : 6.0);
+        p["actions"] = QJsonArray{walk({main}, speed), turn, timed("wait", seconds), walk({out}, speed),
+                                  QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = enter + (pathLength(from, {main}) + pathLength(main, {out})) / speed + 1.0 + seconds + 3.0;
+        break;
+    }
+    case Situation::FloorLamp: {
+        addFurniture(room, d, furniture, true);
+        // The lamp at the image's left or right edge (the image spans about
+        // 31 degrees either side), 1.5 to 4.5 m from the camera.
+        const double side = d.below(2) ? 1.0 : -1.0;
+        Point at = room.at(2.5, side * 27.0);
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            const Point q = room.at(d.uni(1.5, 4.5), side * d.uni(25.0, 30.0));
+            if (room.inside(q, 0.3)) {
+                at = q;
+                break;
+            }
+        }
+        QJsonObject lamp;
+        lamp["name"] = "lamp";
+        lamp["type"] = "floorlamp";
+        lamp["centre"] = arr({at.x, at.y});
+        lamp["radius"] = d.uni(0.15, 0.25);
+        lamp["size"] = arr({0.4, 0.4, d.uni(1.5, 1.75)});
+        lamp["colour"] = colour(d);
+        furniture.append(lamp);
+        Point from, out;
+        QJsonObject p = visitor(room, d, height, enter, from, out);
+        std::vector<Point> to = places(room, d, height, 3);
+        to.push_back(out);
+        p["actions"] = QJsonArray{walk(to, speed), QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = enter + pathLength(from, to) / speed + 3.0;
+        break;
+    }
+    case Situation::CloseTogether: {
+        addFurniture(room, d, furniture, true);
+        // Two parallel paths 0.5 m apart from a doorway to the main place,
+        // across the view where they stop.
+        const Point a = doorway(room, d);
+        const double len = std::max(std::hypot(main.x - a.x, main.y - a.y), 1e-6);
+        const double half = kSideBySide / 2;
+        const Point side{-(main.y - a.y) / len * half, (main.x - a.x) / len * half};
+        const double second = d.uni(1.40, 2.00);
+        const Point out = doorway(room, d);
+        const double stop = d.uni(5.0, 8.0);
+        const double towardsCamera = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi;
+        for (int i = 0; i < 2; ++i) {
+            const double s = i == 0 ? 1.0 : -1.0;
+            auto shift = [&](const Point& p) { return Point{p.x + s * side.x, p.y + s * side.y}; };
+            QJsonObject p = person(d, i + 1, i == 0 ? height : second);
+            const Point from = shift(a);
+            p["enter"] = enter;
+            p["start"] = arr({from.x, from.y});
+            p["heading"] = std::atan2(main.y - a.y, main.x - a.x) * 180.0 / kPi;
+            QJsonObject face;
+            face["do"] = "turn";
+            face["heading"] = towardsCamera;
+            face["duration"] = 1.0;
+            p["actions"] = QJsonArray{walk({shift(main)}, speed), face, timed("wait", stop),
+                                      walk({shift(out)}, speed), QJsonObject{{"do", "leave"}}};
+            people.append(p);
+        }
+        end = enter + (len + pathLength(main, {out})) / speed + 1.0 + stop + 3.0;
         break;
     }
     case Situation::Count:

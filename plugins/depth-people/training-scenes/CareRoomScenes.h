@@ -3,8 +3,10 @@
 // Care-room scenes for the depth people detection: what a room watched for a
 // patient holds. Each scene is one situation (a person seated or lying for
 // minutes, standing still, in view from the first frame, two people walking
-// side by side, a seated person far from the camera, people walking about)
-// in a room drawn from the scene's number: rooms of 6 to 8 m, the camera in
+// side by side, a seated person far from the camera, people walking about,
+// a short person close below a steep camera, a floor lamp beside people, a
+// tall person far away, two people standing close together near the
+// camera) in a room drawn from the scene's number: rooms of 6 to 8 m, the camera in
 // a corner 1.4 to 2.8 m high, tilted 5 to 45 degrees down, people of 1.40 to
 // 2.00 m at 1 to 6 m from it, placed where the camera sees them whole. The
 // training tool and the benchmarks share them; a scene is fully given by its
@@ -25,6 +27,11 @@ enum class Situation {
     PresentAtStart, // a person stands in view from the first frame, then walks about and leaves
     LyingFloor,     // a person walks in, lies on the floor, stays, gets up and leaves
     StandingStill,  // a person walks in and stands still
+    UnderCamera,    // a short person (1.40 to 1.60 m) walks to 0.9 to 1.5 m in front of a camera 2.6 to 2.8 m up,
+                    // tilted 40 to 45 degrees down: head and shoulders only in view, then leaves
+    FloorLamp,      // a person walks about a room with a floor lamp of a person's height at the image's side edge
+    TallFar,        // a tall person (1.90 to 2.00 m) walks to 5.2 to 5.8 m from the camera and stands there
+    CloseTogether,  // two people walk in side by side, 0.5 m apart, and stand 2.0 to 2.6 m from the camera
     Count
 };
 

@@ -863,3 +863,45 @@ TEST(SensorModelTest, QuantisationRangeAndProjectorShadow)
     EXPECT_EQ(image.depth.at<ushort>(row, 320), 1600);
     EXPECT_EQ(image.depth.at<ushort>(row, boxLeft - 5), 3800);
 }
+
+// A floor lamp is a thin pole under a wide shade whose top is the lamp's
+// height: seen level from 1.8 m, the pole is a few columns wide, the shade
+// as wide as its diameter, and above the top only the wall remains.
+TEST(SensorModelTest, FloorLampIsAPoleUnderAShade)
+{
+    const QByteArray json = R"({
+      "duration": 1, "seed": 1, "sensor": { "enabled": false },
+      "room": { "size": [4.0, 4.0, 3.0] },
+      "furniture": [ { "name": "lamp", "type": "floorlamp", "centre": [2.0, 2.0], "size": [0.4, 0.4, 1.6] } ],
+      "cameras": [ { "position": [0.2, 2.0, 1.0], "yaw": 0, "tilt": 0 } ]
+    })";
+    SceneDescription scene = fixture(json);
+    ASSERT_EQ(scene.furniture.size(), 1u);
+    EXPECT_DOUBLE_EQ(scene.furniture[0].radius, 0.2);
+    SceneRenderer renderer(scene, 0);
+    SceneRenderer::Frame image;
+    renderer.render({}, 0, image);
+    const auto rowAt = [](double height, double distance) { return int(std::lround(240 - 525 * (height - 1.0) / distance)); };
+    const double wall = 3.8;
+    struct Probe
+    {
+        const char* what;
+        int col, row;
+        double depth;
+    };
+    const Probe probes[] = {
+        {"pole", 320, 240, 1.8 - 0.015},
+        {"beside the pole", 330, 240, wall},
+        {"shade's middle", 320, rowAt(1.45, 1.6), 1.6},
+        {"shade's side", 320 + 40, rowAt(1.45, 1.6), -1},
+        {"above the shade", 320, rowAt(1.7, 1.6) - 2, wall},
+        {"beside the shade", 320 + 80, rowAt(1.45, 1.6), wall},
+    };
+    for (const Probe& p : probes) {
+        const double z = image.ideal.at<float>(p.row, p.col);
+        if (p.depth < 0)
+            EXPECT_LT(z, 2.0) << p.what;
+        else
+            EXPECT_NEAR(z, p.depth, 0.01) << p.what;
+    }
+}

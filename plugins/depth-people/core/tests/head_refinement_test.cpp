@@ -141,6 +141,62 @@ TEST(HeadRefinement, TheReportedHeadMovesOntoTheWholeHead)
     }
 }
 
+// The object takes in the head's readings the segmentation left out: its
+// box then reaches the head's top row (17) and the label map carries the
+// object on every reading taken; nothing is taken where the head is another
+// object's, the room's, behind the head, missing, already the object's, nor
+// from a body lying across the view.
+TEST(HeadRefinement, TheObjectTakesInTheWholeHead)
+{
+    struct Case
+    {
+        const char* name;
+        Head head;
+        bool lyingAcross;
+        bool takesIn;
+        int boxTop;
+    };
+    const std::vector<Case> cases = {
+        {"scatteredHead", Head::Scattered, false, true, 17},
+        {"wholeHeadInTheObject", Head::Whole, false, false, 17},
+        {"anotherObjectsHead", Head::OtherObject, false, false, 36},
+        {"theRoomAboveTheNeck", Head::RoomLabel, false, false, 36},
+        {"readingsBehindTheHead", Head::Behind, false, false, 36},
+        {"nothingAboveTheNeck", Head::None, false, false, 36},
+        {"bodyLyingAcrossTheView", Head::Scattered, true, false, 36},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Frame f = draw(k.head, k.lyingAcross);
+        const int before = f.obj.count;
+        const Rect box = f.obj.bbox;
+        const TOMatrix<int> labels = f.labels;
+        const skeleton::Position found = headAt(30, 37, 2000);
+        const int taken = headRefinement::takeInWholeHead(kCal, f.depth, f.labels, f.obj, found);
+        EXPECT_EQ(taken > 0, k.takesIn);
+        EXPECT_EQ(f.obj.count, before + taken);
+        EXPECT_EQ(int(f.obj.pixels.size()), f.obj.count);
+        EXPECT_EQ(f.obj.bbox.yTop, k.boxTop);
+        EXPECT_EQ(f.obj.bbox.xTop, box.xTop);
+        EXPECT_EQ(f.obj.bbox.xBottom, box.xBottom);
+        EXPECT_EQ(f.obj.bbox.yBottom, box.yBottom);
+        // Only readings no object held were taken, and the label map names
+        // the object on each.
+        int relabelled = 0;
+        for (int r = 0; r < labels.height; ++r)
+            for (int c = 0; c < labels.width; ++c)
+                if (labels.get(c, r) != f.labels.get(c, r)) {
+                    EXPECT_EQ(labels.get(c, r), kUnclaimed);
+                    ++relabelled;
+                }
+        EXPECT_EQ(relabelled, taken);
+        EXPECT_TRUE(segmentation::isGoodObjId(f.labels, f.obj));
+        // The box in millimetres follows the image box (every reading at 2000 mm).
+        if (taken > 0)
+            EXPECT_EQ(f.obj.worldBbox.yTop, k.boxTop * 2000 / 200);
+    }
+}
+
 // No head placed, or a head without depth: the point is handed on as found.
 TEST(HeadRefinement, AHeadNotPlacedStaysAsFound)
 {

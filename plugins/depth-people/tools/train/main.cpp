@@ -427,19 +427,24 @@ int main(int argc, char** argv)
     dup2(STDERR_FILENO, STDOUT_FILENO);
     FILE* report = fdopen(out, "w");
 
-    // Every situation of the care room, `scenes` rooms each; the last fifth
+    // The learnt situations of the care room, `scenes` rooms each; the last fifth
     // of the rooms choose the machine's cost. Held-out rooms are numbered
     // from kHeldOutFirst.
     const HeadFeaturePos t = headTemplate();
     CareRoomOptions options;
     options.stillSeconds = still;
     std::vector<QByteArray> trainScenes, validationScenes, testScenes;
+    // The situations the models learn from: the seven up to a person
+    // standing still (MODELS.md). Those after them (a short person close
+    // below a steep camera, a floor lamp, a tall person far away, two people
+    // standing close together) are measured by the benchmarks only.
+    const int learnt = int(Situation::StandingStill) + 1;
     const int validationFrom = scenes - std::max(1, scenes / 5);
     for (int n = 0; n < scenes; ++n)
-        for (int k = 0; k < int(Situation::Count); ++k)
+        for (int k = 0; k < learnt; ++k)
             (n < validationFrom ? trainScenes : validationScenes).push_back(careRoomJson(Situation(k), n, options));
     for (int n = 0; n < heldOut; ++n)
-        for (int k = 0; k < int(Situation::Count); ++k)
+        for (int k = 0; k < learnt; ++k)
             testScenes.push_back(careRoomJson(Situation(k), kHeldOutFirst + n, options));
     std::fprintf(report, "detector while collecting: %s\n",
                  detectorModels.empty() ? "without models" : detectorModels.c_str());

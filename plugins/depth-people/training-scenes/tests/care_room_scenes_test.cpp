@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 using trainingScenes::Situation;
@@ -70,5 +72,92 @@ TEST(CareRoomScenes, SideBySideKeepsItsDistance)
                                                nullptr));
         ASSERT_EQ(scene.people.size(), 2u);
         EXPECT_NEAR(leastDistanceBetweenPeople(scene), 0.5, 0.05);
+    }
+}
+
+namespace {
+
+// Where each person of the scene stands still longest (three seconds at
+// least): the horizontal distance from the camera; negative for a person
+// who never stands still so long.
+std::vector<double> standingDistances(const SceneDescription& scene)
+{
+    const Vec3& camera = scene.cameras.at(0).position;
+    std::vector<double> out;
+    for (size_t k = 0; k < scene.people.size(); ++k) {
+        const BodyModel body(scene, scene.people[k], int(k));
+        int run = 0, longest = 0;
+        double at = -1;
+        Vec3 last;
+        for (int f = 0; f < scene.frameCount(); ++f) {
+            const BodyModel::Pose pose = body.poseAt(f / scene.fps);
+            if (!pose.present) {
+                run = 0;
+                continue;
+            }
+            const bool still = run > 0 && std::hypot(pose.pelvis.x - last.x, pose.pelvis.y - last.y) < 0.002;
+            run = still ? run + 1 : 1;
+            last = pose.pelvis;
+            if (run > longest && run >= int(3 * scene.fps)) {
+                longest = run;
+                at = std::hypot(pose.pelvis.x - camera.x, pose.pelvis.y - camera.y);
+            }
+        }
+        out.push_back(at);
+    }
+    return out;
+}
+
+} // namespace
+
+// The situations made for one view each stage it in every room: a short
+// person stopping close below a steep, high camera; a tall person standing
+// far from the camera; two people standing close together near it; and a
+// floor lamp of a person's height in the room of a walking person.
+TEST(CareRoomScenes, SituationsOfOneViewStageIt)
+{
+    struct Case
+    {
+        Situation situation;
+        size_t people;
+        double lowest, highest; // people's heights, metres
+        double nearest, farthest; // where they stand, metres from the camera
+    };
+    const Case cases[] = {
+        {Situation::UnderCamera, 1, 1.40, 1.60, 0.85, 1.55},
+        {Situation::TallFar, 1, 1.90, 2.00, 5.1, 5.9},
+        {Situation::CloseTogether, 2, 1.40, 2.00, 1.7, 2.9},
+    };
+    for (const Case& c : cases)
+        for (int number : {0, 1, 2, trainingScenes::kHeldOutFirst, trainingScenes::kHeldOutFirst + 1}) {
+            SCOPED_TRACE(std::string(trainingScenes::situationName(c.situation)) + " " + std::to_string(number));
+            SceneDescription scene;
+            QString error;
+            ASSERT_TRUE(SceneDescription::fromJson(trainingScenes::careRoomJson(c.situation, number), scene, &error))
+                << error.toStdString();
+            ASSERT_EQ(scene.people.size(), c.people);
+            for (const SceneDescription::Person& p : scene.people) {
+                EXPECT_GE(p.height, c.lowest);
+                EXPECT_LE(p.height, c.highest);
+            }
+            for (double d : standingDistances(scene)) {
+                EXPECT_GE(d, c.nearest);
+                EXPECT_LE(d, c.farthest);
+            }
+            if (c.situation == Situation::UnderCamera) {
+                EXPECT_GE(scene.cameras[0].position.z, 2.6);
+                EXPECT_GE(scene.cameras[0].tilt, 40.0);
+            }
+            if (c.situation == Situation::CloseTogether)
+                EXPECT_NEAR(leastDistanceBetweenPeople(scene), 0.5, 0.05);
+        }
+    for (int number : {0, trainingScenes::kHeldOutFirst}) {
+        SceneDescription scene;
+        ASSERT_TRUE(SceneDescription::fromJson(trainingScenes::careRoomJson(Situation::FloorLamp, number), scene,
+                                               nullptr));
+        const auto lamp = std::find_if(scene.furniture.begin(), scene.furniture.end(),
+                                       [](const SceneDescription::Furniture& f) { return f.type == "floorlamp"; });
+        ASSERT_NE(lamp, scene.furniture.end());
+        EXPECT_GE(lamp->size.z, 1.5);
     }
 }
