@@ -13,7 +13,9 @@
 set -euo pipefail
 # --help or -h: the comment above is the usage.
 for argument in "$@"; do
-  [[ "$argument" == "--help" || "$argument" == "-h" ]] && { sed -n '2,/^set -eu/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0; }
+  case "$argument" in
+    --help | -h) echo "usage:"; sed -n '2,/^set -eu/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
+  esac
 done
 [ $# -eq 3 ] || { echo "usage: $0 <build-dir> <sample camera folder> <output folder>" >&2; exit 2; }
 BUILD="$(cd "$1" && pwd)"

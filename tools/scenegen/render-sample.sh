@@ -9,7 +9,7 @@
 # generator options each scene gets its own set: frame folders, compressed
 # recording, scene-context file, ground truth, ground-truth mobile-object
 # XML and label images (the empty room also in the recorder's layout). Options after "--"
-# replace that set for every scene rendered, e.g. for the demo (about 100 MB):
+# replace that set for every scene rendered, e.g. for the demo (213 MB):
 #
 #   tools/scenegen/render-sample.sh build walk-sit-leave -- --compressed --context --truth --mobiles
 #
@@ -19,7 +19,9 @@
 set -euo pipefail
 # --help or -h: the comment above is the usage.
 for argument in "$@"; do
-  [[ "$argument" == "--help" || "$argument" == "-h" ]] && { sed -n '2,/^set -eu/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0; }
+  case "$argument" in
+    --help | -h) echo "usage:"; sed -n '2,/^set -eu/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;;
+  esac
 done
 
 usage() {

@@ -432,8 +432,7 @@ TEST_F(EventSummaryRun, TwoActorsTriggeringGetTheirOwnPages)
     const std::string page = readFile(folder + "Patient_2024-3-5_9-0-0_sum.html12.html");
     const std::string golden =
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"\"http://www.w3.org/TR/html4/strict.dtd\"><HTML>"
-        "<HEAD><TITLE>Summary of Patient Activities</TITLE></HEAD><BODY>File:" +
-        prefix +
+        "<HEAD><TITLE>Summary of Patient Activities</TITLE></HEAD><BODY>File:Patient_2024-3-5_9-0-0_sum.html"
         "12.html<br/><br/>\n"
         "<strong>Summary of Patient Activities</strong><br/>\n"
         "<br/><table border=\"0\">\n"

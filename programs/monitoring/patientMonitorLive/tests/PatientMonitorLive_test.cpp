@@ -124,9 +124,10 @@ TEST(PatientMonitorLive, AGeneratedSceneGivesItsEventsWithTheTrackedActor)
     ASSERT_EQ(pages.size(), 1) << pages.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(pages[0].endsWith(QStringLiteral("_sum.html%1.html").arg(actor))) << pages[0].toStdString();
 
-    // The minute log (the scene lasts less than a minute) and the walking table.
+    // The minute log (the scene lasts less than a minute) and the walking
+    // table, in the output folder the sample configuration names.
     EXPECT_EQ(liveRun::readText(run + QStringLiteral("/car_log_minute.txt")).count(QLatin1Char('\n')), 1);
-    EXPECT_EQ(QDir(cfg + QStringLiteral("/DescriptionBasedEventRecognition"))
+    EXPECT_EQ(QDir(cfg + QStringLiteral("/output"))
                   .entryList({QStringLiteral("walkingInfo_*.csv")})
                   .size(),
               1);
