@@ -488,40 +488,33 @@ std::string measureWalkingTasks(const EventRecords& events, const FeetRecords& f
         notes.push_back(note);
     };
 
+    // Each task measured from both its attempts' records of one kind, its
+    // cells written in its columns.
+    const auto measureTasks = [&](const auto& sequences, int cellsPerTask, const char* kind, const auto& measure) {
+        std::vector<Cell> row(2 * static_cast<std::size_t>(cellsPerTask));
+        for (std::size_t t = 0; t < tasks.size() && t < 2; ++t)
+        {
+            const auto& A = sequences[tasks[t].first];
+            const auto& B = sequences[tasks[t].second];
+            if (A.empty() || B.empty())
+            {
+                untracked(t, kind, A.empty(), B.empty());
+                continue;
+            }
+            const std::vector<Cell> cells = measure(A, B, t == 1);
+            std::copy(cells.begin(), cells.end(), row.begin() + static_cast<long>(t) * cellsPerTask);
+        }
+        writeCells(row, false);
+    };
     std::cout << "\n\n======================================================"
               << "\nInformation from FeetDetection";
-    std::vector<Cell> feetRow(2 * kWalkingFeetCellsPerTask);
-    for (std::size_t t = 0; t < tasks.size() && t < 2; ++t)
-    {
-        const auto& A = feetAttempts[tasks[t].first];
-        const auto& B = feetAttempts[tasks[t].second];
-        if (A.empty() || B.empty())
-        {
-            untracked(t, "feet", A.empty(), B.empty());
-            continue;
-        }
-        const std::vector<Cell> cells = measureFeetTask(A, B, positions, t == 1);
-        std::copy(cells.begin(), cells.end(), feetRow.begin() + static_cast<long>(t) * kWalkingFeetCellsPerTask);
-    }
-    writeCells(feetRow, false);
-
+    measureTasks(feetAttempts, kWalkingFeetCellsPerTask, "feet",
+                 [&positions](const std::vector<FeetElement>& A, const std::vector<FeetElement>& B, bool dual) {
+                     return measureFeetTask(A, B, positions, dual);
+                 });
     std::cout << "\n\n======================================================"
               << "\nInformation from Centroid";
-    std::vector<Cell> centroidRow(2 * kWalkingCentroidCellsPerTask);
-    for (std::size_t t = 0; t < tasks.size() && t < 2; ++t)
-    {
-        const auto& A = centroidAttempts[tasks[t].first];
-        const auto& B = centroidAttempts[tasks[t].second];
-        if (A.empty() || B.empty())
-        {
-            untracked(t, "position", A.empty(), B.empty());
-            continue;
-        }
-        const std::vector<Cell> cells = measureCentroidTask(A, B, t == 1);
-        std::copy(cells.begin(), cells.end(),
-                  centroidRow.begin() + static_cast<long>(t) * kWalkingCentroidCellsPerTask);
-    }
-    writeCells(centroidRow, false);
+    measureTasks(centroidAttempts, kWalkingCentroidCellsPerTask, "position", measureCentroidTask);
 
     notes.insert(notes.end(), unpaired.begin(), unpaired.end());
     std::string text;
