@@ -13,7 +13,10 @@
 // the walking-test scenario models, the filing of the attempts and the
 // measures. The run's table and its event log are then compared with the
 // truth of the scene over the same attempts (WalkingTruth: from the last frame
-// in the zone left to the first frame in the zone reached).
+// in the zone left to the first frame in the zone reached). The clinic cases
+// change the side camera's walk at 0.8 m/s one way each: patients of 1.40,
+// 1.50 and 1.95 m, walks at 0.45 and 1.4 m/s, an oblique camera, a second
+// person standing near the walkway.
 //
 // Counters, per task (ST, DT): errors in percent of the truth of the feet
 // distance and speed, the centroid distance and speed, the duration while
@@ -228,14 +231,11 @@ void report(benchmark::State& state, const std::string& label, bool standIn, con
     g_rows[label] = row;
 }
 
-void BM_WalkingTestChain(benchmark::State& state)
+// Renders the scene, replays it with patientMonitorFlowGait in the sample
+// configuration and reports its table and events against the scene's truth.
+void runChainCase(benchmark::State& state, const char* name, const QByteArray& json, const std::string& label)
 {
-    const Camera& camera = kCameras[state.range(0)];
-    const Pace& pace = kPaces[state.range(1)];
-    char name[64];
-    std::snprintf(name, sizeof name, "%s-%.1f", camera.name, pace.speed);
     const QString folder = workFolder() + QLatin1Char('/') + QLatin1String(name);
-    const QByteArray json = sceneAtPace(camera, pace);
     SceneDescription scene;
     if (json.isEmpty() || !parse(json, scene)) {
         state.SkipWithError("no scene");
@@ -278,9 +278,91 @@ void BM_WalkingTestChain(benchmark::State& state)
     }
     const DemoEventList::Log log = DemoEventList::readLog(run + QStringLiteral("/events.xml"));
     state.counters["ms_per_frame"] = 1000 * seconds / scene.frameCount();
+    report(state, label, false, WalkingComparison(scene, table, log.events));
+}
+
+void BM_WalkingTestChain(benchmark::State& state)
+{
+    const Camera& camera = kCameras[state.range(0)];
+    const Pace& pace = kPaces[state.range(1)];
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%.1f", camera.name, pace.speed);
     char label[96];
     std::snprintf(label, sizeof label, "%s camera, %.1f m/s", camera.name, pace.speed);
-    report(state, label, false, WalkingComparison(scene, table, log.events));
+    runChainCase(state, name, sceneAtPace(camera, pace), label);
+}
+
+// The cases a clinic meets beside the usual walk, each a change of the side
+// camera's walking test at 0.8 m/s: a short, a small and a tall patient, a
+// slow and a brisk walk, a camera that sees the walkway obliquely, a second
+// person standing near the walkway.
+struct ClinicCase
+{
+    const char* name;
+    const char* label;
+    double height; // m; 0 keeps the scene's 1.70 m
+    Pace pace;
+    bool oblique;
+    bool bystander;
+};
+const ClinicCase kClinicCases[] = {
+    {"patient-1.40", "patient 1.40 m, 0.8 m/s", 1.40, {0.8, 0.50}, false, false},
+    {"patient-1.50", "patient 1.50 m, 0.8 m/s", 1.50, {0.8, 0.52}, false, false},
+    {"patient-1.95", "patient 1.95 m, 0.8 m/s", 1.95, {0.8, 0.62}, false, false},
+    {"slow-0.45", "slow walk, 0.45 m/s", 0, {0.45, 0.40}, false, false},
+    {"brisk-1.4", "brisk walk, 1.4 m/s", 0, {1.4, 0.75}, false, false},
+    {"oblique", "oblique camera, 0.8 m/s", 0, {0.8, 0.55}, true, false},
+    {"bystander", "second person near the walkway, 0.8 m/s", 0, {0.8, 0.55}, false, true},
+};
+
+QByteArray clinicScene(const ClinicCase& c)
+{
+    QJsonObject scene = QJsonDocument::fromJson(sceneAtPace(kCameras[0], c.pace)).object();
+    QJsonArray people = scene[QStringLiteral("people")].toArray();
+    if (c.height > 0) {
+        QJsonObject patient = people.at(0).toObject();
+        patient[QStringLiteral("height")] = c.height;
+        people[0] = patient;
+    }
+    if (c.bystander) {
+        // A nurse comes in from the far end before the test and stands
+        // half a metre beyond the walkway's far edge, in the camera's view
+        // behind the patient, until the end.
+        QJsonObject nurse;
+        nurse[QStringLiteral("id")] = 2;
+        nurse[QStringLiteral("height")] = 1.65;
+        nurse[QStringLiteral("enter")] = 0.0;
+        nurse[QStringLiteral("start")] = QJsonArray{6.5, 1.0};
+        nurse[QStringLiteral("heading")] = 180;
+        QJsonObject walk;
+        walk[QStringLiteral("do")] = QStringLiteral("walk");
+        walk[QStringLiteral("to")] = QJsonArray{QJsonArray{3.5, 1.0}};
+        walk[QStringLiteral("speed")] = 1.0;
+        walk[QStringLiteral("step")] = 0.6;
+        QJsonObject stay;
+        stay[QStringLiteral("do")] = QStringLiteral("wait");
+        stay[QStringLiteral("duration")] = scene[QStringLiteral("duration")].toDouble();
+        nurse[QStringLiteral("actions")] = QJsonArray{walk, stay};
+        people.append(nurse);
+    }
+    scene[QStringLiteral("people")] = people;
+    if (c.oblique) {
+        // From the corner beside the walk's start: the walkway runs at about
+        // 25 degrees from the camera's axis instead of across it.
+        QJsonArray cameras = scene[QStringLiteral("cameras")].toArray();
+        QJsonObject camera = cameras.at(0).toObject();
+        camera[QStringLiteral("position")] = QJsonArray{0.3, 3.4, 2.3};
+        camera[QStringLiteral("lookAt")] = QJsonArray{3.5, 2.0, 0.5};
+        cameras[0] = camera;
+        scene[QStringLiteral("cameras")] = cameras;
+    }
+    return QJsonDocument(scene).toJson();
+}
+
+void BM_WalkingTestClinic(benchmark::State& state)
+{
+    const ClinicCase& c = kClinicCases[state.range(0)];
+    runChainCase(state, c.name, clinicScene(c), c.label);
 }
 
 // The scene's exact feet and centroid over the true attempts through the
@@ -339,8 +421,7 @@ void BM_WalkingTestStandIn(benchmark::State& state)
         quietly([&] {
             openWalkingTables(tables.path().toStdString() + "/", "standin",
                               tables.filePath(QStringLiteral("total.csv")).toStdString());
-            feetDetectionMeasuring(walkingInfoFeetDetection(mapWalkInfoFD, mapWalkInfoE), mapWalkInfoC);
-            centroidMeasuring(walkingInfoCentroid(mapWalkInfoC, mapWalkInfoE));
+            measureWalkingTasks(mapWalkInfoE, mapWalkInfoFD, mapWalkInfoC);
             walkinfo.close();
             walkinfoTotal.close();
         });
@@ -366,6 +447,11 @@ void BM_WalkingTestStandIn(benchmark::State& state)
 
 BENCHMARK(BM_WalkingTestChain)
     ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_WalkingTestClinic)
+    ->DenseRange(0, int(sizeof kClinicCases / sizeof kClinicCases[0]) - 1)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -88,6 +88,23 @@ bool ReplayCommandLine::parsePositional(int argc, const char* const* argv)
 
 void ReplayCommandLine::applyTo(vyrAbstractProcessDataFlowReader& reader) const
 {
+    // A replay reads the whole recording unless told otherwise: the window
+    // opens at the earliest stamp and closes at the latest one that a
+    // recording's folders can name.
+    reader.wantedStartYear = 1970;
+    reader.wantedStartMonth = 1;
+    reader.wantedStartDay = 1;
+    reader.wantedStartHour = 0;
+    reader.wantedStartMinute = 0;
+    reader.wantedStartSecond = 0;
+    reader.wantedStartMillisecond = 0;
+    reader.wantedStopYear = 9999;
+    reader.wantedStopMonth = 12;
+    reader.wantedStopDay = 31;
+    reader.wantedStopHour = 23;
+    reader.wantedStopMinute = 59;
+    reader.wantedStopSecond = 59;
+    reader.wantedStopMillisecond = 999;
     for (const Stamp& stamp : stamps) {
         const std::string text = stampPart(stamp.text);
         int* fields[7];

@@ -41,7 +41,9 @@ public:
     // stamp and an optional stop stamp. False with fewer than two arguments.
     bool parsePositional(int argc, const char* const* argv);
 
-    // For each stamp, in order: parses it into the reader's wanted start or
+    // The reader's reading window opened to the whole recording (from
+    // 1970-01-01 00:00:00.000 to 9999-12-31 23:59:59.999). Then for each
+    // stamp, in order: parses it into the reader's wanted start or
     // stop fields (the parser prints its own line first) and prints
     // "start reading (...)" or "stop reading (...)" with the fields. Then
     // the reader's colour switch follows rgbRecorded.

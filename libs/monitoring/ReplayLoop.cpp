@@ -14,13 +14,15 @@
 
 #include <iostream>
 
-void runReplay(DepthChain& chain, ReplayDisplays& displays, const FrameSource& source, const ReplaySteps& steps,
-               ReplayDetection detection, bool traced)
+std::size_t runReplay(DepthChain& chain, ReplayDisplays& displays, const FrameSource& source,
+                      const ReplaySteps& steps, ReplayDetection detection, bool traced)
 {
+    std::size_t handled = 0;
     const auto read = [&](ChainFrame& frame) { return displays.open() && source(frame); };
     const auto handle = [&](ChainFrame& frame) {
         if (!displays.open())
             return false;
+        ++handled;
         ReplayFrame current(frame);
         for (const ReplayStep& step : steps) {
             if (traced && step.trace)
@@ -32,11 +34,12 @@ void runReplay(DepthChain& chain, ReplayDisplays& displays, const FrameSource& s
     };
     if (detection != ReplayDetection::None) {
         runWithDetectionAhead(chain, read, handle, detection == ReplayDetection::Ahead);
-        return;
+        return handled;
     }
     ChainFrame frame;
     while (read(frame) && handle(frame)) {
     }
+    return handled;
 }
 
 FrameSource folderEntries(const std::string& frames, const std::vector<std::string>& entries, std::size_t& next,

@@ -34,6 +34,8 @@ enum class ReplayDetection
 // displays are open, each detected as `detection` says and then taken
 // through the steps in their order; a traced run prints each step's line
 // before the step. The loop ends with the source, a closed display or a
-// step that ends the run.
-void runReplay(DepthChain& chain, ReplayDisplays& displays, const FrameSource& source, const ReplaySteps& steps,
-               ReplayDetection detection = ReplayDetection::Ahead, bool traced = false);
+// step that ends the run. Returns the number of frames taken through the
+// steps.
+std::size_t runReplay(DepthChain& chain, ReplayDisplays& displays, const FrameSource& source,
+                      const ReplaySteps& steps, ReplayDetection detection = ReplayDetection::Ahead,
+                      bool traced = false);

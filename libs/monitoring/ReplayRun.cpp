@@ -69,3 +69,13 @@ int endRun(const MonitoringSettings& settings, std::unique_ptr<vyrAbstractProces
     mroPluginManager::instance()->uninitialize();
     return 0;
 }
+
+int replayStatus(std::size_t replayed, const std::string& source)
+{
+    if (replayed > 0)
+        return 0;
+    const std::string line = "No frame was replayed from " + source + ": nothing was recognised or measured.";
+    std::cout << '\n' << line << std::endl;
+    std::cerr << line << std::endl;
+    return NoFrameReplayedStatus;
+}

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -53,3 +54,10 @@ bool prepareSummaryFolder(bool summariesMade, const std::string& folder);
 // event-recognition process deleted (which closes its event log), the
 // plug-ins uninitialised. The program's exit status, 0.
 int endRun(const MonitoringSettings& settings, std::unique_ptr<vyrAbstractProcessEventRecognition>& recognition);
+
+// The exit status of a replay that took `replayed` frames through its chain:
+// 0, or, when no frame was replayed, NoFrameReplayedStatus after the line
+// "No frame was replayed from <source>: nothing was recognised or measured."
+// on the standard output and the standard error stream.
+constexpr int NoFrameReplayedStatus = 2;
+int replayStatus(std::size_t replayed, const std::string& source);

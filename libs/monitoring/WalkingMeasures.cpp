@@ -3,6 +3,8 @@
 #include "monitoring/Persistence1D.h"
 #include "monitoring/EventStreaming.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +25,9 @@ namespace
 
 // Persistence a maximum of the feet distance needs to count as a step (mm).
 constexpr float kStepPersistence = 100.0f;
+// At an attempt's last record, the feet distance that counts as a whole
+// step: this share of the task's median step.
+constexpr float kWholeStepShare = 0.9f;
 // Feet farther apart than this (mm) are taken as a detection fault.
 constexpr float kFeetDistanceLimit = 1000.0f;
 
@@ -101,30 +106,11 @@ int actorOf(const std::vector<Element>& sequence)
     return sequence.front().second.second.identifier;
 }
 
-// First attempt paired with the next second attempt of the same actor,
-// unless another first attempt of that actor comes in between. Empty
-// attempts take no part. Calls task(A, B, n) with n = 1, 2, ... .
-template <typename Element, typename Task>
-void pairAttempts(const std::vector<std::vector<Element>>& sequences, Task task)
+// The local clock time of a frame stamp (ms since the epoch), to the
+// millisecond.
+std::string clockText(long long ms)
 {
-    int tasks = 0;
-    for (std::size_t a = 0; a < sequences.size(); ++a)
-    {
-        if (sequences[a].empty() || sequences[a].front().first != kFirstAttemptEvent)
-            continue;
-        for (std::size_t b = a + 1; b < sequences.size(); ++b)
-        {
-            if (sequences[b].empty() || actorOf(sequences[b]) != actorOf(sequences[a]))
-                continue;
-            if (sequences[b].front().first == kFirstAttemptEvent)
-                break;
-            if (sequences[b].front().first == kSecondAttemptEvent)
-            {
-                task(sequences[a], sequences[b], ++tasks);
-                break;
-            }
-        }
-    }
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("hh:mm:ss.zzz")).toStdString();
 }
 
 template <typename Element>
@@ -270,25 +256,52 @@ std::vector<Cell> measureFeetTask(const std::vector<FeetElement>& A, const std::
     // Both moves not numbers: the distance is not a number either.
     const double distance = 0.001 * (attemptMove(A, positions) + attemptMove(B, positions));
 
+    // The feet distances of both attempts, each closed by a 0 so that one
+    // attempt's border is never compared with the other's.
     std::vector<float> series{0.0f};
-    std::set<int> bounds; // each attempt's first and last value in the series
+    std::set<int> firsts, lasts; // each attempt's first and last value in the series
     for (const auto* attempt : {&A, &B})
     {
         const int before = static_cast<int>(series.size());
         appendFeetDistances(*attempt, series, attempt == &A ? "\ndistBetweenFeetFA: " : "\ndistBetweenFeetSA: ");
         if (static_cast<int>(series.size()) > before)
-            bounds.insert({before, static_cast<int>(series.size()) - 1});
+        {
+            firsts.insert(before);
+            lasts.insert(static_cast<int>(series.size()) - 1);
+        }
+        series.push_back(0.0f);
     }
 
     // An attempt begins and ends where the person crosses a zone's border,
-    // mostly in the middle of a step: the feet are then still moving apart
-    // or already closing, and a widest distance at an attempt's first or
-    // last record belongs to a step cut by the attempt, whose length it does
-    // not give. Only the steps whose widest lies within an attempt count.
+    // at any phase of the gait. A step counts when its heel strikes after
+    // the attempt's first record, up to its last one; the feet are widest
+    // apart at the strike. A widest distance at the first record belongs to
+    // a strike at or before the begin: it does not count. One at the last
+    // record counts when the feet are there as far apart as at a whole step
+    // (the strike falls on the end, or so close to it that the distance has
+    // not begun to close), not when they are still opening: the step is cut
+    // by the attempt and its length unknown. So each border can miss or add
+    // at most a step in opposite directions, and a count is right to one
+    // step per attempt whatever the phase at the borders.
+    const std::vector<int> maxima = stepIndices(series);
+    std::vector<float> inner;
+    for (int i : maxima)
+        if (!firsts.count(i) && !lasts.count(i))
+            inner.push_back(series[static_cast<std::size_t>(i)]);
+    float whole = 0.0f; // the least distance of a whole step
+    if (!inner.empty())
+    {
+        std::nth_element(inner.begin(), inner.begin() + static_cast<long>(inner.size() / 2), inner.end());
+        whole = kWholeStepShare * inner[inner.size() / 2];
+    }
     std::vector<float> steps;
-    for (int i : stepIndices(series))
-        if (!bounds.count(i))
-            steps.push_back(series[static_cast<std::size_t>(i)]);
+    for (int i : maxima)
+    {
+        const float value = series[static_cast<std::size_t>(i)];
+        if (firsts.count(i) || (lasts.count(i) && value < whole))
+            continue;
+        steps.push_back(value);
+    }
     const int stepsCount = static_cast<int>(steps.size());
     const Spread step = spreadOf(steps);
     const float cadence = static_cast<float>(std::round((stepsCount * 60) / detected));
@@ -382,6 +395,7 @@ const std::vector<std::string>& walkingTableColumns()
             c.push_back("Centroid " + t + " Speed Average");
             c.push_back("Centroid " + t + " Speed (Distance / Duration)");
         }
+        c.push_back("Tasks not measured");
         return c;
     }();
     return columns;
@@ -406,40 +420,122 @@ void openWalkingTables(const std::string& outputFolder, const std::string& runSt
     walkinfoTotal << runStamp << ",";
 }
 
-void feetDetectionMeasuring(FeetSequences sequences, const CentroidRecords& positions)
+std::vector<WalkingTask> walkingTasks(const std::vector<FiledAttempt>& attempts, std::vector<std::string>& notes)
 {
-    std::cout << "\n\n======================================================"
-              << "\nInformation from FeetDetection";
-    std::vector<Cell> row(2 * kWalkingFeetCellsPerTask);
-    pairAttempts(sequences, [&](const std::vector<FeetElement>& A, const std::vector<FeetElement>& B, int task) {
-        if (task > 2)
-            return;
-        const std::vector<Cell> cells = measureFeetTask(A, B, positions, task == 2);
-        std::copy(cells.begin(), cells.end(), row.begin() + (task - 1) * kWalkingFeetCellsPerTask);
-    });
-    writeCells(row, false);
+    std::vector<WalkingTask> tasks;
+    const auto when = [&attempts](std::size_t i) {
+        return std::string(attempts[i].event.name == kFirstAttemptEvent ? "the first attempt" : "the way back") +
+               " of " + clockText(attempts[i].event.begin) + " (person " + std::to_string(attempts[i].actor) + ")";
+    };
+    // The attempts with a length, in time order: one that begins where it
+    // ends (its person was not seen in the zone it leaves) takes no part.
+    std::vector<std::size_t> timed;
+    for (std::size_t i = 0; i < attempts.size(); ++i)
+    {
+        if (attempts[i].event.begin < attempts[i].event.end)
+            timed.push_back(i);
+        else
+            notes.push_back(when(i) + " has no length: its person was not seen in the zone it leaves");
+    }
+    for (std::size_t k = 0; k < timed.size(); ++k)
+    {
+        const std::size_t i = timed[k];
+        const bool first = attempts[i].event.name == kFirstAttemptEvent;
+        if (first && k + 1 < timed.size() && attempts[timed[k + 1]].event.name == kSecondAttemptEvent)
+        {
+            tasks.push_back({i, timed[k + 1]});
+            ++k;
+        }
+        else if (first)
+            notes.push_back(when(i) + " has no way back before the next attempt");
+        else
+            notes.push_back(when(i) + " follows no first attempt");
+    }
+    return tasks;
 }
 
-void centroidMeasuring(CentroidSequences sequences)
+std::string measureWalkingTasks(const EventRecords& events, const FeetRecords& feet, const CentroidRecords& positions)
 {
+    const std::vector<FiledAttempt> attempts = filedAttempts(events);
+    const FeetSequences feetAttempts = walkingInfoFeetDetection(feet, events);
+    const CentroidSequences centroidAttempts = walkingInfoCentroid(positions, events);
+    std::vector<std::string> unpaired;
+    const std::vector<WalkingTask> tasks = walkingTasks(attempts, unpaired);
+
+    // What of the row is not measured and why, in the order found.
+    std::vector<std::string> notes;
+    const char* const taskNames[2] = {"Single_Task", "Double_Task"};
+    for (std::size_t t = tasks.size(); t < 2; ++t)
+        notes.push_back(std::string(taskNames[t]) + " not measured: " +
+                        (t == 0 ? "no walk there and back was recognised"
+                                : "no second walk there and back was recognised"));
+    const auto attemptText = [&attempts](std::size_t i) {
+        const WalkingInfoEvent& e = attempts[i].event;
+        return std::string(e.name == kFirstAttemptEvent ? "first attempt" : "way back") + " of " +
+               clockText(e.begin) + " to " + clockText(e.end) + " (person " + std::to_string(attempts[i].actor) +
+               ")";
+    };
+    // A task whose attempts lack the records of `kind` at a begin or an end.
+    const auto untracked = [&](std::size_t t, const char* kind, bool firstEmpty, bool secondEmpty) {
+        std::string note = std::string(taskNames[t]) + " not measured from the " + kind + ": no " + kind +
+                           " record of the person at the begin or end of the ";
+        if (firstEmpty)
+            note += attemptText(tasks[t].first);
+        if (firstEmpty && secondEmpty)
+            note += " and of the ";
+        if (secondEmpty)
+            note += attemptText(tasks[t].second);
+        notes.push_back(note);
+    };
+
+    // Each task measured from both its attempts' records of one kind, its
+    // cells written in its columns.
+    const auto measureTasks = [&](const auto& sequences, int cellsPerTask, const char* kind, const auto& measure) {
+        std::vector<Cell> row(2 * static_cast<std::size_t>(cellsPerTask));
+        for (std::size_t t = 0; t < tasks.size() && t < 2; ++t)
+        {
+            const auto& A = sequences[tasks[t].first];
+            const auto& B = sequences[tasks[t].second];
+            if (A.empty() || B.empty())
+            {
+                untracked(t, kind, A.empty(), B.empty());
+                continue;
+            }
+            const std::vector<Cell> cells = measure(A, B, t == 1);
+            std::copy(cells.begin(), cells.end(), row.begin() + static_cast<long>(t) * cellsPerTask);
+        }
+        writeCells(row, false);
+    };
+    std::cout << "\n\n======================================================"
+              << "\nInformation from FeetDetection";
+    measureTasks(feetAttempts, kWalkingFeetCellsPerTask, "feet",
+                 [&positions](const std::vector<FeetElement>& A, const std::vector<FeetElement>& B, bool dual) {
+                     return measureFeetTask(A, B, positions, dual);
+                 });
     std::cout << "\n\n======================================================"
               << "\nInformation from Centroid";
-    std::vector<Cell> row(2 * kWalkingCentroidCellsPerTask);
-    pairAttempts(sequences,
-                 [&](const std::vector<CentroidElement>& A, const std::vector<CentroidElement>& B, int task) {
-                     if (task > 2)
-                         return;
-                     const std::vector<Cell> cells = measureCentroidTask(A, B, task == 2);
-                     std::copy(cells.begin(), cells.end(), row.begin() + (task - 1) * kWalkingCentroidCellsPerTask);
-                 });
-    writeCells(row, true);
+    measureTasks(centroidAttempts, kWalkingCentroidCellsPerTask, "position", measureCentroidTask);
+
+    notes.insert(notes.end(), unpaired.begin(), unpaired.end());
+    std::string text;
+    for (const std::string& note : notes)
+        text += (text.empty() ? "" : "; ") + note;
+    if (!text.empty())
+        std::cout << "\n\nWalking test: " << text << std::endl;
+    // A cell holds no comma: the table's cells are separated by commas.
+    std::string cell = text;
+    std::replace(cell.begin(), cell.end(), ',', ' ');
+    walkinfo << cell << "\n";
+    walkinfoTotal << cell << "\n";
+    walkinfo.flush();
+    walkinfoTotal.flush();
+    return text;
 }
 
 void walkAnalysis(const MonitoringSettings& settings)
 {
     fileWaitingWalkingEvents();
-    feetDetectionMeasuring(walkingInfoFeetDetection(mapWalkInfoFD, mapWalkInfoE), mapWalkInfoC);
-    centroidMeasuring(walkingInfoCentroid(mapWalkInfoC, mapWalkInfoE));
+    measureWalkingTasks(mapWalkInfoE, mapWalkInfoFD, mapWalkInfoC);
     sendWalkAnalysis(settings, eventsToBeSent(settings, vecFullWalking));
 }
 

@@ -3,6 +3,7 @@
 #include "monitoring/MonitoringSettings.h"
 #include "monitoring/WalkingRecords.h"
 
+#include <cstddef>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ extern std::ofstream walkinfoTotal;
 constexpr int kWalkingFeetCellsPerTask = 18;
 constexpr int kWalkingCentroidCellsPerTask = 5;
 
-// The 47 column names of the run table, in order.
+// The 48 column names of the run table, in order; the last one, "Tasks not
+// measured", says which task has no measures and why.
 const std::vector<std::string>& walkingTableColumns();
 
 // Start of a run: creates outputFolder + "walkingInfo_" + runStamp + ".csv"
@@ -50,13 +52,34 @@ void openWalkingTables(const std::string& outputFolder, const std::string& runSt
 // walks (patient and streaming from the settings).
 void walkAnalysis(const MonitoringSettings& settings);
 
-// The distance of a task is the walk of the person's tracked position over
-// its attempts (positions: the records of the tracked people); steps,
-// cadence and strides come from the feet, a step counting when the widest
-// distance between the feet lies within an attempt, not at its first or last
-// record.
-void feetDetectionMeasuring(FeetSequences sequences, const CentroidRecords& positions);
-void centroidMeasuring(CentroidSequences sequences);
+// A task of the walking test: a first attempt and the way back that follows
+// it, as indices into the filed attempts in time order (filedAttempts).
+struct WalkingTask
+{
+    std::size_t first = 0, second = 0;
+};
+
+// The tasks of the filed attempts: each first attempt with the attempt that
+// follows it in time when that is a way back, whichever actor each was filed
+// under (the patient in the walkway is the one being measured, whatever
+// identifier the tracker gives them). The first task is the single task, the
+// second the dual task. An attempt that begins where it ends (its person
+// was not seen in the zone it leaves) takes no part. An attempt that pairs
+// with none adds a line to `notes` saying which and why.
+std::vector<WalkingTask> walkingTasks(const std::vector<FiledAttempt>& attempts, std::vector<std::string>& notes);
+
+// Measures the single and the dual task and writes their cells to both
+// tables, then the last cell, which says which task was not measured and
+// why (empty when both were), and ends the rows. The distance of a task is
+// the walk of the person's tracked position over its attempts (positions:
+// the records of the tracked people); steps, cadence and strides come from
+// the feet, a step counting when the widest distance between the feet lies
+// after an attempt's first record, up to its last one (there only when the
+// feet are as far apart as at a whole step). Returns the last
+// cell's text, which is also printed after "Walking test: " when there is
+// one.
+std::string measureWalkingTasks(const EventRecords& events, const FeetRecords& feet,
+                                const CentroidRecords& positions);
 
 // The indices of the steps of a feet-distance series: the maxima of its
 // extremum pairs of persistence 100 or more, ascending.

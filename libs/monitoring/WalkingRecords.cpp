@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -111,16 +112,14 @@ std::vector<std::vector<std::pair<std::string, std::pair<long long, Record>>>>
 gatherAttempts(const std::map<int, std::map<long long, Record>>& records, const EventRecords& events)
 {
     std::vector<std::vector<std::pair<std::string, std::pair<long long, Record>>>> result;
-    for (const auto& actorEvents : events)
+    for (const FiledAttempt& filed : filedAttempts(events))
     {
-        const auto actorRecords = records.find(actorEvents.first);
-        if (actorRecords == records.end())
-            continue;
-        const auto& byTime = actorRecords->second;
-        for (const auto& filed : actorEvents.second)
+        const WalkingInfoEvent& event = filed.event;
+        std::vector<std::pair<std::string, std::pair<long long, Record>>> sequence;
+        const auto actorRecords = records.find(filed.actor);
+        if (actorRecords != records.end())
         {
-            const WalkingInfoEvent& event = filed.second;
-            std::vector<std::pair<std::string, std::pair<long long, Record>>> sequence;
+            const auto& byTime = actorRecords->second;
             const auto first = byTime.find(event.begin);
             const auto last = byTime.find(event.end);
             if (first != byTime.end() && last != byTime.end() && event.begin <= event.end)
@@ -128,8 +127,8 @@ gatherAttempts(const std::map<int, std::map<long long, Record>>& records, const 
                 for (auto it = first; it != std::next(last); ++it)
                     sequence.push_back({event.name, {it->first, it->second}});
             }
-            result.push_back(std::move(sequence));
         }
+        result.push_back(std::move(sequence));
     }
     return result;
 }
@@ -258,6 +257,18 @@ void removeRedundantEvents()
             scanned = std::next(i);
         }
     }
+}
+
+std::vector<FiledAttempt> filedAttempts(const EventRecords& events)
+{
+    std::vector<FiledAttempt> attempts;
+    for (const auto& actorEvents : events)
+        for (const auto& filed : actorEvents.second)
+            attempts.push_back({actorEvents.first, filed.second});
+    std::stable_sort(attempts.begin(), attempts.end(), [](const FiledAttempt& a, const FiledAttempt& b) {
+        return a.event.begin < b.event.begin;
+    });
+    return attempts;
 }
 
 CentroidSequences walkingInfoCentroid(CentroidRecords records, EventRecords events)

@@ -94,8 +94,21 @@ void fileWaitingWalkingEvents();
 // Drops waiting complete walks with the begin and end of an earlier one.
 void removeRedundantEvents();
 
-// For each filed attempt event (actor, then begin), the actor's records from
-// the event's begin frame to its end frame; empty when either frame has no
-// record of the actor. Nothing is added for an actor without records.
+// A filed attempt and the actor it was filed under.
+struct FiledAttempt
+{
+    int actor = 0;
+    WalkingInfoEvent event;
+};
+
+// The filed attempts of every actor in the order of their begins (those of
+// one begin in actor order). The tracker may give the patient a new
+// identifier during a test, so that one walk's attempts lie under two
+// actors: in time order they still follow each other.
+std::vector<FiledAttempt> filedAttempts(const EventRecords& events);
+
+// For each filed attempt, in the order of filedAttempts, the records of its
+// actor from the event's begin frame to its end frame; empty when the actor
+// has no records or either frame has no record of the actor.
 CentroidSequences walkingInfoCentroid(CentroidRecords records, EventRecords events);
 FeetSequences walkingInfoFeetDetection(FeetRecords records, EventRecords events);

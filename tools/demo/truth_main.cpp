@@ -11,7 +11,9 @@
 //       ActivityAgreement, a posture held up to --hold seconds (0 without
 //       it; the demo gives the engine's prolongation time); the frames that
 //       disagree, those without a posture apart, and with the table how many
-//       of those show the person with the head beyond the image's edge;
+//       of those show the person with the head beyond the image's edge, and
+//       the posture agreement over the frames with the head in the image
+//       (those with the head beyond the edge counted apart);
 //   vyr-demo-truth walking <scene.json> <events.xml> <recognition folder>
 //       the walking test: the attempts of the scene (walk_start to walk_end and
 //       back) against the attempt events of the log, and each measure of the
@@ -107,6 +109,21 @@ int main(int argc, char** argv)
                           "  of the %d frames with no posture recognised, %d show the person with the head beyond the "
                           "image's edge\n    (the top of the body out of view: no height to read a posture from)\n",
                           int(agreement.withoutPosture.size()), without);
+            std::cout << line;
+            // The posture over the frames in which it can be seen: the head
+            // in the image; the others are counted apart.
+            std::set<int> headIn;
+            for (int frame : seen)
+                if (!headOut.count(frame))
+                    headIn.insert(frame);
+            const ActivityAgreement posed(scene, log.events, log.zones, &headIn, hold);
+            std::snprintf(line, sizeof line,
+                          "  with the posture in view (%d frames, the head in the image; %d frames with the head "
+                          "beyond the image's edge counted apart):\n"
+                          "    postures %.1f %% of those frames; with the tolerances %.1f %%; \"Sitting\" in %d "
+                          "frames of walking\n",
+                          posed.frames, int(seen.size() - headIn.size()), posed.posturePercent(),
+                          posed.postureToleratedPercent(), posed.sittingWhileWalking);
             std::cout << line;
         }
         std::cout << agreement.tolerances();

@@ -104,6 +104,48 @@ TEST(ReplayCommandLine, StampsGoIntoTheReaderInOrderWithTheirLines)
     EXPECT_FALSE(reader.readRGB);
 }
 
+TEST(ReplayLine, AStampNotGivenLeavesThatSideOfTheWindowOpenToTheWholeRecording)
+{
+    const auto stamp = [](int y, int mo, int d, int h, int mi, int s, int ms) {
+        return std::vector<int>{y, mo, d, h, mi, s, ms};
+    };
+    const auto startOf = [](const vyrAbstractProcessDataFlowReader& r) {
+        return std::vector<int>{r.wantedStartYear, r.wantedStartMonth,  r.wantedStartDay,        r.wantedStartHour,
+                                r.wantedStartMinute, r.wantedStartSecond, r.wantedStartMillisecond};
+    };
+    const auto stopOf = [](const vyrAbstractProcessDataFlowReader& r) {
+        return std::vector<int>{r.wantedStopYear,   r.wantedStopMonth,  r.wantedStopDay,        r.wantedStopHour,
+                                r.wantedStopMinute, r.wantedStopSecond, r.wantedStopMillisecond};
+    };
+    const std::vector<int> earliest = stamp(1970, 1, 1, 0, 0, 0, 0);
+    const std::vector<int> latest = stamp(9999, 12, 31, 23, 59, 59, 999);
+    struct Case
+    {
+        std::vector<std::string> options;
+        std::vector<int> start, stop;
+    };
+    const Case cases[] = {
+        {{}, earliest, latest},
+        {{"-start", "2026-12-17T10-05"}, stamp(2026, 12, 17, 10, 5, 0, 0), latest},
+        {{"-stop", "2026-12-17T10-05"}, earliest, stamp(2026, 12, 17, 10, 5, 0, 0)},
+        {{"-start", "2014-05-12", "-stop", "2014-05-13"}, stamp(2014, 5, 12, 0, 0, 0, 0), stamp(2014, 5, 13, 0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"p", "cfg", "rec"};
+        words.insert(words.end(), c.options.begin(), c.options.end());
+        const Arguments a(words);
+        ReplayCommandLine line;
+        ASSERT_TRUE(line.parseOptions(a.argc(), a.argv()));
+        // A reader whose own window ends before the recording was made.
+        vyrAbstractProcessDataFlowReader reader;
+        reader.wantedStartYear = 2013;
+        reader.wantedStopYear = 2015;
+        vyrTest::ConsoleOutput::of([&] { line.applyTo(reader); });
+        EXPECT_EQ(startOf(reader), c.start) << words.size();
+        EXPECT_EQ(stopOf(reader), c.stop) << words.size();
+    }
+}
+
 TEST(FolderReplayLine, FoldersThenAnOptionalFirstIndex)
 {
     struct Case

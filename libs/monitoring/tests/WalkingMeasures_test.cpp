@@ -149,10 +149,12 @@ TEST_F(WalkingMeasures, TwoTasksAreMeasuredAndWrittenInTheirColumns)
 
     const std::vector<std::string> table = lines(runTable);
     ASSERT_EQ(table.size(), 2u);
-    EXPECT_EQ(cells(table[0]).size(), 47u);
+    EXPECT_EQ(cells(table[0]).size(), 48u);
     EXPECT_EQ(table[0].substr(0, 32), "ID VIDEO, Single_Task Distance, ");
     const std::vector<std::string> row = cells(table[1]);
-    ASSERT_EQ(row.size(), 47u);
+    ASSERT_EQ(row.size(), 48u);
+    EXPECT_EQ(row[47], ""); // nothing left unmeasured
+    EXPECT_EQ(out.find("Walking test: "), std::string::npos);
     EXPECT_EQ(row[0], "2014-3-12_10-0-0");
     EXPECT_EQ(row[1], "4.8");   // distance, m
     EXPECT_EQ(row[2], "7.4");   // total, s
@@ -200,7 +202,49 @@ TEST_F(WalkingMeasures, AttemptsCutMidStrideMeasureThePersonsWalkAndWholeSteps)
     EXPECT_NEAR(globalAvgStrideST, 1.2, 0.005); // peaks sampled at the frames
 }
 
-TEST_F(WalkingMeasures, MissingTasksLeaveEmptyCellsAndRowsEnd)
+// Attempts cut at every phase of the gait, for a slow and a brisk walk: the
+// steps are those whose heel strikes (the feet at their widest) fall after
+// the attempt's begin, up to its end, and each attempt's count is right to
+// one step, so a task's to two.
+TEST_F(WalkingMeasures, StepsAreRightToOneAWhateverThePhaseAtTheBorders)
+{
+    struct Gait
+    {
+        double speed, stepMm; // mm/s, mm
+    };
+    for (const Gait gait : {Gait{450, 500}, Gait{1400, 750}})
+        for (const double steps : {9.0, 9.02, 8.98})
+        for (const double phase : {0.0, 0.1, 0.3, 0.45, 0.49, 0.5, 0.55, 0.7, 0.9, 0.97})
+        {
+            resetWalkingTest();
+            TestWalk first;
+            first.steps = steps;
+            first.speed = gait.speed;
+            first.stepMm = gait.stepMm;
+            first.stepMs = 1000.0 * gait.stepMm / gait.speed;
+            first.phaseMs = phase * first.stepMs;
+            first.beginMs = walkingMs(10, 0, 0);
+            TestWalk second = first;
+            second.beginMs = walkingMs(10, 0, 30);
+            second.startX = 5000;
+            run({{first, kFirstAttemptEvent}, {second, kSecondAttemptEvent}});
+
+            // The strikes at (k + 0.5) steps into the gait.
+            int strikes = 0;
+            for (int k = 0; k < 12; ++k)
+            {
+                const double t = (k + 0.5) * first.stepMs - first.phaseMs;
+                strikes += t > 0 && t <= static_cast<double>(first.endMs() - first.beginMs);
+            }
+            EXPECT_LE(std::abs(globalNumberOfStepsST - 2 * strikes), 2)
+                << gait.speed << " mm/s, " << steps << " steps from phase " << phase << ": "
+                << globalNumberOfStepsST << " for " << 2 * strikes;
+            EXPECT_NEAR(globalAvgStrideST, 2 * gait.stepMm * 0.001, 0.05 * 2 * gait.stepMm * 0.001)
+                << gait.speed << " mm/s, " << steps << " steps from phase " << phase;
+        }
+}
+
+TEST_F(WalkingMeasures, MissingTasksLeaveEmptyCellsAndSayWhy)
 {
     TestWalk first;
     first.beginMs = walkingMs(10, 0, 0);
@@ -208,59 +252,122 @@ TEST_F(WalkingMeasures, MissingTasksLeaveEmptyCellsAndRowsEnd)
     second.beginMs = walkingMs(10, 0, 5);
     TestWalk lone = first; // a first attempt followed by another first attempt is never paired
     lone.beginMs = walkingMs(9, 59, 50);
+    TestWalk still = first; // an attempt that begins where it ends
+    still.steps = 0;
+    still.beginMs = walkingMs(10, 0, 8);
 
     struct Case
     {
         std::vector<std::pair<TestWalk, const char*>> attempts;
         bool singleTask;
+        std::vector<std::string> why; // in the last cell and on the console
     };
     const Case cases[] = {
-        {{}, false},
-        {{{lone, kFirstAttemptEvent}, {first, kFirstAttemptEvent}, {second, kSecondAttemptEvent}}, true},
+        {{}, false, {"Single_Task not measured: no walk there and back was recognised",
+                     "Double_Task not measured: no second walk there and back was recognised"}},
+        {{{lone, kFirstAttemptEvent}, {first, kFirstAttemptEvent}, {second, kSecondAttemptEvent},
+          {still, kFirstAttemptEvent}},
+         true,
+         {"Double_Task not measured: no second walk there and back was recognised",
+          "the first attempt of 10:00:08.000 (person 1) has no length: its person was not seen in the zone it leaves",
+          "the first attempt of 09:59:50.000 (person 1) has no way back before the next attempt"}},
+        {{{first, kSecondAttemptEvent}}, false, {"the way back of 10:00:00.000 (person 1) follows no first attempt"}},
     };
     int runs = 0;
     for (const Case& c : cases)
     {
         resetWalkingTest();
-        run(c.attempts);
+        const std::string out = run(c.attempts);
         ++runs;
         const std::vector<std::string> table = lines(runTable);
         ASSERT_EQ(table.size(), 2u);
         const std::vector<std::string> row = cells(table[1]);
-        ASSERT_EQ(row.size(), 47u) << table[1];
+        ASSERT_EQ(row.size(), 48u) << table[1];
         EXPECT_EQ(row[1].empty(), !c.singleTask);
         EXPECT_EQ(row[37].empty(), !c.singleTask); // centroid values stay in their columns
         for (int i : {19, 24, 33, 42, 46})
             EXPECT_EQ(row[i], "") << i;
+        for (const std::string& why : c.why)
+        {
+            EXPECT_NE(row[47].find(why), std::string::npos) << row[47];
+            EXPECT_NE(out.find("Walking test: "), std::string::npos);
+            EXPECT_NE(out.find(why), std::string::npos) << out;
+        }
         EXPECT_EQ(globalNumberOfStepsDT, 0);
         const std::vector<std::string> cumulative = lines(total);
         ASSERT_EQ(static_cast<int>(cumulative.size()), runs); // every run ends its row
-        EXPECT_EQ(cells(cumulative.back()).size(), 47u);
+        EXPECT_EQ(cells(cumulative.back()).size(), 48u);
     }
-    EXPECT_EQ(globalNumberOfStepsST, 8);
 }
 
-TEST_F(WalkingMeasures, SingleRecordAndEmptyAttemptsMeasureWithoutFault)
+// The tracker may give the patient a new identifier in the middle of the
+// test (a detection split at the walkway's end): each walk's attempts are
+// paired in time order whatever their identifiers, the single task stays in
+// its columns, and a task whose attempt has no records of its person at a
+// border is named with the attempt.
+TEST_F(WalkingMeasures, TasksFollowTimeAcrossIdentifiersAndNameWhatIsNotMeasured)
+{
+    TestWalk st1;
+    st1.beginMs = walkingMs(10, 0, 0);
+    TestWalk st2 = st1;
+    st2.beginMs = walkingMs(10, 0, 5);
+    st2.actor = 2;
+    TestWalk dt1 = st2;
+    dt1.beginMs = walkingMs(10, 0, 10);
+    TestWalk dt2 = dt1;
+    dt2.beginMs = walkingMs(10, 0, 20);
+    const std::string out = run({{st1, kFirstAttemptEvent}, {st2, kSecondAttemptEvent},
+                                 {dt1, kFirstAttemptEvent}, {dt2, kSecondAttemptEvent}});
+    EXPECT_EQ(globalNumberOfStepsST, 8);
+    EXPECT_EQ(globalNumberOfStepsDT, 8);
+    EXPECT_NEAR(globalDistanceST, 4.8, 1e-9);
+    EXPECT_NEAR(globalDistanceDT, 4.8, 1e-9);
+    EXPECT_EQ(cells(lines(runTable)[1])[47], "");
+
+    // The dual task's way back filed under an actor without records.
+    resetWalkingTest();
+    TestWalk lost = dt2;
+    lost.actor = 3;
+    const std::string partial =
+        ConsoleOutput::of([&] {
+            openWalkingTables(config, "2014-3-12_10-0-0", total);
+            for (const TestWalk* w : {&st1, &st2, &dt1})
+            {
+                w->record();
+                mapWalkInfoE[w->actor][w->beginMs] =
+                    w->event(w == &dt1 || w == &st1 ? kFirstAttemptEvent : kSecondAttemptEvent);
+            }
+            mapWalkInfoE[lost.actor][lost.beginMs] = lost.event(kSecondAttemptEvent);
+            walkAnalysis(MonitoringSettings());
+            walkinfo.flush();
+        }).out;
+    const std::vector<std::string> row = cells(lines(runTable)[1]);
+    EXPECT_EQ(row[1], "4.8");
+    EXPECT_EQ(row[19], "");
+    EXPECT_NE(row[47].find("Double_Task not measured from the feet: no feet record of the person at the begin or "
+                           "end of the way back of 10:00:20.000 to 10:00:22.400 (person 3)"),
+              std::string::npos)
+        << row[47];
+    EXPECT_NE(row[47].find("Double_Task not measured from the position"), std::string::npos) << row[47];
+}
+
+TEST_F(WalkingMeasures, AttemptsOfTwoRecordsMeasureWithoutFault)
 {
     TestWalk one;
-    one.steps = 0; // begin and end in one frame
+    one.steps = 1; // begin and end one frame apart
+    one.stepMs = 1000.0 / 30.0;
+    one.stepMm = 0;
+    one.speed = 0;
     one.beginMs = walkingMs(10, 0, 0);
     TestWalk two = one;
     two.beginMs = walkingMs(10, 0, 5);
-    // A second attempt whose end frame has no record gathers nothing.
-    TestWalk broken = one;
-    broken.beginMs = walkingMs(10, 0, 8);
-    mapWalkInfoE[1][broken.beginMs] = broken.event(kFirstAttemptEvent);
-    mapWalkInfoE[1][broken.beginMs].end += 5;
     const std::string out = run({{one, kFirstAttemptEvent}, {two, kSecondAttemptEvent}});
 
     const std::vector<std::string> row = cells(lines(runTable)[1]);
-    ASSERT_EQ(row.size(), 47u);
-    EXPECT_EQ(row[1], "0");  // nothing moved
-    EXPECT_EQ(row[3], "0");  // no time while detected
-    EXPECT_EQ(row[4], "");   // so no speed
+    ASSERT_EQ(row.size(), 48u);
+    EXPECT_EQ(row[1], "0"); // nothing moved
     EXPECT_EQ(row[6], "0");
-    EXPECT_EQ(row[9], "");   // no mean step
+    EXPECT_EQ(row[9], "");  // no mean step
     EXPECT_EQ(globalNumberOfStepsST, 0);
     EXPECT_NE(out.find("Single_Task Distance: 0 meters"), std::string::npos);
 }

@@ -145,7 +145,7 @@ TEST_F(WalkingRecords, EndOfRunFilesWhatIsStillWaiting)
     EXPECT_EQ(vecFullWalking.size(), 1u);
 }
 
-TEST_F(WalkingRecords, GatheringTakesTheRecordsBetweenBeginAndEnd)
+TEST_F(WalkingRecords, GatheringTakesTheRecordsBetweenBeginAndEndInTimeOrder)
 {
     TestWalk walk;
     walk.beginMs = walkingMs(10, 0, 0);
@@ -158,19 +158,31 @@ TEST_F(WalkingRecords, GatheringTakesTheRecordsBetweenBeginAndEnd)
     WalkingInfoEvent offFrame = walk.event(kSecondAttemptEvent);
     offFrame.begin = walk.beginMs + 1; // no record at that time
     events[1][offFrame.begin] = offFrame;
-    events[5][walk.beginMs] = walk.event(kFirstAttemptEvent); // actor 5 has no records
+    WalkingInfoEvent earlier = walk.event(kFirstAttemptEvent);
+    earlier.begin -= 1000;
+    events[5][earlier.begin] = earlier; // actor 5 has no records
+
+    // One sequence per filed attempt, by begin, whatever its actor.
+    const std::vector<FiledAttempt> filed = filedAttempts(events);
+    ASSERT_EQ(filed.size(), 4u);
+    EXPECT_EQ(filed[0].actor, 5);
+    EXPECT_EQ(filed[1].event.begin, walk.beginMs);
+    EXPECT_EQ(filed[2].event.begin, walk.beginMs + 1);
+    EXPECT_EQ(filed[3].event.begin, walk.endMs());
 
     const CentroidSequences c = walkingInfoCentroid(mapWalkInfoC, events);
-    ASSERT_EQ(c.size(), 3u);
-    ASSERT_EQ(static_cast<int>(c[0].size()), frames);
-    EXPECT_EQ(c[0].front().second.first, walk.beginMs);
-    EXPECT_EQ(c[0].back().second.first, walk.endMs());
-    EXPECT_EQ(c[0].front().first, kFirstAttemptEvent);
-    EXPECT_TRUE(c[1].empty());
-    EXPECT_EQ(c[2].size(), 1u);
+    ASSERT_EQ(c.size(), 4u);
+    EXPECT_TRUE(c[0].empty());
+    ASSERT_EQ(static_cast<int>(c[1].size()), frames);
+    EXPECT_EQ(c[1].front().second.first, walk.beginMs);
+    EXPECT_EQ(c[1].back().second.first, walk.endMs());
+    EXPECT_EQ(c[1].front().first, kFirstAttemptEvent);
+    EXPECT_TRUE(c[2].empty());
+    EXPECT_EQ(c[3].size(), 1u);
 
     mapWalkInfoFD.erase(1);
-    EXPECT_TRUE(walkingInfoFeetDetection(mapWalkInfoFD, events).empty());
+    for (const auto& sequence : walkingInfoFeetDetection(mapWalkInfoFD, events))
+        EXPECT_TRUE(sequence.empty());
 }
 
 } // namespace

@@ -257,7 +257,7 @@ TEST_F(WalkingScenarioModels, AttemptsSpanTheWalkwayOnceEachAndTheLastIsFiledAtT
     // Both tasks are measured: 3 m of walkway per attempt, give or take a
     // frame at each border.
     const std::string measured =
-        vyrTest::ConsoleOutput::of([] { centroidMeasuring(walkingInfoCentroid(mapWalkInfoC, mapWalkInfoE)); }).out;
+        vyrTest::ConsoleOutput::of([] { measureWalkingTasks(mapWalkInfoE, mapWalkInfoFD, mapWalkInfoC); }).out;
     for (const char* task : {"\n\nSingle_Task Distance: ", "\n\nDouble_Task Distance: "})
     {
         const std::size_t at = measured.find(task);

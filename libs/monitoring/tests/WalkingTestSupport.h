@@ -59,14 +59,14 @@ inline QSharedPointer<vyrDataEvent> walkingEvent(unsigned id, const std::string&
 // A test walk of one attempt: the feet of a person walking along x at the
 // given speed (mm/s), the distance between the feet rising to the step length
 // once per step and falling back to 0 between steps, the feet taking the
-// lead in turn, whole steps only, one record every frameMs. The centroid is
+// lead in turn, one record every frameMs. The centroid is
 // midway between the feet. phaseMs starts the attempt that far into a step
 // (half a step: at its widest), as a walk cut at a zone's border is.
 struct TestWalk
 {
     int actor = 1;
     long long beginMs = 0;
-    int steps = 4;
+    double steps = 4; // a fraction ends the walk mid-step
     double stepMm = 600;
     double stepMs = 600;
     double frameMs = 1000.0 / 30.0;

@@ -122,12 +122,14 @@ int main(int argc, char** argv)
     steps.push_back(traced("reader - clear", clear(chain)));
     // The next frame's reading and detection run while a frame goes through
     // the rest of the chain, except when every step is traced.
-    runReplay(chain, displays, source, steps, line.debug ? ReplayDetection::InTurn : ReplayDetection::Ahead,
-              line.debug);
+    const std::size_t replayed =
+        runReplay(chain, displays, source, steps, line.debug ? ReplayDetection::InTurn : ReplayDetection::Ahead,
+                  line.debug);
 
     xmlLog.close();
     printChainComputation(start);
     if (settings.enableEventSummaryGeneration)
         summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
-    return endRun(settings, chain.recognition);
+    endRun(settings, chain.recognition);
+    return replayStatus(replayed, "the recording in " + line.recordingDir);
 }

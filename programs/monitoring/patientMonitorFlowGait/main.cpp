@@ -151,12 +151,14 @@ int main(int argc, char** argv)
     steps.push_back(replayStep::clear(chain));
     // The next frame's reading and detection run while a frame goes through
     // the rest of the chain.
-    runReplay(chain, displays, source, steps);
+    const std::size_t replayed =
+        runReplay(chain, displays, source, steps);
 
     xmlLog.close();
     printChainComputation(start);
     walkAnalysis(settings);
     if (settings.enableEventSummaryGeneration)
         summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
-    return endRun(settings, chain.recognition);
+    endRun(settings, chain.recognition);
+    return replayStatus(replayed, "the recording in " + line.recordingDir);
 }

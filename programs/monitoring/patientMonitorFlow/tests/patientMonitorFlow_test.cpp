@@ -37,6 +37,16 @@ protected:
     }
 };
 
+// Two seconds recorded long after the readers' own default window.
+class PatientMonitorFlowOfALaterYear : public PatientMonitorFlow
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        renderOnce({"--compressed", "--mobiles", "--context"}, QStringLiteral("2026-12-17T10:00:58.100"), 2.0, {4});
+    }
+};
+
 std::vector<unsigned> oneTo(unsigned n)
 {
     std::vector<unsigned> numbers;
@@ -104,12 +114,15 @@ TEST_F(PatientMonitorFlow, AStampOptionWithoutStampGivesTheUsageText)
     }
 }
 
-TEST_F(PatientMonitorFlow, AWindowWithoutFramesEndsAtOnceWithAMessage)
+TEST_F(PatientMonitorFlow, AWindowWithoutFramesEndsAtOnceWithAMessageAndAFailureStatus)
 {
     liveRun::writeText(xmlLog(), QStringLiteral("earlier run\n"));
     const liveRun::Run r = run({"-start", "2014-03-12T11", "-stop", "2014-03-12T12"});
     ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("No frame was replayed from the recording in " + camera().toStdString() + "/recording"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.out.find("No recorded frame in the reading window 2014-03-12 11:00:00.000 to 2014-03-12 12:00:00.000"),
               std::string::npos)
         << r.out;
@@ -174,4 +187,14 @@ TEST_F(PatientMonitorFlow, ACopiedConfigurationRunsFromAnyFolder)
     EXPECT_FALSE(liveRun::activitiesOfTheLog(QDir(third.path()).filePath("events.xml")).empty());
     EXPECT_EQ(mobilesByFrame(cfg + "/output/xml1.xml").size(), 20u);
     EXPECT_FALSE(QFileInfo::exists(xmlLog()));
+}
+
+TEST_F(PatientMonitorFlowOfALaterYear, WithoutStampsTheWholeRecordingIsReplayed)
+{
+    const liveRun::Run r = run({});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("No recorded frame"), std::string::npos) << r.out;
+    EXPECT_EQ(frameNumbers(r.out), oneTo(10));
+    EXPECT_EQ(mobilesByFrame(xmlLog()).size(), 10u);
 }

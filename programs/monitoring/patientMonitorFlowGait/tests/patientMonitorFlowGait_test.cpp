@@ -41,6 +41,15 @@ TEST_F(PatientMonitorFlowGait, ReplaysBetweenThePositionalStampsWithTheWalkingTa
     EXPECT_TRUE(QFileInfo::exists(work.filePath("TotalWalkingInfo_DataFlow.csv")));
 }
 
+TEST_F(PatientMonitorFlowGait, AWindowWithoutFramesEndsWithAFailureStatus)
+{
+    const liveRun::Run r = run(VYR_PATIENT_MONITOR_FLOW_GAIT, {cfg, camera() + "/recording", "2014-03-12T11", "2014-03-12T12"});
+    ASSERT_TRUE(r.finished);
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(frameNumbers(r.out).empty());
+    EXPECT_NE(r.out.find("No frame was replayed from the recording in"), std::string::npos) << r.out;
+}
+
 TEST_F(PatientMonitorFlowGait, FewerThanTwoArgumentsGiveTheUsageText)
 {
     const liveRun::Run r = run(VYR_PATIENT_MONITOR_FLOW_GAIT, {cfg});
