@@ -21,5 +21,6 @@ bool FolderDetectionRun::open(const FolderReplayLine& line, DepthChain& chain, c
     scene.showIn(displays->view);
     displays->showTimeline();
 
-    return startRunSummary(line.configDir, settings, true, summary);
+    return startRunSummary(line.configDir, settings, true, summary) &&
+           checkOutputs(settings, chain, line.configDir + "/DescriptionBasedEventRecognition/xml1.xml");
 }

@@ -17,7 +17,8 @@ class MonitoringScene;
 // chain is set up, in this order: the folder's entries (after
 // "\nKinect Images Path:" and the folder), the mobile-object XML file
 // xml1.xml of the configuration, the settings of "appParameters.txt", the
-// displays with the scene's elements, and the run summary, always kept.
+// displays with the scene's elements, the run summary, always kept, and the
+// outputs checked (checkOutputs).
 struct FolderDetectionRun
 {
     std::vector<std::string> entries;
@@ -25,7 +26,8 @@ struct FolderDetectionRun
     std::unique_ptr<ReplayDisplays> displays;
     RunSummaryPaths summary;
 
-    // False when the run summaries' folder cannot be made.
+    // False when the run summaries' folder cannot be made or an output
+    // cannot be written.
     bool open(const FolderReplayLine& line, DepthChain& chain, const MonitoringScene& scene,
               MonitoringSettings& settings);
 };

@@ -77,6 +77,8 @@ int main(int argc, char** argv)
     if (missing)
         return 1;
     if (fromXml) {
+        if (!checkMobileXmlInput(settings.pathToReadXML1))
+            return refuseStart();
         reader->setInputXML(settings.pathToReadXML1);
         std::cout << "X:" << settings.pathToReadXML1;
     } else if (!chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) || !chain.setUpTracker(cfg)) {
@@ -98,7 +100,8 @@ int main(int argc, char** argv)
     displays.showTimeline();
 
     RunSummaryPaths summary;
-    if (!startRunSummary(cfg, settings, true, summary))
+    if (!startRunSummary(cfg, settings, true, summary) ||
+        !checkOutputs(settings, chain, cfg + "/DescriptionBasedEventRecognition/xml1w.xml"))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 

@@ -1,0 +1,35 @@
+#include "monitoring/WholeFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+std::string writeWholeFile(const std::string& path, const std::string& text, bool& opened)
+{
+    const std::string part = path + ".part";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    opened = fd >= 0;
+    if (!opened)
+        return std::strerror(errno);
+    int error = 0;
+    std::size_t done = 0;
+    while (done < text.size() && error == 0) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n > 0)
+            done += std::size_t(n);
+        else if (n == 0)
+            error = ENOSPC;
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(part.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error == 0)
+        return std::string();
+    ::unlink(part.c_str());
+    return std::strerror(error);
+}
