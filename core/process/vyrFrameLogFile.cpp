@@ -86,6 +86,8 @@ vyrFrameLogFile::~vyrFrameLogFile()
 
 std::string vyrFrameLogFile::checkWritable() const
 {
+    if (m_path.empty())
+        return std::strerror(ENOENT);
     struct stat status;
     if (::stat(m_path.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode))

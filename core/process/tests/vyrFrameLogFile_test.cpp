@@ -113,6 +113,7 @@ TEST_F(FrameLogFile, CheckTellsWhyAFileCannotBeWrittenWithoutTouchingIt)
         {"a folder that does not exist", dir() + "/absent/log.xml", "No such file or directory", false},
         {"a path under a regular file", plainFile + "/log.xml", "Not a directory", false},
         {"a folder at the path", writable, "Is a directory", false},
+        {"no path", "", "No such file or directory", false},
         {"a new file in a read-only folder", readOnly.path() + "/new.xml", "Read-only file system", true},
         {"an earlier file in a read-only folder", readOnly.path() + "/earlier.xml", "Read-only file system", true},
     };

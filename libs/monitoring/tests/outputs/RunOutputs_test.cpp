@@ -311,3 +311,56 @@ TEST_F(RunOutputs, ASignalEndsTheRunCleanlyAndASecondOneAtOnce)
         EXPECT_NE(out.find("\n Summary computation:"), std::string::npos);
     }
 }
+
+namespace
+{
+
+// A scene whose frames cross midnight: 20 frames from 23:59:58.1.
+class RunOutputsOverMidnight : public ReplayProgramTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        renderOnce({"--frames", "--mobiles", "--context"}, QStringLiteral("2014-03-12T23:59:58.100"), 4.0);
+    }
+};
+
+} // namespace
+
+// With the daily roll-over of the settings, each of the two XML files is
+// ended with the last frame of the day and kept under its dated name; the
+// frames of the new day go to a new file under the usual name. Each file is
+// well-formed and holds the frames of one day, every frame once.
+TEST_F(RunOutputsOverMidnight, TheXmlFilesRollOverWithTheFramesDay)
+{
+    addParameters({{"OutputFilesRollOver", "\"day\""}, {"OutputFileMaxMegabytes", "1024"}, {"OutputFilesKept", "3"}});
+    const liveRun::Run r = run(VYR_PATIENT_MONITOR_FOLDER, {cfg, frames()});
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::size_t replayed = frameNumbers(r.out).size();
+    ASSERT_EQ(replayed, 20u);
+
+    const QString recognition = cfg + QStringLiteral("/DescriptionBasedEventRecognition/");
+    const struct
+    {
+        QString current;
+        QString dated;
+        QString frameElement;
+    } files[] = {
+        {work.filePath(QStringLiteral("events.xml")), work.filePath(QStringLiteral("events-20140312-001.xml")),
+         QStringLiteral("VYVideoFrame")},
+        {recognition + "xml1.xml", recognition + "xml1-20140312-001.xml", QStringLiteral("MobFrame")},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.current.toStdString());
+        ASSERT_TRUE(endsWithRoot(file.dated));
+        ASSERT_TRUE(endsWithRoot(file.current));
+        const std::vector<int> before = loggedFrames(file.dated, file.frameElement);
+        const std::vector<int> after = loggedFrames(file.current, file.frameElement);
+        // 23:59:58.1 to 23:59:59.9 at 5 frames a second.
+        EXPECT_EQ(before.size(), 10u);
+        EXPECT_EQ(before.size() + after.size(), replayed);
+        ASSERT_FALSE(after.empty());
+        EXPECT_LT(before.back(), after.front());
+    }
+}
