@@ -118,21 +118,29 @@ bool vyrFrameLogFile::fail(int error)
     return false;
 }
 
+int vyrFrameLogFile::writeAll(int fd, const std::string& text, std::size_t& written)
+{
+    written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        written += std::size_t(n);
+    }
+    return 0;
+}
+
 bool vyrFrameLogFile::writeWhole(const std::string& text)
 {
     std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(m_fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            // Back to the last whole block.
-            if (done > 0 && ::ftruncate(m_fd, off_t(m_size)) != 0)
-                return fail(errno);
-            return fail(error);
-        }
-        done += std::size_t(n);
+    const int error = writeAll(m_fd, text, done);
+    if (error != 0) {
+        // Back to the last whole block.
+        if (done > 0 && ::ftruncate(m_fd, off_t(m_size)) != 0)
+            return fail(errno);
+        return fail(error);
     }
     m_size += text.size();
     return true;

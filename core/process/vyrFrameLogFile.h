@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -71,6 +72,12 @@ public:
     bool openFailed() const { return m_openFailed; }
     // Bytes in the current file.
     std::uint64_t size() const { return m_size; }
+
+    // Writes all of `text` to the file descriptor, going on after
+    // interruptions and short writes: 0, or the system's error number (a
+    // write that takes nothing counts as a full disk). `written` tells how
+    // much reached the file.
+    static int writeAll(int fd, const std::string& text, std::size_t& written);
 
     // The dated name of the file started on `day` with the number `sequence`.
     static std::string datedName(const std::string& path, int day, unsigned sequence);

@@ -1,5 +1,7 @@
 #include "monitoring/WholeFile.h"
 
+#include "vyrFrameLogFile.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -13,17 +15,8 @@ std::string writeWholeFile(const std::string& path, const std::string& text, boo
     opened = fd >= 0;
     if (!opened)
         return std::strerror(errno);
-    int error = 0;
-    std::size_t done = 0;
-    while (done < text.size() && error == 0) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n > 0)
-            done += std::size_t(n);
-        else if (n == 0)
-            error = ENOSPC;
-        else if (errno != EINTR)
-            error = errno;
-    }
+    std::size_t written = 0;
+    int error = vyrFrameLogFile::writeAll(fd, text, written);
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error == 0 && ::rename(part.c_str(), path.c_str()) != 0)
