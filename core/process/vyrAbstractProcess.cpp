@@ -45,3 +45,13 @@ void vyrAbstractProcess::setConfigurationError(const std::string& error)
 {
     d_func()->configurationError = error;
 }
+
+const std::string& vyrAbstractProcess::outputError() const
+{
+    return d_func()->outputError;
+}
+
+void vyrAbstractProcess::setOutputError(const std::string& error)
+{
+    d_func()->outputError = error;
+}

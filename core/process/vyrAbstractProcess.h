@@ -21,6 +21,7 @@ public:
     CSynchronizer synchronizer;
     QVariantMap specificParameters;
     std::string configurationError;
+    std::string outputError;
 };
 
 // Base of the process families. A family adds its own virtual operations after
@@ -49,9 +50,17 @@ public:
     // does not start while it is set.
     const std::string& configurationError() const;
 
+    // Why the file the process writes (a log) did not take the last frame
+    // or its end, naming the file and the system's reason; empty while
+    // everything reached it. A program reads this after each frame and at
+    // the end, reports it and ends with a failure status.
+    const std::string& outputError() const;
+
 protected:
     // For the implementations: records the refusal, or clears it with "".
     void setConfigurationError(const std::string& error);
+    // For the implementations: records the lost output, or clears it with "".
+    void setOutputError(const std::string& error);
 
     // For derived classes: hands over their own, more derived private part.
     explicit vyrAbstractProcess(vyrAbstractProcessPrivate* dd, QObject* parent = nullptr)

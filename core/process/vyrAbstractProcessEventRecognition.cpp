@@ -63,3 +63,7 @@ std::string vyrAbstractProcessEventRecognition::generateEventListStreamToNotify(
 {
     return std::string();
 }
+
+void vyrAbstractProcessEventRecognition::closeEventLog()
+{
+}

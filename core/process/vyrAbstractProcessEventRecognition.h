@@ -44,6 +44,9 @@ public:
     virtual void setCommonFilePath(const std::string& directory);
     virtual std::string generateEventListStorageStream();
     virtual std::string generateEventListStreamToNotify();
+    // Ends the event log, when the implementation writes one (nothing by
+    // default); outputError() says why when it could not.
+    virtual void closeEventLog();
 
 protected:
     explicit vyrAbstractProcessEventRecognition(vyrAbstractProcessEventRecognitionPrivate* dd,

@@ -68,18 +68,26 @@ struct DbFrameStore::Impl
     std::unique_ptr<pqxx::connection> connection;
     SocketDeadline deadline;
     Clock::time_point pausedUntil;
+    // The connection's session settings are still to be made.
+    bool opened = false;
+
+    void connect()
+    {
+        connection.reset(new pqxx::connection(dbConnectionOptions(settings)));
+        opened = true;
+    }
 
     void storeOnce(const std::string& actorXml, const std::string& eventText)
     {
-        const bool opened = !connection;
-        if (opened)
-            connection.reset(new pqxx::connection(dbConnectionOptions(settings)));
+        if (!connection)
+            connect();
         deadline.arm(connection->sock(), std::chrono::milliseconds(settings.answerTimeoutMs));
         try {
             // A session setting rather than a connection option, which
             // connection poolers may refuse.
             if (opened)
                 connection->set_variable("statement_timeout", std::to_string(settings.statementTimeoutMs));
+            opened = false;
             pqxx::transaction<pqxx::read_committed, pqxx::read_write> work(*connection);
             work.exec_params(MobileFrameInsert, actorXml);
             work.exec_params(EventInsert, eventText);
@@ -148,6 +156,12 @@ void DbFrameStore::storeFrame(const std::string& actorXml, const std::string& ev
     }
     if (!d->keepConnection)
         close();
+}
+
+void DbFrameStore::open()
+{
+    if (!d->connection)
+        d->connect();
 }
 
 void DbFrameStore::close()

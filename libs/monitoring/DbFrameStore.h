@@ -46,6 +46,10 @@ public:
 
     // Stores the frame; failures come out as std::exception.
     void storeFrame(const std::string& actorXml, const std::string& eventText);
+    // Opens the connection now, when there is none: the server and the
+    // login are checked before the first frame. Failures come out as
+    // std::exception.
+    void open();
     // Closes the kept connection, if any.
     void close();
 

@@ -137,7 +137,6 @@ void produceActorPage(bool traced, int actor, const std::string& templatePath, c
                   << " can be read\n";
         return;
     }
-    g_summarizedActors.push_back(actor);
     if (kept.empty()) {
         if (traced)
             std::cout << "\n No events left to write a summary after template filtering\n";
@@ -145,9 +144,15 @@ void produceActorPage(bool traced, int actor, const std::string& templatePath, c
         SummaryTable summaries = generateEventSummary(kept);
         const bool written =
             writeEventSummaryIntoHTMLFile(summaries, templatePath, pagePrefix + std::to_string(actor) + ".html");
-        if (traced && written)
+        // A page that could not be written leaves the actor's events
+        // collected: a later report of the trigger, or the end of the run,
+        // writes them.
+        if (!written)
+            return;
+        if (traced)
             std::cout << "\n A summary has been written\n";
     }
+    g_summarizedActors.push_back(actor);
     g_listOfEventsToSummarize.erase(actor);
 }
 

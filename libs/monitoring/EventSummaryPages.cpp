@@ -1,6 +1,8 @@
 #include "monitoring/EventSummaryPages.h"
 
+#include "monitoring/LostOutputs.h"
 #include "monitoring/StampText.h"
+#include "monitoring/WholeFile.h"
 #include "vyrXmlEscape.h"
 
 #include <filesystem>
@@ -216,12 +218,8 @@ void writeCsvActorBlock(std::ostream& file, int actor, const ActorSummary& summa
 bool writeEventSummaryIntoHTMLFile(SummaryTable& summaries, std::string templatePath, std::string fileName)
 {
     std::cout << "\nWriting Summary in file:" << fileName << ", with Parameters:" << templatePath << "\n";
-    std::ofstream page(fileName, std::ios::out | std::ios::trunc);
-    if (!page.is_open()) {
-        std::cout << "\nwriteEventSummaryIntoHTMLFile: It was not possible to open the file: " << fileName << "\n";
-        return false;
-    }
     const SummaryTemplate summaryTemplate(templatePath);
+    std::ostringstream page;
     page << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"\"http://www.w3.org/TR/html4/strict.dtd\">"
          << "<HTML>"
          << "<HEAD><TITLE>Summary of Patient Activities</TITLE></HEAD>"
@@ -234,12 +232,16 @@ bool writeEventSummaryIntoHTMLFile(SummaryTable& summaries, std::string template
     for (const auto& actor : summaries)
         writeActorBlock(page, actor.first, actor.second, summaryTemplate);
     page << "</BODY></HTML>";
-    page.close();
-    if (!page) {
+    bool opened = false;
+    const std::string reason = writeWholeFile(fileName, page.str(), opened);
+    if (reason.empty())
+        return true;
+    if (!opened)
+        std::cout << "\nwriteEventSummaryIntoHTMLFile: It was not possible to open the file: " << fileName << "\n";
+    else
         std::cout << "\nwriteEventSummaryIntoHTMLFile: The file could not be written: " << fileName << "\n";
-        return false;
-    }
-    return true;
+    lostOutputs().lost(LostOutputs::SummaryPages, "the run summary page " + fileName + " could not be written: " + reason);
+    return false;
 }
 
 bool writeEventSummaryIntoCSVFile(SummaryTable& summaries, std::string templatePath, std::string fileName)

@@ -17,7 +17,8 @@ bool FolderDetectionRun::open(const FolderReplayLine& line, DepthChain& chain, M
     std::cout << "\nKinect Images Path:" << line.frames;
     getFileList(line.frames, entries);
     retrieveApplicationParameters(line.configDir + "/appParameters.txt", settings);
-    chain.xml->setOutputXML(runOutputFolder(line.configDir, settings) + "xml1.xml");
+    const std::string xml1 = runOutputFolder(line.configDir, settings) + "xml1.xml";
+    chain.xml->setOutputXML(xml1);
     xmlLog.reset(new MobileXmlLog(chain.xml.get()));
 
     displays.reset(new ReplayDisplays);
@@ -25,5 +26,6 @@ bool FolderDetectionRun::open(const FolderReplayLine& line, DepthChain& chain, M
     scene.showIn(displays->view);
     displays->showTimeline();
 
-    return startRunSummary(line.configDir, settings, true, summary);
+    return startRunSummary(line.configDir, settings, true, summary) &&
+           checkOutputs(settings, chain, xml1);
 }

@@ -21,8 +21,8 @@ class DepthChain;
 // (setUpChain, the plane fit from the first element on, the feet as given);
 // the folder's entries (after "\nKinect Images Path:" and the folder), the
 // mobile-object XML file xml1.xml of the configuration, the settings of
-// "appParameters.txt", the displays with the scene's elements, and the run
-// summary, always kept.
+// "appParameters.txt", the displays with the scene's elements, the run
+// summary, always kept, and the outputs checked (checkOutputs).
 struct FolderDetectionRun
 {
     MonitoringScene scene;
@@ -31,8 +31,8 @@ struct FolderDetectionRun
     std::unique_ptr<ReplayDisplays> displays;
     RunSummaryPaths summary;
 
-    // False when a process refused its configuration or the run summaries'
-    // folder cannot be made.
+    // False when a process refused its configuration, the run summaries'
+    // folder cannot be made or an output cannot be written.
     bool open(const FolderReplayLine& line, DepthChain& chain, MonitoringSettings& settings, PlaneFit plane,
               FeetSetUp feet);
 };

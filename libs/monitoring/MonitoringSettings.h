@@ -36,4 +36,11 @@ struct MonitoringSettings
     std::string messageFormat = "NOPATIENTID";
     bool runFromXML1 = false;
     bool saveAllFrames = true;
+    // The event log and the mobile-object file: a new file with each new
+    // day of the frames ("day") or not ("none"), and whenever the next
+    // frame would take the file beyond outputFileMaxMegabytes (0: no
+    // limit); outputFilesKept earlier files kept beside the current one.
+    std::string outputFilesRollOver = "none";
+    int outputFileMaxMegabytes = 0;
+    int outputFilesKept = 0;
 };

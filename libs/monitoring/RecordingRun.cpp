@@ -27,8 +27,10 @@ bool RecordingRun::open(const ReplayCommandLine& line, vyrAbstractProcessDataFlo
         afterOptions();
     mroLogger::instance()->write(0, QStringLiteral("\n the directory\"") + reader.getDir() + QStringLiteral("\""));
 
-    chain.xml->setOutputXML(runOutputFolder(cfg, settings) + "xml1.xml");
+    const std::string xml1 = runOutputFolder(cfg, settings) + "xml1.xml";
+    chain.xml->setOutputXML(xml1);
     xmlLog = std::make_unique<MobileXmlLog>(chain.xml.get());
     displays->showTimeline();
-    return startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary);
+    return startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary) &&
+           checkOutputs(settings, chain, xml1);
 }

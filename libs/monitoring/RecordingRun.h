@@ -24,7 +24,7 @@ class vyrAbstractProcessDataFlowReader;
 // options given to the reader; `afterOptions`, when given; the reader's
 // folder logged; the mobile-object XML file xml1.xml of the configuration;
 // the event timeline; the run summary's paths (its folder made when the
-// settings make summaries).
+// settings make summaries); the outputs checked (checkOutputs).
 struct RecordingRun
 {
     std::unique_ptr<ReplayDisplays> displays;
@@ -32,8 +32,8 @@ struct RecordingRun
     std::unique_ptr<MobileXmlLog> xmlLog;
     RunSummaryPaths summary;
 
-    // False when a process refused its configuration or the run summaries'
-    // folder cannot be made.
+    // False when a process refused its configuration, the run summaries'
+    // folder cannot be made or an output cannot be written.
     bool open(const ReplayCommandLine& line, vyrAbstractProcessDataFlowReader& reader, DepthChain& chain,
               MonitoringSettings& settings, PlaneFit plane, std::size_t planeFitMinimum, FeetSetUp feet,
               const std::function<void()>& afterOptions = nullptr);

@@ -6,9 +6,11 @@
 #include "monitoring/EventSummary.h"
 #include "monitoring/FolderReplay.h"
 #include "monitoring/FrameFolders.h"
+#include "monitoring/LostOutputs.h"
 #include "monitoring/MobileXmlLog.h"
 #include "monitoring/MonitoringConsole.h"
 #include "monitoring/ReplayDisplays.h"
+#include "monitoring/RunStop.h"
 #include "monitoring/WalkingRecords.h"
 #include "vyrAbstractProcessXMLReaderWriter.h"
 
@@ -18,19 +20,26 @@ std::size_t runReplay(DepthChain& chain, ReplayDisplays& displays, const FrameSo
                       const ReplaySteps& steps, ReplayDetection detection, bool traced)
 {
     std::size_t handled = 0;
-    const auto read = [&](ChainFrame& frame) { return displays.open() && source(frame); };
+    // A stop asked for by a signal lets the frame under way finish; a frame
+    // read ahead of it is dropped.
+    const auto read = [&](ChainFrame& frame) { return !RunStop::requested() && displays.open() && source(frame); };
     const auto handle = [&](ChainFrame& frame) {
-        if (!displays.open())
+        if (RunStop::requested() || !displays.open())
             return false;
         ++handled;
         ReplayFrame current(frame);
+        bool goOn = true;
         for (const ReplayStep& step : steps) {
             if (traced && step.trace)
                 std::cout << step.trace << std::endl;
-            if (step.run && !step.run(current))
-                return false;
+            if (step.run && !step.run(current)) {
+                goOn = false;
+                break;
+            }
         }
-        return true;
+        if (chain.recognition)
+            lostOutputs().note(LostOutputs::EventLog, chain.recognition->outputError());
+        return goOn;
     };
     if (detection != ReplayDetection::None) {
         runWithDetectionAhead(chain, read, handle, detection == ReplayDetection::Ahead);

@@ -168,15 +168,12 @@ DescriptionBasedProcessEventRecognition::DescriptionBasedProcessEventRecognition
 DescriptionBasedProcessEventRecognition::~DescriptionBasedProcessEventRecognition()
 {
     // The end goes only to a log whose head this process wrote: a process
-    // deleted before init must not append to an earlier run's log.
-    if (m_saveXML3File && m_eventLogStarted) {
-        eventLog.open(m_xml3FileName.c_str(), std::ios::out | std::ios::app);
-        if (eventLog.is_open()) {
-            eventLog << "</Drasmund>\n";
-            eventLog.close();
-        }
-        eventLog.clear();
-    }
+    // deleted before its first frame leaves an earlier run's log alone.
+    if (!eventLog || !eventLog->started())
+        return;
+    closeEventLog();
+    if (!eventLog->closed())
+        std::cerr << "The event log " << m_xml3FileName << " lacks its end: " << eventLog->error() << std::endl;
 }
 
 DescriptionBasedProcessEventRecognition& DescriptionBasedProcessEventRecognition::operator=(
@@ -474,7 +471,7 @@ void DescriptionBasedProcessEventRecognition::checkConfiguration(const std::stri
 
 void DescriptionBasedProcessEventRecognition::prepareEventLog()
 {
-    m_eventLogReady = false;
+    eventLog.reset();
     if (!m_saveXML3File)
         return;
     // A configuration that recognises nothing leaves the last run's log as
@@ -484,18 +481,29 @@ void DescriptionBasedProcessEventRecognition::prepareEventLog()
                   << " is left as it was: this configuration has no scenario model to recognise." << std::endl;
         return;
     }
+    auto log = std::make_unique<vyrFrameLogFile>(
+        m_xml3FileName, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Drasmund version=\"3.00\">\n",
+        "</Drasmund>\n");
     // Writable without touching it: the file itself, or its folder when the
     // file is not there yet.
-    const std::string folder = std::filesystem::path(m_xml3FileName).parent_path().string();
-    errno = 0;
-    const bool writable = ::access(m_xml3FileName.c_str(), F_OK) == 0
-                              ? ::access(m_xml3FileName.c_str(), W_OK) == 0
-                              : ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
-    if (writable)
-        m_eventLogReady = true;
-    else
-        std::cerr << "The event log " << m_xml3FileName << " cannot be written"
-                  << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << std::endl;
+    const std::string reason = log->checkWritable();
+    if (!reason.empty()) {
+        std::cerr << "The event log " << m_xml3FileName << " cannot be written: " << reason << std::endl;
+        if (configurationError().empty())
+            setConfigurationError("the event log " + m_xml3FileName + " cannot be written: " + reason);
+        return;
+    }
+    eventLog = std::move(log);
+}
+
+void DescriptionBasedProcessEventRecognition::closeEventLog()
+{
+    setOutputError(std::string());
+    if (!eventLog || !eventLog->started())
+        return;
+    if (eventLog->close())
+        return;
+    setOutputError("the event log " + m_xml3FileName + " could not be ended: " + eventLog->error());
 }
 
 void DescriptionBasedProcessEventRecognition::readContextualInformationFile(std::string fileName)

@@ -4,8 +4,8 @@
 #include "vyrAbstractProcessEventRecognition.h"
 #include "vyrDataActor.h"
 #include "vyrDataEvent.h"
+#include "vyrFrameLogFile.h"
 
-#include <fstream>
 #include <list>
 #include <memory>
 #include <string>
@@ -84,8 +84,15 @@ public:
     int performPostureRecognition(double height, double width, double depth);
     // Moves the start of instances whose model asks for it ("MergeStartEnd").
     void processEventModelMiscellaneouClause();
-    // Appends the frame's block to the event log when it is enabled.
+    // Appends the frame's block to the event log when it is enabled, whole
+    // or not at all (vyrFrameLogFile); outputError() names the log and the
+    // reason of a frame it did not take. The specific parameters of
+    // vyrFrameLogFile::rollOverOf, as they stand when the log starts, make
+    // it roll over.
     void storeEventList();
+    // Writes the end of the event log this process started; outputError()
+    // says why when it could not. The destructor calls it.
+    void closeEventLog() override;
 
     std::string getCommonFilePath() const;
     const std::list<ContextElement>& getListContextualElements() const;
@@ -155,10 +162,10 @@ private:
     // operator plug-in, when that is why).
     void checkConfiguration(const std::string& models);
     // Makes the event log ready once the configuration has been read and the
-    // engine has models to recognise, and reports a log that cannot be
-    // written. The log is emptied, and its head written, only with the first
-    // frame: a run that ends before (a missing or empty input) leaves the
-    // last run's log as it was.
+    // engine has models to recognise; a log that cannot be written refuses
+    // the configuration, naming the file and the reason. The log is emptied,
+    // and its head written, only with the first frame: a run that ends
+    // before (a missing or empty input) leaves the last run's log as it was.
     void prepareEventLog();
     // Lines 3 to 19 of the event log for the engine's current state.
     std::string frameBlock() const;
@@ -170,7 +177,8 @@ private:
     std::shared_ptr<CSEngine> engine;
     std::list<ContextElement> contextualElements;
     int xml3Level = 0;
-    std::ofstream eventLog;
+    // The event log of a configuration that can run and write it.
+    std::unique_ptr<vyrFrameLogFile> eventLog;
 
     bool m_debug = false;
     std::string m_objectDescription;
@@ -184,10 +192,6 @@ private:
     bool m_saveXML3File = false;
     // Why the parameter file was not read; empty when it was.
     std::string m_parameterFileProblem;
-    // init() found the event log writable: the first frame starts it.
-    bool m_eventLogReady = false;
-    // The head of the event log was written.
-    bool m_eventLogStarted = false;
     bool m_saveXML1File = false;
     std::string m_xml3AlarmLevel;
     std::string m_xml3FileName;

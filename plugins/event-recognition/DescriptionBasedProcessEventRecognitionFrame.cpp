@@ -340,29 +340,18 @@ std::string DescriptionBasedProcessEventRecognition::frameBlock() const
 void DescriptionBasedProcessEventRecognition::storeEventList()
 {
     // Frames go only to a log that this process starts with its first frame.
-    if (!m_saveXML3File || !m_eventLogReady)
+    if (!m_saveXML3File || !eventLog)
         return;
-    if (!m_eventLogStarted) {
-        errno = 0;
-        eventLog.open(m_xml3FileName.c_str(), std::ios::out | std::ios::trunc);
-        if (!eventLog.is_open()) {
-            std::cerr << "The event log " << m_xml3FileName << " cannot be written"
-                      << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << std::endl;
-            eventLog.clear();
-            m_eventLogReady = false;
-            return;
-        }
-        eventLog << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-        eventLog << "<Drasmund version=\"3.00\">\n";
-        m_eventLogStarted = true;
-    } else {
-        eventLog.open(m_xml3FileName.c_str(), std::ios::out | std::ios::app);
-    }
-    if (eventLog.is_open()) {
-        eventLog << frameBlock();
-        eventLog.close();
-    }
-    eventLog.clear(); // a failed open or close: the next frame tries again
+    const CSTimeStamp now = engine && engine->m_currentTime ? *engine->m_currentTime : CSTimeStamp();
+    const int day = now.m_year > 0 ? now.m_year * 10000 + now.m_month * 100 + now.m_day : 0;
+    // The roll-over of the specific parameters, as they stand when the log starts.
+    if (!eventLog->started())
+        eventLog->setRollOver(vyrFrameLogFile::rollOverOf(getSpecificParameters()));
+    if (eventLog->append(frameBlock(), day))
+        setOutputError(std::string());
+    else
+        setOutputError("the event log " + m_xml3FileName + " did not take frame " + std::to_string(now.m_frameID) +
+                       ": " + eventLog->error());
 }
 
 std::string DescriptionBasedProcessEventRecognition::generateEventListStorageStream()

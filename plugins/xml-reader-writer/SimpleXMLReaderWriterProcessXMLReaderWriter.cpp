@@ -104,43 +104,28 @@ std::string SimpleXMLReaderWriterProcessXMLReaderWriter::getFrameDataAsXML(
     return MobileObjectXml::frameText(mobiles, toStamp(stamp));
 }
 
-void SimpleXMLReaderWriterProcessXMLReaderWriter::reportFailure(const char* what)
+void SimpleXMLReaderWriterProcessXMLReaderWriter::reportFailure(const std::string& what)
 {
-    const int error = errno;
+    setOutputError("the mobile-object XML file " + d_func()->outputXML + " " + what + ": " + m_output->error());
     if (m_failureReported)
         return;
     m_failureReported = true;
-    VYR_LOG(17) << what << QString::fromLocal8Bit(d_func()->outputXML.c_str()) << ":"
-                << QString::fromLocal8Bit(error ? std::strerror(error) : "unknown error");
+    VYR_LOG(17) << (m_output->openFailed() ? "Unable to open the mobile-object XML file"
+                                           : "Unable to write the mobile-object XML file")
+                << QString::fromLocal8Bit(d_func()->outputXML.c_str()) << ":"
+                << QString::fromLocal8Bit(m_output->error().c_str());
 }
 
-bool SimpleXMLReaderWriterProcessXMLReaderWriter::openOutput()
+vyrFrameLogFile& SimpleXMLReaderWriterProcessXMLReaderWriter::output()
 {
-    const std::string& path = d_func()->outputXML;
-    errno = 0;
-    m_output.clear();
-    m_output.open(path, m_firstWrite ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
-    if (!m_output.is_open()) {
-        reportFailure("Unable to open the mobile-object XML file");
-        return false;
+    // A path given again before the first frame reached the file replaces
+    // the one that failed.
+    if (!m_output || (!m_output->started() && m_output->path() != d_func()->outputXML)) {
+        m_output = std::make_unique<vyrFrameLogFile>(d_func()->outputXML, MobileObjectXml::RootStartLine,
+                                                     MobileObjectXml::RootEndLine);
+        m_output->setRollOver(vyrFrameLogFile::rollOverOf(getSpecificParameters()));
     }
-    if (m_firstWrite)
-        m_output << MobileObjectXml::RootStartLine;
-    return true;
-}
-
-bool SimpleXMLReaderWriterProcessXMLReaderWriter::closeOutput()
-{
-    errno = 0;
-    m_output.flush();
-    const bool written = m_output.good();
-    m_output.close();
-    if (!written || m_output.fail()) {
-        reportFailure("Unable to write the mobile-object XML file");
-        return false;
-    }
-    m_failureReported = false;
-    return true;
+    return *m_output;
 }
 
 bool SimpleXMLReaderWriterProcessXMLReaderWriter::writeFrameDataIntoXML(
@@ -152,14 +137,14 @@ bool SimpleXMLReaderWriterProcessXMLReaderWriter::writeFrameDataIntoXML(
                     << QString::fromLocal8Bit(d_func()->outputXML.c_str());
         return false;
     }
-    if (!openOutput())
+    const int day = stamp.getYear() > 0 ? stamp.getYear() * 10000 + stamp.getMonth() * 100 + stamp.getDay() : 0;
+    if (!output().append(getFrameDataAsXML(actors, stamp), day)) {
+        reportFailure("did not take frame " + std::to_string(stamp.getFrameNumber()));
         return false;
-    const bool starting = m_firstWrite;
-    m_output << getFrameDataAsXML(actors, stamp);
-    if (!closeOutput())
-        return false;
-    if (starting)
-        m_firstWrite = false;
+    }
+    m_firstWrite = false;
+    m_failureReported = false;
+    setOutputError(std::string());
     return true;
 }
 
@@ -168,26 +153,27 @@ void SimpleXMLReaderWriterProcessXMLReaderWriter::closeXMLFile()
     // A process that was never given an output file has nothing to close.
     if (m_closed || d_func()->outputXML.empty())
         return;
-    if (m_firstWrite) {
+    setOutputError(std::string());
+    if (m_firstWrite || !output().started()) {
         // No frame was written: a file already at the path (an earlier run's)
         // is not this process's and stays as it is; only an absent one is
         // made, as a well-formed document without frames.
-        if (FILE* file = std::fopen(d_func()->outputXML.c_str(), "wx")) {
-            std::fputs(MobileObjectXml::RootStartLine, file);
-            std::fputs(MobileObjectXml::RootEndLine, file);
-            std::fclose(file);
+        if (m_firstWrite) {
+            if (FILE* file = std::fopen(d_func()->outputXML.c_str(), "wx")) {
+                std::fputs(MobileObjectXml::RootStartLine, file);
+                std::fputs(MobileObjectXml::RootEndLine, file);
+                std::fclose(file);
+            }
         }
         m_firstWrite = false;
         m_closed = true;
         return;
     }
-    if (!openOutput())
-        return;
-    m_output << MobileObjectXml::RootEndLine;
-    if (closeOutput()) {
-        m_firstWrite = false;
+    if (output().close()) {
         m_closed = true;
+        return;
     }
+    reportFailure("could not be ended");
 }
 
 bool SimpleXMLReaderWriterProcessXMLReaderWriter::applyXMLReader()

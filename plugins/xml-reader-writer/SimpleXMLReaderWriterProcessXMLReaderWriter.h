@@ -2,8 +2,9 @@
 
 #include "mobile-object-xml/MobileObjectXml.h"
 #include "vyrAbstractProcessXMLReaderWriter.h"
+#include "vyrFrameLogFile.h"
 
-#include <fstream>
+#include <memory>
 
 // The process keeps its state in the family's private part.
 class SimpleXMLReaderWriterProcessXMLReaderWriterPrivate : public vyrAbstractProcessXMLReaderWriterPrivate
@@ -23,8 +24,13 @@ public:
 // only) and/or writeFrameDataIntoXML (the text appended to the file), and
 // closeXMLFile at the end. The file gets its root start line with the first
 // frame that can be written and its root end line once, however often it is
-// closed. Failures to open or write the file are logged at level 17 and
-// make writeFrameDataIntoXML return false.
+// closed. Each frame reaches the file whole or not at all (vyrFrameLogFile),
+// so the file reads up to its last whole frame. A frame or end that could
+// not be written makes writeFrameDataIntoXML return false and sets
+// outputError() (the file and the system's reason); the first of a run of
+// failures is also logged at level 17. The specific parameters of
+// vyrFrameLogFile::rollOverOf, when set before the first frame, make the
+// file roll over.
 //
 // Reader: setInputXML once, then per frame setSynchronizer with the frame's
 // number, applyXMLReader, getActorList / getPhysicalObjectList. An actor
@@ -62,20 +68,16 @@ private:
         return static_cast<SimpleXMLReaderWriterProcessXMLReaderWriterPrivate*>(d_ptr);
     }
 
-    // Opens the output file: truncated with the root start line while that
-    // line is still to be written, else for appending. False (and logged)
-    // when it cannot be opened.
-    bool openOutput();
-    // Closes the output file; false (and logged) when anything written to
-    // it since it was opened did not reach it.
-    bool closeOutput();
-    void reportFailure(const char* what);
+    // The output file, made with the first frame.
+    vyrFrameLogFile& output();
+    // Records the lost output as outputError() and logs the first of a run.
+    void reportFailure(const std::string& what);
 
     bool m_firstWrite = true;       // the root start line is still to be written
     bool m_closed = false;          // the root end line has been written
     bool m_failureReported = false; // one message per run of failures
     bool m_emptyInputReported = false;
-    std::ofstream m_output;
+    std::unique_ptr<vyrFrameLogFile> m_output;
     quint32 m_nextObjectId = 0;
     // The frames of the input document by number, made at the first reading
     // of each document that setInputXML gives.

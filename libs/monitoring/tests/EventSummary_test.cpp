@@ -1,9 +1,11 @@
 #include "monitoring/EventSummary.h"
 #include "monitoring/EventSummaryPages.h"
+#include "monitoring/LostOutputs.h"
 #include "monitoring/MonitoringProfile.h"
 #include "monitoring/SampleConfiguration.h"
 
 #include "ConsoleOutput.h"
+#include "MountedFolder.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -526,6 +528,45 @@ TEST_F(EventSummaryRun, UnopenablePageIsReported)
     EXPECT_NE(out.find("It was not possible to open the file: " + path), std::string::npos);
     ConsoleOutput::of([&] { written = writeEventSummaryIntoCSVFile(summaries, templatePath, path); });
     EXPECT_FALSE(written);
+}
+
+// Pages on a full disk: none is left half written, an earlier page stays as
+// it was, the loss is named with the system's reason, and an actor whose page
+// was lost is not taken as summarised: the end of the run writes the page
+// once there is room again.
+TEST_F(EventSummaryRun, APageThatCannotBeWrittenIsNeitherHalfWrittenNorTakenAsDone)
+{
+    vyrTest::MountedFolder disk = vyrTest::MountedFolder::tmpfs(folder + "disk", 64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    const std::string pages = eventSummaryPagePrefix(folder, disk.path() + "/", "2024-3-5_9-0-0");
+    const std::string earlier = pages + "3.html";
+    writeFile(earlier, "earlier page\n");
+    ASSERT_TRUE(disk.fillLeaving("filler", 0));
+    lostOutputs().clear();
+
+    const std::string out =
+        ConsoleOutput::of([&] {
+            manageEventSummary({event(1, "Walk", 3, 1000, 2000), event(2, "Scenario_01_FullConst2", 3, 0, 60000)},
+                               templatePath, pages, "Scenario_01_FullConst2", forms);
+        }).out;
+    EXPECT_NE(out.find("The file could not be written: " + earlier), std::string::npos) << out;
+    EXPECT_EQ(readFile(earlier), "earlier page\n");
+    EXPECT_FALSE(exists(earlier + ".part"));
+    EXPECT_TRUE(lostOutputs().any());
+    const std::string report = ConsoleOutput::of([] { lostOutputs().printReport(); }).err;
+    EXPECT_NE(report.find("the run summary page " + earlier + " could not be written: No space left on device"),
+              std::string::npos)
+        << report;
+    EXPECT_TRUE(g_summarizedActors.empty());
+    EXPECT_EQ(g_listOfEventsToSummarize[3].size(), 2u);
+
+    ASSERT_EQ(std::remove((disk.path() + "/filler").c_str()), 0);
+    const std::string end =
+        ConsoleOutput::of([&] { mergeAndSummarizeRemainingEvents(templatePath, pages, forms); }).out;
+    EXPECT_EQ(end.find("Summary has already been generated"), std::string::npos) << end;
+    EXPECT_NE(readFile(pages + "3_complete.html").find("<tr><td>Person:</td><td>3</td>"), std::string::npos);
+    lostOutputs().clear();
 }
 
 TEST_F(EventSummaryRun, CsvTwinAppends)

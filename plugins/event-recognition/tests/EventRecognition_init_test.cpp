@@ -355,9 +355,9 @@ TEST(EventRecognitionInit, EventLogIsEmptiedOnlyForAConfigurationThatCanRun)
         {
             Initialised i = initialise(dir, overrides);
             EXPECT_NE(i.err.find(c.message), std::string::npos) << c.name << ": " << i.err;
-            // A configuration without a scenario model is refused: the
-            // program does not start.
-            const bool runs = c.logAfter != earlier;
+            // A configuration without a scenario model, or whose log cannot
+            // be written, is refused: the program does not start.
+            const bool runs = c.logAfter != earlier && c.logFile != lost;
             EXPECT_EQ(i.process->configurationError().empty(), runs)
                 << c.name << ": " << i.process->configurationError();
             if (c.message.empty()) {

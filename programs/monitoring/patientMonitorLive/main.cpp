@@ -84,7 +84,8 @@ int main(int argc, char** argv)
     displays.showTimeline();
 
     RunSummaryPaths summary;
-    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
+    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary) ||
+        !checkOutputs(settings, chain, std::string()))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
     openWalkingTables(runOutputFolder(cfg, settings), summary.runStamp, CumulativeWalkingTable);

@@ -70,7 +70,8 @@ int main(int argc, char** argv)
         return refuseStart();
 
     RunSummaryPaths summary;
-    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary))
+    if (!startRunSummary(cfg, settings, settings.enableEventSummaryGeneration, summary) ||
+        !checkOutputs(settings, chain, std::string()))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 

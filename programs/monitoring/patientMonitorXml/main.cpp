@@ -68,6 +68,8 @@ int main(int argc, char** argv)
     std::vector<std::string> entries;
     getFileList(frames, entries);
     retrieveApplicationParameters(cfg + "/appParameters.txt", settings);
+    if (!checkMobileXmlInput(settings.pathToReadXML1) || !setOutputRollOver(settings, chain))
+        return refuseStart();
 
     ReplayDisplays displays;
     displays.showView(QStringLiteral("DescriptionBasedEventRecognition_FromXML"));

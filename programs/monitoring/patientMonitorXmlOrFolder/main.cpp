@@ -78,6 +78,8 @@ int main(int argc, char** argv)
     if (missing)
         return 1;
     if (fromXml) {
+        if (!checkMobileXmlInput(settings.pathToReadXML1))
+            return refuseStart();
         reader->setInputXML(settings.pathToReadXML1);
         std::cout << "X:" << settings.pathToReadXML1;
     } else if (!chain.setUpDetection(cfg, &scene.calibration, &scene.context, 1) || !chain.setUpTracker(cfg)) {
@@ -89,7 +91,8 @@ int main(int argc, char** argv)
     std::cout << "\nKinect Images Path:" << frames;
     std::vector<std::string> entries;
     getFileList(frames, entries);
-    chain.xml->setOutputXML(runOutputFolder(cfg, settings) + "xml1w.xml");
+    const std::string xml1w = runOutputFolder(cfg, settings) + "xml1w.xml";
+    chain.xml->setOutputXML(xml1w);
     MobileXmlLog xmlLog(chain.xml.get());
 
     ReplayDisplays displays;
@@ -99,7 +102,8 @@ int main(int argc, char** argv)
     displays.showTimeline();
 
     RunSummaryPaths summary;
-    if (!startRunSummary(cfg, settings, true, summary))
+    if (!startRunSummary(cfg, settings, true, summary) ||
+        !checkOutputs(settings, chain, xml1w))
         return refuseStart();
     const QDateTime start = QDateTime::currentDateTime();
 

@@ -116,11 +116,29 @@ TEST_F(PatientMonitorXml, StartIndexBeyondTheFramesOrNotANumberAndNegativeIndex)
     EXPECT_EQ(usage.out.rfind(Usage, 0), 0u);
 }
 
-TEST_F(PatientMonitorXml, AnUnreadableXmlFileGivesFramesWithoutActors)
+// A file to read that is not there stops the start, naming it, and leaves
+// the event log of an earlier run as it was; a file that is there but holds
+// no frame gives frames without actors.
+TEST_F(PatientMonitorXml, AMissingXmlFileStopsTheStartAndAnEmptyOneGivesFramesWithoutActors)
 {
-    const QString cfg = configuration(work.filePath("missing.xml"));
-    const liveRun::Run run = this->run({cfg, camera() + "/frames/"});
-    EXPECT_EQ(run.status, 0);
+    const QString earlier = QStringLiteral("<Drasmund version=\"3.00\">earlier run</Drasmund>\n");
+    const QString log = work.filePath(QStringLiteral("events.xml"));
+    const QString missing = work.filePath("missing.xml");
+    liveRun::writeText(log, earlier);
+    const liveRun::Run refused = this->run({configuration(missing), camera() + "/frames/"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("The mobile-object XML file to read (PathToReadXML1) " + missing.toStdString() +
+                               " cannot be read: No such file or directory"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("The configuration was refused: the program ends."), std::string::npos);
+    EXPECT_TRUE(frameTexts(refused.out).empty());
+    EXPECT_EQ(liveRun::readText(log), earlier);
+
+    const QString empty = work.filePath("empty.xml");
+    liveRun::writeText(empty, QString());
+    const liveRun::Run run = this->run({configuration(empty), camera() + "/frames/"});
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(frameTexts(run.out).size(), 10u);
     EXPECT_EQ(run.out.find("Existing Actor ID:"), std::string::npos);
 }
