@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -311,6 +312,41 @@ QJsonObject chairAt(const Point& c, double yaw, Draw& d)
     return chair;
 }
 
+// Two people (`heights`) who come in at `enter` and walk side by side,
+// kSideBySide apart, from `a` to `b`, stop there `stop` seconds (turning
+// first, in a second, to face `face` degrees when given), then walk out side
+// by side to `out` and leave. Returns the seconds the scene needs.
+double walkTogether(Draw& d, const Point& a, const Point& b, const Point& out, const std::array<double, 2>& heights,
+                    double speed, double enter, double stop, const double* face, QJsonArray& people)
+{
+    const double len = std::max(std::hypot(b.x - a.x, b.y - a.y), 1e-6);
+    const double half = kSideBySide / 2;
+    const Point side{-(b.y - a.y) / len * half, (b.x - a.x) / len * half};
+    for (int i = 0; i < 2; ++i) {
+        const double s = i == 0 ? 1.0 : -1.0;
+        auto shift = [&](const Point& p) { return Point{p.x + s * side.x, p.y + s * side.y}; };
+        QJsonObject p = person(d, i + 1, heights[size_t(i)]);
+        const Point from = shift(a);
+        p["enter"] = enter;
+        p["start"] = arr({from.x, from.y});
+        p["heading"] = std::atan2(b.y - a.y, b.x - a.x) * 180.0 / kPi;
+        QJsonArray actions{walk({shift(b)}, speed)};
+        if (face) {
+            QJsonObject turn;
+            turn["do"] = "turn";
+            turn["heading"] = *face;
+            turn["duration"] = 1.0;
+            actions.append(turn);
+        }
+        actions.append(timed("wait", stop));
+        actions.append(walk({shift(out)}, speed));
+        actions.append(QJsonObject{{"do", "leave"}});
+        p["actions"] = actions;
+        people.append(p);
+    }
+    return enter + (len + pathLength(b, {out})) / speed + (face ? 1.0 : 0.0) + stop + 3.0;
+}
+
 } // namespace
 
 const char* situationName(Situation s)
@@ -466,25 +502,10 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         b = main;
         for (int k = 0; k < 20 && std::hypot(b.x - a.x, b.y - a.y) < 2.0; ++k)
             place(room, d, height, 1.5, 6.0, 1.0, b);
-        const double len = std::max(std::hypot(b.x - a.x, b.y - a.y), 1e-6);
-        const double half = kSideBySide / 2;
-        const Point side{-(b.y - a.y) / len * half, (b.x - a.x) / len * half};
         const double second = d.uni(1.40, 2.00);
         const Point out = doorway(room, d);
         const double stop = d.uni(3.0, 6.0);
-        for (int i = 0; i < 2; ++i) {
-            const double s = i == 0 ? 1.0 : -1.0;
-            auto shift = [&](const Point& p) { return Point{p.x + s * side.x, p.y + s * side.y}; };
-            QJsonObject p = person(d, i + 1, i == 0 ? height : second);
-            const Point from = shift(a);
-            p["enter"] = enter;
-            p["start"] = arr({from.x, from.y});
-            p["heading"] = std::atan2(b.y - a.y, b.x - a.x) * 180.0 / kPi;
-            p["actions"] = QJsonArray{walk({shift(b)}, speed), timed("wait", stop), walk({shift(out)}, speed),
-                                      QJsonObject{{"do", "leave"}}};
-            people.append(p);
-        }
-        end = enter + (len + pathLength(b, {out})) / speed + stop + 3.0;
+        end = walkTogether(d, a, b, out, {height, second}, speed, enter, stop, nullptr, people);
         break;
     }
     case Situation::PresentAtStart: {
@@ -578,30 +599,11 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         // Two parallel paths 0.5 m apart from a doorway to the main place,
         // across the view where they stop.
         const Point a = doorway(room, d);
-        const double len = std::max(std::hypot(main.x - a.x, main.y - a.y), 1e-6);
-        const double half = kSideBySide / 2;
-        const Point side{-(main.y - a.y) / len * half, (main.x - a.x) / len * half};
         const double second = d.uni(1.40, 2.00);
         const Point out = doorway(room, d);
         const double stop = d.uni(5.0, 8.0);
         const double towardsCamera = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi;
-        for (int i = 0; i < 2; ++i) {
-            const double s = i == 0 ? 1.0 : -1.0;
-            auto shift = [&](const Point& p) { return Point{p.x + s * side.x, p.y + s * side.y}; };
-            QJsonObject p = person(d, i + 1, i == 0 ? height : second);
-            const Point from = shift(a);
-            p["enter"] = enter;
-            p["start"] = arr({from.x, from.y});
-            p["heading"] = std::atan2(main.y - a.y, main.x - a.x) * 180.0 / kPi;
-            QJsonObject face;
-            face["do"] = "turn";
-            face["heading"] = towardsCamera;
-            face["duration"] = 1.0;
-            p["actions"] = QJsonArray{walk({shift(main)}, speed), face, timed("wait", stop),
-                                      walk({shift(out)}, speed), QJsonObject{{"do", "leave"}}};
-            people.append(p);
-        }
-        end = enter + (len + pathLength(main, {out})) / speed + 1.0 + stop + 3.0;
+        end = walkTogether(d, a, main, out, {height, second}, speed, enter, stop, &towardsCamera, people);
         break;
     }
     case Situation::Count:
