@@ -62,10 +62,9 @@ bool prepareSummaryFolder(bool summariesMade, const std::string& folder)
 
 int endRun(const MonitoringSettings& settings, std::unique_ptr<vyrAbstractProcessEventRecognition>& recognition)
 {
-    if (settings.enableEventStreaming)
-        flushEventStreaming(settings);
+    const bool streamed = !settings.enableEventStreaming || flushEventStreaming(settings);
     closeDbStore();
     recognition.reset();
     mroPluginManager::instance()->uninitialize();
-    return 0;
+    return streamed ? 0 : 1;
 }
