@@ -150,8 +150,11 @@ private:
     std::string commonFile(const std::string& name) const;
     void makeContextAgents();
     // Refuses a configuration that cannot recognise anything (see
-    // configurationError()): a parameter file that could not be read, or no
-    // scenario model.
+    // configurationError()), naming the first cause: a parameter file that
+    // could not be read or holds a value that is not finite, a description
+    // file (object or operator description, model list or a file it names)
+    // that cannot be opened, a scene context refused for one of its values,
+    // or no scenario model.
     void checkConfiguration(const std::string& models);
     // Makes the event log ready once the configuration has been read and the
     // engine has models to recognise, and reports a log that cannot be
@@ -183,6 +186,8 @@ private:
     bool m_saveXML3File = false;
     // Why the parameter file was not read; empty when it was.
     std::string m_parameterFileProblem;
+    // Why the scene context was refused; empty when it was not.
+    std::string m_contextProblem;
     // init() found the event log writable: the first frame starts it.
     bool m_eventLogReady = false;
     // The head of the event log was written.
