@@ -76,6 +76,8 @@ int main(int argc, char** argv)
                                           {"XMLReaderWriter: ", chain.xml.get()}});
     if (missing)
         return 1;
+    if (!scene.accepted())
+        return refuseStart();
     if (fromXml) {
         reader->setInputXML(settings.pathToReadXML1);
         std::cout << "X:" << settings.pathToReadXML1;
