@@ -137,6 +137,16 @@ QString makeFrame(const QDir& root, const QString& name, const QString& colourNa
     return raw;
 }
 
+// A frame folder of a 3 x 2 depth image of 1 m and a colour file of the
+// given bytes.
+void writeFrame(const QDir& root, const char* name, const char* colourFile, const std::vector<uchar>& bytes)
+{
+    const QString raw = makeFrame(root, name, "");
+    writeRaw(raw + "depth.raw", 2, 3, std::vector<float>(6, 1.0f));
+    std::ofstream((raw + colourFile).toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 TEST(FrameFolders, ListHoldsTheSubFoldersInByteOrder)
 {
     QTemporaryDir dir;
@@ -267,11 +277,7 @@ TEST(FrameFolders, ColourImageOfAnotherSizeThanTheDepthIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString raw = makeFrame(root, c.name, "");
-        writeRaw(raw + "depth.raw", 2, 3, std::vector<float>(6, 1.0f));
-        const std::string colourPath = (raw + c.colourFile).toStdString();
-        std::ofstream(colourPath, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
-                                                          std::streamsize(c.bytes.size()));
+        writeFrame(root, c.name, c.colourFile, c.bytes);
         vyrDataImage depth, colour;
         CSynchronizer stamp;
         const auto out =
@@ -325,11 +331,7 @@ TEST(FrameFolders, ColourImageThatItsDecoderWarnsAboutIsADamagedFrame)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString raw = makeFrame(root, c.name, "");
-        writeRaw(raw + "depth.raw", 2, 3, std::vector<float>(6, 1.0f));
-        const std::string colourPath = (raw + c.colourFile).toStdString();
-        std::ofstream(colourPath, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
-                                                          std::streamsize(c.bytes.size()));
+        writeFrame(root, c.name, c.colourFile, c.bytes);
         vyrDataImage depth, colour;
         CSynchronizer stamp;
         bool read = false;
