@@ -166,7 +166,7 @@ TEST(TcpClient, DeliveredWhenTheReceiverAcknowledgedEveryByteAndDidNotReset)
          false, true},
         {"resets after the first bytes of 20,000", Mode::ResetAfterFirstBytes, 20000, {"write", "delivery"}, false,
          true},
-        {"accepts and resets at once", Mode::ResetAtOnce, 20000, {"write", "delivery"}, false, true},
+        {"accepts and resets at once", Mode::ResetAtOnce, 20000, {"connect", "write", "delivery"}, false, true},
         {"closes after 1,000 bytes of a large message", Mode::CloseAfterFirstBytes, large, {"write", "delivery"}, false,
          true},
         {"resets after the first bytes of a large message", Mode::ResetAfterFirstBytes, large, {"write", "delivery"},
@@ -191,7 +191,10 @@ TEST(TcpClient, DeliveredWhenTheReceiverAcknowledgedEveryByteAndDidNotReset)
             code = e.code();
         }
         const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(startsWith(printed, "connecting \nsending message\n")) << printed;
+        // A reset may come before the connection is seen as made.
+        EXPECT_TRUE(startsWith(printed, startsWith(failure, "connect:") ? "connecting \n"
+                                                                         : "connecting \nsending message\n"))
+            << printed;
         if (c.steps.empty()) {
             EXPECT_EQ(failure, "");
             EXPECT_EQ(client.acknowledgedBytes(), message.size());

@@ -207,7 +207,11 @@ TEST(SocketSender, ReceiverThatDropsStallsOrResetsIsNoDelivery)
         bool delivered = !c.delivered;
         const Printed p = Printed::of([&] { delivered = sender->sendMsg(std::string(c.size, 'e')); });
         EXPECT_EQ(delivered, c.delivered);
-        EXPECT_TRUE(startsWith(p.out, "Sending message\nconnecting \nsending message\n")) << p.out;
+        // A receiver that resets at once may do so before the connection is
+        // seen as made.
+        EXPECT_TRUE(startsWith(p.out, c.mode == Mode::ResetAtOnce ? "Sending message\nconnecting \n"
+                                                                 : "Sending message\nconnecting \nsending message\n"))
+            << p.out;
         if (c.delivered) {
             EXPECT_EQ(p.err, "");
         } else {
