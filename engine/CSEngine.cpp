@@ -3,6 +3,9 @@
 
 #include "CParserTool.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -123,7 +126,18 @@ void CSEngine::setAllScenarios(CSAllScenarios* scenarios)
 
 void CSEngine::readAllObjects(std::string path)
 {
-    CSAgent::readAllObjects(path);
+    if (readable(path))
+        CSAgent::readAllObjects(path);
+}
+
+bool CSEngine::readable(std::string const& path)
+{
+    errno = 0;
+    std::ifstream file(path.c_str());
+    if (file.is_open())
+        return true;
+    m_unreadFiles.push_back(path + ": " + (errno != 0 ? std::strerror(errno) : "it cannot be opened"));
+    return false;
 }
 
 void CSEngine::setAllObjectTypes(std::map<std::string, std::vector<std::string>> types)
@@ -164,7 +178,7 @@ void CSEngine::read(std::string path)
 
     std::string const directory = directoryOf(path);
     std::ifstream file(path.c_str());
-    if (file.is_open())
+    if (readable(path))
         forEachBlockLine(file, path, "List", [&](std::string const& line, bool) {
             if (holds(line, '#'))
                 return;
@@ -176,9 +190,10 @@ void CSEngine::read(std::string path)
             std::size_t const close = entry.find(')', open + 1);
             std::string const name =
                 entry.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-            if (keyword == "includeScenario")
-                m_allScenarios->read(directory + name, m_thresholdByEventType, m_levelAlarm);
-            else if (keyword == "includeEngine")
+            if (keyword == "includeScenario") {
+                if (readable(directory + name))
+                    m_allScenarios->read(directory + name, m_thresholdByEventType, m_levelAlarm);
+            } else if (keyword == "includeEngine")
                 readEngine(directory + name);
         });
 
@@ -205,8 +220,10 @@ void CSEngine::read(std::string path)
 void CSEngine::readEngine(std::string path)
 {
     std::ifstream file(path.c_str());
-    if (!file.is_open())
+    if (!file.is_open()) {
+        readable(path);
         return;
+    }
     std::string const directory = directoryOf(path);
 
     auto processEntry = [&](std::string const& entry) {
@@ -254,8 +271,10 @@ void CSEngine::readEngine(std::string path)
 void CSEngine::readEnvVars(std::string path)
 {
     std::ifstream file(path.c_str());
-    if (!file.is_open())
+    if (!file.is_open()) {
+        readable(path);
         return;
+    }
     if (m_allScenarios == nullptr)
         m_allScenarios = new CSAllScenarios();
 
@@ -293,6 +312,7 @@ void CSEngine::setAllOperators()
 
 void CSEngine::readOperatorAgent(std::string path)
 {
+    readable(path);
     CSOperatorLoader::readOperatorAgent(path, m_operators);
 }
 
@@ -322,6 +342,20 @@ void CSEngine::chooseScenarioModels()
 {
     if (m_allScenarios == nullptr)
         return;
+    // One name, one model: the kinds of every model of each name.
+    std::map<std::string, std::vector<std::string>> kindsByName;
+    for (auto const& kind : m_allScenarios->m_scenariosByType)
+        for (auto const& model : kind.second)
+            kindsByName[model->m_scenarioName].push_back(kind.first);
+    for (auto const& entry : kindsByName) {
+        if (entry.second.size() < 2)
+            continue;
+        std::string kinds;
+        for (std::string const& kind : entry.second)
+            kinds += (kinds.empty() ? "" : ", ") + kind;
+        std::cerr << "Warning: the scenario model name " << entry.first << " is given to " << entry.second.size()
+                  << " models (" << kinds << "): only one of them is used" << std::endl;
+    }
     for (std::string const& name : m_usedModels) {
         bool found = false;
         for (auto& kind : m_allScenarios->m_scenariosByType) {
@@ -377,6 +411,39 @@ void CSEngine::checkScenarioModels()
                               << " is not defined but it is used in the scenario " << model->m_scenarioName
                               << std::endl;
             }
+
+    // Models that refer to each other in a cycle: a depth-first walk over
+    // the components, each cycle named once, from the model met first.
+    std::map<std::string, std::vector<std::string>> parts;
+    for (auto const& kind : kinds)
+        for (auto const& model : kind.second)
+            for (CComponent const* component : model->m_components)
+                parts[model->m_scenarioName].push_back(component->m_modelName);
+    enum class Mark { Open, Done };
+    std::map<std::string, Mark> marks;
+    std::vector<std::string> path;
+    std::function<void(std::string const&)> visit = [&](std::string const& name) {
+        marks[name] = Mark::Open;
+        path.push_back(name);
+        for (std::string const& part : parts[name]) {
+            auto const mark = marks.find(part);
+            if (mark == marks.end()) {
+                visit(part);
+            } else if (mark->second == Mark::Open) {
+                std::string cycle;
+                for (auto it = std::find(path.begin(), path.end(), part); it != path.end(); ++it)
+                    cycle += *it + " -> ";
+                std::cerr << "Warning: the scenario models " << cycle << part
+                          << " refer to each other in a cycle: none of them can be recognised" << std::endl;
+            }
+        }
+        path.pop_back();
+        marks[name] = Mark::Done;
+    };
+    for (auto const& kind : kinds)
+        for (auto const& model : kind.second)
+            if (marks.find(model->m_scenarioName) == marks.end())
+                visit(model->m_scenarioName);
 }
 
 namespace {

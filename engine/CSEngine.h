@@ -64,6 +64,9 @@ public:
     void read(std::string path);
     void readEngine(std::string path);
     void readEnvVars(std::string path);
+    // True when the description file can be opened for reading; otherwise
+    // it is added to m_unreadFiles.
+    bool readable(std::string const& path);
 
     // Loads the operator plug-ins of m_operatorPluginPath (CSOperatorLoader:
     // file-name order, a later operator replaces an earlier one of the same
@@ -75,8 +78,14 @@ public:
     void readOperatorAgent(std::string path);
 
     // --- Model selection and checking ----------------------------------------
+    // Keeps the models named by the engine files' UsedModels; a name given
+    // to more than one model is warned of, naming it (only one of them is
+    // kept).
     void chooseScenarioModels();
     void checkScenarioModelsConstraints();
+    // Warns of components naming no model, and of composite models that
+    // refer to each other in a cycle, naming the models of the cycle: such a
+    // model waits for itself and is never recognised.
     void checkScenarioModels();
     void chooseConstantObjects();
 
@@ -108,6 +117,11 @@ public:
     std::int64_t ageInMilliseconds(CSTimeStamp const& stamp) const;
 
     std::map<std::string, std::vector<std::string>> m_objectTypes;
+    // The description files (object and operator descriptions, the model
+    // list and every file it names, the named-constants files) that could
+    // not be opened, in the order met, each as "path: reason". The set-up
+    // goes on without them; the caller decides whether to run so.
+    std::vector<std::string> m_unreadFiles;
     CSAllScenarios* m_allScenarios;
     std::vector<std::string> m_usedModels;
     std::vector<std::string> m_interestedObjects;

@@ -34,6 +34,7 @@ struct TcpClient::Impl
     std::shared_ptr<boost::asio::deadline_timer> timer;
     std::string message;
     int stallTimeoutMs = StallTimeoutMs;
+    int closeGraceMs = CloseGraceMs;
     std::size_t acknowledged = 0;
 
     void temp_sendxml(const std::shared_ptr<boost::asio::deadline_timer>& /*timer*/)
@@ -50,6 +51,14 @@ struct TcpClient::Impl
     // a reset, or when the acknowledged count stops growing for
     // stallTimeoutMs.
     boost::system::error_code awaitAcknowledgement();
+    // After every byte was acknowledged and this side ended: waits, at most
+    // closeGraceMs, for the receiver to end the connection in order (it read
+    // everything) or to reset it (it closed with bytes unread, or had gone);
+    // the reset is the error returned. A receiver that keeps the connection
+    // open past the grace gives no error.
+    boost::system::error_code awaitClose();
+    // The receiver reset the connection or had closed it.
+    static bool refusedByReceiver(const boost::system::error_code& error);
     // Leading bytes of the `sent` ones that the receiver acknowledged.
     std::size_t acknowledgedOf(std::size_t sent) const;
     // One connection attempt to `endpoint`, limited to ConnectTimeoutMs.
@@ -198,10 +207,17 @@ void TcpClient::Impl::sendxml(const std::string& msg)
 
     const int fd = socket->native_handle();
     boost::system::error_code ignored;
+    if (!writeError && !deliveryError) {
+        socket->shutdown(tcp::socket::shutdown_send, ignored);
+        deliveryError = awaitClose();
+    }
+    // A receiver that reset the connection dropped what it had not read,
+    // and nobody can tell how much that was.
+    if (refusedByReceiver(writeError) || refusedByReceiver(deliveryError))
+        acknowledged = 0;
     if (writeError || deliveryError) {
         abortConnection(fd);
     } else {
-        socket->shutdown(tcp::socket::shutdown_send, ignored);
         discardReceived(fd);
         socket->shutdown(tcp::socket::shutdown_both, ignored);
     }
@@ -277,6 +293,32 @@ boost::system::error_code TcpClient::Impl::awaitAcknowledgement()
     }
 }
 
+boost::system::error_code TcpClient::Impl::awaitClose()
+{
+    const int fd = socket->native_handle();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(closeGraceMs);
+    for (;;) {
+        const int ready = waitFor(fd, POLLIN | POLLRDHUP, deadline);
+        if (ready == 0)
+            return boost::system::error_code(); // still open, nothing refused
+        if (ready < 0)
+            return systemError(errno);
+        char discard[4096];
+        const ssize_t n = ::recv(fd, discard, sizeof discard, MSG_DONTWAIT);
+        if (n == 0)
+            return boost::system::error_code(); // ended in order: it read everything
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return systemError(errno); // reset: it closed with bytes unread
+        // Bytes the receiver sent are not expected; they are dropped.
+    }
+}
+
+bool TcpClient::Impl::refusedByReceiver(const boost::system::error_code& error)
+{
+    return error == boost::system::errc::connection_reset || error == boost::system::errc::broken_pipe ||
+           error == boost::system::errc::connection_aborted;
+}
+
 std::size_t TcpClient::Impl::acknowledgedOf(std::size_t sent) const
 {
     const int queued = unacknowledgedBytes(socket->native_handle());
@@ -316,6 +358,11 @@ void TcpClient::setMessage(std::string message)
 void TcpClient::setStallTimeout(int milliseconds)
 {
     d->stallTimeoutMs = milliseconds;
+}
+
+void TcpClient::setCloseGrace(int milliseconds)
+{
+    d->closeGraceMs = milliseconds;
 }
 
 std::size_t TcpClient::acknowledgedBytes() const

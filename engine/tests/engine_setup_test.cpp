@@ -177,6 +177,73 @@ TEST_F(EngineSetUp, MissingModelListStillPreparesInDebug)
     EXPECT_TRUE(engine.m_allScenarios->m_scenariosByType.empty());
 }
 
+// Every description file that cannot be opened is listed with the reason,
+// whoever names it: the caller, the model list or an engine file.
+TEST_F(EngineSetUp, DescriptionFilesThatCannotBeOpenedAreListed)
+{
+    std::string const dir = testing::TempDir() + "unread_descriptions/";
+    QDir().mkpath(QString::fromStdString(dir));
+    std::ofstream(dir + "room.list") << "List {Room,\n\tincludeScenario(gone.model)\n\tincludeEngine(room.engine)\n"
+                                        "\tincludeEngine(gone.engine)\n}\n";
+    std::ofstream(dir + "room.engine") << "Engine {Room,\n\tEnvVars(gone.constants)\n}\n";
+
+    CSEngine engine;
+    captured([&] {
+        engine.readOperatorAgent(dir + "operators.txt");
+        engine.readAllObjects(dir + "objects.txt");
+        engine.read(dir + "room.list");
+    });
+    std::vector<std::string> expected;
+    for (const char* name : {"operators.txt", "objects.txt", "gone.model", "gone.constants", "gone.engine"})
+        expected.push_back(dir + name + ": No such file or directory");
+    EXPECT_EQ(engine.m_unreadFiles, expected);
+
+    CSEngine listed;
+    captured([&] { listed.read(fixturePath("setup/setup.list")); });
+    EXPECT_TRUE(listed.m_unreadFiles.empty());
+    QDir(QString::fromStdString(dir)).removeRecursively();
+}
+
+// One name given to two models, and composite models that wait for each
+// other, are warned of by name; the set-up goes on.
+TEST_F(EngineSetUp, DuplicateNamesAndCyclesOfModelsAreWarnedOfByName)
+{
+    std::string const dir = testing::TempDir() + "model_faults/";
+    QDir().mkpath(QString::fromStdString(dir));
+    std::ofstream(dir + "faults.list") << "List {Faults,\n\tincludeEngine(faults.engine)\n"
+                                          "\tincludeScenario(faults.model)\n}\n";
+    std::ofstream(dir + "faults.engine") << "Engine {Faults,\n\tUsedModels((Seated)(Twice)(A)(B)(C)(Self))\n}\n";
+    std::ofstream(dir + "faults.model")
+        << "Scenarios {Faults,\n"
+           "\tPrimitiveState(Seated, PhysicalObjects((p : Person)) Constraints((p->Posture = 2)))\n"
+           "\tPrimitiveState(Twice, PhysicalObjects((p : Person)) Constraints((p->Posture = 1)))\n"
+           "\tCompositeState(Twice, PhysicalObjects((p : Person)) Components((s : PrimitiveState Seated(p))))\n"
+           "\tCompositeEvent(A, PhysicalObjects((p : Person)) Components((b : CompositeEvent B(p))))\n"
+           "\tCompositeEvent(B, PhysicalObjects((p : Person)) Components((c : CompositeEvent C(p))))\n"
+           "\tCompositeEvent(C, PhysicalObjects((p : Person)) Components((a : CompositeEvent A(p))))\n"
+           "\tCompositeEvent(Self, PhysicalObjects((p : Person)) Components((s : CompositeEvent Self(p))))\n"
+           "}\n";
+    CSEngine engine;
+    operators(engine, {&m_equal});
+    Output const o = captured([&] { engine.read(dir + "faults.list"); });
+    EXPECT_NE(o.err.find("Warning: the scenario model name Twice is given to 2 models (CompositeState, "
+                         "PrimitiveState): only one of them is used\n"),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("Warning: the scenario models A -> B -> C -> A refer to each other in a cycle: none of "
+                         "them can be recognised\n"),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("Warning: the scenario models Self -> Self refer to each other in a cycle"),
+              std::string::npos)
+        << o.err;
+    // Each fault is named once.
+    EXPECT_EQ(o.err.find("Twice is given", o.err.find("Twice is given") + 1), std::string::npos);
+    EXPECT_EQ(o.err.find("A -> B -> C -> A", o.err.find("A -> B -> C -> A") + 1), std::string::npos);
+    EXPECT_EQ(o.err.find("B -> C -> A -> B"), std::string::npos);
+    QDir(QString::fromStdString(dir)).removeRecursively();
+}
+
 TEST_F(EngineSetUp, ScenarioFileEndingInsideABlock)
 {
     // The reader stops at the end of the file with an error and keeps what it

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -16,15 +17,43 @@ struct ErrorManager {
     jmp_buf jump;
     bool quiet = false;
     bool truncated = false;
+    // The library's first warning of damaged data ("Corrupt JPEG data:
+    // ..."); empty when it gave none.
+    std::string damage;
 };
 
-// Warnings are not printed; a file cut short is remembered so that the
-// reader can refuse it instead of returning a half-grey picture.
+// The warnings by which the library says that the data it decodes is
+// damaged: it goes on with pixels it made up (grey blocks, shifted rows).
+// Its "Corrupt JPEG data: ..." texts, and the sequence faults.
+bool damageWarning(int code, const char* text)
+{
+    switch (code) {
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_TOO_MUCH_DATA:
+        return true;
+    default:
+        return std::strncmp(text, "Corrupt JPEG data", 17) == 0 && code != JWRN_BOGUS_ICC;
+    }
+}
+
+// Warnings are not printed; a file cut short or damaged is remembered so
+// that the reader can refuse it instead of returning a half-grey picture.
 void silentMessage(j_common_ptr cinfo, int level)
 {
     ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
         err->truncated = true;
+    if (level < 0 && err->damage.empty()) {
+        char text[JMSG_LENGTH_MAX];
+        (*cinfo->err->format_message)(cinfo, text);
+        if (damageWarning(cinfo->err->msg_code, text))
+            err->damage = text;
+    }
     if (level < 0)
         cinfo->err->num_warnings++;
 }
@@ -118,6 +147,11 @@ bool decompressRows(jpeg_decompress_struct& cinfo, ErrorManager& err, unsigned c
     if (err.truncated) {
         if (!err.quiet)
             std::printf("JPEG Fatal Error file ends before the image does\n");
+        return false;
+    }
+    if (!err.damage.empty()) {
+        if (!err.quiet)
+            std::printf("JPEG Fatal Error damaged image: %s\n", err.damage.c_str());
         return false;
     }
     return true;

@@ -23,7 +23,8 @@ bool acquireCameraFrame(vyrAbstractProcessAcquisition& acquisition, unsigned int
     printFrameLine(number);
     VYR_LOG(1) << "Image getting acquired.";
     if (!acquisition.acquire()) {
-        std::cout << "waiting ..." << std::endl;
+        std::cout << "waiting ... for a frame from the camera (none grabbed): trying again after a key or 60 s"
+                  << std::endl;
         waitKey(60000, window);
         return false;
     }

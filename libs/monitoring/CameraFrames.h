@@ -31,8 +31,9 @@ class vyrViewRGBD;
 // The frames of the camera programs.
 
 // The frame line with `number`, then the camera's next frame. When the
-// camera gives none: "waiting ..." and a wait of up to a minute for a key on
-// the window, and false. Otherwise the images flipped as `flipCode` says,
+// camera gives none: "waiting ... for a frame from the camera (none
+// grabbed): trying again after a key or 60 s" and a wait of up to a minute
+// for a key on the window, and false. Otherwise the images flipped as `flipCode` says,
 // and true.
 bool acquireCameraFrame(vyrAbstractProcessAcquisition& acquisition, unsigned int number, int flipCode,
                         const QWidget* window);

@@ -61,7 +61,8 @@ bool DepthChain::setUpDetection(const std::string& cfg, vyrAbstractDataCalibrati
     if (!setUpDetectionParameters(cfg))
         return false;
     setUpDetectionCalibration(calibration, context, planeFitMinimum);
-    return true;
+    // The ground plane fitted from the context may be refused.
+    return configurationAccepted(*detection);
 }
 
 bool DepthChain::setUpDetectionParameters(const std::string& cfg)

@@ -53,6 +53,7 @@ void EventLineSender::post(const std::vector<std::string>& lines, const std::str
             m_lines.pop_front();
             ++dropped;
         }
+        m_dropped += dropped;
         m_fresh = true;
     }
     if (dropped > 0)
@@ -97,10 +98,17 @@ std::vector<std::string> EventLineSender::queuedLines() const
     return lines;
 }
 
+std::size_t EventLineSender::droppedLines() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dropped;
+}
+
 void EventLineSender::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lines.clear();
+    m_dropped = 0;
     m_fresh = false;
     m_failed = false;
 }

@@ -24,6 +24,8 @@
 // has it whole; the others stay in front and go out with the next lines,
 // after RetryPauseMs without new lines, or at finish(). A failed attempt is
 // printed as "Communication Exception: " and its reason on standard error.
+// A line is delivered as TcpClient means it: a receiver that resets or
+// closes the connection before reading it keeps it queued.
 class EventLineSender
 {
 public:
@@ -53,6 +55,9 @@ public:
     std::size_t finish(std::chrono::milliseconds limit);
     // The lines not yet delivered, oldest first.
     std::vector<std::string> queuedLines() const;
+    // How many lines were dropped, since the start or the last clear(),
+    // because the queue was full.
+    std::size_t droppedLines() const;
     // Forgets every queued line.
     void clear();
 
@@ -81,6 +86,7 @@ private:
     std::condition_variable m_settled; // an attempt ended
     std::deque<Line> m_lines;
     std::uint64_t m_nextSequence = 0;
+    std::size_t m_dropped = 0;
     std::string m_host;
     std::string m_port;
     bool m_fresh = false;  // lines queued since the last attempt began, or a try asked for

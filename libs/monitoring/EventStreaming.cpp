@@ -169,14 +169,15 @@ void manageEventStreaming(const MonitoringSettings& settings, std::list<QSharedP
         std::cout << std::endl << "Number of Events waiting:" << g_listOfEventsToNotify.size() << std::endl;
 }
 
-void flushEventStreaming(const MonitoringSettings& settings)
+bool flushEventStreaming(const MonitoringSettings& settings)
 {
     if (!g_sender)
-        return;
+        return true;
     deliverLines(settings, {}); // the receiver of the settings
     const std::size_t left = g_sender->finish(FlushLimit);
     if (left > 0)
         std::cerr << "Event streaming: " << left << " line(s) could not be delivered before the end of the run\n";
+    return left == 0 && g_sender->droppedLines() == 0;
 }
 
 std::vector<std::string> undeliveredEventLines()

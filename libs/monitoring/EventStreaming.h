@@ -61,8 +61,9 @@ void manageEventStreaming(const MonitoringSettings& settings, std::list<QSharedP
 // Sends the undelivered lines once more (to the receiver of the settings)
 // and waits for that, a few seconds
 // at most; called at the end of the run. Lines that still cannot be
-// delivered are reported and dropped.
-void flushEventStreaming(const MonitoringSettings& settings);
+// delivered are reported and dropped. False when any line of the run was
+// lost: not delivered by now, or dropped from a full queue.
+bool flushEventStreaming(const MonitoringSettings& settings);
 
 // The lines not yet delivered, oldest first.
 std::vector<std::string> undeliveredEventLines();

@@ -3,6 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "JpegFile.h"
+
+#include <png.h>
+
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
@@ -13,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -212,8 +217,65 @@ bool getTimestamp(const std::string& root, const std::string& name, QDateTime& d
     return true;
 }
 
+namespace {
+
+// What libpng finds damaged in a PNG file (a bad checksum, extra or missing
+// image data), named in a warning or an error while it decodes the whole
+// image as it is stored; empty when it finds nothing.
+std::string pngDamage(const std::string& path)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) != 0) {
+        // A small file may announce a huge image: OpenCV refuses those.
+        const std::size_t bytes = PNG_IMAGE_SIZE(image);
+        if (image.width == 0 || image.height == 0 || bytes > (std::size_t(1) << 30)) {
+            png_image_free(&image);
+            return std::string();
+        }
+        std::vector<png_byte> scratch(bytes);
+        png_image_finish_read(&image, nullptr, scratch.data(), 0, nullptr);
+    }
+    return (image.warning_or_error & (PNG_IMAGE_WARNING | PNG_IMAGE_ERROR)) != 0 ? std::string(image.message)
+                                                                                  : std::string();
+}
+
+// What libjpeg finds damaged in a JPEG file ("Corrupt JPEG data", a file
+// cut short), from a decoding of the whole image; empty when it finds
+// nothing. Its own line names the fault.
+std::string jpegDamage(const std::string& path)
+{
+    long long width = 0, height = 0;
+    if (!announcedImageSize(path, width, height) || width <= 0 || height <= 0 || width * height > (1LL << 28))
+        return std::string(); // OpenCV refuses those itself
+    std::vector<unsigned char> scratch(static_cast<std::size_t>(width * height * 3));
+    int decodedWidth = 0, decodedHeight = 0;
+    if (!JpegFile::JpegFileToRGB_bounded(scratch.data(), scratch.size(), path.c_str(), decodedWidth, decodedHeight))
+        return "its decoder refused it";
+    return std::string();
+}
+
+} // namespace
+
 void getColorImg(const std::string& path, vyrDataImage& colour)
 {
+    // The decoders that OpenCV calls go on past damaged data with made-up
+    // pixels; the file is checked by them first.
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[2] = {};
+    in.read(reinterpret_cast<char*>(head), 2);
+    in.close();
+    std::string damage;
+    if (head[0] == 0x89 && head[1] == 'P')
+        damage = pngDamage(path);
+    else if (head[0] == 0xFF && head[1] == 0xD8)
+        damage = jpegDamage(path);
+    if (!damage.empty()) {
+        std::cout << std::endl << "the colour image " << path << " is damaged: " << damage << std::endl;
+        colour.setImage(cv::Mat());
+        return;
+    }
     colour.setImage(cv::imread(path, cv::IMREAD_COLOR));
 }
 

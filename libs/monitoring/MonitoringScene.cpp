@@ -1,8 +1,11 @@
 #include "monitoring/MonitoringScene.h"
 
+#include "vyrContextCheck.h"
 #include "vyrViewRGBD.h"
 
+#include <cmath>
 #include <iostream>
+#include <sstream>
 
 std::string MonitoringScene::contextPath(const std::string& cfg)
 {
@@ -18,8 +21,15 @@ bool MonitoringScene::load(const std::string& cfg, const MonitoringSettings& set
     const QString file = QString::fromLocal8Bit(path.c_str());
     contextRead = context.read(file);
     groundPlane.clear();
+    refusal.clear();
     if (!contextRead) {
         std::cout << "ERROR reading the VyrContext XML file.Check the filename!" << std::endl;
+        return false;
+    }
+    const std::string element = vyrContextCheck::elementRefusal(context.getContext());
+    const std::string matrix = vyrContextCheck::calibrationRefusal(file);
+    if (!element.empty() || !matrix.empty()) {
+        refusal = "the scene context " + path + " was refused: " + (element.empty() ? matrix : element);
         return false;
     }
     calibration.read(file);
@@ -30,6 +40,15 @@ bool MonitoringScene::load(const std::string& cfg, const MonitoringSettings& set
         groundPlane = calibration.computePlaneEquationFromContextualObjects(&context);
         // A context without usable zones gives no plane: the run goes on
         // without one, as with an unreadable context.
+        if (groundPlane.size() >= 4 &&
+            !std::isfinite(groundPlane[0] + groundPlane[1] + groundPlane[2] + groundPlane[3])) {
+            std::ostringstream plane;
+            plane << "the ground plane fitted from the zones of " << path << " is not finite: a = " << groundPlane[0]
+                  << ", b = " << groundPlane[1] << ", c = " << groundPlane[2] << ", d = " << groundPlane[3];
+            refusal = plane.str();
+            groundPlane.clear();
+            return false;
+        }
         if (groundPlane.size() < 4) {
             std::cout << "Plane computation done (" << groundPlane.size() << ")" << std::endl;
             groundPlane.clear();
@@ -40,6 +59,14 @@ bool MonitoringScene::load(const std::string& cfg, const MonitoringSettings& set
         }
     }
     return true;
+}
+
+bool MonitoringScene::accepted() const
+{
+    if (refusal.empty())
+        return true;
+    std::cerr << "Refused: " << refusal << std::endl;
+    return false;
 }
 
 void MonitoringScene::showIn(vyrViewRGBD& view) const

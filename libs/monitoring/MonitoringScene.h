@@ -31,6 +31,10 @@ struct MonitoringScene
     vyrAbstractDataCalibrationWithDepth calibration;
     std::vector<double> groundPlane; // a, b, c, d; empty when not fitted
     bool contextRead = false;
+    // Why the room cannot be watched with this file, naming the value: the
+    // context's or the calibration's refusal, or a ground plane that is not
+    // finite. Empty when the file was accepted or could not be read at all.
+    std::string refusal;
 
     // Reads cfg + "/DescriptionBasedEventRecognition/vyr_context.xml". When
     // the context is read: the calibration from the same file, the zones
@@ -41,9 +45,14 @@ struct MonitoringScene
     // done (n) : a = ..., b = ..., c = ..., d = ...". Otherwise prints "ERROR
     // reading the VyrContext XML file.Check the filename!". With
     // ContextPathLine::Printed the line "File:" + path comes first. True when
-    // the context was read.
+    // the context was read; false also when a value of the file was refused
+    // (see refusal).
     bool load(const std::string& cfg, const MonitoringSettings& settings, vyrViewRGBD* view, PlaneFit plane,
               ContextPathLine pathLine);
+
+    // False, after the line "Refused: " + refusal on the standard error
+    // stream, when the file was refused; true otherwise.
+    bool accepted() const;
 
     // When the context was read, the view gets the context's elements and a
     // copy of the calibration.

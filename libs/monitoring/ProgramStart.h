@@ -21,15 +21,29 @@ enum class ConfigurationLine
     Settings // no line: "appParameters.txt" of the folder is read instead
 };
 
+// Whether a program asks for windows.
+enum class WindowUse
+{
+    ShowGuiSetting, // as "ShowGUI" of the folder's "appParameters.txt" says (1 when absent)
+    Always          // the camera programs, whose loop ends with their window
+};
+
 // The start every monitoring program shares, in this order: its settings
 // value carrying its profile, the configuration folder named (or its
 // settings read), the Qt application, the toolkit (startToolkit). The
 // application lives as long as this value.
+//
+// The Qt platform, unless QT_QPA_PLATFORM chooses it: a program that asks
+// for no window runs on the display when there is one and on the offscreen
+// platform otherwise (neither DISPLAY nor WAYLAND_DISPLAY set, or a display
+// that cannot be reached). A program that asks for windows where none can
+// be opened says so in one line on the standard error stream and ends with
+// status 1.
 class ProgramStart
 {
 public:
     ProgramStart(int& argc, char** argv, const MonitoringProfile& profile, const std::string& cfg,
-                 ConfigurationLine line = ConfigurationLine::Ended);
+                 ConfigurationLine line = ConfigurationLine::Ended, WindowUse windows = WindowUse::ShowGuiSetting);
     ~ProgramStart();
     ProgramStart(const ProgramStart&) = delete;
     ProgramStart& operator=(const ProgramStart&) = delete;

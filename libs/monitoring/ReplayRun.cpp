@@ -128,8 +128,7 @@ bool checkMobileXmlInput(const std::string& path)
 
 int endRun(const MonitoringSettings& settings, std::unique_ptr<vyrAbstractProcessEventRecognition>& recognition)
 {
-    if (settings.enableEventStreaming)
-        flushEventStreaming(settings);
+    const bool streamed = !settings.enableEventStreaming || flushEventStreaming(settings);
     closeDbStore();
     if (recognition) {
         recognition->closeEventLog();
@@ -142,7 +141,7 @@ int endRun(const MonitoringSettings& settings, std::unique_ptr<vyrAbstractProces
         std::cerr << "The run was stopped by " << (RunStop::signal() == SIGINT ? "SIGINT" : "SIGTERM")
                   << ": the frame under way was finished and the outputs closed." << std::endl;
     lostOutputs().printReport();
-    return lostOutputs().exitStatus(RunStop::exitStatus(0));
+    return lostOutputs().exitStatus(RunStop::exitStatus(streamed ? 0 : 1));
 }
 
 int replayStatus(std::size_t replayed, const std::string& source)

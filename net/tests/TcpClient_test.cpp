@@ -139,11 +139,13 @@ TEST(TcpClient, ReceiverThatDropsTheConnectionMakesTheWriteFail)
     EXPECT_TRUE(startsWith(printed, "connecting \nsending message\nerror: system:")) << printed;
 }
 
-TEST(TcpClient, DeliveredWhenTheReceiverAcknowledgedEveryByte)
+TEST(TcpClient, DeliveredWhenTheReceiverAcknowledgedEveryByteAndDidNotReset)
 {
     // runClient() returns normally once the receiver has acknowledged the
-    // whole message, whether or not it closes its side; it throws when the
-    // receiver resets, or takes nothing more for the stall time.
+    // whole message and then ended the connection in order or kept it open;
+    // it throws when the receiver resets (also after acknowledging every
+    // byte: it closed with bytes unread), or takes nothing more for the
+    // stall time.
     using Mode = TestReceiver::Mode;
     const size_t large = 32 * 1024 * 1024; // more than the socket buffers hold
     const struct
@@ -153,15 +155,22 @@ TEST(TcpClient, DeliveredWhenTheReceiverAcknowledgedEveryByte)
         size_t size;
         std::vector<std::string> steps; // empty: delivered; else the step that may fail
         bool timedOut;
+        bool reset = false; // nothing counts as acknowledged
     } cases[] = {
         {"reads everything and closes", Mode::ReadAll, 20000, {}, false},
         {"reads everything and keeps its end open", Mode::ReadKeepOpen, 20000, {}, false},
         {"takes a megabyte slowly, never pausing for the stall time", Mode::ReadSlowly, 1024 * 1024, {}, false},
         {"closes after 1,000 bytes of a shorter message", Mode::CloseAfterFirstBytes, 600, {}, false},
         {"accepts a short message into its buffers and never reads", Mode::NeverRead, 100, {}, false},
-        {"closes after 1,000 bytes of a large message", Mode::CloseAfterFirstBytes, large, {"write", "delivery"}, false},
+        {"closes after 1,000 bytes of 20,000, all in its buffers", Mode::CloseAfterFirstBytes, 20000, {"delivery"},
+         false, true},
+        {"resets after the first bytes of 20,000", Mode::ResetAfterFirstBytes, 20000, {"write", "delivery"}, false,
+         true},
+        {"accepts and resets at once", Mode::ResetAtOnce, 20000, {"connect", "write", "delivery"}, false, true},
+        {"closes after 1,000 bytes of a large message", Mode::CloseAfterFirstBytes, large, {"write", "delivery"}, false,
+         true},
         {"resets after the first bytes of a large message", Mode::ResetAfterFirstBytes, large, {"write", "delivery"},
-         false},
+         false, true},
         {"never reads a large message", Mode::NeverRead, large, {"write", "delivery"}, true},
     };
     for (const auto& c : cases) {
@@ -182,7 +191,10 @@ TEST(TcpClient, DeliveredWhenTheReceiverAcknowledgedEveryByte)
             code = e.code();
         }
         const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(startsWith(printed, "connecting \nsending message\n")) << printed;
+        // A reset may come before the connection is seen as made.
+        EXPECT_TRUE(startsWith(printed, startsWith(failure, "connect:") ? "connecting \n"
+                                                                         : "connecting \nsending message\n"))
+            << printed;
         if (c.steps.empty()) {
             EXPECT_EQ(failure, "");
             EXPECT_EQ(client.acknowledgedBytes(), message.size());
@@ -198,6 +210,9 @@ TEST(TcpClient, DeliveredWhenTheReceiverAcknowledgedEveryByte)
             expected = expected || startsWith(failure, step + ":");
         EXPECT_TRUE(expected) << "thrown: '" << failure << "'";
         EXPECT_LT(client.acknowledgedBytes(), message.size());
+        if (c.reset) {
+            EXPECT_EQ(client.acknowledgedBytes(), 0u);
+        }
         if (c.timedOut) {
             EXPECT_EQ(code, boost::asio::error::timed_out) << failure;
         }

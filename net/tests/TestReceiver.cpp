@@ -117,6 +117,9 @@ void TestReceiver::serve()
                 bytes.assign(buffer, static_cast<size_t>(n));
             linger lin{1, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &lin, sizeof(lin));
+        } else if (m_mode == Mode::ResetAtOnce) {
+            linger lin{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &lin, sizeof(lin));
         } else if (m_mode == Mode::ReadKeepOpen) {
             bytes = readToEnd(fd);
             std::lock_guard<std::mutex> lock(m_mutex);

@@ -19,6 +19,7 @@ public:
     {
         ReadAll,      // read every byte until the peer closes
         ResetAfterFirstBytes, // read the first bytes, then close with a reset
+        ResetAtOnce,  // accept, then close with a reset without reading
         CloseAfterFirstBytes, // read the first 1,000 bytes at most, then close
         NeverRead,    // accept, then neither read nor close until destroyed
         ReadKeepOpen, // read every byte until the peer ends its side, but

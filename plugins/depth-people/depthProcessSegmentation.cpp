@@ -5,7 +5,9 @@
 #include "vyrDataPhysicalObject.h"
 #include "vyrLog.h"
 
+#include <cmath>
 #include <iostream>
+#include <sstream>
 
 mroAbstractProcess* createDepthProcessSegmentation()
 {
@@ -79,6 +81,17 @@ void depthProcessSegmentation::computeEquationPlan(const vyrDataContext* context
     depthProcessSegmentationPrivate* d = d_func();
     if (d->calibration)
         d->groundPlane = d->calibration->computePlaneEquationFromContextualObjects(context);
+    // A plane that is not finite puts every point off the floor: no person
+    // would ever be found.
+    if (d->groundPlane.size() >= 4 &&
+        !std::isfinite(d->groundPlane[0] + d->groundPlane[1] + d->groundPlane[2] + d->groundPlane[3])) {
+        std::ostringstream plane;
+        plane << "the ground plane fitted from the scene context is not finite: a = " << d->groundPlane[0]
+              << ", b = " << d->groundPlane[1] << ", c = " << d->groundPlane[2] << ", d = " << d->groundPlane[3];
+        std::cerr << "depthProcessSegmentation: " << plane.str() << std::endl;
+        setConfigurationError(plane.str());
+        d->groundPlane.clear();
+    }
     d->bridge.getDetector().setFloorPlane(d->groundPlane);
 }
 

@@ -31,7 +31,8 @@ public:
 //
 // Order of use: setParameterFile (every model; a faulty file is reported and
 // the process then yields no objects), setCalibrationWithDepth, optionally
-// computeEquationPlan, then per frame setSynchronizer, setColorImg,
+// computeEquationPlan (a plane fitted that is not finite is refused by
+// configurationError() and none is used), then per frame setSynchronizer, setColorImg,
 // setDepthImg, getPhysicalObjs. One instance serves one camera stream.
 class depthProcessSegmentation : public vyrAbstractProcessDepthSegmentation
 {

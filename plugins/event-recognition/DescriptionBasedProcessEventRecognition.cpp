@@ -10,6 +10,7 @@
 #include "CSString.h"
 #include "mroAbstractProcessFactory.h"
 #include "mroPluginManager.h"
+#include "vyrContextCheck.h"
 #include "vyrDataContext.h"
 #include "vyrLog.h"
 #include "vyrNestingDepth.h"
@@ -30,6 +31,7 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -369,6 +371,18 @@ void DescriptionBasedProcessEventRecognition::readEngineParametersFromFile(std::
     else
         setParamEvensToNotify(notify);
 
+    // A number that is not finite (the sitting height, a time window) would
+    // decide every posture or event one way: the file is refused, naming it.
+    if (root.isMap())
+        for (cv::FileNodeIterator it = root.begin(); it != root.end(); ++it) {
+            const cv::FileNode node = *it;
+            if (node.isReal() && !std::isfinite(static_cast<double>(node))) {
+                std::ostringstream value;
+                value << static_cast<double>(node);
+                m_parameterFileProblem = "was refused: " + node.name() + " = " + value.str();
+                break;
+            }
+        }
     storage.release();
 }
 
@@ -454,6 +468,10 @@ void DescriptionBasedProcessEventRecognition::checkConfiguration(const std::stri
     if (!m_parameterFileProblem.empty())
         setConfigurationError("the event-recognition parameter file " + d_func()->parameterFile + " " +
                               m_parameterFileProblem);
+    else if (!engine->m_unreadFiles.empty())
+        setConfigurationError("the scenario description file " + engine->m_unreadFiles.front());
+    else if (!m_contextProblem.empty())
+        setConfigurationError(m_contextProblem);
     else if ((!engine->m_allScenarios || engine->m_allScenarios->m_scenariosByType.empty()) &&
              engine->m_operators.empty())
         // The models name operators: without any, none is read. The missing
@@ -512,10 +530,18 @@ void DescriptionBasedProcessEventRecognition::readContextualInformationFile(std:
         std::cout << "\nFile:" << fileName;
     vyrDataContext context;
     // The name is in the file system's encoding, as commonFile() builds it.
-    if (context.read(QFile::decodeName(fileName.c_str())))
-        contextualElements = context.getContext();
-    else
+    m_contextProblem.clear();
+    if (context.read(QFile::decodeName(fileName.c_str()))) {
+        // Elements with values that are not finite would blind the
+        // scenarios' distances: none is taken.
+        const std::string refusal = vyrContextCheck::elementRefusal(context.getContext());
+        if (refusal.empty())
+            contextualElements = context.getContext();
+        else
+            m_contextProblem = "the scene context " + fileName + " was refused: " + refusal;
+    } else {
         std::cout << "ERROR reading the Context XML file.Check the filename!" << std::endl;
+    }
 }
 
 void DescriptionBasedProcessEventRecognition::makeContextAgents()

@@ -157,9 +157,11 @@ private:
     std::string commonFile(const std::string& name) const;
     void makeContextAgents();
     // Refuses a configuration that cannot recognise anything (see
-    // configurationError()): a parameter file that could not be read, or no
-    // scenario model (named with its first cause, an operator folder with no
-    // operator plug-in, when that is why).
+    // configurationError()), naming the first cause: a parameter file that
+    // could not be read or holds a value that is not finite, a description
+    // file (object or operator description, model list or a file it names)
+    // that cannot be opened, a scene context refused for one of its values,
+    // an operator folder with no operator plug-in, or no scenario model.
     void checkConfiguration(const std::string& models);
     // Makes the event log ready once the configuration has been read and the
     // engine has models to recognise; a log that cannot be written refuses
@@ -192,6 +194,8 @@ private:
     bool m_saveXML3File = false;
     // Why the parameter file was not read; empty when it was.
     std::string m_parameterFileProblem;
+    // Why the scene context was refused; empty when it was not.
+    std::string m_contextProblem;
     bool m_saveXML1File = false;
     std::string m_xml3AlarmLevel;
     std::string m_xml3FileName;

@@ -49,7 +49,7 @@ LIB_SOURCES=(
     "$TOOLKIT/mroAbstractObject.cpp" "$TOOLKIT/mroAbstractData.cpp" "$TOOLKIT/mroLogger.cpp"
     "$DATA/vyrAbstractData.cpp" "$DATA/ContextElement.cpp" "$DATA/vyrStorageNodes.cpp" "$REPO/libs/nesting-depth/vyrNestingDepth.cpp"
     "$REPO/libs/storage-text/vyrStorageText.cpp"
-    "$DATA/vyrDataContext.cpp" "$DATA/vyrAbstractDataCalibration.cpp"
+    "$DATA/vyrDataContext.cpp" "$DATA/vyrContextCheck.cpp" "$DATA/vyrAbstractDataCalibration.cpp"
     "$DATA/vyrAbstractDataCalibrationWithDepth.cpp" "$DATA/OpenCVUtils.cpp")
 MOC_HEADERS=(
     "$TOOLKIT/mroAbstractObject.h" "$TOOLKIT/mroAbstractData.h" "$DATA/vyrAbstractData.h"

@@ -1,10 +1,15 @@
 // The scene-context file and the calibration keys it carries: the context
-// reader, the calibration reader and the ground-plane fit on what they read.
+// reader, the calibration reader, the checks of the values they read and
+// the ground-plane fit on what they read.
 
 #include "fuzz_common.h"
 
 #include "vyrAbstractDataCalibrationWithDepth.h"
+#include "vyrContextCheck.h"
 #include "vyrDataContext.h"
+
+#include <cmath>
+#include <cstdlib>
 
 #include <QString>
 
@@ -20,7 +25,20 @@ namespace
 void readAll(const QString& file)
 {
     vyrDataContext context;
-    context.read(file);
+    if (context.read(file)) {
+        // An element with a number that is not finite is always refused.
+        bool finite = true;
+        for (const ContextElement& e : context.getContext()) {
+            finite = finite && std::isfinite(e.height) && std::isfinite(e.radius) && std::isfinite(e.center.x) &&
+                     std::isfinite(e.center.y) && std::isfinite(e.center.z);
+            for (const auto* points : {&e.points, &e.cubePoints})
+                for (const cv::Point3d& p : *points)
+                    finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+        }
+        if (!finite && vyrContextCheck::elementRefusal(context.getContext()).empty())
+            std::abort();
+    }
+    vyrContextCheck::calibrationRefusal(file);
     vyrAbstractDataCalibrationWithDepth calibration;
     if (calibration.read(file)) {
         // A calibration that read must be usable by the projections.

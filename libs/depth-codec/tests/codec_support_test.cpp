@@ -233,3 +233,30 @@ TEST(DepthCodecJpeg, ColourRoundTripAndFailures)
     EXPECT_FALSE(JpegFile::JpegFileToRGB_fast(back.data(), path.c_str(), w, h));
     EXPECT_FALSE(JpegFile::JpegFileToRGB_fast(back.data(), (dir.slash() + "none.jpg").c_str(), w, h));
 }
+
+// Data the library warns of as damaged ("Corrupt JPEG data") is decoded by
+// it into made-up pixels: such a file is refused like a file cut short,
+// with the library's words unless quiet.
+TEST(DepthCodecJpeg, DamagedDataIsRefused)
+{
+    TempDir dir;
+    const std::string path = dir.slash() + "colour.jpg";
+    const std::vector<unsigned char> rgb = colourFrame();
+    ASSERT_TRUE(JpegFile::RGBToJpegFile(path.c_str(), rgb.data(), kWidth, kHeight, true, 95));
+    const std::string bytes = cutScan(readText(path));
+    writeText(path, bytes);
+
+    std::vector<unsigned char> back(rgb.size());
+    int w = 0, h = 0;
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(JpegFile::JpegFileToRGB_bounded(back.data(), back.size(), path.c_str(), w, h, quiet));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  quiet ? "" : "JPEG Fatal Error damaged image: Corrupt JPEG data: premature end of data segment\n");
+    }
+    const std::vector<unsigned char> file(bytes.begin(), bytes.end());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(JpegFile::JpegMemoryToRGB(file.data(), file.size(), back.data(), back.size(), w, h, true));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}

@@ -48,6 +48,20 @@ inline void writeText(const std::string& path, const std::string& text)
     out << text;
 }
 
+// A JPEG file whose scan data is cut in the middle, its end marker kept: the
+// decoder meets the marker early and warns "Corrupt JPEG data: premature
+// end of data segment", as it does for bytes damaged on a disk.
+inline std::string cutScan(const std::string& jpeg)
+{
+    const std::size_t sos = jpeg.find("\xFF\xDA");
+    if (sos == std::string::npos || sos + 4 > jpeg.size())
+        return jpeg;
+    const std::size_t length = static_cast<unsigned char>(jpeg[sos + 2]) * 256u + static_cast<unsigned char>(jpeg[sos + 3]);
+    const std::size_t start = sos + 2 + length;
+    const std::size_t end = jpeg.size() - 2;
+    return jpeg.substr(0, start + (end - start) / 2) + "\xFF\xD9";
+}
+
 // A room seen by a depth camera at 640 x 480: floor plane in the lower part,
 // back wall, a box on the floor and a person-like blob; holes of no depth
 // along the left border and a few scattered drop-outs.

@@ -254,6 +254,32 @@ TEST(DepthCodecReader3Failures, ABrokenFrameFailsAloneAndReadingGoesOn)
     }
 }
 
+// A depth or colour JPEG whose data its decoder warns of as damaged fails
+// its frame alone, as a missing file does.
+TEST(DepthCodecReader3Failures, ADamagedJpegFailsItsFrameAlone)
+{
+    TempDir dir;
+    record(dir.path(), true);
+    const std::string minute = dir.path() + "/2013-06-01/10h/05mn/";
+    for (const char* file : {"2013-06-01T10-05-40.000000-depth.jpg", "2013-06-01T10-05-50.500000-bgrimage.jpg"}) {
+        const std::string path = minute + file;
+        const std::string bytes = readText(path);
+        ASSERT_NE(cutScan(bytes), bytes) << path;
+        writeText(path, cutScan(bytes));
+    }
+    auto p = readParameters(dir.path(), {2013, 6, 1, 10, 0, 0, 0}, {2013, 6, 1, 10, 7, 0, 0}, true);
+    Qow_RGBD_CameraCompression3 reader(p);
+    using S = Qow_RGBD_CameraCompression3;
+    const S::FrameStatus expected[] = {S::FrameRead, S::FrameFailed, S::FrameFailed, S::FrameRead, S::NoMoreFrames};
+    std::vector<float> depth(kPixels);
+    std::vector<unsigned char> colour(static_cast<size_t>(kPixels) * 3);
+    testing::internal::CaptureStdout();
+    for (size_t i = 0; i < sizeof expected / sizeof expected[0]; ++i)
+        EXPECT_EQ(reader.ReadNextFrame(true, depth.data(), colour.data(), nullptr), expected[i]) << i;
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countOf(printed, "Corrupt JPEG data"), 2u) << printed;
+}
+
 TEST(DepthCodecReader3Calibration, ReadsOneNamedFrame)
 {
     TempDir dir;

@@ -275,7 +275,9 @@ TEST_F(EventStreaming, RunEndFlushesUndeliveredLines)
     {
         TestReceiver receiver;
         appSettings.eventStreamingPort = receiver.port();
-        ConsoleOutput::of([&] { flushEventStreaming(appSettings); });
+        bool delivered = false;
+        ConsoleOutput::of([&] { delivered = flushEventStreaming(appSettings); });
+        EXPECT_TRUE(delivered);
         EXPECT_EQ(receiver.messages(), std::vector<std::string>{"2,A,2014-3-7T9:5:3.45,2014-3-7T9:5:3.45\n"});
     }
     EXPECT_EQ(g_listOfEventsToNotify.size(), 1u);
@@ -286,9 +288,40 @@ TEST_F(EventStreaming, RunEndFlushesUndeliveredLines)
         waitForEventStreaming(10s);
     });
     ASSERT_EQ(undeliveredEventLines().size(), 1u);
-    const auto printed = ConsoleOutput::of([&] { flushEventStreaming(appSettings); });
+    bool delivered = true;
+    const auto printed = ConsoleOutput::of([&] { delivered = flushEventStreaming(appSettings); });
+    EXPECT_FALSE(delivered);
     EXPECT_TRUE(undeliveredEventLines().empty());
     EXPECT_NE(printed.err.find("1 line(s) could not be delivered"), std::string::npos) << printed.err;
+}
+
+// A receiver whose system took every byte but which read only the first
+// ones and closed, or reset at once, has not the lines: they stay queued,
+// and the end of the run reports them as not delivered.
+TEST_F(EventStreaming, LinesToAReceiverThatClosesOrResetsBeforeReadingThemAreNotDelivered)
+{
+    for (const TestReceiver::Mode mode : {TestReceiver::Mode::CloseAfterFirstBytes, TestReceiver::Mode::ResetAtOnce}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        // Enough connections for every retry of the run.
+        TestReceiver receiver(50, mode);
+        appSettings.eventStreamingPort = receiver.port();
+        std::list<QSharedPointer<vyrDataEvent>> events;
+        for (unsigned id = 1; id <= 40; ++id) // some 5 KB, beyond the first 1,000 bytes
+            events.push_back(event(id, std::string(100, 'N'), "URGENT", 0, 0));
+        events.push_back(tick(6000).front());
+        const auto sent = ConsoleOutput::of([&] {
+            manageEventStreaming(appSettings, events);
+            waitForEventStreaming(10s);
+        });
+        EXPECT_EQ(sent.err.rfind("Communication Exception: ", 0), 0u) << sent.err;
+        EXPECT_EQ(undeliveredEventLines().size(), 40u);
+
+        bool delivered = true;
+        const auto printed = ConsoleOutput::of([&] { delivered = flushEventStreaming(appSettings); });
+        EXPECT_FALSE(delivered);
+        EXPECT_NE(printed.err.find("40 line(s) could not be delivered"), std::string::npos) << printed.err;
+        clearEventStreaming();
+    }
 }
 
 // The folder and mixed-input programs: an empty list does nothing, every

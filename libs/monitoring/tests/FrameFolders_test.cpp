@@ -137,6 +137,16 @@ QString makeFrame(const QDir& root, const QString& name, const QString& colourNa
     return raw;
 }
 
+// A frame folder of a 3 x 2 depth image of 1 m and a colour file of the
+// given bytes.
+void writeFrame(const QDir& root, const char* name, const char* colourFile, const std::vector<uchar>& bytes)
+{
+    const QString raw = makeFrame(root, name, "");
+    writeRaw(raw + "depth.raw", 2, 3, std::vector<float>(6, 1.0f));
+    std::ofstream((raw + colourFile).toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 TEST(FrameFolders, ListHoldsTheSubFoldersInByteOrder)
 {
     QTemporaryDir dir;
@@ -267,11 +277,7 @@ TEST(FrameFolders, ColourImageOfAnotherSizeThanTheDepthIsRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString raw = makeFrame(root, c.name, "");
-        writeRaw(raw + "depth.raw", 2, 3, std::vector<float>(6, 1.0f));
-        const std::string colourPath = (raw + c.colourFile).toStdString();
-        std::ofstream(colourPath, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
-                                                          std::streamsize(c.bytes.size()));
+        writeFrame(root, c.name, c.colourFile, c.bytes);
         vyrDataImage depth, colour;
         CSynchronizer stamp;
         const auto out =
@@ -280,6 +286,64 @@ TEST(FrameFolders, ColourImageOfAnotherSizeThanTheDepthIsRefused)
         EXPECT_NE(out.out.find(std::string(c.colourFile) + " " + c.size), std::string::npos) << out.out;
         EXPECT_NE(out.out.find("does not match the depth image of 3 x 2: frame skipped"), std::string::npos)
             << out.out;
+        EXPECT_TRUE(colour.getImage().empty());
+    }
+}
+
+// A colour image that its decoder warns about (a chunk with a wrong
+// checksum, "Corrupt JPEG data") would be used with made-up pixels: the frame
+// is skipped, with a line naming the file and what its decoder found.
+TEST(FrameFolders, ColourImageThatItsDecoderWarnsAboutIsADamagedFrame)
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    const std::string rootText = dir.path().toStdString() + "/";
+    const cv::Mat picture(2, 3, CV_8UC3, cv::Scalar(10, 20, 30));
+    std::vector<uchar> png, jpeg;
+    cv::imencode(".png", picture, png);
+    cv::imencode(".jpg", picture, jpeg);
+    std::vector<uchar> badChunk = png; // a text chunk whose checksum is wrong, after the header chunk
+    const uchar text[] = {0, 0, 0, 3, 't', 'E', 'X', 't', 'a', 0, 'b', 0, 0, 0, 0};
+    badChunk.insert(badChunk.begin() + 33, std::begin(text), std::end(text));
+    // The scan data cut in the middle, the end marker kept.
+    std::vector<uchar> cutScan;
+    cv::Mat varied(2, 3, CV_8UC3);
+    cv::randu(varied, cv::Scalar::all(0), cv::Scalar::all(255));
+    cv::imencode(".jpg", varied, cutScan);
+    for (std::size_t at = 0; at + 3 < cutScan.size(); ++at)
+        if (cutScan[at] == 0xFF && cutScan[at + 1] == 0xDA) {
+            const std::size_t start = at + 2 + cutScan[at + 2] * 256u + cutScan[at + 3];
+            cutScan.erase(cutScan.begin() + std::ptrdiff_t(start + (cutScan.size() - 2 - start) / 2), cutScan.end() - 2);
+            break;
+        }
+    struct Case
+    {
+        const char* name;
+        const char* colourFile;
+        std::vector<uchar> bytes;
+        const char* damage; // nullptr: the frame is read
+    };
+    const Case cases[] = {
+        {"view1", "color20130605153012123.png", badChunk, "CRC"},
+        {"view2", "color20130605153012123.jpg", cutScan, "Corrupt JPEG data: premature end of data segment"},
+        {"view3", "color20130605153012123.png", png, nullptr},
+        {"view4", "color20130605153012123.jpg", jpeg, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFrame(root, c.name, c.colourFile, c.bytes);
+        vyrDataImage depth, colour;
+        CSynchronizer stamp;
+        bool read = false;
+        const auto out = vyrTest::ConsoleOutput::of([&] { read = getImages(rootText, c.name, depth, colour, stamp); });
+        EXPECT_EQ(read, c.damage == nullptr) << out.out;
+        if (c.damage == nullptr) {
+            EXPECT_EQ(colour.getImage().size(), cv::Size(3, 2));
+            continue;
+        }
+        EXPECT_NE(out.out.find(std::string(c.colourFile) + " is damaged: "), std::string::npos) << out.out;
+        EXPECT_NE(out.out.find(c.damage), std::string::npos) << out.out;
+        EXPECT_NE(out.out.find("frame skipped"), std::string::npos) << out.out;
         EXPECT_TRUE(colour.getImage().empty());
     }
 }

@@ -72,10 +72,12 @@ TEST(GaitAnalysisTest, PortWrittenAsANumberIsReportedAndTheRunEnds)
     QTemporaryDir dir;
     writeParameters(dir, "EventStreamingSocketConnectionPort: " + closedPort());
     const HarnessRun run = runHarness({dir.path()});
-    EXPECT_EQ(run.status, 0);
+    // The results that could not be delivered end the run with status 1.
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("Error at Retrieving Event Streaming parameter: Socket Connection Port"), std::string::npos)
         << run.out;
     EXPECT_EQ(run.err.rfind("Communication Exception: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("line(s) could not be delivered"), std::string::npos) << run.err;
 }
 
 TEST(GaitAnalysisTest, ReceiverNotListeningIsReportedAndTheRunEnds)
@@ -83,8 +85,9 @@ TEST(GaitAnalysisTest, ReceiverNotListeningIsReportedAndTheRunEnds)
     QTemporaryDir dir;
     writeParameters(dir, "EventStreamingSocketConnectionPort: \"" + closedPort() + "\"");
     const HarnessRun run = runHarness({dir.path()});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("Communication Exception: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("line(s) could not be delivered"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("Events being sent: \n"), std::string::npos);
 }
 

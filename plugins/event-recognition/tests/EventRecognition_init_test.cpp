@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -176,7 +178,7 @@ TEST(EventRecognitionInit, ContextInAFolderWithANonAsciiName)
     QTemporaryDir folder;
     const std::string dir = folder.path().toStdString() + "/S\xc3\xa9jour";
     ASSERT_TRUE(QDir().mkpath(QFile::decodeName(dir.c_str())));
-    evr::writeFile(dir + "/context.xml", contextFile(element("zone", "Door", "polygon", {{0, 0, 0}, {1, 0, 0}})));
+    evr::writeFile(dir + "/context.xml", contextFile(element("zone", "Door", "polygon", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}})));
     Initialised i = initialise(dir, {});
     EXPECT_EQ(i.out.find("ERROR reading the Context XML file"), std::string::npos) << i.out;
     CSEngine& engine = *i.process->getEngine();
@@ -250,7 +252,7 @@ TEST(EventRecognitionInit, TraceWithoutAndWithDebug)
 {
     QTemporaryDir folder;
     const std::string dir = folder.path().toStdString();
-    evr::writeFile(dir + "/context.xml", contextFile(element("zone", "Door", "polygon", {{0, 0, 0}, {1, 0, 0}})));
+    evr::writeFile(dir + "/context.xml", contextFile(element("zone", "Door", "polygon", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}})));
 
     Initialised quiet = initialise(dir, {});
     EXPECT_EQ(quiet.out.rfind("\nDescriptionBasedProcessEventRecognition::init()OperatorPath:" + dir +
@@ -400,8 +402,49 @@ TEST(EventRecognitionInit, ConfigurationThatCannotRunIsRefusedNamingItsFile)
         << out;
     EXPECT_NE(missing.configurationError().find(absent), std::string::npos) << missing.configurationError();
 
-    // No operator: the first cause, named first, then the model list it
-    // leaves without a scenario model.
+    // The first cause is named: a description file that cannot be opened,
+    // a value that is not finite, a zone that encloses no floor, a model
+    // list that gives no scenario model.
+    const std::string triangle = element("zone", "Door", "polygon", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    evr::Entries sitting = roomDescriptions();
+    sitting.push_back({"PersonSittingMaxHeight", ".Inf"});
+    const struct
+    {
+        const char* what;
+        std::string context;
+        evr::Entries overrides;
+        std::string emptyFiles; // written empty before the set-up: "none.txt" and "none.list"
+        std::string refusal;    // empty: accepted
+    } cases[] = {
+        {"description files missing", triangle, {}, "", "the scenario description file " + dir + "/none.txt: No such file or directory"},
+        {"model list without models", triangle, {}, "none", dir + "/none.list gives no scenario model"},
+        {"sitting height infinite", triangle, sitting, "",
+         "parameters.xml was refused: PersonSittingMaxHeight = inf"},
+        {"zone of two vertices", element("zone", "Door", "polygon", {{0, 0, 0}, {1, 0, 0}}), roomDescriptions(), "",
+         "context.xml was refused: zone \"Door\": 2 vertices, a zone needs at least 3 to enclose any floor"},
+        {"room", triangle, roomDescriptions(), "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        evr::writeFile(dir + "/context.xml", contextFile(c.context));
+        std::remove((dir + "/none.txt").c_str());
+        std::remove((dir + "/none.list").c_str());
+        if (!c.emptyFiles.empty()) {
+            evr::writeFile(dir + "/none.txt", "");
+            evr::writeFile(dir + "/none.list", "");
+        }
+        Initialised i = initialise(dir, c.overrides);
+        const std::string& error = i.process->configurationError();
+        if (c.refusal.empty())
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    }
+    // Readable but empty descriptions and no operator: the missing operators
+    // are the first cause, named first, then the model list they leave
+    // without a scenario model.
+    evr::writeFile(dir + "/none.txt", "");
+    evr::writeFile(dir + "/none.list", "");
     Initialised none = initialise(dir, {});
     EXPECT_EQ(none.process->configurationError().rfind("no operator plug-in in " + dir +
                                                            "/no-operators (the folder does not exist), so ",

@@ -174,8 +174,9 @@ TEST(SocketSender, FailedSendIsPrintedAndReturns)
 TEST(SocketSender, ReceiverThatDropsStallsOrResetsIsNoDelivery)
 {
     // A message counts as delivered once the receiver has acknowledged every
-    // byte, whether it then closes or keeps its end open; a receiver that
-    // drops, resets or stops reading is reported, and the sender never hangs.
+    // byte and then closed in order or kept its end open; a receiver that
+    // drops, resets (also one that read only the first bytes) or stops
+    // reading is reported, and the sender never hangs.
     using Mode = TestReceiver::Mode;
     const size_t large = 32 * 1024 * 1024; // more than the socket buffers hold
     const struct
@@ -188,6 +189,8 @@ TEST(SocketSender, ReceiverThatDropsStallsOrResetsIsNoDelivery)
         {"reads everything", Mode::ReadAll, 20000, true},
         {"reads everything and keeps its end open", Mode::ReadKeepOpen, 20000, true},
         {"drops after 1,000 bytes", Mode::CloseAfterFirstBytes, large, false},
+        {"reads 1,000 bytes of 20,000 and closes", Mode::CloseAfterFirstBytes, 20000, false},
+        {"accepts and resets at once", Mode::ResetAtOnce, 20000, false},
         {"never reads", Mode::NeverRead, large, false},
         {"resets", Mode::ResetAfterFirstBytes, large, false},
     };
@@ -204,7 +207,11 @@ TEST(SocketSender, ReceiverThatDropsStallsOrResetsIsNoDelivery)
         bool delivered = !c.delivered;
         const Printed p = Printed::of([&] { delivered = sender->sendMsg(std::string(c.size, 'e')); });
         EXPECT_EQ(delivered, c.delivered);
-        EXPECT_TRUE(startsWith(p.out, "Sending message\nconnecting \nsending message\n")) << p.out;
+        // A receiver that resets at once may do so before the connection is
+        // seen as made.
+        EXPECT_TRUE(startsWith(p.out, c.mode == Mode::ResetAtOnce ? "Sending message\nconnecting \n"
+                                                                 : "Sending message\nconnecting \nsending message\n"))
+            << p.out;
         if (c.delivered) {
             EXPECT_EQ(p.err, "");
         } else {

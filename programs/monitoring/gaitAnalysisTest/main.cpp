@@ -47,7 +47,9 @@ int main(int argc, char** argv)
     std::cout << "\nParameter files Common Path: " << configDir;
     retrieveApplicationParameters(configDir + "/appParameters.txt", settings);
     walkAnalysis(settings);
-    flushEventStreaming(settings); // the result message goes out on the streaming's own thread
+    // The result message goes out on the streaming's own thread; a message
+    // that could not be delivered ends the program with status 1.
+    const bool delivered = flushEventStreaming(settings);
     mroPluginManager::instance()->uninitialize();
-    return 0;
+    return delivered ? 0 : 1;
 }

@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     }
     const std::string cfg = line.configurationFolder();
     const std::string recordingFile = line.recordingFile();
-    ProgramStart program(argc, argv, monitoringProfile::Live, cfg);
+    ProgramStart program(argc, argv, monitoringProfile::Live, cfg, ConfigurationLine::Ended, WindowUse::Always);
     MonitoringSettings& settings = program.settings; // filled from "appParameters.txt" below
 
     // Every process is checked before anything is written: the XML text, the

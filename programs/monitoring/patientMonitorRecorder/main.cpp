@@ -48,7 +48,8 @@ int main(int argc, char** argv)
     }
     const std::string cfg = line.configurationFolder();
     const std::string recordingFile = line.recordingFile();
-    ProgramStart program(argc, argv, monitoringProfile::Recorder, cfg, ConfigurationLine::Settings);
+    ProgramStart program(argc, argv, monitoringProfile::Recorder, cfg, ConfigurationLine::Settings,
+                         WindowUse::Always);
     const MonitoringSettings& settings = program.settings;
 
     ReplayDisplays displays;

@@ -77,6 +77,8 @@ int main(int argc, char** argv)
                                           {"XMLReaderWriter: ", chain.xml.get()}});
     if (missing)
         return 1;
+    if (!scene.accepted())
+        return refuseStart();
     if (fromXml) {
         if (!checkMobileXmlInput(settings.pathToReadXML1))
             return refuseStart();

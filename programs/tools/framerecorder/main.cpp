@@ -4,6 +4,8 @@
 // a folder of its own under the root folder, "view%08d" numbered from 0, as
 // "colour.png" and "depth.raw", until the display window is closed. A frame
 // that cannot be written whole (a full disk) ends the recording with status 1.
+// While the camera gives nothing, it is asked again after a frame's time and
+// a "waiting ..." line a second says so.
 
 #include "monitoring/AcquisitionFlip.h"
 #include "tools-common/DepthGrey.h"
@@ -30,10 +32,12 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,6 +52,19 @@ std::string frameFolder(const std::string& root, unsigned int counter)
     char number[16];
     std::snprintf(number, sizeof number, "view%08u", counter);
     return root + "/" + number;
+}
+
+const char* const Device = "ASUS_0";
+const int LogLevel = 16;
+
+// About one frame's time, the window kept answering.
+void waitBetweenGrabs()
+{
+    for (int slice = 0; slice < 3; ++slice) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -67,12 +84,12 @@ int main(int argc, char** argv)
     const bool showColour = !line.noRgbRecording;
 
     QApplication application(argc, argv);
-    mroLogger::instance()->setLevel(16);
+    mroLogger::instance()->setLevel(LogLevel);
     mroLogger::instance()->attachConsole();
     mroPluginManager::instance()->initialize();
 
     QSharedPointer<vyrAbstractDataStream> stream(new vyrAbstractDataStream);
-    stream->device(QStringLiteral("ASUS_0"));
+    stream->device(QString::fromLatin1(Device));
     auto acquisition = createProcess<vyrAbstractProcessAcquisition>("opencvProcessAcquisition");
     if (reportMissingProcesses({{"Acquisition: ", acquisition.get()}}))
         return 1;
@@ -83,6 +100,8 @@ int main(int argc, char** argv)
     acquisition->setStream(stream);
 
     unsigned int counter = 0;
+    bool waiting = false; // the camera gave nothing at the last grab
+    std::chrono::steady_clock::time_point waitingSince, saidAt;
     cv::Mat colour;
     cv::Mat depth;
     std::vector<unsigned char> colourBuffer;
@@ -94,10 +113,30 @@ int main(int argc, char** argv)
         }
         VYR_LOG(0) << "Acquisition process";
         // A failed grab leaves the previous frame in the process: it is
-        // neither shown nor written again.
+        // neither shown nor written again. The camera is asked again after
+        // a frame's time; while it gives nothing, one line a second says
+        // so, in place of the acquisition's line per failed grab.
         if (!acquisition->acquire()) {
-            QCoreApplication::processEvents();
+            const auto now = std::chrono::steady_clock::now();
+            if (!waiting) {
+                waiting = true;
+                waitingSince = now;
+                saidAt = now;
+                std::printf("waiting ... for a frame from the camera %s: none grabbed\n", Device);
+                mroLogger::instance()->setLevel(17);
+            } else if (now - saidAt >= std::chrono::seconds(1)) {
+                saidAt = now;
+                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - waitingSince).count();
+                std::printf("waiting ... for a frame from the camera %s: none grabbed for %lld s\n", Device,
+                            static_cast<long long>(seconds));
+            }
+            std::fflush(stdout);
+            waitBetweenGrabs();
             continue;
+        }
+        if (waiting) {
+            waiting = false;
+            mroLogger::instance()->setLevel(LogLevel);
         }
         printSize(colour);
         printSize(depth);

@@ -46,6 +46,17 @@ bool FrameFolderProcessAcquisition::acquire()
             m_root += '/';
         if (!m_root.empty())
             getFileList(m_root, m_views);
+        const int idleMs = qEnvironmentVariableIntValue("VYR_TEST_CAMERA_IDLE_MS");
+        m_idle = idleMs > 0;
+        m_readyAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(idleMs);
+    }
+    if (m_idle) {
+        if (std::chrono::steady_clock::now() < m_readyAt) {
+            ++m_idleGrabs;
+            return false;
+        }
+        m_idle = false;
+        std::cout << "test camera: " << m_idleGrabs << " grabs without a frame" << std::endl;
     }
     if (!d->image)
         d->image = QSharedPointer<vyrDataImage>(new vyrDataImage);

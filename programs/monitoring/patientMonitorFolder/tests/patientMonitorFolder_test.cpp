@@ -4,6 +4,8 @@
 
 #include "MonitoringProgramRun.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,8 +110,10 @@ TEST_F(PatientMonitorFolder, RefusedConfigurationDoesNotStart)
     struct Case
     {
         const char* file;   // in the configuration folder
-        const char* text;   // nullptr: the file is removed
-        const char* named;  // what the line names
+        const char* text;   // the new content; nullptr: the file is removed, or edited by the pattern
+        const char* named;  // what the refusal names
+        const char* pattern = nullptr;     // its first match is replaced
+        const char* replacement = nullptr;
     };
     const Case cases[] = {
         {"f2fTracking/paramTracking.txt", "Weight3DDist: 1\n", "f2fTracking//paramTracking.txt"},
@@ -117,20 +121,40 @@ TEST_F(PatientMonitorFolder, RefusedConfigurationDoesNotStart)
         {"DescriptionBasedEventRecognition/EventRecognitionParameters.xml", nullptr,
          "DescriptionBasedEventRecognition/EventRecognitionParameters.xml"},
         {"DescriptionBasedEventRecognition/models.list", nullptr, "DescriptionBasedEventRecognition/models.list"},
+        // Values and files without which nobody would be seen or no event
+        // recognised.
+        {"DescriptionBasedEventRecognition/vyr_context.xml", nullptr, "vyr_context.xml was refused: zone \"",
+         "<x>[^<]*</x>", "<x>.Nan</x>"},
+        {"DescriptionBasedEventRecognition/EventRecognitionParameters.xml", nullptr,
+         "EventRecognitionParameters.xml was refused: PersonSittingMaxHeight = inf",
+         "<PersonSittingMaxHeight>[^<]*<", "<PersonSittingMaxHeight>.Inf<"},
+        {"DescriptionBasedEventRecognition/objects.txt", nullptr, "objects.txt: No such file or directory"},
+        {"DescriptionBasedEventRecognition/operators.txt", nullptr, "operators.txt: No such file or directory"},
+        {"DescriptionBasedEventRecognition/room.model", nullptr, "room.model: No such file or directory"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(std::string(c.file) + " " + c.named);
         const QString path = cfg + QLatin1Char('/') + QLatin1String(c.file);
         const QString kept = liveRun::readText(path);
-        if (c.text)
+        if (c.text) {
             liveRun::writeText(path, QString::fromLatin1(c.text));
-        else
+        } else if (c.pattern) {
+            QString edited = kept;
+            const QRegularExpressionMatch match = QRegularExpression(QLatin1String(c.pattern)).match(kept);
+            ASSERT_TRUE(match.hasMatch());
+            edited.replace(match.capturedStart(), match.capturedLength(), QLatin1String(c.replacement));
+            liveRun::writeText(path, edited);
+        } else {
             QFile::remove(path);
+        }
         liveRun::writeText(log, earlier);
         const liveRun::Run r = run(VYR_PATIENT_MONITOR_FOLDER, {cfg, frames()});
         EXPECT_TRUE(r.finished);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        // The refusal's line names the first cause.
+        const std::vector<std::string> refusals = linesStartingWith(r.err, "Refused: ");
+        ASSERT_FALSE(refusals.empty()) << r.err;
+        EXPECT_NE(refusals.front().find(c.named), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("The configuration was refused: the program ends."), std::string::npos) << r.err;
         EXPECT_TRUE(frameNumbers(r.out).empty());
         EXPECT_EQ(liveRun::readText(log), earlier);
@@ -187,4 +211,43 @@ TEST_F(PatientMonitorFolder, SummaryFolderIsMadeOrRefused)
               std::string::npos)
         << r.err;
     EXPECT_TRUE(frameNumbers(r.out).empty());
+}
+
+// Without a display (neither DISPLAY nor WAYLAND_DISPLAY, no platform
+// chosen): with ShowGUI 0 the run goes on headless; with ShowGUI 1 the
+// program says in one line that it has no display for its windows and ends
+// with status 1 before its first frame.
+TEST_F(PatientMonitorFolder, WithoutADisplayRunsHeadlessOrSaysWhyNot)
+{
+    for (const bool windows : {false, true}) {
+        SCOPED_TRACE(windows);
+        auto parameters = quietParameters(work.path());
+        for (auto& p : parameters)
+            if (p.first == "ShowGUI")
+                p.second = windows ? "1" : "0";
+        writeAppParameters(cfg, parameters);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(work.path());
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral(VYR_PATIENT_MONITOR_FOLDER), {cfg, frames()});
+        ASSERT_TRUE(process.waitForFinished(400000));
+        const std::string out = process.readAllStandardOutput().toStdString();
+        const std::string err = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        if (!windows) {
+            EXPECT_EQ(process.exitCode(), 0) << err;
+            EXPECT_FALSE(frameNumbers(out).empty());
+            continue;
+        }
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_EQ(linesStartingWith(err, "No display"),
+                  std::vector<std::string>{"No display to open the program's windows on (DISPLAY and WAYLAND_DISPLAY "
+                                           "are unset): the program ends."})
+            << err;
+        EXPECT_TRUE(frameNumbers(out).empty());
+    }
 }

@@ -152,6 +152,33 @@ TEST(FrameRecorder, WritesEveryFrameAsColourPngAndRawDepth)
     }
 }
 
+// A camera that gives nothing for a while is asked again after a pause, not
+// in a busy loop, and a "waiting ..." line a second names what the recorder
+// waits for; the frames that come then are recorded.
+TEST(FrameRecorder, ACameraThatGivesNothingIsWaitedForWithALineASecond)
+{
+    ASSERT_FALSE(camera().isEmpty());
+    const int frames = frameFolders(camera() + QStringLiteral("/frames")).size();
+    const QString root = QDir(work()).filePath(QStringLiteral("late-camera"));
+    ASSERT_TRUE(QDir().mkpath(root));
+    qputenv("VYR_TEST_CAMERA_IDLE_MS", "2500");
+    const liveRun::Run result = record({root});
+    qunsetenv("VYR_TEST_CAMERA_IDLE_MS");
+    ASSERT_TRUE(result.finished);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    const int waiting = liveRun::occurrences(result.out, "waiting ... for a frame from the camera ASUS_0: none grabbed");
+    EXPECT_GE(waiting, 1) << result.out;
+    EXPECT_LE(waiting, 4) << result.out; // one at once, then one a second
+    // Some tens of grabs in 2.5 s; a loop without a pause makes hundreds of thousands.
+    const std::string grabs = "test camera: ";
+    const std::size_t at = result.out.find(" grabs without a frame");
+    ASSERT_NE(at, std::string::npos) << result.out;
+    const std::size_t from = result.out.rfind(grabs, at) + grabs.size();
+    EXPECT_LT(std::stol(result.out.substr(from, at - from)), 1000);
+    EXPECT_EQ(frameFolders(root).size(), frames);
+}
+
 TEST(FrameRecorder, StopsWhenAFrameFolderCannotBeMade)
 {
     ASSERT_FALSE(camera().isEmpty());
