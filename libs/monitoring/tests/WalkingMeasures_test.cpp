@@ -330,7 +330,7 @@ TEST_F(WalkingMeasures, TasksFollowTimeAcrossIdentifiersAndNameWhatIsNotMeasured
     lost.actor = 3;
     const std::string partial =
         ConsoleOutput::of([&] {
-            openWalkingTables(config, "2014-3-12_10-0-0", total);
+            openWalkingTables(config + "DescriptionBasedEventRecognition/", "2014-3-12_10-0-0", total);
             for (const TestWalk* w : {&st1, &st2, &dt1})
             {
                 w->record();

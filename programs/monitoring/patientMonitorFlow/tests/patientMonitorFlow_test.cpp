@@ -175,6 +175,10 @@ TEST_F(PatientMonitorFlow, ACopiedConfigurationRunsFromAnyFolder)
     QString parameters = liveRun::readText(parametersFile);
     parameters.replace(QRegularExpression(QStringLiteral("<OperatorPluginPath>.*</OperatorPluginPath>")),
                        QStringLiteral("<OperatorPluginPath>\"plugins/operators\"</OperatorPluginPath>"));
+    // Every level logged: the short scene's person is in zones, a record
+    // below the sample's logged level, and that shows the recognition ran.
+    parameters.replace(QRegularExpression(QStringLiteral("<XML3AlarmLevel>.*</XML3AlarmLevel>")),
+                       QStringLiteral("<XML3AlarmLevel>\"NOTURGENT\"</XML3AlarmLevel>"));
     liveRun::writeText(parametersFile, parameters);
     addParameters({{"PathToStoreOutputs", "\"output/\""}});
     const QTemporaryDir third;
