@@ -29,8 +29,19 @@ const double kSideBySide = 0.5;
 // way left for them.
 const int kWalkingPlans = 40;
 
-const char* const kNames[] = {"walking",        "seated-long",    "seated-far",   "side-by-side",
-                              "present-at-start", "lying-floor", "standing-still"};
+const char* const kNames[] = {"walking",
+                              "seated-long",
+                              "seated-far",
+                              "side-by-side",
+                              "present-at-start",
+                              "lying-floor",
+                              "standing-still",
+                              "still-start-standing",
+                              "still-start-seated",
+                              "still-start-lying",
+                              "seated-walker-passes",
+                              "blank-frames"};
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == std::size_t(Situation::Count), "a name per situation");
 
 class Draw
 {
@@ -335,10 +346,14 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
     // The main place: where the situation happens, seen whole.
     double top = height, lo = 1.5, hi = 6.0, margin = 0.8;
     switch (situation) {
-    case Situation::SeatedLong: top = 0.78 * height; lo = 1.5; hi = 4.5; break;
+    case Situation::SeatedLong:
+    case Situation::StillStartSeated: top = 0.78 * height; lo = 1.5; hi = 4.5; break;
     case Situation::SeatedFar: top = 0.78 * height; lo = 4.6; hi = 5.4; break;
-    case Situation::LyingFloor: top = 0.5; lo = 1.5; hi = 5.0; margin = 1.3; break;
-    case Situation::PresentAtStart: lo = 1.5; hi = 5.0; break;
+    case Situation::SeatedWalkerPasses: top = 0.78 * height; lo = 5.2; hi = 6.0; break;
+    case Situation::LyingFloor:
+    case Situation::StillStartLying: top = 0.5; lo = 1.5; hi = 5.0; margin = 1.3; break;
+    case Situation::PresentAtStart:
+    case Situation::StillStartStanding: lo = 1.5; hi = 5.0; break;
     default: break;
     }
     Point main;
@@ -506,6 +521,136 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
                                   QJsonObject{{"do", "leave"}}};
         people.append(p);
         end = enter + (pathLength(from, {main}) + pathLength(main, {out})) / speed + 1.0 + seconds + 3.0;
+        break;
+    }
+    case Situation::StillStartStanding: {
+        addFurniture(room, d, furniture, true);
+        QJsonObject p = person(d, 1, height);
+        p["enter"] = 0.0;
+        p["start"] = arr({main.x, main.y});
+        p["heading"] = d.uni(0.0, 360.0);
+        const Point out = doorway(room, d);
+        const double seconds = still(6.0);
+        p["actions"] = QJsonArray{timed("wait", seconds), walk({out}, speed), QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = seconds + pathLength(main, {out}) / speed + 3.0;
+        break;
+    }
+    case Situation::StillStartSeated: {
+        addFurniture(room, d, furniture, false);
+        const double towardsCamera = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi;
+        const double yaw = towardsCamera + d.uni(-100.0, 100.0);
+        furniture.append(chairAt(main, yaw, d));
+        const Point front{main.x + 0.45 * std::cos(radians(yaw)), main.y + 0.45 * std::sin(radians(yaw))};
+        const Point out = doorway(room, d);
+        QJsonObject p = person(d, 1, height);
+        // Seated before the first frame: the sitting down lies before it.
+        const double sitting = 1.8;
+        p["enter"] = -sitting - 0.2;
+        p["start"] = arr({front.x, front.y});
+        p["heading"] = yaw + 180.0;
+        QJsonObject sit;
+        sit["do"] = "sit";
+        sit["chair"] = "seat";
+        sit["duration"] = sitting;
+        const double seconds = still(6.0);
+        p["actions"] = QJsonArray{sit, timed("wait", seconds + 0.2), timed("standup", 1.6), walk({out}, speed),
+                                  QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = seconds + 1.6 + pathLength(front, {out}) / speed + 3.0;
+        break;
+    }
+    case Situation::StillStartLying: {
+        addFurniture(room, d, furniture, true);
+        const Point out = doorway(room, d);
+        QJsonObject p = person(d, 1, height);
+        const double lying = 2.5;
+        p["enter"] = -lying - 0.5;
+        p["start"] = arr({main.x, main.y});
+        p["heading"] = d.uni(0.0, 360.0);
+        QJsonObject lie;
+        lie["do"] = "lie";
+        lie["at"] = arr({main.x, main.y});
+        lie["heading"] = d.uni(0.0, 360.0);
+        lie["duration"] = lying;
+        const double seconds = still(6.0);
+        p["actions"] = QJsonArray{lie, timed("wait", seconds + 0.5), timed("standup", 2.0), walk({out}, speed),
+                                  QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = seconds + 2.0 + pathLength(main, {out}) / speed + 3.0;
+        break;
+    }
+    case Situation::SeatedWalkerPasses: {
+        addFurniture(room, d, furniture, false);
+        const double towardsCamera = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi;
+        const double yaw = towardsCamera + d.uni(-100.0, 100.0);
+        furniture.append(chairAt(main, yaw, d));
+        const Point front{main.x + 0.45 * std::cos(radians(yaw)), main.y + 0.45 * std::sin(radians(yaw))};
+        Point from, out;
+        QJsonObject p = visitor(room, d, height, enter, from, out);
+        QJsonObject sit;
+        sit["do"] = "sit";
+        sit["chair"] = "seat";
+        sit["duration"] = 1.8;
+        const double seconds = still(20.0);
+        p["actions"] = QJsonArray{walk({front}, speed), sit, timed("wait", seconds), timed("standup", 1.6),
+                                  walk({out}, speed), QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        const double seated = enter + pathLength(from, {front}) / speed + 1.8;
+        end = seated + seconds + 1.6 + pathLength(front, {out}) / speed + 3.0;
+        // The walker crosses the line from the camera to the seated person
+        // at 40 to 70 % of the way, 3 s after they sat down, and goes out.
+        const double r = room.distanceTo(main);
+        const Point dir{(main.x - room.camX) / r, (main.y - room.camY) / r};
+        const double at = d.uni(0.4, 0.7) * r;
+        const Point cross{room.camX + dir.x * at, room.camY + dir.y * at};
+        double side = 1.5;
+        Point a, b;
+        for (; side > 0.3; side -= 0.1) {
+            a = Point{cross.x - dir.y * side, cross.y + dir.x * side};
+            b = Point{cross.x + dir.y * side, cross.y - dir.x * side};
+            if (room.inside(a, 0.4) && room.inside(b, 0.4))
+                break;
+        }
+        const double walkerHeight = d.uni(1.40, 2.00);
+        QJsonObject w = person(d, 2, walkerHeight);
+        const Point door = doorway(room, d), leaveBy = doorway(room, d);
+        const double v = d.uni(0.8, 1.2);
+        w["enter"] = seated + 3.0 - pathLength(door, {a}) / v;
+        w["start"] = arr({door.x, door.y});
+        w["heading"] = d.uni(0.0, 360.0);
+        w["actions"] = QJsonArray{walk({a, b, leaveBy}, v), QJsonObject{{"do", "leave"}}};
+        people.append(w);
+        break;
+    }
+    case Situation::BlankFrames: {
+        addFurniture(room, d, furniture, true);
+        Point from, out;
+        QJsonObject p = visitor(room, d, height, enter, from, out);
+        std::vector<Point> to = places(room, d, height, 3);
+        if (to.empty())
+            to.push_back(main);
+        to.push_back(out);
+        p["actions"] = QJsonArray{walk(to, speed), QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = enter + pathLength(from, to) / speed + 3.0;
+        // Once the person is in: one frame all 0, one saturated, a second of
+        // frames all 0, then one more, each a second apart.
+        const int first = int(30 * (enter + 1.5));
+        struct Blank
+        {
+            int first, last;
+            const char* depth;
+        };
+        const Blank blanks[] = {{first, first, "zero"},
+                                {first + 30, first + 30, "saturated"},
+                                {first + 60, first + 89, "zero"},
+                                {first + 120, first + 120, "zero"}};
+        QJsonArray runs;
+        for (const Blank& b : blanks)
+            if (b.last < int(30 * end))
+                runs.append(QJsonObject{{"first", b.first}, {"last", b.last}, {"depth", b.depth}});
+        scene["sensor"] = QJsonObject{{"blankFrames", runs}};
         break;
     }
     case Situation::Count:
