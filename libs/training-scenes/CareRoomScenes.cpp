@@ -321,6 +321,44 @@ QJsonObject chairAt(const Point& c, double yaw, Draw& d)
     return chair;
 }
 
+// The room's furniture (no other chair) and a chair at `main` facing
+// somewhere between the camera's side and across; the floor point in front
+// of its seat, where one sits down from. `yaw`: the chair's heading.
+Point seatAt(const Room& room, Draw& d, const Point& main, QJsonArray& furniture, double& yaw)
+{
+    addFurniture(room, d, furniture, false);
+    const double towardsCamera = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi;
+    yaw = towardsCamera + d.uni(-100.0, 100.0);
+    furniture.append(chairAt(main, yaw, d));
+    return Point{main.x + 0.45 * std::cos(radians(yaw)), main.y + 0.45 * std::sin(radians(yaw))};
+}
+
+// A second person who comes in at a doorway and crosses the line from the
+// camera to `seated` at 40 to 70 % of the way, `at` seconds into the scene,
+// then goes out.
+QJsonObject walkerInFront(const Room& room, Draw& d, const Point& seated, double at)
+{
+    const double r = room.distanceTo(seated);
+    const Point dir{(seated.x - room.camX) / r, (seated.y - room.camY) / r};
+    const double along = d.uni(0.4, 0.7) * r;
+    const Point cross{room.camX + dir.x * along, room.camY + dir.y * along};
+    Point a, b;
+    for (double side = 1.5; side > 0.3; side -= 0.1) {
+        a = Point{cross.x - dir.y * side, cross.y + dir.x * side};
+        b = Point{cross.x + dir.y * side, cross.y - dir.x * side};
+        if (room.inside(a, 0.4) && room.inside(b, 0.4))
+            break;
+    }
+    QJsonObject w = person(d, 2, d.uni(1.40, 2.00));
+    const Point door = doorway(room, d), leaveBy = doorway(room, d);
+    const double v = d.uni(0.8, 1.2);
+    w["enter"] = at - pathLength(door, {a}) / v;
+    w["start"] = arr({door.x, door.y});
+    w["heading"] = d.uni(0.0, 360.0);
+    w["actions"] = QJsonArray{walk({a, b, leaveBy}, v), QJsonObject{{"do", "leave"}}};
+    return w;
+}
+
 } // namespace
 
 const char* situationName(Situation s)
@@ -430,24 +468,26 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         break;
     }
     case Situation::SeatedLong:
-    case Situation::SeatedFar: {
-        addFurniture(room, d, furniture, false);
-        // The seated person faces somewhere between the camera's side and across.
-        const double towardsCamera = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi;
-        const double yaw = towardsCamera + d.uni(-100.0, 100.0);
-        furniture.append(chairAt(main, yaw, d));
-        const Point front{main.x + 0.45 * std::cos(radians(yaw)), main.y + 0.45 * std::sin(radians(yaw))};
+    case Situation::SeatedFar:
+    case Situation::SeatedWalkerPasses: {
+        double yaw = 0;
+        const Point front = seatAt(room, d, main, furniture, yaw);
         Point from, out;
         QJsonObject p = visitor(room, d, height, enter, from, out);
         QJsonObject sit;
         sit["do"] = "sit";
         sit["chair"] = "seat";
         sit["duration"] = 1.8;
-        const double seconds = still(situation == Situation::SeatedLong ? 150.0 : 30.0);
+        const double seconds = still(situation == Situation::SeatedLong  ? 150.0
+                                     : situation == Situation::SeatedFar ? 30.0
+                                                                         : 20.0);
         p["actions"] = QJsonArray{walk({front}, speed), sit, timed("wait", seconds), timed("standup", 1.6),
                                   walk({out}, speed), QJsonObject{{"do", "leave"}}};
         people.append(p);
-        end = enter + (pathLength(from, {front}) + pathLength(front, {out})) / speed + 1.8 + seconds + 1.6 + 3.0;
+        const double seated = enter + pathLength(from, {front}) / speed + 1.8;
+        end = seated + seconds + 1.6 + pathLength(front, {out}) / speed + 3.0;
+        if (situation == Situation::SeatedWalkerPasses)
+            people.append(walkerInFront(room, d, main, seated + 3.0));
         break;
     }
     case Situation::SideBySide: {
@@ -537,11 +577,8 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         break;
     }
     case Situation::StillStartSeated: {
-        addFurniture(room, d, furniture, false);
-        const double towardsCamera = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi;
-        const double yaw = towardsCamera + d.uni(-100.0, 100.0);
-        furniture.append(chairAt(main, yaw, d));
-        const Point front{main.x + 0.45 * std::cos(radians(yaw)), main.y + 0.45 * std::sin(radians(yaw))};
+        double yaw = 0;
+        const Point front = seatAt(room, d, main, furniture, yaw);
         const Point out = doorway(room, d);
         QJsonObject p = person(d, 1, height);
         // Seated before the first frame: the sitting down lies before it.
@@ -578,49 +615,6 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
                                   QJsonObject{{"do", "leave"}}};
         people.append(p);
         end = seconds + 2.0 + pathLength(main, {out}) / speed + 3.0;
-        break;
-    }
-    case Situation::SeatedWalkerPasses: {
-        addFurniture(room, d, furniture, false);
-        const double towardsCamera = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi;
-        const double yaw = towardsCamera + d.uni(-100.0, 100.0);
-        furniture.append(chairAt(main, yaw, d));
-        const Point front{main.x + 0.45 * std::cos(radians(yaw)), main.y + 0.45 * std::sin(radians(yaw))};
-        Point from, out;
-        QJsonObject p = visitor(room, d, height, enter, from, out);
-        QJsonObject sit;
-        sit["do"] = "sit";
-        sit["chair"] = "seat";
-        sit["duration"] = 1.8;
-        const double seconds = still(20.0);
-        p["actions"] = QJsonArray{walk({front}, speed), sit, timed("wait", seconds), timed("standup", 1.6),
-                                  walk({out}, speed), QJsonObject{{"do", "leave"}}};
-        people.append(p);
-        const double seated = enter + pathLength(from, {front}) / speed + 1.8;
-        end = seated + seconds + 1.6 + pathLength(front, {out}) / speed + 3.0;
-        // The walker crosses the line from the camera to the seated person
-        // at 40 to 70 % of the way, 3 s after they sat down, and goes out.
-        const double r = room.distanceTo(main);
-        const Point dir{(main.x - room.camX) / r, (main.y - room.camY) / r};
-        const double at = d.uni(0.4, 0.7) * r;
-        const Point cross{room.camX + dir.x * at, room.camY + dir.y * at};
-        double side = 1.5;
-        Point a, b;
-        for (; side > 0.3; side -= 0.1) {
-            a = Point{cross.x - dir.y * side, cross.y + dir.x * side};
-            b = Point{cross.x + dir.y * side, cross.y - dir.x * side};
-            if (room.inside(a, 0.4) && room.inside(b, 0.4))
-                break;
-        }
-        const double walkerHeight = d.uni(1.40, 2.00);
-        QJsonObject w = person(d, 2, walkerHeight);
-        const Point door = doorway(room, d), leaveBy = doorway(room, d);
-        const double v = d.uni(0.8, 1.2);
-        w["enter"] = seated + 3.0 - pathLength(door, {a}) / v;
-        w["start"] = arr({door.x, door.y});
-        w["heading"] = d.uni(0.0, 360.0);
-        w["actions"] = QJsonArray{walk({a, b, leaveBy}, v), QJsonObject{{"do", "leave"}}};
-        people.append(w);
         break;
     }
     case Situation::BlankFrames: {

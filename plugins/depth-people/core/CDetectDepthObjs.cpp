@@ -17,6 +17,7 @@
 #include <opencv2/ml.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <utility>
@@ -201,7 +202,7 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
     }
     prevForegroundRatio = ratio;
 
-    releaseUncoveredStartPlaces();
+    releaseUncoveredStartPlaces(depth);
     segmentation::eliminateZeroDepth(depth, detectionResults);
     if (removeObjEdge)
         segmentation::removeForegroundEdge(depth, detectionResults);
@@ -253,9 +254,19 @@ void CDetectDepthObjs::findWarmUpCandidates(const TOMatrix<int>& depth, std::uin
     }
 }
 
-void CDetectDepthObjs::releaseUncoveredStartPlaces()
+void CDetectDepthObjs::releaseUncoveredStartPlaces(const TOMatrix<int>& depth)
 {
     startReleased.clear();
+    const std::size_t m = std::min({startDepth.size(), startOwner.size(), startChanged.size(), depth.data.size()});
+    for (std::size_t k = 0; k < m; ++k) {
+        const int was = startDepth[k], d = depth.data[k];
+        if (was == 0 || startChanged[k] || std::abs(d - was) <= ghosts::behindMargin(was))
+            continue;
+        startChanged[k] = 1;
+        const int owner = startOwner[k] - 1;
+        if (owner >= 0 && std::size_t(owner) < ownerChanged.size())
+            ++ownerChanged[std::size_t(owner)];
+    }
     const std::size_t n = std::min({startDepth.size(), uncoveredFrames.size(), detectionResults.data.size()});
     for (std::size_t k = 0; k < n; ++k) {
         if (startDepth[k] == 0 || uncoveredFrames[k] < kSeenThroughFrames)
@@ -379,9 +390,26 @@ void CDetectDepthObjs::update(const std::list<DepthObj>& objs, const std::list<D
     if (frameCount <= kWarmUpFrames && !bgLoaded) {
         if (warmUpPeople.empty()) {
             startDepth.clear();
+            startOwner.clear();
             bgSub->updateAll();
         } else {
             startPeople::setWarmUpUpdate(warmUpPeople, updateMatrix, startDepth);
+            startIdle.assign(startDepth.size(), 0);
+            startChanged.assign(startDepth.size(), 0);
+            startOwner.assign(startDepth.size(), 0);
+            ownerPixels.assign(warmUpPeople.size(), 0);
+            ownerChanged.assign(warmUpPeople.size(), 0);
+            int owner = 0;
+            for (const DepthObj& person : warmUpPeople) {
+                ++owner;
+                for (const DepthPix& p : person.pixels) {
+                    const std::size_t k = std::size_t(p.x) + std::size_t(p.y) * std::size_t(updateMatrix.width);
+                    if (updateMatrix.contains(p.x, p.y) && startDepth[k] != 0 && startOwner[k] == 0) {
+                        startOwner[k] = owner;
+                        ++ownerPixels[std::size_t(owner - 1)];
+                    }
+                }
+            }
             bgSub->update(updateMatrix);
         }
         return;
@@ -401,12 +429,25 @@ void CDetectDepthObjs::update(const std::list<DepthObj>& objs, const std::list<D
         if (k < updateMatrix.data.size())
             updateMatrix.data[k] = DepthBgSub::CodeIntegrate;
     // A pixel kept out of the learnt room since the warm-up stays so until
-    // it learns.
+    // it learns, or until no person has covered it for kHeldFrames frames.
     const std::size_t n = std::min(startDepth.size(), updateMatrix.data.size());
-    for (std::size_t k = 0; k < n; ++k)
-        if (startDepth[k] != 0 && (updateMatrix.data[k] == DepthBgSub::CodeLearn ||
-                                   updateMatrix.data[k] == DepthBgSub::CodeIntegrate))
+    if (startIdle.size() != startDepth.size())
+        startIdle.assign(startDepth.size(), 0);
+    const bool labelled = labelImg.data.size() == updateMatrix.data.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (startDepth[k] == 0)
+            continue;
+        const int owner = k < startOwner.size() ? startOwner[k] - 1 : -1;
+        const bool vacated = owner >= 0 && std::size_t(owner) < ownerChanged.size() &&
+                             2 * ownerChanged[std::size_t(owner)] >= ownerPixels[std::size_t(owner)];
+        const bool covered = !vacated && labelled &&
+                             std::find(people.begin(), people.end(), labelImg.data[k]) != people.end();
+        startIdle[k] = covered ? 0 : std::uint8_t(std::min(int(startIdle[k]) + 1, 255));
+        if (startIdle[k] >= kHeldFrames)
+            updateMatrix.data[k] = DepthBgSub::CodeIntegrate;
+        if (updateMatrix.data[k] == DepthBgSub::CodeLearn || updateMatrix.data[k] == DepthBgSub::CodeIntegrate)
             startDepth[k] = 0;
+    }
     bgSub->update(updateMatrix);
 }
 
@@ -473,6 +514,11 @@ void CDetectDepthObjs::reset()
     warmUpPeople.clear();
     warmUpEvidence.clear();
     startDepth.clear();
+    startIdle.clear();
+    startOwner.clear();
+    startChanged.clear();
+    ownerPixels.clear();
+    ownerChanged.clear();
     startReleased.clear();
     carriedHeads.clear();
     prevForegroundRatio = 0;

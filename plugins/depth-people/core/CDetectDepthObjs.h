@@ -187,7 +187,7 @@ private:
     // The room seen behind where a person stood during the warm-up, steady
     // there for kSeenThroughFrames frames: background from this frame on,
     // and learnt with it (startReleased).
-    void releaseUncoveredStartPlaces();
+    void releaseUncoveredStartPlaces(const TOMatrix<int>& depth);
 
     // After the correspondence of a frame (`matched`: the frame before's
     // objects, then the lost people): the people left without a successor
@@ -238,6 +238,17 @@ private:
     // Per identifier of a warm-up region, how often it looked like a person.
     std::map<int, startPeople::Evidence> warmUpEvidence;
     std::vector<int> startDepth;
+    // Per such pixel, the frames since a person last covered it: the room
+    // a person left there (the chair they sat on) is learnt after
+    // kHeldFrames. Once half the pixels of a person found during the
+    // warm-up have shown another depth (they moved away), what still shows
+    // their depth there is the room they left, even where it is taken for
+    // them: per pixel, the person (1 on) and whether it changed; per person,
+    // their pixels and those changed.
+    std::vector<std::uint8_t> startIdle;
+    std::vector<int> startOwner;
+    std::vector<std::uint8_t> startChanged;
+    std::vector<int> ownerPixels, ownerChanged;
     std::vector<std::size_t> startReleased;
     // The image boxes of the frame's regions before the pixels near the
     // background were taken away from them.

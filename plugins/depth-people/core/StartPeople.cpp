@@ -68,14 +68,20 @@ bool shapedAsPerson(const CalibrationParameter& cal, const DepthObj& obj, int to
 {
     if (obj.worldBbox.xBottom - obj.worldBbox.xTop < kNarrowestMm || obj.bbox.yTop <= 0)
         return false;
-    if (top < kLowBodyMm)
-        return true;
-    return top >= kLowestUprightTopMm && top <= kHighestTopMm && hasHeadOverShoulders(cal, obj);
+    if (top >= kLowestUprightTopMm)
+        return top <= kHighestTopMm && hasHeadOverShoulders(cal, obj);
+    int nearest = 0, farthest = 0;
+    for (const DepthPix& p : obj.pixels)
+        if (p.depth > 0) {
+            nearest = nearest == 0 ? p.depth : std::min(nearest, p.depth);
+            farthest = std::max(farthest, p.depth);
+        }
+    return std::max(obj.worldBbox.xBottom - obj.worldBbox.xTop, farthest - nearest) >= kShortestLyingMm;
 }
 
 bool hasHeadEvidence(const DepthObj& obj, int top)
 {
-    return obj.headCenter.score >= (top < kLowBodyMm ? kLowHeadScore : kUprightHeadScore);
+    return obj.headCenter.score >= (top < kLowestUprightTopMm ? kLowHeadScore : kUprightHeadScore);
 }
 
 void setWarmUpUpdate(const std::list<DepthObj>& people, TOMatrix<int>& m, std::vector<int>& startDepth)

@@ -47,25 +47,27 @@ void keepPersonSized(std::list<DepthObj>& objs);
 // warm-up frames it was seen in.
 constexpr float kUprightHeadScore = 0.95f;
 constexpr float kLowHeadScore = 0.85f;
-constexpr int kLowBodyMm = 800;
 // Narrower across the view than this is a column or a post, not a body.
 constexpr int kNarrowestMm = 300;
-// A person's top lies below kLowBodyMm above the floor (lying) or between
-// these heights (seated or standing, from a seated adult's head to a tall
-// one's); between the two bands stand tables and chair backs.
+// A person's top lies between these heights above the floor seated or
+// standing (from a seated adult's head to a tall one's); lower, a body lies
+// (or sits on the floor) and is as long as a person over the floor: a chair
+// or a table of that height is shorter, or has no head.
 constexpr int kLowestUprightTopMm = 1050;
 constexpr int kHighestTopMm = 2200;
+constexpr int kShortestLyingMm = 1000;
 // Upright, the head is narrower than the shoulders below it: the region's
-// width half a head (125 mm) below its top is at most 1 / 1.3 of its width
-// a head and a half (375 mm) below it. A post with a round top is as wide
-// all along.
-constexpr float kShouldersOverHead = 1.3f;
+// width half a head (125 mm) below its top is at most 1 / 1.15 of its width
+// a head and a half (375 mm) below it (a body seen from the side, its arms
+// down, still is). A post with a round top is as wide all along.
+constexpr float kShouldersOverHead = 1.15f;
 
 // Height above the floor of the region's highest point (mm).
 int topAboveFloor(const CalibrationParameter& cal, const std::vector<double>& plane, const DepthObj& obj);
-// No narrower than kNarrowestMm, its top in one of a person's bands, not cut
-// by the image's top edge (the rest of what stands there is out of view: a
-// wall, a cupboard), and upright, its head narrower than its shoulders.
+// No narrower than kNarrowestMm, not cut by the image's top edge (the rest
+// of what stands there is out of view: a wall, a cupboard); upright, its top
+// in the band and its head narrower than its shoulders; lower, as long as a
+// body over the floor (its extent across the view or along it).
 bool shapedAsPerson(const CalibrationParameter& cal, const DepthObj& obj, int top);
 // The frame's head evidence of a region of that shape.
 bool hasHeadEvidence(const DepthObj& obj, int top);

@@ -396,6 +396,47 @@ TEST_F(MustHold, PersonStillFromTheFirstFrameIsFoundStillAndLeavesNoGhost)
     }
 }
 
+// A person seated far from the camera (5.2 to 6 m) while another walks in
+// front of them: before and after the walker passes, the seated person is
+// found, and once the walker has gone on they are found under the
+// identifier they had before (while the two touch in the image, they may be
+// one object under the walker's).
+TEST_F(MustHold, SeatedPersonStaysHeldWhenSomeoneWalksInFront)
+{
+    CareRoom scene(trainingScenes::Situation::SeatedWalkerPasses, 8.0);
+    vyrAbstractDataCalibrationWithDepth calibration;
+    std::vector<double> plane;
+    ASSERT_TRUE(scene.groundPlane(calibration, plane));
+    bridge().getDetector().setFloorPlane(plane);
+    std::vector<int> identifiers; // in the order they were seen
+    int judged = 0, found = 0, hidden = 0;
+    for (int f = 0; f < scene.description.frameCount(); ++f) {
+        std::vector<PersonTruth> truth;
+        const PhysicalObjs objects = run(scene, f, &truth);
+        const auto seated = std::find_if(truth.begin(), truth.end(), [](const PersonTruth& p) { return p.id == 1; });
+        if (seated == truth.end() || seated->posture != "sitting" || seated->action != "wait")
+            continue;
+        // A second after sitting down; judged while nobody hides them.
+        if (seated->visibleFraction < 0.95) {
+            ++hidden;
+            continue;
+        }
+        ++judged;
+        for (const vyrDataPhysicalObject& o : objects)
+            if (overlaps(o, *seated)) {
+                ++found;
+                if (identifiers.empty() || identifiers.back() != o.getId())
+                    identifiers.push_back(o.getId());
+                break;
+            }
+    }
+    EXPECT_GT(hidden, 0) << "the walker passes in front";
+    EXPECT_GT(judged, 150);
+    EXPECT_EQ(found, judged);
+    ASSERT_FALSE(identifiers.empty());
+    EXPECT_EQ(identifiers.back(), identifiers.front()) << ::testing::PrintToString(identifiers);
+}
+
 // Two people walk in side by side, 0.5 m apart, and stop together.
 TEST_F(MustHold, TwoPeopleSideBySideAreTwoObjects)
 {

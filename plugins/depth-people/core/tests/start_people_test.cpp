@@ -66,3 +66,64 @@ TEST(StartPeople, PeoplesPixelsRestartEmptyAndKeepTheirDepthTheRestLearns)
 }
 
 } // namespace
+
+namespace {
+
+// A region of the image filled row by row: `widths[k]` pixels centred on
+// column 320 on row top + k, all at `depth`.
+DepthObj regionOf(int top, const std::vector<int>& widths, int depth, int worldWidth)
+{
+    DepthObj o;
+    for (std::size_t k = 0; k < widths.size(); ++k)
+        for (int x = 320 - widths[k] / 2; x < 320 - widths[k] / 2 + widths[k]; ++x)
+            o.pixels.emplace_back(x, top + int(k), depth);
+    o.bbox = Rect{320 - 50, top, 320 + 50, top + int(widths.size()) - 1};
+    o.worldBbox = Rect{0, 0, worldWidth, 1000};
+    o.pos3D = Geometry::Pos3D(0, 0, float(depth));
+    o.count = int(o.pixels.size());
+    return o;
+}
+
+TEST(StartPeople, ARegionOfTheRoomIsAPersonByItsShapeAndHeadEvidenceOverTheWarmUp)
+{
+    CalibrationParameter cal; // fy 591: a head of 250 mm is 49 pixels at 3 m
+    // Rows of a body seen from the front at 3 m: a head of 20 pixels wide
+    // over shoulders of 60; a post as wide all along.
+    std::vector<int> body(200, 60), post(200, 25);
+    std::fill(body.begin(), body.begin() + 49, 20);
+    const struct
+    {
+        const char* what;
+        DepthObj region;
+        int top;
+        bool shaped;
+    } cases[] = {
+        {"standing", regionOf(100, body, 3000, 500), 1700, true},
+        {"seated", regionOf(100, body, 3000, 700), 1250, true},
+        {"lying", regionOf(300, std::vector<int>(40, 120), 3000, 1500), 350, true},
+        {"a post with a round top", regionOf(100, post, 3000, 350), 1600, false},
+        {"narrower than a body", regionOf(100, body, 3000, 250), 1700, false},
+        {"as low as a chair's back", regionOf(100, body, 3000, 500), 950, false},
+        {"higher than a head", regionOf(100, body, 3000, 500), 2300, false},
+        {"cut by the image's top", regionOf(0, body, 3000, 500), 1700, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(startPeople::shapedAsPerson(cal, c.region, c.top), c.shaped) << c.what;
+
+    // Head evidence: the upright need a surer head than the lying.
+    DepthObj head = regionOf(100, body, 3000, 500);
+    head.headCenter.score = 0.9f;
+    EXPECT_FALSE(startPeople::hasHeadEvidence(head, 1700));
+    EXPECT_TRUE(startPeople::hasHeadEvidence(head, 350));
+
+    // Over the warm-up: at least 60 % of the frames seen, and one at least.
+    const struct
+    {
+        int seen, good;
+        bool enough;
+    } evidence[] = {{1, 1, true}, {1, 0, false}, {10, 6, true}, {10, 5, false}, {3, 2, true}};
+    for (const auto& e : evidence)
+        EXPECT_EQ((startPeople::Evidence{e.seen, e.good}.enough()), e.enough) << e.good << " of " << e.seen;
+}
+
+} // namespace
