@@ -70,13 +70,25 @@ bool shapedAsPerson(const CalibrationParameter& cal, const DepthObj& obj, int to
         return false;
     if (top >= kLowestUprightTopMm)
         return top <= kHighestTopMm && hasHeadOverShoulders(cal, obj);
-    int nearest = 0, farthest = 0;
+    return std::max(obj.worldBbox.xBottom - obj.worldBbox.xTop, depthSpan(obj)) >= kShortestLyingMm;
+}
+
+int depthSpan(const DepthObj& obj)
+{
+    std::vector<int> depths;
+    depths.reserve(obj.pixels.size());
     for (const DepthPix& p : obj.pixels)
-        if (p.depth > 0) {
-            nearest = nearest == 0 ? p.depth : std::min(nearest, p.depth);
-            farthest = std::max(farthest, p.depth);
-        }
-    return std::max(obj.worldBbox.xBottom - obj.worldBbox.xTop, farthest - nearest) >= kShortestLyingMm;
+        if (p.depth > 0)
+            depths.push_back(p.depth);
+    if (depths.empty())
+        return 0;
+    const std::size_t cut = depths.size() * kStrayPercent / 100;
+    const auto nearest = depths.begin() + std::ptrdiff_t(cut);
+    const auto farthest = depths.end() - 1 - std::ptrdiff_t(cut);
+    std::nth_element(depths.begin(), nearest, depths.end());
+    const int near = *nearest;
+    std::nth_element(nearest, farthest, depths.end());
+    return *farthest - near;
 }
 
 bool hasHeadEvidence(const DepthObj& obj, int top)

@@ -84,6 +84,18 @@ DepthObj regionOf(int top, const std::vector<int>& widths, int depth, int worldW
     return o;
 }
 
+// `o` with the depth of its pixel k (in the order of its rows) given by
+// depthOf(k, pixels).
+template <typename DepthOf>
+DepthObj withDepths(DepthObj o, DepthOf depthOf)
+{
+    const int n = int(o.pixels.size());
+    int k = 0;
+    for (DepthPix& p : o.pixels)
+        p.depth = depthOf(k++, n);
+    return o;
+}
+
 TEST(StartPeople, ARegionOfTheRoomIsAPersonByItsShapeAndHeadEvidenceOverTheWarmUp)
 {
     CalibrationParameter cal; // fy 591: a head of 250 mm is 49 pixels at 3 m
@@ -91,6 +103,12 @@ TEST(StartPeople, ARegionOfTheRoomIsAPersonByItsShapeAndHeadEvidenceOverTheWarmU
     // over shoulders of 60; a post as wide all along.
     std::vector<int> body(200, 60), post(200, 25);
     std::fill(body.begin(), body.begin() + 49, 20);
+    // Low and narrow across the view: a body lying along it (1.6 m from its
+    // nearest row to its farthest), or a chair at 3 m whose last 1 % of
+    // readings (its edges mixed with the wall 1.2 m behind) lie farther.
+    const DepthObj low = regionOf(300, std::vector<int>(40, 60), 3000, 500);
+    const DepthObj alongTheView = withDepths(low, [](int k, int n) { return 3000 + 1600 * k / n; });
+    const DepthObj strayReadings = withDepths(low, [](int k, int n) { return 100 * k >= 99 * n ? 4200 : 3000; });
     const struct
     {
         const char* what;
@@ -101,6 +119,8 @@ TEST(StartPeople, ARegionOfTheRoomIsAPersonByItsShapeAndHeadEvidenceOverTheWarmU
         {"standing", regionOf(100, body, 3000, 500), 1700, true},
         {"seated", regionOf(100, body, 3000, 700), 1250, true},
         {"lying", regionOf(300, std::vector<int>(40, 120), 3000, 1500), 350, true},
+        {"lying along the view", alongTheView, 350, true},
+        {"a chair with stray readings behind it", strayReadings, 950, false},
         {"a post with a round top", regionOf(100, post, 3000, 350), 1600, false},
         {"narrower than a body", regionOf(100, body, 3000, 250), 1700, false},
         {"as low as a chair's back", regionOf(100, body, 3000, 500), 950, false},
