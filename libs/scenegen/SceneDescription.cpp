@@ -394,6 +394,22 @@ bool SceneDescription::fromJson(const QByteArray& json, SceneDescription& scene,
             r.fail("sensor: noise and step must not be negative");
         if (s.sensor.baseline <= 0)
             r.fail("sensor: \"baseline\" must be greater than 0");
+        const QJsonArray blank = o.value("blankFrames").toArray();
+        for (int i = 0; i < blank.size(); ++i) {
+            const QJsonObject b = blank[i].toObject();
+            const QString where = w + ".blankFrames[" + QString::number(i) + "]";
+            SceneDescription::Sensor::Blank run;
+            run.first = int(r.number(b, "first", 0, where));
+            run.last = int(r.number(b, "last", run.first, where));
+            const QString depth = r.text(b, "depth", "zero", where);
+            if (depth == "saturated")
+                run.value = 65535;
+            else if (depth != "zero")
+                r.fail(where + ": \"depth\" is \"zero\" or \"saturated\"");
+            if (run.first < 0 || run.last < run.first)
+                r.fail(where + ": \"first\" must be a frame from 0 and \"last\" not before it");
+            s.sensor.blankFrames.push_back(run);
+        }
     }
 
     if (root.contains("room")) {

@@ -95,6 +95,24 @@ public:
         double hairDropout = 0.6;              // probability of no depth on hair (absorbs the projector's light)
         double darkDropout = 0.3;              // probability of no depth on the darkest surfaces
         double darkLevel = 40;                 // surfaces darker than this (luminance) lose depth, more so when darker
+        // Frames the camera sends without depth (a lost projector pattern,
+        // filler frames): every depth of frames first to last (inclusive)
+        // is `value` (0 no reading, 65535 saturated); colour and truth are
+        // those of the scene.
+        struct Blank
+        {
+            int first = 0, last = 0;
+            int value = 0;
+        };
+        std::vector<Blank> blankFrames;
+        // The depth value of frame `frame` when it is blank, -1 otherwise.
+        int blankValue(int frame) const
+        {
+            for (const Blank& b : blankFrames)
+                if (frame >= b.first && frame <= b.last)
+                    return b.value;
+            return -1;
+        }
     };
 
     // A lamp that is switched on at "on" and off at "off" (seconds).

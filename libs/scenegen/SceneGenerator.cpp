@@ -219,6 +219,9 @@ void SceneGenerator::renderFrame(int frame, int camera, SceneRenderer::Frame& ou
     collect(frame);
     m_renderers.at(size_t(camera))->render(m_shapes, frame, out);
     truthFor(frame, camera, out, truth);
+    const int blank = m_scene.sensor.blankValue(frame);
+    if (blank >= 0)
+        out.depth.setTo(cv::Scalar(blank));
 }
 
 bool SceneGenerator::run(const Options& o, QString* error)

@@ -93,14 +93,26 @@ bool CHarbor2VyrInterface::initObjDetection(const std::string& svmFile, const st
 bool CHarbor2VyrInterface::apply(const Frame& frame, PhysicalObjs& objects)
 {
     objects.clear();
-    lastObjs.clear();
-    if (!configured)
+    if (!configured) {
+        lastObjs.clear();
         return true;
-    convertDepthFrame(frame, depthFrame);
-    if (!detector.detectObjs(depthFrame, lastObjs))
-        return false;
+    }
+    bool read = false;
+    if (frame.depth.type() != CV_16UC1) {
+        detector.skipFrame("depth image of OpenCV type " + cv::typeToString(frame.depth.type()) +
+                           ", not 16-bit unsigned millimetres");
+    } else {
+        convertDepthFrame(frame, incoming);
+        read = detector.detectObjs(incoming, detected);
+    }
+    // The objects are made from the frame they were found on: the detector
+    // keeps its label image of that frame through a skipped one.
+    if (read) {
+        std::swap(depthFrame, incoming);
+        lastObjs.swap(detected);
+    }
     createVyrObj(depthFrame, detector, areaThreshold, lastObjs, objects);
-    return true;
+    return read;
 }
 
 void CHarbor2VyrInterface::getBackgroundDepthMap(cv::Mat& map)

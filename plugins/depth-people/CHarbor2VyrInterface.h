@@ -71,8 +71,12 @@ public:
                           std::string& error);
 
     // One frame; `objects` is emptied first. An unconfigured bridge yields
-    // no objects and runs nothing. False when the detector refused the frame
-    // (getDetector().lastMessage() says why).
+    // no objects and runs nothing. False when the frame was skipped: the
+    // detector refused it (blank, or of another size) or its depth image is
+    // not 16-bit (getDetector().lastMessage() says why; see CDetectDepthObjs
+    // for a run of them). A skipped frame gives the people of the last frame
+    // read again, as they were: a tracker fed the frame goes on following
+    // them under their identifiers instead of losing them.
     bool apply(const Frame& frame, PhysicalObjs& objects);
 
     void getBackgroundDepthMap(cv::Mat& map);
@@ -81,15 +85,18 @@ public:
     int getAreaThreshold() const { return areaThreshold; }
     const CDetectDepthObjs& getDetector() const { return detector; }
     CDetectDepthObjs& getDetector() { return detector; }
-    // The detector's objects of the last frame, before conversion.
+    // The detector's objects of the last frame read, before conversion.
     const std::list<DepthObj>& getLastDepthObjs() const { return lastObjs; }
 
 private:
+    // The last frame read, and the one being read.
     DepthFrame depthFrame;
+    DepthFrame incoming;
     CDetectDepthObjs detector;
     int areaThreshold = kMinAreaThreshold;
     bool configured = false;
     std::list<DepthObj> lastObjs;
+    std::list<DepthObj> detected;
 };
 
 // Conversions between the platform's and the detector's records.

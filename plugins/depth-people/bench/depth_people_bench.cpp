@@ -9,7 +9,10 @@
 // person standing still, a short person close below a steep camera (head
 // and shoulders in view), a floor lamp at the image's edge, a tall person
 // standing about 5.5 m away, two people standing 0.5 m apart near the
-// camera. The scorer (PeopleScore.h) matches the detected
+// camera, a person still from the first frame (standing, seated, lying), a
+// person seated at 5.2 to 6 m with another walking in front of them, a person
+// walking about with blank depth frames (all 0 or all 65,535, one alone, a
+// second of them). The scorer (PeopleScore.h) matches the detected
 // people to the generator's ground truth (box IoU at least 0.3 with the
 // visible box, people under 30 % visible left out) and reports recall,
 // precision, recall while people keep still, the head error (3-D and from
@@ -19,7 +22,7 @@
 // above the floor), and
 // the tracker's MOTA, IDF1, identity switches per 1,000 frames and the most
 // identifiers a person kept still under (the same as f2f_tracker_bench's
-// ChainAccuracy). For the person in view from the first frame, recall and
+// ChainAccuracy). For the people in view from the first frame, recall and
 // precision are also given over the frames after they first move
 // (recallAfterMove, precisionAfterMove), beside the whole run's.
 // VYR_SITUATION_SCENES sets the scenes per situation (default 3, two for the
@@ -139,7 +142,9 @@ void BM_Situation(benchmark::State& state, trainingScenes::Situation situation)
                 return;
             }
         }
-    report(state, score, situation == trainingScenes::Situation::PresentAtStart);
+    report(state, score,
+           situation == Situation::PresentAtStart || situation == Situation::StillStartStanding ||
+               situation == Situation::StillStartSeated || situation == Situation::StillStartLying);
 }
 
 // A scene file given by VYR_SCENE_FILE, scored the same way.

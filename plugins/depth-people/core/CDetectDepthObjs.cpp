@@ -12,10 +12,12 @@
 #include "ObjectMerging.h"
 #include "RangeDetection.h"
 #include "Resegmentation.h"
+#include "StartPeople.h"
 
 #include <opencv2/ml.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <utility>
@@ -72,13 +74,66 @@ bool CDetectDepthObjs::findPos2d(int label, Pos start, Pos end, Pos& out) const
 bool CDetectDepthObjs::detectObjs(const DepthFrame& frame, std::list<DepthObj>& objs)
 {
     objs.clear();
-    std::list<DepthObj> ghosts;
-    if (!depthProcess(frame.depthImg, frame.timestamp, objs, ghosts))
+    const std::string blank = blankDepthReason(frame.depthImg);
+    if (!blank.empty()) {
+        skipFrame(blank);
         return false;
+    }
+    std::list<DepthObj> ghosts;
+    if (!depthProcess(frame.depthImg, frame.timestamp, objs, ghosts)) {
+        countSkipped(message);
+        return false;
+    }
+    if (skippedInRow > 0) {
+        const std::string restarted = message;
+        message = "depth frames read again after " + std::to_string(skippedInRow) + " skipped in a row (" +
+                  std::to_string(skippedFrames) + " skipped in all)";
+        if (!restarted.empty())
+            message += "; " + restarted;
+        skippedInRow = 0;
+    }
     depthColorProcess(frame.depthImg, frame.colourImg, objs);
     update(objs, ghosts);
     carriedHeads.place(calibParams, frame.depthImg, labelImg, objs);
     return true;
+}
+
+void CDetectDepthObjs::skipFrame(const std::string& why)
+{
+    countSkipped(why);
+}
+
+void CDetectDepthObjs::countSkipped(const std::string& why)
+{
+    ++skippedFrames;
+    ++skippedInRow;
+    if (skippedInRow == 1)
+        message = why;
+    else if (skippedInRow % kSkippedReportEvery == 0)
+        message = std::to_string(skippedInRow) + " depth frames skipped in a row, the last: " + why;
+    else
+        message.clear();
+}
+
+std::string blankDepthReason(const TOMatrix<int>& depth)
+{
+    const std::size_t n = depth.data.size();
+    if (n == 0)
+        return std::string();
+    std::size_t zero = 0, saturated = 0;
+    for (const int d : depth.data) {
+        zero += d <= 0;
+        saturated += d >= 65535;
+    }
+    if (zero == n)
+        return "depth frame without any reading (every pixel 0)";
+    if (saturated == n)
+        return "depth frame saturated (every pixel 65535)";
+    const std::size_t readings = n - zero - saturated;
+    if (100 * readings < n)
+        return "depth frame with readings on " + std::to_string(readings) + " of its " + std::to_string(n) +
+               " pixels only";
+    return std::string();
 }
 
 namespace {
@@ -131,8 +186,11 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
         return false;
     std::cout << "\n" << std::flush;
     followUncoveredBackground(depth);
-    if (frameCount < kWarmUpFrames)
+    if (frameCount < kWarmUpFrames) {
+        if (searchesWarmUpPeople())
+            findWarmUpCandidates(depth, timestamp, objs);
         return true;
+    }
     float ratio = 0;
     if (frameCount > kWarmUpFrames) {
         if (segmentation::isWholeSceneChanged(detectionResults, prevForegroundRatio, ratio)) {
@@ -144,6 +202,7 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
     }
     prevForegroundRatio = ratio;
 
+    releaseUncoveredStartPlaces(depth);
     segmentation::eliminateZeroDepth(depth, detectionResults);
     if (removeObjEdge)
         segmentation::removeForegroundEdge(depth, detectionResults);
@@ -172,10 +231,95 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
     return true;
 }
 
+bool CDetectDepthObjs::searchesWarmUpPeople() const
+{
+    return floorPlane.size() == 4 && svm && svm->isTrained() && headClassifier && !bgLoaded &&
+           !isRangeBackground();
+}
+
+void CDetectDepthObjs::findWarmUpCandidates(const TOMatrix<int>& depth, std::uint64_t timestamp,
+                                            std::list<DepthObj>& objs)
+{
+    // The background model's labels say nothing yet: what rises above the
+    // floor stands for the foreground of this frame.
+    startPeople::markAboveFloor(calibParams, floorPlane, depth, detectionResults);
+    segmentation::segmentDepthImg(depth, detectionResults, labelImg, objs, 300);
+    segmentation::eliminateSmallRegion(500, objs);
+    segmentation::computeWorldBBox(calibParams, objs);
+    startPeople::keepPersonSized(objs);
+    segmentation::constructBorder(objs);
+    for (DepthObj& obj : objs) {
+        obj.timestamp = timestamp;
+        segmentation::update3dPosCentroid(calibParams, obj);
+    }
+}
+
+void CDetectDepthObjs::releaseUncoveredStartPlaces(const TOMatrix<int>& depth)
+{
+    startReleased.clear();
+    const std::size_t m = std::min({startDepth.size(), startOwner.size(), startChanged.size(), depth.data.size()});
+    for (std::size_t k = 0; k < m; ++k) {
+        const int was = startDepth[k], d = depth.data[k];
+        if (was == 0 || startChanged[k] || std::abs(d - was) <= ghosts::behindMargin(was))
+            continue;
+        startChanged[k] = 1;
+        const int owner = startOwner[k] - 1;
+        if (owner >= 0 && std::size_t(owner) < ownerChanged.size())
+            ++ownerChanged[std::size_t(owner)];
+    }
+    const std::size_t n = std::min({startDepth.size(), uncoveredFrames.size(), detectionResults.data.size()});
+    for (std::size_t k = 0; k < n; ++k) {
+        if (startDepth[k] == 0 || uncoveredFrames[k] < kSeenThroughFrames)
+            continue;
+        detectionResults.data[k] = DepthBgSub::LabelBackground;
+        startReleased.push_back(k);
+        startDepth[k] = 0;
+    }
+}
+
 void CDetectDepthObjs::depthColorProcess(const TOMatrix<int>& depth, const CIntImg& colour, std::list<DepthObj>& objs)
 {
+    if (frameCount < kWarmUpFrames) {
+        // A warm-up frame yields no objects: its people are kept for the
+        // update, and followed into the next frame.
+        warmUpPeople.clear();
+        if (frameCount == 0)
+            warmUpEvidence.clear();
+        if (!objs.empty()) {
+            Correspondence::updateCorrespondence(calibParams, depth, appearanceUpdate(depth, colour), prevObjs,
+                                                 false, objs);
+            for (DepthObj& obj : objs) {
+                const int top = startPeople::topAboveFloor(calibParams, floorPlane, obj);
+                startPeople::Evidence& e = warmUpEvidence[obj.objId];
+                ++e.seen;
+                e.good += startPeople::shapedAsPerson(calibParams, obj, top) && startPeople::hasHeadEvidence(obj, top);
+                obj.isPerson = startPeople::shapedAsPerson(calibParams, obj, top) && e.enough();
+                if (obj.isPerson) {
+                    // What stands out of the room is distinct from it, though
+                    // the room behind it is not learnt to tell so.
+                    obj.distinctCount = std::max(obj.distinctCount, 2);
+                    obj.wasDistinct = true;
+                    warmUpPeople.emplace_back();
+                    warmUpPeople.back().copy(obj);
+                }
+            }
+        }
+        // Every region is followed into the next frame (its evidence with
+        // it); the people only are kept out of learning.
+        prevObjs.swap(objs);
+        objs.clear();
+        frameCount += 1;
+        return;
+    }
+    // The frame before's objects, then the people lost before it.
+    const std::size_t fromFrameBefore = prevObjs.size();
+    for (const LostPerson& lost : lostPeople) {
+        prevObjs.emplace_back();
+        prevObjs.back().copy(lost.person);
+    }
     Correspondence::updateCorrespondence(calibParams, depth, appearanceUpdate(depth, colour), prevObjs, false,
                                          objs);
+    followLostPeople(depth, prevObjs, fromFrameBefore, objs);
     ghosts::eliminateFlatNoise(calibParams, 300, *bgSub, depth, labelImg, objs);
     ghosts::eliminateForegroundNoise(detectionResults, objs, 4, 0.8f);
     ghosts::eliminateForegroundNoise(detectionResults, objs, 5, 0.9f);
@@ -183,24 +327,127 @@ void CDetectDepthObjs::depthColorProcess(const TOMatrix<int>& depth, const CIntI
     frameCount += 1;
 }
 
+void CDetectDepthObjs::followLostPeople(const TOMatrix<int>& depth, const std::list<DepthObj>& matched,
+                                        std::size_t fromFrameBefore, std::list<DepthObj>& objs)
+{
+    std::vector<int> continued, personLabels;
+    int largest = 0;
+    for (const DepthObj& o : objs) {
+        if (o.isMatched)
+            continued.push_back(o.objId);
+        if (o.isPerson)
+            personLabels.push_back(o.curObjId);
+        largest = std::max(largest, o.objId);
+    }
+    auto isContinued = [&continued](int id) {
+        return std::find(continued.begin(), continued.end(), id) != continued.end();
+    };
+    // Found again: forgotten. Newly lost: remembered.
+    lostPeople.remove_if([&](const LostPerson& l) { return isContinued(l.person.objId); });
+    std::size_t k = 0;
+    for (const DepthObj& prev : matched) {
+        if (k++ >= fromFrameBefore)
+            break;
+        if (!prev.isPerson || isContinued(prev.objId) || prev.pixels.empty())
+            continue;
+        lostPeople.emplace_back();
+        lostPeople.back().person.copy(prev);
+        lostPeople.back().framesLeft = kHeldFrames + 1;
+    }
+    // Kept while covered, then for kHeldFrames frames.
+    for (auto it = lostPeople.begin(); it != lostPeople.end();) {
+        std::size_t covered = 0, inside = 0;
+        for (const DepthPix& p : it->person.pixels) {
+            if (!depth.contains(p.x, p.y))
+                continue;
+            ++inside;
+            const int d = depth.get(p.x, p.y);
+            const int label = labelImg.contains(p.x, p.y) ? labelImg.get(p.x, p.y) : 0;
+            covered += (d > 0 && p.depth > 0 && d + ghosts::behindMargin(d) < p.depth) ||
+                       std::find(personLabels.begin(), personLabels.end(), label) != personLabels.end();
+        }
+        if (inside > 0 && 2 * covered >= inside)
+            it->framesLeft = kHeldFrames;
+        else
+            --it->framesLeft;
+        largest = std::max(largest, it->person.objId);
+        it = it->framesLeft > 0 ? std::next(it) : lostPeople.erase(it);
+    }
+    // A new object takes no identifier of someone remembered.
+    for (DepthObj& o : objs)
+        if (!o.isMatched && std::any_of(lostPeople.begin(), lostPeople.end(),
+                                        [&o](const LostPerson& l) { return l.person.objId == o.objId; }))
+            o.objId = ++largest;
+}
+
 void CDetectDepthObjs::update(const std::list<DepthObj>& objs, const std::list<DepthObj>& ghosts)
 {
-    if (frameCount < kWarmUpFrames && !bgLoaded) {
-        bgSub->updateAll();
-        return;
-    }
     // createUpdateMatrix fills the matrix: its storage is only sized here.
     if (!updateMatrix.sameSize(detectionResults.width, detectionResults.height))
         updateMatrix.init(detectionResults.width, detectionResults.height, 0);
+    // The warm-up's frames (frameCount was just counted): everything is
+    // learnt but the people found in view.
+    if (frameCount <= kWarmUpFrames && !bgLoaded) {
+        if (warmUpPeople.empty()) {
+            startDepth.clear();
+            startOwner.clear();
+            bgSub->updateAll();
+        } else {
+            startPeople::setWarmUpUpdate(warmUpPeople, updateMatrix, startDepth);
+            startIdle.assign(startDepth.size(), 0);
+            startChanged.assign(startDepth.size(), 0);
+            startOwner.assign(startDepth.size(), 0);
+            ownerPixels.assign(warmUpPeople.size(), 0);
+            ownerChanged.assign(warmUpPeople.size(), 0);
+            int owner = 0;
+            for (const DepthObj& person : warmUpPeople) {
+                ++owner;
+                for (const DepthPix& p : person.pixels) {
+                    const std::size_t k = std::size_t(p.x) + std::size_t(p.y) * std::size_t(updateMatrix.width);
+                    if (updateMatrix.contains(p.x, p.y) && startDepth[k] != 0 && startOwner[k] == 0) {
+                        startOwner[k] = owner;
+                        ++ownerPixels[std::size_t(owner - 1)];
+                    }
+                }
+            }
+            bgSub->update(updateMatrix);
+        }
+        return;
+    }
     DetectUpdate::createUpdateMatrix(objs, ghosts, updateMatrix);
     DetectUpdate::setNotUpdatePeopleRegions(objs, regionBoxes, updateMatrix);
     DetectUpdate::holdFollowedPieces(objs, uncoveredFrames, kHeldFrames, heldOut, updateMatrix);
+    for (const LostPerson& lost : lostPeople)
+        DetectUpdate::setUpdateFlagRect(lost.person, 1, updateMatrix);
     std::vector<int> people;
     for (const DepthObj& o : objs)
         if (o.isPerson)
             people.push_back(o.curObjId);
     DetectUpdate::setUncoveredUpdate(uncoveredFrames, kUncoveredFrames, kUncoveredPersonFrames, labelImg, people,
                                      updateMatrix);
+    for (const std::size_t k : startReleased)
+        if (k < updateMatrix.data.size())
+            updateMatrix.data[k] = DepthBgSub::CodeIntegrate;
+    // A pixel kept out of the learnt room since the warm-up stays so until
+    // it learns, or until no person has covered it for kHeldFrames frames.
+    const std::size_t n = std::min(startDepth.size(), updateMatrix.data.size());
+    if (startIdle.size() != startDepth.size())
+        startIdle.assign(startDepth.size(), 0);
+    const bool labelled = labelImg.data.size() == updateMatrix.data.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (startDepth[k] == 0)
+            continue;
+        const int owner = k < startOwner.size() ? startOwner[k] - 1 : -1;
+        const bool vacated = owner >= 0 && std::size_t(owner) < ownerChanged.size() &&
+                             2 * ownerChanged[std::size_t(owner)] >= ownerPixels[std::size_t(owner)];
+        const bool covered = !vacated && labelled &&
+                             std::find(people.begin(), people.end(), labelImg.data[k]) != people.end();
+        startIdle[k] = covered ? 0 : std::uint8_t(std::min(int(startIdle[k]) + 1, 255));
+        if (startIdle[k] >= kHeldFrames)
+            updateMatrix.data[k] = DepthBgSub::CodeIntegrate;
+        if (updateMatrix.data[k] == DepthBgSub::CodeLearn || updateMatrix.data[k] == DepthBgSub::CodeIntegrate)
+            startDepth[k] = 0;
+    }
     bgSub->update(updateMatrix);
 }
 
@@ -228,7 +475,9 @@ void CDetectDepthObjs::followUncoveredBackground(const TOMatrix<int>& depth)
             }
             float background = 0;
             bgSub->getBgDepth(x, y, background);
-            const int g = int(background);
+            // Where a person was kept out of the learnt room, the room lies
+            // behind the depth they showed.
+            const int g = k < startDepth.size() && startDepth[k] != 0 ? startDepth[k] : int(background);
             if (!ghosts::isBehindBackground(d, g)) {
                 uncoveredFrames[k] = 0;
                 continue;
@@ -261,6 +510,16 @@ void CDetectDepthObjs::reset()
     prevObjs.clear();
     heldSplits.clear();
     heldOut.clear();
+    lostPeople.clear();
+    warmUpPeople.clear();
+    warmUpEvidence.clear();
+    startDepth.clear();
+    startIdle.clear();
+    startOwner.clear();
+    startChanged.clear();
+    ownerPixels.clear();
+    ownerChanged.clear();
+    startReleased.clear();
     carriedHeads.clear();
     prevForegroundRatio = 0;
 }

@@ -7,8 +7,13 @@
 // parameter file names.
 //
 // The first ten frames after construction or after a whole-scene change
-// yield no objects (the background learns them). Model loaders never end the
-// program: a missing or damaged file gives false and a message naming it.
+// yield no objects (the background learns them). While the room is learnt,
+// people already in view are looked for on the depth image itself, given the
+// floor plane and the head-and-shoulder models (StartPeople.h): their pixels
+// are kept out of the learnt room, so that they are found from the first
+// frame after the warm-up, still, and leave no ghost where they were. Model
+// loaders never end the program: a missing or damaged file gives false and a
+// message naming it.
 //
 // The background model takes its size from the first frame (or from a
 // stored background). A frame of another size is refused: nothing is found
@@ -16,7 +21,16 @@
 // warm-up, before anything was found from what was learnt, the model starts
 // again at the new size instead: an odd first frame, or a stored background
 // that does not fit the camera, does not decide the size for the whole run.
-// lastMessage() tells what happened to the last frame.
+//
+// A blank depth frame (every reading 0, every reading saturated at 65,535,
+// or fewer than 1 % of the pixels with a reading: a camera that lost its
+// pattern or sends filler) is skipped as a refused one is: nothing is found,
+// learnt or counted, and the people of the frame before stay followed into
+// the next frame. A run of skipped frames is told once when it starts, every
+// kSkippedReportEvery frames while it lasts and once when the frames are
+// read again, with the count; the frames skipped in all are counted.
+// lastMessage() tells what happened to the last frame; it is empty while a
+// run of skipped frames goes on between those reports.
 
 #include "CalibrationParameter.h"
 #include "Correspondence.h"
@@ -25,6 +39,7 @@
 #include "HeadFeatureModels.h"
 #include "HeadRefinement.h"
 #include "SkeletonModel.h"
+#include "StartPeople.h"
 #include "TDepthBgSub.h"
 #include "TOMatrix.h"
 #include "bvCommon.h"
@@ -33,6 +48,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +76,9 @@ public:
     // show (the same second the tracker keeps a missed person's identity).
     static constexpr int kHeldFrames = 30;
 
+    // Skipped frames in a row between two reports of the run.
+    static constexpr std::uint64_t kSkippedReportEvery = 300;
+
     CDetectDepthObjs();
     virtual ~CDetectDepthObjs();
 
@@ -85,8 +104,15 @@ public:
     // One frame; `objs` is emptied first. False when the frame was refused.
     bool detectObjs(const DepthFrame& frame, std::list<DepthObj>& objs);
     // Why the last frame was refused, or how its size restarted the
-    // background model; empty when it was read as usual.
+    // background model; empty when it was read as usual (see above for a run
+    // of refused frames).
     const std::string& lastMessage() const { return message; }
+    // A frame the caller could not make into depths (an image of another
+    // type): skipped as a blank one, `why` telling what was wrong with it.
+    void skipFrame(const std::string& why);
+    // Frames skipped (refused) since construction, and in the current run.
+    std::uint64_t getSkippedFrames() const { return skippedFrames; }
+    std::uint64_t getSkippedInRow() const { return skippedInRow; }
 
     void getBgMap(TOMatrix<int>& map) const;
     const TOMatrix<int>& getDetectionResults() const { return detectionResults; }
@@ -118,6 +144,21 @@ public:
     const skeleton::SkeletonModel& getSkeletonModel() const { return skeletonModel; }
     const Background& getBackground() const { return *bgSub; }
 
+    // A person of the frame before whom no object of this frame continues
+    // (hidden behind someone passing in front, merged with them, cut apart by
+    // them) is remembered: every frame's objects are matched with them too, so
+    // that the object they show again as continues them (their identifier,
+    // held as a person), and their last image box stays out of learning. They
+    // are remembered while at least half of their last pixels are covered (by
+    // something nearer, or by a person of the frame) and kHeldFrames frames
+    // more.
+    struct LostPerson
+    {
+        DepthObj person;
+        int framesLeft = 0;
+    };
+    const std::list<LostPerson>& getLostPeople() const { return lostPeople; }
+
     // The stages of one frame, public for the training tools that label the
     // detector's own candidates.
     bool depthProcess(const TOMatrix<int>& depth, std::uint64_t timestamp, std::list<DepthObj>& objs,
@@ -134,7 +175,27 @@ private:
     bool classifyFrame(const TOMatrix<int>& depth);
     // A new, empty background model of the same kind.
     void restartBackground();
+    // Counts a refused frame and tells of the run it belongs to.
+    void countSkipped(const std::string& why);
+    // True when people in view during the warm-up can be looked for: the
+    // floor plane and the head-and-shoulder models are known and the room
+    // is learnt from the frames.
+    bool searchesWarmUpPeople() const;
+    // The regions of a warm-up frame that may be people (StartPeople.h),
+    // with their labels in labelImg.
+    void findWarmUpCandidates(const TOMatrix<int>& depth, std::uint64_t timestamp, std::list<DepthObj>& objs);
+    // The room seen behind where a person stood during the warm-up, steady
+    // there for kSeenThroughFrames frames: background from this frame on,
+    // and learnt with it (startReleased).
+    void releaseUncoveredStartPlaces(const TOMatrix<int>& depth);
 
+    // After the correspondence of a frame (`matched`: the frame before's
+    // objects, then the lost people): the people left without a successor
+    // are remembered, those found again forgotten, the others kept while
+    // covered (see LostPerson); a new object never takes the identifier of
+    // someone remembered.
+    void followLostPeople(const TOMatrix<int>& depth, const std::list<DepthObj>& matched, std::size_t fromFrameBefore,
+                          std::list<DepthObj>& objs);
     // The per-object appearance analysis (head, shoulders, skeleton) the
     // correspondence runs, bound to this frame's maps and the loaded models.
     Correspondence::AppearanceUpdate appearanceUpdate(const TOMatrix<int>& depth, const CIntImg& colour) const;
@@ -169,6 +230,26 @@ private:
     // Per pixel: frames left of being held out of learning with a person or
     // a piece of one (see DetectUpdate::holdFollowedPieces).
     std::vector<std::uint8_t> heldOut;
+    // The people found during the warm-up, kept out of learning; per pixel,
+    // the depth a person showed there (0 elsewhere, and once the room behind
+    // was learnt); the pixels whose room was uncovered in this frame.
+    std::list<LostPerson> lostPeople;
+    std::list<DepthObj> warmUpPeople;
+    // Per identifier of a warm-up region, how often it looked like a person.
+    std::map<int, startPeople::Evidence> warmUpEvidence;
+    std::vector<int> startDepth;
+    // Per such pixel, the frames since a person last covered it: the room
+    // a person left there (the chair they sat on) is learnt after
+    // kHeldFrames. Once half the pixels of a person found during the
+    // warm-up have shown another depth (they moved away), what still shows
+    // their depth there is the room they left, even where it is taken for
+    // them: per pixel, the person (1 on) and whether it changed; per person,
+    // their pixels and those changed.
+    std::vector<std::uint8_t> startIdle;
+    std::vector<int> startOwner;
+    std::vector<std::uint8_t> startChanged;
+    std::vector<int> ownerPixels, ownerChanged;
+    std::vector<std::size_t> startReleased;
     // The image boxes of the frame's regions before the pixels near the
     // background were taken away from them.
     std::vector<Rect> regionBoxes;
@@ -177,7 +258,14 @@ private:
     std::string bgFile; // the stored background's file, while it is in use
     bool removeObjEdge = false;
     std::string message;
+    std::uint64_t skippedFrames = 0;
+    std::uint64_t skippedInRow = 0;
 };
+
+// Why a depth frame holds nothing to detect on (every reading 0, every one
+// saturated, or fewer than 1 % of its pixels with a reading); empty when it
+// can be read.
+std::string blankDepthReason(const TOMatrix<int>& depth);
 
 // The update map of the background, of update codes (DepthBgSub::UpdateCode):
 // learn, leave and integrate.

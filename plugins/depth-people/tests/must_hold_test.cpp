@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -164,6 +166,50 @@ TEST_F(MustHold, EmptyRoomThenOnePersonWalkingIn)
     }
     EXPECT_GT(checked, 60);
     EXPECT_EQ(matched, checked);
+}
+
+// Depth images the camera may send that hold nothing to detect on: through
+// each, the bridge gives the people of the last frame read (the tracker goes
+// on following them), and the person found before keeps their identifier.
+TEST_F(MustHold, BlankOrInvalidDepthFramesKeepThePeopleOfTheFrameBefore)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* what;
+        cv::Mat depth;
+    } blank[] = {
+        {"all zero", cv::Mat(480, 640, CV_16UC1, cv::Scalar(0))},
+        {"saturated", cv::Mat(480, 640, CV_16UC1, cv::Scalar(65535))},
+        {"NaN", cv::Mat(480, 640, CV_32FC1, cv::Scalar(nan))},
+        {"Inf", cv::Mat(480, 640, CV_32FC1, cv::Scalar(inf))},
+        {"wrong size", cv::Mat(240, 320, CV_16UC1, cv::Scalar(2500))},
+        {"no image", cv::Mat()},
+    };
+    Scene scene(kWalkIn, 5.0);
+    int f = 0;
+    PhysicalObjs before;
+    for (; f < scene.description.frameCount() && before.empty(); ++f)
+        before = run(scene, f);
+    ASSERT_EQ(before.size(), 1u) << "the person walking in is found";
+    for (const auto& c : blank) {
+        SCOPED_TRACE(c.what);
+        const cv::Mat colour(480, 640, CV_8UC3, cv::Scalar(90, 90, 90));
+        PhysicalObjs during;
+        std::streambuf* out = std::cout.rdbuf(nullptr);
+        EXPECT_FALSE(bridge().apply(Frame(colour, c.depth, CSynchronizer()), during));
+        std::cout.rdbuf(out);
+        EXPECT_FALSE(bridge().getDetector().lastMessage().empty());
+        ASSERT_EQ(during.size(), 1u);
+        EXPECT_EQ(during.front().getId(), before.front().getId());
+        EXPECT_EQ(during.front().getBoundingBox2D(), before.front().getBoundingBox2D());
+        const PhysicalObjs after = run(scene, f++);
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after.front().getId(), before.front().getId());
+        before = after;
+    }
+    EXPECT_EQ(bridge().getDetector().getSkippedFrames(), std::size(blank));
 }
 
 // A box of 200 x 240 mm (ground plan 200 x 200 mm) put down after the room
@@ -356,6 +402,95 @@ TEST_F(MustHold, PersonPresentAtTheStartIsFoundAndLeavesNoGhost)
     }
     EXPECT_GT(judged, 60);
     EXPECT_GE(4 * found, 3 * judged);
+}
+
+// A person in view and still from the first frame, standing, seated or
+// lying, with the room's floor known: found within the first second while
+// still, as one object, and once they have gone out of the place they
+// were at, nothing is left there.
+TEST_F(MustHold, PersonStillFromTheFirstFrameIsFoundStillAndLeavesNoGhost)
+{
+    using trainingScenes::Situation;
+    for (const Situation situation :
+         {Situation::StillStartStanding, Situation::StillStartSeated, Situation::StillStartLying}) {
+        SCOPED_TRACE(trainingScenes::situationName(situation));
+        freshBridge();
+        CareRoom scene(situation, 3.0);
+        vyrAbstractDataCalibrationWithDepth calibration;
+        std::vector<double> plane;
+        ASSERT_TRUE(scene.groundPlane(calibration, plane));
+        bridge().getDetector().setFloorPlane(plane);
+        cv::Rect start;
+        int still = 0, found = 0, awayFrames = 0, ghosts = 0;
+        for (int f = 0; f < scene.description.frameCount(); ++f) {
+            std::vector<PersonTruth> truth;
+            const PhysicalObjs objects = run(scene, f, &truth);
+            const PersonTruth* p = truth.empty() ? nullptr : &truth[0];
+            if (f == 0) {
+                ASSERT_NE(p, nullptr);
+                start = cv::Rect(p->boxX, p->boxY, p->boxW, p->boxH);
+            }
+            if (p && p->action == "wait") {
+                if (f >= 30) {
+                    ++still;
+                    found += objects.size() == 1 && overlaps(objects.front(), *p);
+                }
+                continue;
+            }
+            // Away from where they were for half a second.
+            const bool away = !p || p->visibleFraction == 0 ||
+                              (cv::Rect(p->boxX, p->boxY, p->boxW, p->boxH) & start).area() == 0;
+            awayFrames = away ? awayFrames + 1 : 0;
+            if (awayFrames > 15)
+                for (const vyrDataPhysicalObject& o : objects)
+                    ghosts += (o.getBoundingBox2D() & start).area() > 0;
+        }
+        EXPECT_GT(still, 45);
+        EXPECT_EQ(found, still);
+        EXPECT_GT(awayFrames, 15);
+        EXPECT_EQ(ghosts, 0);
+    }
+}
+
+// A person seated far from the camera (5.2 to 6 m) while another walks in
+// front of them: before and after the walker passes, the seated person is
+// found, and once the walker has gone on they are found under the
+// identifier they had before (while the two touch in the image, they may be
+// one object under the walker's).
+TEST_F(MustHold, SeatedPersonStaysHeldWhenSomeoneWalksInFront)
+{
+    CareRoom scene(trainingScenes::Situation::SeatedWalkerPasses, 8.0);
+    vyrAbstractDataCalibrationWithDepth calibration;
+    std::vector<double> plane;
+    ASSERT_TRUE(scene.groundPlane(calibration, plane));
+    bridge().getDetector().setFloorPlane(plane);
+    std::vector<int> identifiers; // in the order they were seen
+    int judged = 0, found = 0, hidden = 0;
+    for (int f = 0; f < scene.description.frameCount(); ++f) {
+        std::vector<PersonTruth> truth;
+        const PhysicalObjs objects = run(scene, f, &truth);
+        const auto seated = std::find_if(truth.begin(), truth.end(), [](const PersonTruth& p) { return p.id == 1; });
+        if (seated == truth.end() || seated->posture != "sitting" || seated->action != "wait")
+            continue;
+        // A second after sitting down; judged while nobody hides them.
+        if (seated->visibleFraction < 0.95) {
+            ++hidden;
+            continue;
+        }
+        ++judged;
+        for (const vyrDataPhysicalObject& o : objects)
+            if (overlaps(o, *seated)) {
+                ++found;
+                if (identifiers.empty() || identifiers.back() != o.getId())
+                    identifiers.push_back(o.getId());
+                break;
+            }
+    }
+    EXPECT_GT(hidden, 0) << "the walker passes in front";
+    EXPECT_GT(judged, 150);
+    EXPECT_EQ(found, judged);
+    ASSERT_FALSE(identifiers.empty());
+    EXPECT_EQ(identifiers.back(), identifiers.front()) << ::testing::PrintToString(identifiers);
 }
 
 // Two people walk in side by side, 0.5 m apart, and stop together.

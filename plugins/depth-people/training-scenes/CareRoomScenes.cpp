@@ -30,9 +30,23 @@ const double kSideBySide = 0.5;
 // way left for them.
 const int kWalkingPlans = 40;
 
-const char* const kNames[] = {"walking",        "seated-long",    "seated-far",   "side-by-side",
-                              "present-at-start", "lying-floor", "standing-still", "under-camera",
-                              "floor-lamp",     "tall-far",       "close-together"};
+const char* const kNames[] = {"walking",
+                              "seated-long",
+                              "seated-far",
+                              "side-by-side",
+                              "present-at-start",
+                              "lying-floor",
+                              "standing-still",
+                              "under-camera",
+                              "floor-lamp",
+                              "tall-far",
+                              "close-together",
+                              "still-start-standing",
+                              "still-start-seated",
+                              "still-start-lying",
+                              "seated-walker-passes",
+                              "blank-frames"};
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == std::size_t(Situation::Count), "a name per situation");
 
 class Draw
 {
@@ -347,6 +361,44 @@ double walkTogether(Draw& d, const Point& a, const Point& b, const Point& out, c
     return enter + (len + pathLength(b, {out})) / speed + (face ? 1.0 : 0.0) + stop + 3.0;
 }
 
+// The room's furniture (no other chair) and a chair at `main` facing
+// somewhere between the camera's side and across; the floor point in front
+// of its seat, where one sits down from. `yaw`: the chair's heading.
+Point seatAt(const Room& room, Draw& d, const Point& main, QJsonArray& furniture, double& yaw)
+{
+    addFurniture(room, d, furniture, false);
+    const double towardsCamera = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi;
+    yaw = towardsCamera + d.uni(-100.0, 100.0);
+    furniture.append(chairAt(main, yaw, d));
+    return Point{main.x + 0.45 * std::cos(radians(yaw)), main.y + 0.45 * std::sin(radians(yaw))};
+}
+
+// A second person who comes in at a doorway and crosses the line from the
+// camera to `seated` at 40 to 70 % of the way, `at` seconds into the scene,
+// then goes out.
+QJsonObject walkerInFront(const Room& room, Draw& d, const Point& seated, double at)
+{
+    const double r = room.distanceTo(seated);
+    const Point dir{(seated.x - room.camX) / r, (seated.y - room.camY) / r};
+    const double along = d.uni(0.4, 0.7) * r;
+    const Point cross{room.camX + dir.x * along, room.camY + dir.y * along};
+    Point a, b;
+    for (double side = 1.5; side > 0.3; side -= 0.1) {
+        a = Point{cross.x - dir.y * side, cross.y + dir.x * side};
+        b = Point{cross.x + dir.y * side, cross.y - dir.x * side};
+        if (room.inside(a, 0.4) && room.inside(b, 0.4))
+            break;
+    }
+    QJsonObject w = person(d, 2, d.uni(1.40, 2.00));
+    const Point door = doorway(room, d), leaveBy = doorway(room, d);
+    const double v = d.uni(0.8, 1.2);
+    w["enter"] = at - pathLength(door, {a}) / v;
+    w["start"] = arr({door.x, door.y});
+    w["heading"] = d.uni(0.0, 360.0);
+    w["actions"] = QJsonArray{walk({a, b, leaveBy}, v), QJsonObject{{"do", "leave"}}};
+    return w;
+}
+
 } // namespace
 
 const char* situationName(Situation s)
@@ -376,12 +428,18 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
     // The main place: where the situation happens, seen whole.
     double top = height, lo = 1.5, hi = 6.0, margin = 0.8;
     switch (situation) {
-    case Situation::SeatedLong: top = 0.78 * height; lo = 1.5; hi = 4.5; break;
+    case Situation::SeatedLong:
+    case Situation::StillStartSeated: top = 0.78 * height; lo = 1.5; hi = 4.5; break;
     case Situation::SeatedFar: top = 0.78 * height; lo = 4.6; hi = 5.4; break;
     case Situation::LyingFloor: top = 0.5; lo = 1.5; hi = 5.0; margin = 1.3; break;
     case Situation::PresentAtStart: lo = 1.5; hi = 5.0; break;
     case Situation::TallFar: lo = 5.2; hi = 5.8; margin = 0.5; break;
     case Situation::CloseTogether: lo = 2.0; hi = 2.6; margin = 0.6; break;
+    case Situation::SeatedWalkerPasses: top = 0.78 * height; lo = 5.2; hi = 6.0; break;
+    case Situation::LyingFloor:
+    case Situation::StillStartLying: top = 0.5; lo = 1.5; hi = 5.0; margin = 1.3; break;
+    case Situation::PresentAtStart:
+    case Situation::StillStartStanding: lo = 1.5; hi = 5.0; break;
     default: break;
     }
     Point main;
@@ -473,24 +531,26 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         break;
     }
     case Situation::SeatedLong:
-    case Situation::SeatedFar: {
-        addFurniture(room, d, furniture, false);
-        // The seated person faces somewhere between the camera's side and across.
-        const double towardsCamera = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi;
-        const double yaw = towardsCamera + d.uni(-100.0, 100.0);
-        furniture.append(chairAt(main, yaw, d));
-        const Point front{main.x + 0.45 * std::cos(radians(yaw)), main.y + 0.45 * std::sin(radians(yaw))};
+    case Situation::SeatedFar:
+    case Situation::SeatedWalkerPasses: {
+        double yaw = 0;
+        const Point front = seatAt(room, d, main, furniture, yaw);
         Point from, out;
         QJsonObject p = visitor(room, d, height, enter, from, out);
         QJsonObject sit;
         sit["do"] = "sit";
         sit["chair"] = "seat";
         sit["duration"] = 1.8;
-        const double seconds = still(situation == Situation::SeatedLong ? 150.0 : 30.0);
+        const double seconds = still(situation == Situation::SeatedLong  ? 150.0
+                                     : situation == Situation::SeatedFar ? 30.0
+                                                                         : 20.0);
         p["actions"] = QJsonArray{walk({front}, speed), sit, timed("wait", seconds), timed("standup", 1.6),
                                   walk({out}, speed), QJsonObject{{"do", "leave"}}};
         people.append(p);
-        end = enter + (pathLength(from, {front}) + pathLength(front, {out})) / speed + 1.8 + seconds + 1.6 + 3.0;
+        const double seated = enter + pathLength(from, {front}) / speed + 1.8;
+        end = seated + seconds + 1.6 + pathLength(front, {out}) / speed + 3.0;
+        if (situation == Situation::SeatedWalkerPasses)
+            people.append(walkerInFront(room, d, main, seated + 3.0));
         break;
     }
     case Situation::SideBySide: {
@@ -604,6 +664,90 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         const double stop = d.uni(5.0, 8.0);
         const double towardsCamera = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi;
         end = walkTogether(d, a, main, out, {height, second}, speed, enter, stop, &towardsCamera, people);
+        break;
+    }
+    case Situation::StillStartStanding: {
+        addFurniture(room, d, furniture, true);
+        QJsonObject p = person(d, 1, height);
+        p["enter"] = 0.0;
+        p["start"] = arr({main.x, main.y});
+        p["heading"] = d.uni(0.0, 360.0);
+        const Point out = doorway(room, d);
+        const double seconds = still(6.0);
+        p["actions"] = QJsonArray{timed("wait", seconds), walk({out}, speed), QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = seconds + pathLength(main, {out}) / speed + 3.0;
+        break;
+    }
+    case Situation::StillStartSeated: {
+        double yaw = 0;
+        const Point front = seatAt(room, d, main, furniture, yaw);
+        const Point out = doorway(room, d);
+        QJsonObject p = person(d, 1, height);
+        // Seated before the first frame: the sitting down lies before it.
+        const double sitting = 1.8;
+        p["enter"] = -sitting - 0.2;
+        p["start"] = arr({front.x, front.y});
+        p["heading"] = yaw + 180.0;
+        QJsonObject sit;
+        sit["do"] = "sit";
+        sit["chair"] = "seat";
+        sit["duration"] = sitting;
+        const double seconds = still(6.0);
+        p["actions"] = QJsonArray{sit, timed("wait", seconds + 0.2), timed("standup", 1.6), walk({out}, speed),
+                                  QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = seconds + 1.6 + pathLength(front, {out}) / speed + 3.0;
+        break;
+    }
+    case Situation::StillStartLying: {
+        addFurniture(room, d, furniture, true);
+        const Point out = doorway(room, d);
+        QJsonObject p = person(d, 1, height);
+        const double lying = 2.5;
+        p["enter"] = -lying - 0.5;
+        p["start"] = arr({main.x, main.y});
+        p["heading"] = d.uni(0.0, 360.0);
+        QJsonObject lie;
+        lie["do"] = "lie";
+        lie["at"] = arr({main.x, main.y});
+        lie["heading"] = d.uni(0.0, 360.0);
+        lie["duration"] = lying;
+        const double seconds = still(6.0);
+        p["actions"] = QJsonArray{lie, timed("wait", seconds + 0.5), timed("standup", 2.0), walk({out}, speed),
+                                  QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = seconds + 2.0 + pathLength(main, {out}) / speed + 3.0;
+        break;
+    }
+    case Situation::BlankFrames: {
+        addFurniture(room, d, furniture, true);
+        Point from, out;
+        QJsonObject p = visitor(room, d, height, enter, from, out);
+        std::vector<Point> to = places(room, d, height, 3);
+        if (to.empty())
+            to.push_back(main);
+        to.push_back(out);
+        p["actions"] = QJsonArray{walk(to, speed), QJsonObject{{"do", "leave"}}};
+        people.append(p);
+        end = enter + pathLength(from, to) / speed + 3.0;
+        // Once the person is in: one frame all 0, one saturated, a second of
+        // frames all 0, then one more, each a second apart.
+        const int first = int(30 * (enter + 1.5));
+        struct Blank
+        {
+            int first, last;
+            const char* depth;
+        };
+        const Blank blanks[] = {{first, first, "zero"},
+                                {first + 30, first + 30, "saturated"},
+                                {first + 60, first + 89, "zero"},
+                                {first + 120, first + 120, "zero"}};
+        QJsonArray runs;
+        for (const Blank& b : blanks)
+            if (b.last < int(30 * end))
+                runs.append(QJsonObject{{"first", b.first}, {"last", b.last}, {"depth", b.depth}});
+        scene["sensor"] = QJsonObject{{"blankFrames", runs}};
         break;
     }
     case Situation::Count:

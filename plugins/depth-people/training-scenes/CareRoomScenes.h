@@ -2,11 +2,13 @@
 
 // Care-room scenes for the depth people detection: what a room watched for a
 // patient holds. Each scene is one situation (a person seated or lying for
-// minutes, standing still, in view from the first frame, two people walking
-// side by side, a seated person far from the camera, people walking about,
-// a short person close below a steep camera, a floor lamp beside people, a
-// tall person far away, two people standing close together near the
-// camera) in a room drawn from the scene's number: rooms of 6 to 8 m, the camera in
+// minutes, standing still, in view from the first frame, still there from
+// the first frame standing, seated or lying, two people walking side by
+// side, a seated person far from the camera, with someone passing in front
+// of them, people walking about, a short person close below a steep camera,
+// a floor lamp beside people, a tall person far away, two people standing
+// close together near the camera, blank depth frames)
+// in a room drawn from the scene's number: rooms of 6 to 8 m, the camera in
 // a corner 1.4 to 2.8 m high, tilted 5 to 45 degrees down, people of 1.40 to
 // 2.00 m at 1 to 6 m from it, placed where the camera sees them whole. The
 // training tool and the benchmarks share them; a scene is fully given by its
@@ -32,6 +34,11 @@ enum class Situation {
     FloorLamp,      // a person walks about a room with a floor lamp of a person's height at the image's side edge
     TallFar,        // a tall person (1.90 to 2.00 m) walks to 5.2 to 5.8 m from the camera and stands there
     CloseTogether,  // two people walk in side by side, 0.5 m apart, and stand 2.0 to 2.6 m from the camera
+    StillStartStanding, // a person stands still in view from the first frame (6 s unless told), then walks out
+    StillStartSeated,   // a person sits still on a chair from the first frame, then stands up and leaves
+    StillStartLying,    // a person lies still on the floor from the first frame, then gets up and leaves
+    SeatedWalkerPasses, // a person seated 5.2 to 6 m from the camera (20 s unless told); another walks in front
+    BlankFrames,        // a person walks about; some depth frames are blank (all 0 or all 65535), one run of 30
     Count
 };
 
@@ -42,7 +49,8 @@ Situation situationOf(const std::string& name);
 struct CareRoomOptions
 {
     // Seconds seated, lying or standing still; a negative value takes the
-    // situation's own (150 s seated, 60 s lying or standing, 30 s far).
+    // situation's own (150 s seated, 60 s lying or standing, 30 s far, 6 s
+    // from the first frame, 20 s seated with someone passing).
     double stillSeconds = -1;
 };
 

@@ -451,36 +451,86 @@ DepthFrame frameOfSize(int width, int height, int depth = 3500)
     return f;
 }
 
-TEST(DepthDetector, FramesOfAnotherSizeAreRefusedAndTheRunGoesOn)
+DepthFrame filledFrame(int value)
+{
+    DepthFrame f = frameWith({});
+    std::fill(f.depthImg.data.begin(), f.depthImg.data.end(), value);
+    return f;
+}
+
+TEST(DepthDetector, BlankOrOddFramesAreSkippedAndThePersonFollowedAcrossThem)
+{
+    // A frame with a few readings left: a small patch, under 1 % of the image.
+    DepthFrame fewReadings = filledFrame(0);
+    for (int y = 200; y < 240; ++y)
+        for (int x = 300; x < 340; ++x)
+            fewReadings.depthImg.set(x, y, 2500);
+    const struct
+    {
+        const char* what;
+        DepthFrame frame;
+        const char* message;
+    } odd[] = {
+        {"all zero", filledFrame(0), "depth frame without any reading (every pixel 0)"},
+        {"saturated", filledFrame(65535), "depth frame saturated (every pixel 65535)"},
+        {"few readings", fewReadings, "depth frame with readings on 1600 of its 307200 pixels only"},
+        {"3 x 2", frameOfSize(3, 2, 2500), "depth frame of 3 x 2 does not match the background model's 640 x 480"},
+        {"0 x 0", frameOfSize(0, 0), "depth frame of 0 x 0 does not match the background model's 640 x 480"},
+        {"1280 x 960", frameOfSize(1280, 960, 2500),
+         "depth frame of 1280 x 960 does not match the background model's 640 x 480"},
+    };
+    for (const auto& c : odd) {
+        SCOPED_TRACE(c.what);
+        CDetectDepthObjs d;
+        std::list<DepthObj> objs;
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(d.detectObjs(frameWith({}), objs));
+        ASSERT_TRUE(d.detectObjs(frameWith({kTall}), objs));
+        ASSERT_EQ(objs.size(), 1u);
+        const int id = objs.front().objId;
+        TOMatrix<int> before, after;
+        d.getBgMap(before);
+        // Nothing is found, learnt or counted on the skipped frame; the
+        // person found before is the same object after it.
+        objs.push_back(DepthObj());
+        EXPECT_FALSE(d.detectObjs(c.frame, objs));
+        EXPECT_TRUE(objs.empty());
+        EXPECT_EQ(d.lastMessage(), c.message);
+        EXPECT_EQ(d.getFrameCount(), 11u);
+        d.getBgMap(after);
+        EXPECT_EQ(after.data, before.data);
+        ASSERT_TRUE(d.detectObjs(frameWith({kTall}), objs));
+        EXPECT_EQ(d.lastMessage(), "depth frames read again after 1 skipped in a row (1 skipped in all)");
+        ASSERT_EQ(objs.size(), 1u);
+        EXPECT_EQ(objs.front().objId, id);
+        EXPECT_NEAR(objs.front().bbox.xTop, kTall.x0, 3);
+        EXPECT_EQ(d.getSkippedFrames(), 1u);
+    }
+}
+
+TEST(DepthDetector, ARunOfBlankFramesIsToldWhenItStartsNowAndThenAndWhenItEnds)
 {
     CDetectDepthObjs d;
     std::list<DepthObj> objs;
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(d.detectObjs(frameWith({}), objs));
-    // After warm-up the model keeps its size: every other size is refused,
-    // nothing is found or learnt, and the next frame is read as if the
-    // refused one had not come.
-    const struct
-    {
-        int width, height;
-        const char* message;
-    } odd[] = {
-        {3, 2, "depth frame of 3 x 2 does not match the background model's 640 x 480"},
-        {1, 1, "depth frame of 1 x 1 does not match the background model's 640 x 480"},
-        {0, 0, "depth frame of 0 x 0 does not match the background model's 640 x 480"},
-        {1280, 960, "depth frame of 1280 x 960 does not match the background model's 640 x 480"},
-    };
-    for (const auto& c : odd) {
-        objs.push_back(DepthObj());
-        EXPECT_FALSE(d.detectObjs(frameOfSize(c.width, c.height, 2500), objs)) << c.message;
-        EXPECT_TRUE(objs.empty());
-        EXPECT_EQ(d.lastMessage(), c.message);
-        EXPECT_EQ(d.getFrameCount(), 10u);
+    const DepthFrame blank = filledFrame(0);
+    std::vector<std::uint64_t> told;
+    const std::uint64_t run = 2 * CDetectDepthObjs::kSkippedReportEvery + 50;
+    for (std::uint64_t i = 1; i <= run; ++i) {
+        EXPECT_FALSE(d.detectObjs(blank, objs));
+        if (!d.lastMessage().empty())
+            told.push_back(i);
     }
+    const std::uint64_t every = CDetectDepthObjs::kSkippedReportEvery;
+    EXPECT_EQ(told, (std::vector<std::uint64_t>{1, every, 2 * every}));
+    EXPECT_EQ(d.getSkippedInRow(), run);
+    EXPECT_EQ(d.getFrameCount(), 10u);
     ASSERT_TRUE(d.detectObjs(frameWith({kTall}), objs));
-    EXPECT_TRUE(d.lastMessage().empty());
-    ASSERT_EQ(objs.size(), 1u);
-    EXPECT_NEAR(objs.front().bbox.xTop, kTall.x0, 3);
+    EXPECT_EQ(d.lastMessage(), "depth frames read again after " + std::to_string(run) + " skipped in a row (" +
+                                   std::to_string(run) + " skipped in all)");
+    EXPECT_EQ(d.getSkippedInRow(), 0u);
+    EXPECT_EQ(objs.size(), 1u);
 }
 
 TEST(DepthDetector, OddFramesDuringWarmUpDoNotSizeTheModelForTheRun)

@@ -437,7 +437,9 @@ int main(int argc, char** argv)
     // The situations the models learn from: the seven up to a person
     // standing still (MODELS.md). Those after them (a short person close
     // below a steep camera, a floor lamp, a tall person far away, two people
-    // standing close together) are measured by the benchmarks only.
+    // standing close together, people still from the first frame, a walker in
+    // front of a seated person, blank depth frames) are measured by the
+    // benchmarks only.
     const int learnt = int(Situation::StandingStill) + 1;
     const int validationFrom = scenes - std::max(1, scenes / 5);
     for (int n = 0; n < scenes; ++n)

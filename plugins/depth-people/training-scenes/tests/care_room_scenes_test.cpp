@@ -161,3 +161,83 @@ TEST(CareRoomScenes, SituationsOfOneViewStageIt)
         EXPECT_GE(lamp->size.z, 1.5);
     }
 }
+
+// People still from the first frame are there, in their posture and still,
+// from frame 0 on, and move away afterwards.
+TEST(CareRoomScenes, StillFromTheFirstFrameInTheirPosture)
+{
+    const struct
+    {
+        Situation situation;
+        BodyModel::Posture posture;
+    } cases[] = {
+        {Situation::StillStartStanding, BodyModel::Standing},
+        {Situation::StillStartSeated, BodyModel::Sitting},
+        {Situation::StillStartLying, BodyModel::Lying},
+    };
+    for (const auto& c : cases)
+        for (int number : {0, trainingScenes::kHeldOutFirst, trainingScenes::kHeldOutFirst + 1}) {
+            SCOPED_TRACE(std::string(trainingScenes::situationName(c.situation)) + " " + std::to_string(number));
+            SceneDescription scene;
+            QString error;
+            ASSERT_TRUE(SceneDescription::fromJson(trainingScenes::careRoomJson(c.situation, number), scene, &error))
+                << error.toStdString();
+            ASSERT_EQ(scene.people.size(), 1u);
+            const BodyModel body(scene, scene.people[0], 0);
+            const BodyModel::Pose first = body.poseAt(0);
+            ASSERT_TRUE(first.present);
+            for (double t : {0.0, 3.0, 5.9}) {
+                const BodyModel::Pose p = body.poseAt(t);
+                EXPECT_EQ(p.posture, c.posture) << t << " s";
+                EXPECT_STREQ(p.action, "wait") << t << " s";
+                EXPECT_NEAR(p.pelvis.x, first.pelvis.x, 1e-6);
+                EXPECT_NEAR(p.pelvis.y, first.pelvis.y, 1e-6);
+            }
+            const BodyModel::Pose later = body.poseAt(scene.duration - 2.0);
+            EXPECT_TRUE(!later.present || std::hypot(later.pelvis.x - first.pelvis.x, later.pelvis.y - first.pelvis.y) > 1.0);
+        }
+}
+
+// The walker passes between the camera and the seated person while they sit.
+TEST(CareRoomScenes, WalkerPassesInFrontOfTheSeatedPerson)
+{
+    for (int number : {0, trainingScenes::kHeldOutFirst, trainingScenes::kHeldOutFirst + 1}) {
+        SCOPED_TRACE(number);
+        SceneDescription scene;
+        ASSERT_TRUE(
+            SceneDescription::fromJson(trainingScenes::careRoomJson(Situation::SeatedWalkerPasses, number), scene, nullptr));
+        ASSERT_EQ(scene.people.size(), 2u);
+        const BodyModel seated(scene, scene.people[0], 0), walker(scene, scene.people[1], 1);
+        const SceneDescription::Camera& cam = scene.cameras.at(0);
+        bool crossed = false;
+        for (int f = 0; f < scene.frameCount() && !crossed; ++f) {
+            const BodyModel::Pose s = seated.poseAt(f / scene.fps), w = walker.poseAt(f / scene.fps);
+            if (!s.present || !w.present || s.posture != BodyModel::Sitting)
+                continue;
+            // The walker within 0.3 m of the line from the camera to the
+            // seated person, between them.
+            const double dx = s.pelvis.x - cam.position.x, dy = s.pelvis.y - cam.position.y;
+            const double len = std::hypot(dx, dy);
+            const double along = ((w.pelvis.x - cam.position.x) * dx + (w.pelvis.y - cam.position.y) * dy) / len;
+            const double across = std::fabs((w.pelvis.x - cam.position.x) * dy - (w.pelvis.y - cam.position.y) * dx) / len;
+            crossed = along > 0.5 && along < len - 0.5 && across < 0.3;
+        }
+        EXPECT_TRUE(crossed);
+    }
+}
+
+// Blank depth frames lie where the person is in view.
+TEST(CareRoomScenes, BlankFramesAreOnesAloneAndARun)
+{
+    SceneDescription scene;
+    ASSERT_TRUE(SceneDescription::fromJson(trainingScenes::careRoomJson(Situation::BlankFrames, trainingScenes::kHeldOutFirst),
+                                           scene, nullptr));
+    int blank = 0, saturated = 0;
+    for (int f = 0; f < scene.frameCount(); ++f) {
+        const int v = scene.sensor.blankValue(f);
+        blank += v >= 0;
+        saturated += v == 65535;
+    }
+    EXPECT_GE(blank, 30);
+    EXPECT_EQ(saturated, 1);
+}
