@@ -1,5 +1,7 @@
 #include "DepthObj.h"
 
+#include <algorithm>
+
 DepthObj::DepthObj()
 {
     // An object's head centre starts at the image origin, unlike a free
@@ -61,4 +63,22 @@ void copy(const std::list<DepthObj>& from, std::list<DepthObj>& to)
 bool liesAcrossTheView(const DepthObj& obj)
 {
     return obj.bbox.xBottom - obj.bbox.xTop > obj.bbox.yBottom - obj.bbox.yTop;
+}
+
+int depthSpan(const DepthObj& obj, std::size_t strayPercent)
+{
+    std::vector<int> depths;
+    depths.reserve(obj.pixels.size());
+    for (const DepthPix& p : obj.pixels)
+        if (p.depth > 0)
+            depths.push_back(p.depth);
+    if (depths.empty())
+        return 0;
+    const std::size_t cut = depths.size() * strayPercent / 100;
+    const auto nearest = depths.begin() + std::ptrdiff_t(cut);
+    const auto farthest = depths.end() - 1 - std::ptrdiff_t(cut);
+    std::nth_element(depths.begin(), nearest, depths.end());
+    const int near = *nearest;
+    std::nth_element(nearest, farthest, depths.end());
+    return *farthest - near;
 }

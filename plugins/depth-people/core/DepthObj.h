@@ -109,3 +109,9 @@ void copy(const std::list<DepthObj>& from, std::list<DepthObj>& to);
 // the view, whose head is at one end of it and may lie as low in the image as
 // its feet.
 bool liesAcrossTheView(const DepthObj& obj);
+
+// The object's extent along the view (mm): the span of its readings' depths
+// with the nearest and the farthest `strayPercent` % of them left out (the
+// readings at an object's edges mix it with what lies behind or in front of
+// it); 0 for an object without readings.
+int depthSpan(const DepthObj& obj, std::size_t strayPercent);

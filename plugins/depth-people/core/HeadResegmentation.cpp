@@ -141,19 +141,8 @@ int floorExtent(const DepthObj& obj)
     const int width = obj.worldBbox.xBottom - obj.worldBbox.xTop;
     if (width >= kMinWidth || obj.pixels.empty())
         return width;
-    std::vector<int> depths;
-    depths.reserve(obj.pixels.size());
-    for (const DepthPix& p : obj.pixels)
-        if (p.depth > 0)
-            depths.push_back(p.depth);
-    if (depths.empty())
-        return width;
-    const auto near = depths.begin() + std::ptrdiff_t(depths.size() / 20);
-    const auto far = depths.begin() + std::ptrdiff_t(depths.size() - 1 - depths.size() / 20);
-    std::nth_element(depths.begin(), near, depths.end());
-    const int nearDepth = *near;
-    std::nth_element(depths.begin(), far, depths.end());
-    return std::max(width, *far - nearDepth);
+    // The nearest and farthest twentieth of the readings left out.
+    return std::max(width, depthSpan(obj, 5));
 }
 
 int planeExtent(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)

@@ -71,25 +71,7 @@ bool shapedAsPerson(const CalibrationParameter& cal, const DepthObj& obj, int to
         return false;
     if (top >= kLowestUprightTopMm)
         return top <= kHighestTopMm && hasHeadOverShoulders(cal, obj);
-    return std::max(obj.worldBbox.xBottom - obj.worldBbox.xTop, depthSpan(obj)) >= kShortestLyingMm;
-}
-
-int depthSpan(const DepthObj& obj)
-{
-    std::vector<int> depths;
-    depths.reserve(obj.pixels.size());
-    for (const DepthPix& p : obj.pixels)
-        if (p.depth > 0)
-            depths.push_back(p.depth);
-    if (depths.empty())
-        return 0;
-    const std::size_t cut = depths.size() * kStrayPercent / 100;
-    const auto nearest = depths.begin() + std::ptrdiff_t(cut);
-    const auto farthest = depths.end() - 1 - std::ptrdiff_t(cut);
-    std::nth_element(depths.begin(), nearest, depths.end());
-    const int near = *nearest;
-    std::nth_element(nearest, farthest, depths.end());
-    return *farthest - near;
+    return std::max(obj.worldBbox.xBottom - obj.worldBbox.xTop, depthSpan(obj, kStrayPercent)) >= kShortestLyingMm;
 }
 
 bool hasHeadEvidence(const DepthObj& obj, int top)

@@ -69,16 +69,14 @@ constexpr float kShouldersOverHead = 1.15f;
 // the view, so that a chair with a few such readings is not as long as a
 // body lying along the view.
 constexpr std::size_t kStrayPercent = 2;
-// The region's extent along the view (mm): the span of its readings' depths,
-// the strays left out.
-int depthSpan(const DepthObj& obj);
 
 // Height above the floor of the region's highest point (mm).
 int topAboveFloor(const CalibrationParameter& cal, const std::vector<double>& plane, const DepthObj& obj);
 // No narrower than kNarrowestMm, not cut by the image's top edge (the rest
 // of what stands there is out of view: a wall, a cupboard); upright, its top
 // in the band and its head narrower than its shoulders; lower, as long as a
-// body over the floor (its extent across the view or along it, depthSpan).
+// body over the floor (its extent across the view or along it, depthSpan with
+// kStrayPercent).
 bool shapedAsPerson(const CalibrationParameter& cal, const DepthObj& obj, int top);
 // The frame's head evidence of a region of that shape.
 bool hasHeadEvidence(const DepthObj& obj, int top);

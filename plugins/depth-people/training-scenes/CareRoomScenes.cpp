@@ -431,8 +431,6 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
     case Situation::SeatedLong:
     case Situation::StillStartSeated: top = 0.78 * height; lo = 1.5; hi = 4.5; break;
     case Situation::SeatedFar: top = 0.78 * height; lo = 4.6; hi = 5.4; break;
-    case Situation::LyingFloor: top = 0.5; lo = 1.5; hi = 5.0; margin = 1.3; break;
-    case Situation::PresentAtStart: lo = 1.5; hi = 5.0; break;
     case Situation::TallFar: lo = 5.2; hi = 5.8; margin = 0.5; break;
     case Situation::CloseTogether: lo = 2.0; hi = 2.6; margin = 0.6; break;
     case Situation::SeatedWalkerPasses: top = 0.78 * height; lo = 5.2; hi = 6.0; break;
