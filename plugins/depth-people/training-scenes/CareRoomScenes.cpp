@@ -37,15 +37,15 @@ const char* const kNames[] = {"walking",
                               "present-at-start",
                               "lying-floor",
                               "standing-still",
-                              "under-camera",
-                              "floor-lamp",
-                              "tall-far",
-                              "close-together",
                               "still-start-standing",
                               "still-start-seated",
                               "still-start-lying",
                               "seated-walker-passes",
-                              "blank-frames"};
+                              "blank-frames",
+                              "under-camera",
+                              "floor-lamp",
+                              "tall-far",
+                              "close-together"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == std::size_t(Situation::Count), "a name per situation");
 
 class Draw

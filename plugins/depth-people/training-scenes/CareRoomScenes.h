@@ -29,16 +29,16 @@ enum class Situation {
     PresentAtStart, // a person stands in view from the first frame, then walks about and leaves
     LyingFloor,     // a person walks in, lies on the floor, stays, gets up and leaves
     StandingStill,  // a person walks in and stands still
-    UnderCamera,    // a short person (1.40 to 1.60 m) walks to 0.9 to 1.5 m in front of a camera 2.6 to 2.8 m up,
-                    // tilted 40 to 45 degrees down: head and shoulders only in view, then leaves
-    FloorLamp,      // a person walks about a room with a floor lamp of a person's height at the image's side edge
-    TallFar,        // a tall person (1.90 to 2.00 m) walks to 5.2 to 5.8 m from the camera and stands there
-    CloseTogether,  // two people walk in side by side, 0.5 m apart, and stand 2.0 to 2.6 m from the camera
     StillStartStanding, // a person stands still in view from the first frame (6 s unless told), then walks out
     StillStartSeated,   // a person sits still on a chair from the first frame, then stands up and leaves
     StillStartLying,    // a person lies still on the floor from the first frame, then gets up and leaves
     SeatedWalkerPasses, // a person seated 5.2 to 6 m from the camera (20 s unless told); another walks in front
     BlankFrames,        // a person walks about; some depth frames are blank (all 0 or all 65535), one run of 30
+    UnderCamera,    // a short person (1.40 to 1.60 m) walks to 0.9 to 1.5 m in front of a camera 2.6 to 2.8 m up,
+                    // tilted 40 to 45 degrees down: head and shoulders only in view, then leaves
+    FloorLamp,      // a person walks about a room with a floor lamp of a person's height at the image's side edge
+    TallFar,        // a tall person (1.90 to 2.00 m) walks to 5.2 to 5.8 m from the camera and stands there
+    CloseTogether,  // two people walk in side by side, 0.5 m apart, and stand 2.0 to 2.6 m from the camera
     Count
 };
 
