@@ -31,7 +31,8 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 #   make_config <sample camera folder> <output folder> [patient's height]
 make_config() { "$ROOT/tools/demo/sample-config.sh" "$BUILD" "$@"; }
 rm -rf "$OUT"
-make_config "$SAMPLE" "$OUT"
+# The sitting height set for the scene's patient, 1.72 m tall.
+make_config "$SAMPLE" "$OUT" 1.72
 RECOGNITION="$CONFIG/DescriptionBasedEventRecognition"
 
 echo "demo: replaying $SCENE with patientMonitorFlow: people detection, tracking, event recognition"
@@ -73,7 +74,7 @@ HOLD=$(sed -n 's:.*<constProlongation>\([0-9.]*\)</constProlongation>.*:\1:p' \
 # heights) in place of the detection and the tracking: a stand-in, shown for
 # reference beside the chain's figures.
 STAND_IN="$OUT/ground-truth-actors"
-make_config "$SAMPLE" "$STAND_IN"
+make_config "$SAMPLE" "$STAND_IN" 1.72
 "$BUILD/bin/vyr-demo-chain" "$STAND_IN/config" "$SAMPLE" "$STAND_IN" < /dev/null > "$STAND_IN/chain.log" 2>&1 || {
   tail -20 "$STAND_IN/chain.log"
   exit 1
@@ -95,8 +96,7 @@ echo "      (frame*_timeline.png)"
 # The posture rows: short scenes of patients of other heights, another
 # camera, a second person near the way, lying on the bed and getting up,
 # each replayed through the same chain with the sitting height set for its
-# patient (0.8 times the height), beside the walk-sit-leave above (its
-# patient is 1.72 m tall). Each row: the posture agreement over the frames
+# patient, beside the walk-sit-leave above. Each row: the posture agreement over the frames
 # with the patient's head in the image (those with the head beyond the
 # edge counted apart), strict and with the tolerances, the frames of
 # walking under "Sitting", and the false urgent and very urgent events.

@@ -8,9 +8,10 @@
 # walking tables (walkingInfo_*.csv). The displays are off; the ground plane of
 # the scene corrects the people's positions and heights. The configuration
 # is written to <output folder>/config. With a patient's height (metres),
-# the sitting height PersonSittingMaxHeight is set for that patient: 0.8
-# times the height, rounded to 10 mm (see the sample configuration's
-# README); without it the sample's value stays.
+# the sitting height PersonSittingMaxHeight is set for that patient, for
+# chairs of the usual 0.45 m seat: 0.315 m + 0.664 times the height, rounded
+# to 10 mm (see "Setting the sitting height for a patient" in the sample
+# configuration's README); without it the sample's value stays.
 #
 #   tools/demo/sample-config.sh <build-dir> <sample camera folder> <output folder> [patient height]
 set -euo pipefail
@@ -24,7 +25,8 @@ done
   { echo "usage: $0 <build-dir> <sample camera folder> <output folder> [patient height]" >&2; exit 2; }
 sitting=""
 if [ $# -eq 4 ]; then
-  sitting=$(awk -v h="$4" 'BEGIN { if (h ~ /^[0-9]*\.?[0-9]+$/ && h >= 0.5 && h <= 2.5) printf "%d", int(h * 80 + 0.5) * 10 }')
+  sitting=$(awk -v h="$4" 'BEGIN { if (h ~ /^[0-9]*\.?[0-9]+$/ && h >= 0.5 && h <= 2.5)
+                                    printf "%d", int(31.5 + 66.4 * h + 0.5) * 10 }')
   [ -n "$sitting" ] || { echo "$0: not a patient's height in metres: '$4'" >&2; exit 2; }
 fi
 BUILD="$(cd "$1" && pwd)"
