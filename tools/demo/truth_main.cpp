@@ -87,10 +87,10 @@ int postureRow(const std::vector<char*>& args, bool header, double hold)
     const ActivityAgreement posed(scene, own, log.zones, &headIn, hold);
     const UrgentEventCheck urgent(scene, log.events, &follows);
     if (header)
-        std::cout << "  scene                    posture in view  head out  postures  tolerated  \"Sitting\" walking"
+        std::cout << "  scene                            posture in view  head out  postures  tolerated  \"Sitting\" walking"
                      "  false urgent  false very urgent\n";
     char line[300];
-    std::snprintf(line, sizeof line, "  %-24s %8d frames  %8d  %6.1f %%  %7.1f %%  %10d frames  %6d of %-4d  %8d of %d\n",
+    std::snprintf(line, sizeof line, "  %-32s %8d frames  %8d  %6.1f %%  %7.1f %%  %10d frames  %6d of %-4d  %8d of %d\n",
                   name.toLocal8Bit().constData(), posed.frames, int(seen.size() - headIn.size()),
                   posed.posturePercent(), posed.postureToleratedPercent(), inView.sittingWhileWalking,
                   urgent.falseUrgent, urgent.urgent, urgent.falseVeryUrgent, urgent.veryUrgent);

@@ -271,7 +271,11 @@ TEST(ActivityAgreement, PostureHeldAndEitherWhileSittingDownOrStandingUp)
     } cases[] = {
         {"lying while sitting down", event(4, "Lying", scene, 2.1, 2.5), 5},
         {"standing while seated", event(4, "Standing", scene, 3.5, 3.9), 5},
-        {"another person's posture held", event(4, "Standing", scene, 3.0, 3.4, 2), 5 + 20},
+        // A posture of another identifier (the person went on under it, or
+        // another person) is held only while none stands: from 5.6 s to
+        // 6.4 s both are held, and two postures never agree.
+        {"another identifier's posture, not held over a standing one", event(4, "Standing", scene, 3.0, 3.4, 2), 5},
+        {"another identifier's posture held into a gap", event(4, "Standing", scene, 5.0, 5.4, 2), 5 + 9},
         {"a gap longer than the hold", nullptr, 3},
     };
     for (const auto& c : cases) {
