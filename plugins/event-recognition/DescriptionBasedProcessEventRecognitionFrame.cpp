@@ -249,20 +249,18 @@ void DescriptionBasedProcessEventRecognition::processEventModelMiscellaneouClaus
             return true;
         };
 
+        // The newest instance of either model with the same agents: an
+        // instance of another person (two people in the room, each with
+        // the same posture state) is passed over, so that each person's
+        // event starts where that person's own state started.
         for (const Instance& other : engine->m_recognisedScenarios) {
             if (age(other->m_end) > threshold)
                 break;
             const std::string& name = other->m_model->m_scenarioName;
-            if (name == startModel) {
-                if (sameAgents(*other))
-                    current->m_start = other->m_start;
-                break;
-            }
-            if (name == endModel) {
-                if (sameAgents(*other))
-                    current->m_start = other->m_end;
-                break;
-            }
+            if ((name != startModel && name != endModel) || !sameAgents(*other))
+                continue;
+            current->m_start = name == startModel ? other->m_start : other->m_end;
+            break;
         }
     }
 }

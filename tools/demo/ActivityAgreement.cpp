@@ -189,13 +189,11 @@ ActivityAgreement::ActivityAgreement(const SceneDescription& scene,
             extend(m_visits, zone, t, frameSeconds);
 
         std::set<std::string> recognised, places;
-        // Per person, the posture last recognised before t, when no posture
-        // of that person stands at t.
-        std::map<int, const Covering*> covered, latest;
+        // Per actor, the posture last recognised before t.
+        std::map<int, const Covering*> latest;
         for (const Covering& c : postures) {
             if (c.begin <= t && t <= c.end) {
                 recognised.insert(c.name);
-                covered[c.actor] = &c;
             } else if (c.end < t && (!latest.count(c.actor) || latest[c.actor]->end < c.end)) {
                 latest[c.actor] = &c;
             }
@@ -213,9 +211,11 @@ ActivityAgreement::ActivityAgreement(const SceneDescription& scene,
         zoneAgreed += zoneRight;
         sittingWhileWalking += std::string(pose.action) == "walk" && recognised.count("Sitting");
 
+        // Only when no posture stands: a person who went on under another
+        // identifier holds the new one's posture, not the old one's.
         std::set<std::string> held = recognised;
         for (const auto& last : latest)
-            if (!covered.count(last.first) && t - last.second->end <= hold + 1e-6)
+            if (recognised.empty() && t - last.second->end <= hold + 1e-6)
                 held.insert(last.second->name);
         const std::set<std::string>& either = between[std::size_t(n)];
         transitionFrames += !either.empty();

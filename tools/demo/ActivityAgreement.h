@@ -27,7 +27,8 @@ class SceneDescription;
 // Beside that strict figure, the agreement with two tolerances for what no
 // camera can settle, as a clinician reads a posture timeline:
 // - a person's posture stays the one last recognised for that person until
-//   another is recognised, for at most `holdSeconds` after it was last
+//   another is recognised (by any actor: the person may go on under another
+//   identifier), for at most `holdSeconds` after it was last
 //   recognised (the engine itself joins one posture across a gap shorter
 //   than its prolongation time): a few frames without a posture, while the
 //   person is cut by the image's edge or between two postures, are read as

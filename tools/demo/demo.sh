@@ -28,10 +28,11 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 "$ROOT/tools/scenegen/render-sample.sh" "$BUILD" "$SCENE" -- --compressed --context --truth --mobiles
 
 # A configuration for one scene, with every output in the given folder.
-#   make_config <sample camera folder> <output folder>
-make_config() { "$ROOT/tools/demo/sample-config.sh" "$BUILD" "$1" "$2"; }
+#   make_config <sample camera folder> <output folder> [patient's height]
+make_config() { "$ROOT/tools/demo/sample-config.sh" "$BUILD" "$@"; }
 rm -rf "$OUT"
-make_config "$SAMPLE" "$OUT"
+# The sitting height set for the scene's patient, 1.72 m tall.
+make_config "$SAMPLE" "$OUT" 1.72
 RECOGNITION="$CONFIG/DescriptionBasedEventRecognition"
 
 echo "demo: replaying $SCENE with patientMonitorFlow: people detection, tracking, event recognition"
@@ -73,7 +74,7 @@ HOLD=$(sed -n 's:.*<constProlongation>\([0-9.]*\)</constProlongation>.*:\1:p' \
 # heights) in place of the detection and the tracking: a stand-in, shown for
 # reference beside the chain's figures.
 STAND_IN="$OUT/ground-truth-actors"
-make_config "$SAMPLE" "$STAND_IN"
+make_config "$SAMPLE" "$STAND_IN" 1.72
 "$BUILD/bin/vyr-demo-chain" "$STAND_IN/config" "$SAMPLE" "$STAND_IN" < /dev/null > "$STAND_IN/chain.log" 2>&1 || {
   tail -20 "$STAND_IN/chain.log"
   exit 1
@@ -91,6 +92,56 @@ echo "demo: pictures in $OUT: the RGB-D view with the zones, the events standing
 echo "      people (boxes, trajectories, identifiers, heights, speeds), with the scene's true posture and zone"
 echo "      beside it (frame*_rgbd.png), the same on the depth image (frame*_depth.png), the event timeline"
 echo "      (frame*_timeline.png)"
+
+# The posture rows: short scenes of patients of other heights, another
+# camera, a second person near the way, lying on the bed and getting up,
+# each replayed through the same chain with the sitting height set for its
+# patient, beside the walk-sit-leave above. Each row: the posture agreement over the frames
+# with the patient's head in the image (those with the head beyond the
+# edge counted apart), strict and with the tolerances, the frames of
+# walking under "Sitting", and the false urgent and very urgent events.
+#   <scene> <patient's height in metres>
+POSTURE_ROWS=(
+  "posture-patient-140 1.40"
+  "posture-patient-150 1.50"
+  "posture-patient-195 1.95"
+  "posture-oblique-camera 1.68"
+  "posture-second-person 1.64"
+  "posture-bed-getting-up 1.70"
+)
+POSTURES="$OUT/postures"
+mkdir -p "$POSTURES"
+# Renders and replays one row's scene into $POSTURES/<scene>.
+#   replay_posture_row <scene> <patient's height>
+replay_posture_row() {
+  local scene="$1" height="$2"
+  local sample="$BUILD/sample/$scene/cam0" out="$POSTURES/$scene"
+  "$ROOT/tools/scenegen/render-sample.sh" "$BUILD" "$scene" -- --compressed --context --truth --mobiles > /dev/null
+  make_config "$sample" "$out" "$height"
+  (cd "$out" && "$BUILD/bin/patientMonitorFlow" "$out/config" "$sample/recording" < /dev/null > "$out/flow.log" 2>&1) || {
+    tail -20 "$out/flow.log"
+    exit 1
+  }
+}
+echo "demo: the posture rows: ${#POSTURE_ROWS[@]} more scenes rendered (once) and replayed the same way, the"
+echo "      sitting height set for each patient"
+for row in "${POSTURE_ROWS[@]}"; do
+  read -r scene height <<< "$row"
+  replay_posture_row "$scene" "$height"
+done
+echo "demo: the postures recognised beside the scenes' truth, over the frames with the patient's head in the image"
+echo "      (the frames with the head beyond the image's edge counted apart; the events of a second person's actor"
+echo "      left apart), and the urgent events that are not real (a \"Lying\" nobody lies in, a \"SitsThenStands\""
+echo "      with no stand-up or not the first for it):"
+"$BUILD/bin/vyr-demo-truth" posture --header --hold "${HOLD:-0}" "$SCENE (1.72 m)" "$ROOT/testdata/scenes/$SCENE.json" \
+  "$OUT/events.xml" "$SAMPLE/groundtruth.csv" "$ACTORS" "$SAMPLE/mobiles.xml"
+for row in "${POSTURE_ROWS[@]}"; do
+  read -r scene height <<< "$row"
+  "$BUILD/bin/vyr-demo-truth" posture --hold "${HOLD:-0}" "$scene ($height m)" "$ROOT/testdata/scenes/$scene.json" \
+    "$POSTURES/$scene/events.xml" "$BUILD/sample/$scene/cam0/groundtruth.csv" "$POSTURES/$scene/xml1.xml" \
+    "$BUILD/sample/$scene/cam0/mobiles.xml"
+done
+echo "demo: each row's event log, tracked people and trace in $POSTURES/<scene>/"
 
 # The walking test: the walking scene (a patient walks 4 m twice at a usual
 # pace, then twice while doing a second task) through patientMonitorFlowGait,

@@ -14,14 +14,28 @@
 //       of those show the person with the head beyond the image's edge, and
 //       the posture agreement over the frames with the head in the image
 //       (those with the head beyond the edge counted apart);
+//   vyr-demo-truth posture [--hold <seconds>] [--header] <row name> <scene.json> <events.xml> <groundtruth.csv>
+//                  <tracked people> <scene's actors>
+//       one row of the posture table (with its heading first under --header):
+//       the posture agreement of the scene's first person over the frames with
+//       the head in the image (those with the head beyond the edge counted
+//       apart), strict and with the tolerances, the frames of walking under a
+//       "Sitting" event, and the false urgent and very urgent events among all
+//       (UrgentEventCheck). The events counted for the person are those of the
+//       actors that follow that person or nobody (ActorMatch, from the run's
+//       tracked people and the generator's ground-truth actors); those of
+//       actors following another person are left apart. The false events are
+//       listed under the row;
 //   vyr-demo-truth walking <scene.json> <events.xml> <recognition folder>
 //       the walking test: the attempts of the scene (walk_start to walk_end and
 //       back) against the attempt events of the log, and each measure of the
 //       latest run table of the folder (walkingInfo_*.csv) against the scene's.
 
 #include "ActivityAgreement.h"
+#include "ActorMatch.h"
 #include "DemoEventList.h"
 #include "SceneDescription.h"
+#include "UrgentEventCheck.h"
 #include "WalkingComparison.h"
 #include "WalkingRunTable.h"
 #include "ProgramHelp.h"
@@ -34,22 +48,81 @@
 #include <iostream>
 #include <vector>
 
+namespace {
+
+// The posture table's row of one scene; see the usage above.
+int postureRow(const std::vector<char*>& args, bool header, double hold)
+{
+    const QString name = QString::fromLocal8Bit(args[2]);
+    SceneDescription scene;
+    QString error;
+    if (!SceneDescription::fromFile(QString::fromLocal8Bit(args[3]), scene, &error) || scene.people.empty()) {
+        std::cerr << (error.isEmpty() ? std::string("no person in ") + args[3] : error.toStdString()) << std::endl;
+        return 1;
+    }
+    const DemoEventList::Log log = DemoEventList::readLog(QString::fromLocal8Bit(args[4]));
+    const QString truthTable = QString::fromLocal8Bit(args[5]);
+    const int person = scene.people.front().id;
+    const std::set<int> seen = ActivityAgreement::seenFrames(truthTable, person);
+    if (seen.empty()) {
+        std::cerr << "the person is in view in no frame of " << args[5] << std::endl;
+        return 1;
+    }
+    const std::map<int, int> follows =
+        ActorMatch::match(QString::fromLocal8Bit(args[6]), QString::fromLocal8Bit(args[7]));
+    std::list<QSharedPointer<vyrDataEvent>> own;
+    for (const QSharedPointer<vyrDataEvent>& e : log.events) {
+        const auto f = follows.find(e->getInvolvedActorId());
+        if (f == follows.end() || f->second == person)
+            own.push_back(e);
+    }
+    const int width = scene.cameras.empty() ? 640 : scene.cameras.front().width;
+    const int height = scene.cameras.empty() ? 480 : scene.cameras.front().height;
+    const std::set<int> headOut = ActivityAgreement::headOutFrames(truthTable, person, width, height);
+    std::set<int> headIn;
+    for (int frame : seen)
+        if (!headOut.count(frame))
+            headIn.insert(frame);
+    const ActivityAgreement inView(scene, own, log.zones, &seen, hold);
+    const ActivityAgreement posed(scene, own, log.zones, &headIn, hold);
+    const UrgentEventCheck urgent(scene, log.events, &follows);
+    if (header)
+        std::cout << "  scene                            posture in view  head out  postures  tolerated  \"Sitting\" walking"
+                     "  false urgent  false very urgent\n";
+    char line[300];
+    std::snprintf(line, sizeof line, "  %-32s %8d frames  %8d  %6.1f %%  %7.1f %%  %10d frames  %6d of %-4d  %8d of %d\n",
+                  name.toLocal8Bit().constData(), posed.frames, int(seen.size() - headIn.size()),
+                  posed.posturePercent(), posed.postureToleratedPercent(), inView.sittingWhileWalking,
+                  urgent.falseUrgent, urgent.urgent, urgent.falseVeryUrgent, urgent.veryUrgent);
+    std::cout << line;
+    std::string falseOnes = urgent.describeFalse();
+    for (std::size_t at = 0; at < falseOnes.size(); at = falseOnes.find('\n', at) + 1)
+        std::cout << "      false: " << falseOnes.substr(at, falseOnes.find('\n', at) - at) << "\n";
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     const char* const usage =
         "usage: vyr-demo-truth activities [--hold <seconds>] <scene.json> <events.xml> [groundtruth.csv]\n"
+        "       vyr-demo-truth posture [--hold <seconds>] [--header] <row name> <scene.json> <events.xml>\n"
+        "                      <groundtruth.csv> <tracked people> <scene's actors>\n"
         "       vyr-demo-truth walking <scene.json> <events.xml> <recognition folder>\n";
     exitOnHelp(argc, argv, usage);
     QCoreApplication application(argc, argv);
     // The option, wherever it stands; the rest by position.
     std::vector<char*> args;
     double hold = 0;
-    bool holdRead = true;
+    bool holdRead = true, header = false;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hold") == 0) {
             const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString();
             hold = value.toDouble(&holdRead);
             holdRead = holdRead && hold >= 0;
+        } else if (std::strcmp(argv[i], "--header") == 0) {
+            header = true;
         } else {
             args.push_back(argv[i]);
         }
@@ -58,6 +131,13 @@ int main(int argc, char** argv)
     argv = args.data();
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const bool walking = mode == QLatin1String("walking");
+    if (mode == QLatin1String("posture")) {
+        if (argc != 8 || !holdRead) {
+            std::cerr << usage << std::flush;
+            return 2;
+        }
+        return postureRow(args, header, hold);
+    }
     if ((mode != QLatin1String("activities") && !walking) || (walking ? argc != 5 : argc < 4 || argc > 5) ||
         !holdRead) {
         std::cerr << usage << std::flush;

@@ -1,10 +1,14 @@
 // What a run recognised against the rendered scene's truth: the walking
-// run table, the walking test's attempts and measures, postures and zones.
+// run table, the walking test's attempts and measures, postures and zones,
+// the actors' people and the urgent events.
 
 #include "ActivityAgreement.h"
+#include "ActorMatch.h"
 #include "SceneDescription.h"
+#include "UrgentEventCheck.h"
 #include "WalkingComparison.h"
 #include "WalkingRunTable.h"
+#include "mobile-object-xml/MobileObjectXml.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -267,7 +271,11 @@ TEST(ActivityAgreement, PostureHeldAndEitherWhileSittingDownOrStandingUp)
     } cases[] = {
         {"lying while sitting down", event(4, "Lying", scene, 2.1, 2.5), 5},
         {"standing while seated", event(4, "Standing", scene, 3.5, 3.9), 5},
-        {"another person's posture held", event(4, "Standing", scene, 3.0, 3.4, 2), 5 + 20},
+        // A posture of another identifier (the person went on under it, or
+        // another person) is held only while none stands: from 5.6 s to
+        // 6.4 s both are held, and two postures never agree.
+        {"another identifier's posture, not held over a standing one", event(4, "Standing", scene, 3.0, 3.4, 2), 5},
+        {"another identifier's posture held into a gap", event(4, "Standing", scene, 5.0, 5.4, 2), 5 + 9},
         {"a gap longer than the hold", nullptr, 3},
     };
     for (const auto& c : cases) {
@@ -317,3 +325,121 @@ TEST(ActivityAgreement, EitherZoneWithTheBodyAcrossTheBorder)
 }
 
 } // namespace
+
+// Two people in a run's tracked-people file and the scene's actors, the
+// run's frames numbered from 1 and the scene's from 0 (as the programs and
+// the generator write them): an actor follows the person it is nearest to,
+// within the reach, in more than half of its frames, whatever its
+// identifier; an actor near nobody, or near a person in too few frames,
+// follows nobody.
+TEST(ActorMatch, TheActorsPersonByPositionAtTheSameStamp)
+{
+    using MobileObjectXml::WrittenMobile;
+    const auto mobile = [](unsigned id, float x, float z) {
+        WrittenMobile m;
+        m.id = id;
+        m.type = "PERSON";
+        m.px = m.x1 = x;
+        m.pz = m.z1 = z;
+        m.x2 = x + 400;
+        m.y2 = 1700;
+        m.z2 = z + 300;
+        return m;
+    };
+    const auto file = [](const QTemporaryDir& dir, const char* name, unsigned firstFrame,
+                         const std::vector<std::vector<WrittenMobile>>& frames) {
+        std::string text = MobileObjectXml::RootStartLine;
+        for (std::size_t n = 0; n < frames.size(); ++n) {
+            MobileObjectXml::Stamp s;
+            s.year = 2014;
+            s.month = 3;
+            s.day = 12;
+            s.hour = 10;
+            s.millisecond = unsigned(100 * n);
+            s.frameNumber = firstFrame + unsigned(n);
+            text += MobileObjectXml::frameText(frames[n], s);
+        }
+        text += MobileObjectXml::RootEndLine;
+        return writeTable(dir, name, QByteArray::fromStdString(text));
+    };
+    QTemporaryDir dir;
+    // Person 1 walks along x, person 2 stands at x = 3000.
+    const QString truth = file(dir, "mobiles.xml", 0,
+                               {{mobile(1, 0, 3000), mobile(2, 3000, 3000)},
+                                {mobile(1, 500, 3000), mobile(2, 3000, 3000)},
+                                {mobile(1, 1000, 3000), mobile(2, 3000, 3000)},
+                                {mobile(1, 1500, 3000), mobile(2, 3000, 3000)}});
+    const QString tracked = file(dir, "xml1.xml", 1,
+                                 {{mobile(4, 100, 3100)},
+                                  {mobile(4, 600, 2900), mobile(5, 2900, 3100), mobile(6, 6000, 3000)},
+                                  {mobile(4, 1100, 3000), mobile(5, 3000, 3000), mobile(6, 6000, 3000)},
+                                  {mobile(7, 1500, 3000), mobile(5, 2200, 3000), mobile(6, 3000, 3000)}});
+    EXPECT_EQ(ActorMatch::match(tracked, truth), (std::map<int, int>{{4, 1}, {5, 2}, {7, 1}}));
+    // Within 50 mm only the actor exactly on a person follows one.
+    EXPECT_EQ(ActorMatch::match(tracked, truth, 50), (std::map<int, int>{{7, 1}}));
+    EXPECT_TRUE(ActorMatch::match(dir.filePath("missing.xml"), truth).empty());
+}
+
+// A person sits (1 to 3 s, seated from 2.3 s), stands up (5 to 7 s: up
+// from 6.0 s), sits again and stands up (up from 12.0 s), then lies on the
+// floor (from about 13.5 s). Each urgent event is judged against that:
+// one "SitsThenStands" per stand-up, paired with the sitting it ends;
+// "Lying" only while the person lies; nothing real from an actor that
+// follows nobody; events below "URGENT" are not judged.
+TEST(UrgentEventCheck, RealAndFalseUrgentEvents)
+{
+    const QByteArray json = R"({"name": "sit-lie", "start": "2014-03-12T10:00:00.000", "fps": 10, "duration": 18,
+        "furniture": [{"name": "chair", "type": "chair", "centre": [2.0, 2.0], "size": [0.45, 0.45, 0.9]}],
+        "cameras": [{"name": "cam0", "position": [0.3, 0.3, 2.3], "lookAt": [2.0, 2.0, 0.5]}],
+        "people": [{"id": 1, "height": 1.7, "enter": 1.0, "start": [2.5, 2.0], "heading": 180, "actions": [
+            {"do": "sit", "chair": "chair", "duration": 2.0}, {"do": "wait", "duration": 2.0},
+            {"do": "standup", "duration": 2.0}, {"do": "sit", "chair": "chair", "duration": 2.0},
+            {"do": "wait", "duration": 2.0}, {"do": "standup", "duration": 2.0},
+            {"do": "lie", "at": [3.0, 2.0], "heading": 0, "duration": 2.0}, {"do": "wait", "duration": 5}]}]})";
+    const SceneDescription scene = sceneOf(json);
+    ASSERT_FALSE(scene.people.empty());
+    const auto urgent = [&scene](unsigned id, const char* name, const char* level, double begin, double end,
+                                 int actor = 1) {
+        QSharedPointer<vyrDataEvent> e = event(id, name, scene, begin, end, actor);
+        e->setKIVAlarmLevel(level);
+        return e;
+    };
+    const struct
+    {
+        const char* what;
+        std::list<QSharedPointer<vyrDataEvent>> events;
+        int urgent, falseUrgent, veryUrgent, falseVeryUrgent, unjudged;
+    } cases[] = {
+        {"one per stand-up, each with its own sitting",
+         {urgent(1, "SitsThenStands", "URGENT", 2.3, 8.0), urgent(2, "SitsThenStands", "URGENT", 8.4, 13.0)},
+         2, 0, 0, 0, 0},
+        {"a second event for the same stand-up",
+         {urgent(1, "SitsThenStands", "URGENT", 2.3, 8.0), urgent(2, "SitsThenStands", "URGENT", 2.5, 7.0)},
+         2, 1, 0, 0, 0},
+        {"the second stand-up also paired with the first sitting",
+         {urgent(1, "SitsThenStands", "URGENT", 2.3, 13.0), urgent(2, "SitsThenStands", "URGENT", 2.3, 8.0),
+          urgent(3, "SitsThenStands", "URGENT", 8.4, 13.0)},
+         3, 1, 0, 0, 0},
+        {"a stand-up where the person sits on", {urgent(1, "SitsThenStands", "URGENT", 2.3, 4.5)}, 1, 1, 0, 0, 0},
+        {"lying on the floor", {urgent(1, "Lying", "VERYURGENT", 14.0, 17.9)}, 0, 0, 1, 0, 0},
+        {"lying while seated, and a ghost's lying",
+         {urgent(1, "Lying", "VERYURGENT", 3.0, 4.5), urgent(2, "Lying", "SUPERURGENT", 14.0, 17.9, 9)},
+         0, 0, 2, 2, 0},
+        {"levels below urgent, and other names",
+         {urgent(1, "Lying", "NOTURGENT", 3.0, 4.5), urgent(2, "Sitting", "URGENT", 3.0, 4.5)}, 0, 0, 0, 0, 1},
+    };
+    const std::map<int, int> follows = {{1, 1}};
+    for (const auto& c : cases) {
+        const UrgentEventCheck check(scene, c.events, &follows);
+        EXPECT_EQ(check.urgent, c.urgent) << c.what;
+        EXPECT_EQ(check.falseUrgent, c.falseUrgent) << c.what;
+        EXPECT_EQ(check.veryUrgent, c.veryUrgent) << c.what;
+        EXPECT_EQ(check.falseVeryUrgent, c.falseVeryUrgent) << c.what;
+        EXPECT_EQ(check.unjudged, c.unjudged) << c.what;
+    }
+    // Without actors' people every actor is the scene's first person, and
+    // the false ones are named.
+    const UrgentEventCheck unmatched(scene, {urgent(1, "Lying", "VERYURGENT", 3.0, 4.5, 9)});
+    EXPECT_EQ(unmatched.falseVeryUrgent, 1);
+    EXPECT_EQ(unmatched.describeFalse(), "Lying (VERYURGENT) actor 9 3.00 to 4.50 s\n");
+}
