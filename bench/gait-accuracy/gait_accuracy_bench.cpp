@@ -264,7 +264,7 @@ void runChainCase(benchmark::State& state, const char* name, const QByteArray& j
         }
     }
     WalkingRunTable table;
-    if (!table.read(WalkingRunTable::latest(run + QStringLiteral("/config/DescriptionBasedEventRecognition")))) {
+    if (!table.read(WalkingRunTable::latest(run))) {
         state.SkipWithError("no walking table");
         return;
     }
@@ -318,11 +318,10 @@ void BM_WalkingTestClinic(benchmark::State& state)
 
 // The scene's exact feet and centroid over the true attempts through the
 // measures alone.
-void BM_WalkingTestStandIn(benchmark::State& state)
+void runStandIn(benchmark::State& state, const QByteArray& json, const std::string& label)
 {
-    const Pace& pace = kPaces[state.range(0)];
     SceneDescription scene;
-    if (!parse(sceneAtPace(kCameras[0], pace), scene)) {
+    if (json.isEmpty() || !parse(json, scene)) {
         state.SkipWithError("no scene");
         return;
     }
@@ -391,9 +390,23 @@ void BM_WalkingTestStandIn(benchmark::State& state)
         e->setKIVEnd(end);
         events.push_back(e);
     }
-    char label[96];
-    std::snprintf(label, sizeof label, "stand-in: exact feet, true attempts, %.1f m/s", pace.speed);
-    report(state, label, true, WalkingComparison(scene, table, events));
+    report(state, "stand-in: exact feet, true attempts, " + label, true, WalkingComparison(scene, table, events));
+}
+
+void BM_WalkingTestStandIn(benchmark::State& state)
+{
+    const Pace& pace = kPaces[state.range(0)];
+    char label[32];
+    std::snprintf(label, sizeof label, "%.1f m/s", pace.speed);
+    runStandIn(state, sceneAtPace(kCameras[0], pace), label);
+}
+
+// The clinic's cases on the scene's exact feet: what is left of their
+// errors without the detection.
+void BM_WalkingTestClinicStandIn(benchmark::State& state)
+{
+    const ClinicCase& c = kClinicCases[state.range(0)];
+    runStandIn(state, sceneText(c.scene), c.label);
 }
 
 BENCHMARK(BM_WalkingTestChain)
@@ -407,6 +420,9 @@ BENCHMARK(BM_WalkingTestClinic)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_WalkingTestStandIn)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkingTestClinicStandIn)
+    ->DenseRange(0, int(sizeof kClinicCases / sizeof kClinicCases[0]) - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 void printTable()
 {

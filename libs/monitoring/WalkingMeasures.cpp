@@ -33,7 +33,12 @@ constexpr float kStepPersistence = 100.0f;
 constexpr float kWholeStepShare = 0.9f;
 // Two steps of one walk lie at least this share of the walk's usual time
 // between steps apart; of maxima closer than that, the widest is the step.
-constexpr double kStepSeparationShare = 0.6;
+constexpr double kStepSeparationShare = 0.7;
+// A step whose feet were seen less far apart than this share of the walk's
+// median step counts, but its length is unknown: the feet were not seen
+// apart (merged with each other or with somebody else's for the frames of
+// its widest), so it takes no part in the step and stride lengths.
+constexpr float kSeenStepShare = 0.7f;
 // Feet farther apart than this (mm) are taken as a detection fault.
 constexpr float kFeetDistanceLimit = 1000.0f;
 
@@ -276,6 +281,22 @@ std::vector<int> stepsOfTask(const std::vector<float>& series, const std::vector
     return steps;
 }
 
+// The steps whose length was seen: those of at least a share of the median
+// step.
+std::vector<float> stepsSeenApart(const std::vector<float>& steps)
+{
+    if (steps.empty())
+        return steps;
+    std::vector<float> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    const float least = kSeenStepShare * sorted[sorted.size() / 2];
+    std::vector<float> seen;
+    for (float v : steps)
+        if (v >= least)
+            seen.push_back(v);
+    return seen;
+}
+
 struct FeetLabels
 {
     const char* distance;
@@ -367,9 +388,10 @@ std::vector<Cell> measureFeetTask(const std::vector<FeetElement>& A, const std::
     for (int i : stepsOfTask(series, times, attemptOf, firsts, lasts))
         steps.push_back(series[static_cast<std::size_t>(i)]);
     const int stepsCount = static_cast<int>(steps.size());
-    const Spread step = spreadOf(steps);
+    const std::vector<float> seen = stepsSeenApart(steps);
+    const Spread step = spreadOf(seen);
     const float cadence = static_cast<float>(std::round((stepsCount * 60) / detected));
-    const std::vector<float> strides = vectorOfStrides(steps);
+    const std::vector<float> strides = vectorOfStrides(seen);
     const int stridesCount = static_cast<int>(strides.size());
     const Spread stride = spreadOf(strides);
     const double speed = distance / detected;

@@ -291,6 +291,31 @@ TEST_F(WalkingMeasures, ShortFalseMaximaBetweenStepsAreNoSteps)
     }
 }
 
+// A step whose feet the detection did not see apart at its widest (the legs
+// merged for those frames) is counted, but its length is not the walk's:
+// the step and stride lengths leave it out.
+TEST_F(WalkingMeasures, AStepNotSeenApartCountsWithoutItsLength)
+{
+    TestWalk first;
+    first.beginMs = walkingMs(10, 0, 0);
+    TestWalk second = first;
+    second.beginMs = walkingMs(10, 0, 5);
+    ConsoleOutput::of([&] {
+        openWalkingTables(config + "DescriptionBasedEventRecognition/", "2014-3-12_10-0-0", total);
+        first.record();
+        second.record();
+        // The second step of the first attempt seen at half its width.
+        auto& feet = mapWalkInfoFD[first.actor];
+        for (auto it = feet.lower_bound(first.beginMs + 600); it != feet.upper_bound(first.beginMs + 1200); ++it)
+            it->second.x2 = it->second.x1 + 0.5 * (it->second.x2 - it->second.x1);
+        mapWalkInfoE[first.actor][first.beginMs] = first.event(kFirstAttemptEvent);
+        mapWalkInfoE[second.actor][second.beginMs] = second.event(kSecondAttemptEvent);
+        walkAnalysis(MonitoringSettings());
+    });
+    EXPECT_EQ(globalNumberOfStepsST, 8);
+    EXPECT_NEAR(globalAvgStrideST, 1.2, 0.01);
+}
+
 // A detection split at the walkway's end: the patient turns there under
 // identifier 1 and walks back under identifier 2, which the walk-end zone
 // never saw, so the way back is filed without a length. It is the patient
