@@ -32,12 +32,14 @@ constexpr float kStepPersistence = 100.0f;
 // step: this share of the task's median step.
 constexpr float kWholeStepShare = 0.9f;
 // Two steps of one walk lie at least this share of the walk's usual time
-// between steps apart; of maxima closer than that, the widest is the step.
+// between steps apart; of maxima closer than that, the one nearest the
+// walk's usual step is the step.
 constexpr double kStepSeparationShare = 0.7;
 // A step whose feet were seen less far apart than this share of the walk's
-// median step counts, but its length is unknown: the feet were not seen
-// apart (merged with each other or with somebody else's for the frames of
-// its widest), so it takes no part in the step and stride lengths.
+// median step, or farther than its inverse, counts, but its length is
+// unknown: the feet were not seen as they were (merged with each other or
+// with somebody else's, or a foot taken from a wrong place, for the frames
+// of its widest), so it takes no part in the step and stride lengths.
 constexpr float kSeenStepShare = 0.7f;
 // Feet farther apart than this (mm) are taken as a detection fault.
 constexpr float kFeetDistanceLimit = 1000.0f;
@@ -223,8 +225,9 @@ double attemptMove(const std::vector<FeetElement>& attempt, const CentroidRecord
 // maxima of persistence 100 or more that lie after their attempt's first
 // value. Of maxima of one attempt closer in time than a share of the walk's
 // usual time between steps (the median between consecutive maxima, the
-// walk's own cadence), only the widest counts: a short false maximum of the
-// feet (a foot mistaken for a frame or two) lies well inside a step. The
+// walk's own cadence), only the one nearest the walk's usual step (the
+// median maximum) counts: a false maximum of the feet (a foot mistaken for
+// a frame or two, far too close or too wide) lies well inside a step. The
 // maximum at an attempt's last value counts when the feet are there as far
 // apart as at a whole step (a share of the median step).
 std::vector<int> stepsOfTask(const std::vector<float>& series, const std::vector<long long>& times,
@@ -249,10 +252,17 @@ std::vector<int> stepsOfTask(const std::vector<float>& series, const std::vector
         std::nth_element(intervals.begin(), intervals.begin() + static_cast<long>(intervals.size() / 2),
                          intervals.end());
         const double least = kStepSeparationShare * static_cast<double>(intervals[intervals.size() / 2]);
-        std::vector<int> widestFirst = candidates;
-        std::stable_sort(widestFirst.begin(), widestFirst.end(),
-                         [&](int a, int b) { return at(series, a) > at(series, b); });
-        for (int i : widestFirst)
+        // The walk's usual step: the median maximum.
+        std::vector<float> values;
+        for (int i : candidates)
+            values.push_back(at(series, i));
+        std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+        const float usual = values[values.size() / 2];
+        std::vector<int> likeliestFirst = candidates;
+        std::stable_sort(likeliestFirst.begin(), likeliestFirst.end(), [&](int a, int b) {
+            return std::fabs(at(series, a) - usual) < std::fabs(at(series, b) - usual);
+        });
+        for (int i : likeliestFirst)
         {
             bool apart = true;
             for (int j : kept)
@@ -281,8 +291,8 @@ std::vector<int> stepsOfTask(const std::vector<float>& series, const std::vector
     return steps;
 }
 
-// The steps whose length was seen: those of at least a share of the median
-// step.
+// The steps whose length was seen: those within a share of the median step
+// and its inverse.
 std::vector<float> stepsSeenApart(const std::vector<float>& steps)
 {
     if (steps.empty())
@@ -290,9 +300,10 @@ std::vector<float> stepsSeenApart(const std::vector<float>& steps)
     std::vector<float> sorted = steps;
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
     const float least = kSeenStepShare * sorted[sorted.size() / 2];
+    const float most = sorted[sorted.size() / 2] / kSeenStepShare;
     std::vector<float> seen;
     for (float v : steps)
-        if (v >= least)
+        if (v >= least && v <= most)
             seen.push_back(v);
     return seen;
 }

@@ -75,9 +75,14 @@ std::vector<WalkingTask> walkingTasks(const std::vector<FiledAttempt>& attempts,
 // the records of the tracked people); steps, cadence and strides come from
 // the feet, a step counting when the widest distance between the feet lies
 // after an attempt's first record, up to its last one (there only when the
-// feet are as far apart as at a whole step). Returns the last
-// cell's text, which is also printed after "Walking test: " when there is
-// one.
+// feet are as far apart as at a whole step), and lies at least 0.7 of the
+// walk's median time between steps from any maximum of the same attempt
+// nearer the walk's median step (a false maximum, a foot mistaken for a
+// frame or two, is no step). A step whose widest is under 0.7 of the median
+// step, or over its inverse, counts, but the step and stride lengths leave
+// it out: its feet were not seen as they were.
+// Returns the last cell's text, which is also printed after
+// "Walking test: " when there is one.
 //
 // A way back the tracker filed under a new identifier without a length (the
 // patient was not seen under it in the zone it leaves) takes its begin from

@@ -245,11 +245,12 @@ TEST_F(WalkingMeasures, StepsAreRightToOneAWhateverThePhaseAtTheBorders)
 }
 
 // Another person in view makes the feet detection take a wrong foot for a
-// frame or two: the feet distance jumps up while the feet pass each other,
-// a short maximum that lies well inside a step of the walk. Only maxima as
-// far apart as the walk's own steps are steps, so the count and the strides
+// frame or two: the feet distance jumps while the feet pass each other or
+// just after a step, a maximum that lies well inside a step of the walk.
+// Only maxima as far apart as the walk's own steps are steps, the one most
+// like the walk's steps where two compete, so the count and the strides
 // stay those of the walk, wherever the false maxima fall and whatever their
-// height.
+// height, narrower or wider than a step.
 TEST_F(WalkingMeasures, ShortFalseMaximaBetweenStepsAreNoSteps)
 {
     struct Case
@@ -259,7 +260,7 @@ TEST_F(WalkingMeasures, ShortFalseMaximaBetweenStepsAreNoSteps)
         float distance; // mm
     };
     const Case cases[] = {
-        {1.0, 1, 312.f}, {1.0, 2, 516.f}, {2.05, 1, 450.f}, {2.9, 2, 400.f}, {1.2, 1, 580.f},
+        {1.0, 1, 312.f}, {1.0, 2, 516.f}, {2.05, 1, 450.f}, {2.9, 2, 400.f}, {1.2, 1, 580.f}, {0.75, 1, 950.f},
     };
     for (const Case& c : cases)
     {
