@@ -14,9 +14,10 @@
 // measures. The run's table and its event log are then compared with the
 // truth of the scene over the same attempts (WalkingTruth: from the last frame
 // in the zone left to the first frame in the zone reached). The clinic cases
-// change the side camera's walk at 0.8 m/s one way each: patients of 1.40,
-// 1.50 and 1.95 m, walks at 0.45 and 1.4 m/s, an oblique camera, a second
-// person standing near the walkway.
+// (scenes of their own, testdata/scenes/walking-test-*.json) change the side
+// camera's walk at 0.8 m/s one way each: patients of 1.40, 1.50 and 1.95 m,
+// walks at 0.45 and 1.4 m/s, an oblique camera, a second person standing
+// near the walkway.
 //
 // Counters, per task (ST, DT): errors in percent of the truth of the feet
 // distance and speed, the centroid distance and speed, the duration while
@@ -190,10 +191,8 @@ struct Row
 {
     std::string label;
     bool standIn = false;
-    int recognised = 0, attempts = 0;
-    double worstSpanMs = 0;
-    std::vector<WalkingComparison::Task> tasks;
     std::string described; // every attempt and measure with its truth
+    std::string summary;   // a line per task, the errors
 };
 std::map<std::string, Row> g_rows; // by label: a case may run more than once
 
@@ -202,17 +201,10 @@ void report(benchmark::State& state, const std::string& label, bool standIn, con
     Row row;
     row.label = label;
     row.standIn = standIn;
-    row.tasks = comparison.tasks;
     row.described = comparison.describe();
-    row.attempts = int(comparison.attempts.size());
-    for (const WalkingComparison::Attempt& a : comparison.attempts) {
-        if (!a.recognised)
-            continue;
-        ++row.recognised;
-        row.worstSpanMs = std::max({row.worstSpanMs, 1000 * std::fabs(a.beginError), 1000 * std::fabs(a.endError)});
-    }
-    state.counters["attempts"] = row.recognised;
-    state.counters["span_ms"] = row.worstSpanMs;
+    row.summary = comparison.summary(label);
+    state.counters["attempts"] = comparison.recognised();
+    state.counters["span_ms"] = comparison.worstSpanMs();
     const struct
     {
         const char* measure;
@@ -272,7 +264,7 @@ void runChainCase(benchmark::State& state, const char* name, const QByteArray& j
         }
     }
     WalkingRunTable table;
-    if (!table.read(WalkingRunTable::latest(run + QStringLiteral("/config/DescriptionBasedEventRecognition")))) {
+    if (!table.read(WalkingRunTable::latest(run))) {
         state.SkipWithError("no walking table");
         return;
     }
@@ -293,85 +285,43 @@ void BM_WalkingTestChain(benchmark::State& state)
 }
 
 // The cases a clinic meets beside the usual walk, each a change of the side
-// camera's walking test at 0.8 m/s: a short, a small and a tall patient, a
-// slow and a brisk walk, a camera that sees the walkway obliquely, a second
-// person standing near the walkway.
+// camera's walking test at 0.8 m/s (testdata/scenes/walking-test-*.json, the
+// demo's walking rows too): a short, a small and a tall patient, a slow and
+// a brisk walk, a camera that sees the walkway obliquely, a second person
+// standing near the walkway.
 struct ClinicCase
 {
-    const char* name;
+    const char* scene; // in testdata/scenes
     const char* label;
-    double height; // m; 0 keeps the scene's 1.70 m
-    Pace pace;
-    bool oblique;
-    bool bystander;
 };
 const ClinicCase kClinicCases[] = {
-    {"patient-1.40", "patient 1.40 m, 0.8 m/s", 1.40, {0.8, 0.50}, false, false},
-    {"patient-1.50", "patient 1.50 m, 0.8 m/s", 1.50, {0.8, 0.52}, false, false},
-    {"patient-1.95", "patient 1.95 m, 0.8 m/s", 1.95, {0.8, 0.62}, false, false},
-    {"slow-0.45", "slow walk, 0.45 m/s", 0, {0.45, 0.40}, false, false},
-    {"brisk-1.4", "brisk walk, 1.4 m/s", 0, {1.4, 0.75}, false, false},
-    {"oblique", "oblique camera, 0.8 m/s", 0, {0.8, 0.55}, true, false},
-    {"bystander", "second person near the walkway, 0.8 m/s", 0, {0.8, 0.55}, false, true},
+    {"walking-test-patient-1.40", "patient 1.40 m, 0.8 m/s"},
+    {"walking-test-patient-1.50", "patient 1.50 m, 0.8 m/s"},
+    {"walking-test-patient-1.95", "patient 1.95 m, 0.8 m/s"},
+    {"walking-test-slow-0.45", "slow walk, 0.45 m/s"},
+    {"walking-test-brisk-1.4", "brisk walk, 1.4 m/s"},
+    {"walking-test-oblique", "oblique camera, 0.8 m/s"},
+    {"walking-test-bystander", "second person near the walkway, 0.8 m/s"},
 };
 
-QByteArray clinicScene(const ClinicCase& c)
+QByteArray sceneText(const char* name)
 {
-    QJsonObject scene = QJsonDocument::fromJson(sceneAtPace(kCameras[0], c.pace)).object();
-    QJsonArray people = scene[QStringLiteral("people")].toArray();
-    if (c.height > 0) {
-        QJsonObject patient = people.at(0).toObject();
-        patient[QStringLiteral("height")] = c.height;
-        people[0] = patient;
-    }
-    if (c.bystander) {
-        // A nurse comes in from the far end before the test and stands
-        // half a metre beyond the walkway's far edge, in the camera's view
-        // behind the patient, until the end.
-        QJsonObject nurse;
-        nurse[QStringLiteral("id")] = 2;
-        nurse[QStringLiteral("height")] = 1.65;
-        nurse[QStringLiteral("enter")] = 0.0;
-        nurse[QStringLiteral("start")] = QJsonArray{6.5, 1.0};
-        nurse[QStringLiteral("heading")] = 180;
-        QJsonObject walk;
-        walk[QStringLiteral("do")] = QStringLiteral("walk");
-        walk[QStringLiteral("to")] = QJsonArray{QJsonArray{3.5, 1.0}};
-        walk[QStringLiteral("speed")] = 1.0;
-        walk[QStringLiteral("step")] = 0.6;
-        QJsonObject stay;
-        stay[QStringLiteral("do")] = QStringLiteral("wait");
-        stay[QStringLiteral("duration")] = scene[QStringLiteral("duration")].toDouble();
-        nurse[QStringLiteral("actions")] = QJsonArray{walk, stay};
-        people.append(nurse);
-    }
-    scene[QStringLiteral("people")] = people;
-    if (c.oblique) {
-        // From the corner beside the walk's start: the walkway runs at about
-        // 25 degrees from the camera's axis instead of across it.
-        QJsonArray cameras = scene[QStringLiteral("cameras")].toArray();
-        QJsonObject camera = cameras.at(0).toObject();
-        camera[QStringLiteral("position")] = QJsonArray{0.3, 3.4, 2.3};
-        camera[QStringLiteral("lookAt")] = QJsonArray{3.5, 2.0, 0.5};
-        cameras[0] = camera;
-        scene[QStringLiteral("cameras")] = cameras;
-    }
-    return QJsonDocument(scene).toJson();
+    QFile file(QStringLiteral(VYR_SOURCE_DIR "/testdata/scenes/%1.json").arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void BM_WalkingTestClinic(benchmark::State& state)
 {
     const ClinicCase& c = kClinicCases[state.range(0)];
-    runChainCase(state, c.name, clinicScene(c), c.label);
+    runChainCase(state, c.scene, sceneText(c.scene), c.label);
 }
 
 // The scene's exact feet and centroid over the true attempts through the
 // measures alone.
-void BM_WalkingTestStandIn(benchmark::State& state)
+void runStandIn(benchmark::State& state, const QByteArray& json, const std::string& label)
 {
-    const Pace& pace = kPaces[state.range(0)];
     SceneDescription scene;
-    if (!parse(sceneAtPace(kCameras[0], pace), scene)) {
+    if (json.isEmpty() || !parse(json, scene)) {
         state.SkipWithError("no scene");
         return;
     }
@@ -440,9 +390,23 @@ void BM_WalkingTestStandIn(benchmark::State& state)
         e->setKIVEnd(end);
         events.push_back(e);
     }
-    char label[96];
-    std::snprintf(label, sizeof label, "stand-in: exact feet, true attempts, %.1f m/s", pace.speed);
-    report(state, label, true, WalkingComparison(scene, table, events));
+    report(state, "stand-in: exact feet, true attempts, " + label, true, WalkingComparison(scene, table, events));
+}
+
+void BM_WalkingTestStandIn(benchmark::State& state)
+{
+    const Pace& pace = kPaces[state.range(0)];
+    char label[32];
+    std::snprintf(label, sizeof label, "%.1f m/s", pace.speed);
+    runStandIn(state, sceneAtPace(kCameras[0], pace), label);
+}
+
+// The clinic's cases on the scene's exact feet: what is left of their
+// errors without the detection.
+void BM_WalkingTestClinicStandIn(benchmark::State& state)
+{
+    const ClinicCase& c = kClinicCases[state.range(0)];
+    runStandIn(state, sceneText(c.scene), c.label);
 }
 
 BENCHMARK(BM_WalkingTestChain)
@@ -456,6 +420,9 @@ BENCHMARK(BM_WalkingTestClinic)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_WalkingTestStandIn)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkingTestClinicStandIn)
+    ->DenseRange(0, int(sizeof kClinicCases / sizeof kClinicCases[0]) - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 void printTable()
 {
@@ -469,29 +436,11 @@ void printTable()
         for (const auto& entry : g_rows)
             if (entry.second.standIn == standIn)
                 std::printf("%s:\n%s\n", entry.first.c_str(), entry.second.described.c_str());
-    std::printf("In short, the errors:\n");
-    std::printf("%-46s %-4s %-8s %7s %7s %7s %7s %7s %7s %7s %7s\n", "case", "task", "attempts", "span ms",
-                "dist", "distC", "dur", "speed", "speedC", "stride", "steps");
-    const char* measures[] = {WalkingComparison::kDistanceFeet,  WalkingComparison::kDistanceCentroid,
-                              WalkingComparison::kDuration,      WalkingComparison::kSpeedFeet,
-                              WalkingComparison::kSpeedCentroid, WalkingComparison::kStride};
+    std::printf("In short, the errors:\n%s", WalkingComparison::summaryHeader().c_str());
     for (bool standIn : {false, true})
-        for (const auto& entry : g_rows) {
-            const Row& r = entry.second;
-            if (r.standIn != standIn)
-                continue;
-            for (std::size_t k = 0; k < r.tasks.size(); ++k) {
-                char attempts[16];
-                std::snprintf(attempts, sizeof attempts, "%d/%d", r.recognised, r.attempts);
-                std::printf("%-46s %-4s %-8s %7.0f", r.label.c_str(), k ? "DT" : "ST", attempts, r.worstSpanMs);
-                for (const char* m : measures) {
-                    const WalkingComparison::Measure* value = r.tasks[k].find(m);
-                    std::printf(" %+7.1f", value ? value->error() : std::nan(""));
-                }
-                const WalkingComparison::Measure* steps = r.tasks[k].find(WalkingComparison::kSteps);
-                std::printf("   %3.0f/%-3.0f\n", steps->measured, steps->truth);
-            }
-        }
+        for (const auto& entry : g_rows)
+            if (entry.second.standIn == standIn)
+                std::printf("%s", entry.second.summary.c_str());
 }
 
 } // namespace

@@ -260,16 +260,24 @@ std::vector<std::string> eventsToBeSent(const MonitoringSettings& settings, std:
                               : Values{realText(globalSpeedDT), realText(globalDistanceDT),
                                        std::to_string(globalNumberOfStepsDT), realText(globalAvgStrideDT)};
 
-    if (fixed || walks.size() == 2) {
+    if (fixed) {
         appendGroup(settings, result, walks.size() > 0 ? walks[0] : std::string(), "SINGLE_TASK", single);
         appendGroup(settings, result, walks.size() > 1 ? walks[1] : std::string(), "DUAL_TASK", dual);
         for (const std::string& line : result)
             std::cout << line << std::endl;
-    } else if (walks.size() == 1) {
-        appendGroup(settings, result, walks[0], "SINGLE_TASK", single);
+    } else if (walks.size() == 1 || walks.size() == 2) {
+        // An empty text: a task found but not measured.
+        const bool measured[2] = {!walks[0].empty(), walks.size() == 2 && !walks[1].empty()};
+        if (measured[0])
+            appendGroup(settings, result, walks[0], "SINGLE_TASK", single);
+        if (measured[1])
+            appendGroup(settings, result, walks[1], "DUAL_TASK", dual);
         for (const std::string& line : result)
             std::cout << line << std::endl;
-        std::cout << "\nDUAL_TASK can not be detected." << std::endl;
+        if (!measured[0])
+            std::cout << "\nSINGLE_TASK can not be detected." << std::endl;
+        if (!measured[1])
+            std::cout << "\nDUAL_TASK can not be detected." << std::endl;
     } else {
         std::cout << "\nSINGLE_TASK can not be detected." << std::endl;
         std::cout << "\nDUAL_TASK can not be detected." << std::endl;

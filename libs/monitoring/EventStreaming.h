@@ -74,7 +74,8 @@ bool waitForEventStreaming(std::chrono::milliseconds limit);
 void clearEventStreaming();
 
 // The walking-test result lines of the completed-walk texts (single-task
-// walk first, dual-task walk second), five lines per walk.
+// walk first, dual-task walk second), five lines per walk; an empty text
+// (a walk found but not measured) gives none and is said not detected.
 std::vector<std::string> eventsToBeSent(const MonitoringSettings& settings, std::vector<std::string> walks);
 
 // Hands the result lines over as one message, when there are lines and

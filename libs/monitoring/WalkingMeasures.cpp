@@ -2,6 +2,9 @@
 
 #include "monitoring/Persistence1D.h"
 #include "monitoring/EventStreaming.h"
+#include "monitoring/StampText.h"
+
+#include <CSynchronizer.h>
 
 #include <QDateTime>
 
@@ -28,6 +31,16 @@ constexpr float kStepPersistence = 100.0f;
 // At an attempt's last record, the feet distance that counts as a whole
 // step: this share of the task's median step.
 constexpr float kWholeStepShare = 0.9f;
+// Two steps of one walk lie at least this share of the walk's usual time
+// between steps apart; of maxima closer than that, the one nearest the
+// walk's usual step is the step.
+constexpr double kStepSeparationShare = 0.7;
+// A step whose feet were seen less far apart than this share of the walk's
+// median step, or farther than its inverse, counts, but its length is
+// unknown: the feet were not seen as they were (merged with each other or
+// with somebody else's, or a foot taken from a wrong place, for the frames
+// of its widest), so it takes no part in the step and stride lengths.
+constexpr float kSeenStepShare = 0.7f;
 // Feet farther apart than this (mm) are taken as a detection fault.
 constexpr float kFeetDistanceLimit = 1000.0f;
 
@@ -149,9 +162,11 @@ Spread spreadOf(const std::vector<float>& v)
     return s;
 }
 
-// Appends the feet distances of an attempt to the series, leaving out those
-// that are not numbers or not below the limit.
-void appendFeetDistances(const std::vector<FeetElement>& attempt, std::vector<float>& series, const char* noiseLabel)
+// Appends the feet distances of an attempt to the series and their frame
+// times to `times`, leaving out those that are not numbers or not below the
+// limit.
+void appendFeetDistances(const std::vector<FeetElement>& attempt, std::vector<float>& series,
+                         std::vector<long long>& times, const char* noiseLabel)
 {
     std::cout << std::endl;
     for (const FeetElement& e : attempt)
@@ -159,7 +174,10 @@ void appendFeetDistances(const std::vector<FeetElement>& attempt, std::vector<fl
         const WalkingInfoFeetDetection& r = e.second.second;
         const float f = distanceBetweenFeet(r.x1, r.y1, r.z1, r.x2, r.y2, r.z2);
         if (!std::isnan(f) && f < kFeetDistanceLimit)
+        {
             series.push_back(f);
+            times.push_back(e.second.first);
+        }
         else
             std::cout << "\nNOISE" << std::endl << noiseLabel << f << std::endl;
     }
@@ -187,19 +205,107 @@ double positionMove(const WalkingInfoCentroid& p, const WalkingInfoCentroid& q)
 // the other, so the farther-moving foot overstates the walk by up to a step.
 // The person's tracked position moves with the body, so the walk is taken
 // from it, between the first and the last frame of the attempt that have
-// one; without any, from the feet.
+// one (each of the actor whose record it is: an attempt may pass from a
+// former identifier to a new one); without any, from the feet.
 double attemptMove(const std::vector<FeetElement>& attempt, const CentroidRecords& positions)
 {
-    const auto person = positions.find(actorOf(attempt));
-    if (person != positions.end())
+    const auto from = positions.find(attempt.front().second.second.identifier);
+    const auto to = positions.find(attempt.back().second.second.identifier);
+    if (from != positions.end() && to != positions.end())
     {
-        const std::map<long long, WalkingInfoCentroid>& track = person->second;
-        const auto first = track.lower_bound(attempt.front().second.first);
-        auto last = track.upper_bound(attempt.back().second.first);
-        if (first != track.end() && last != track.begin() && (--last)->first >= first->first)
+        const auto first = from->second.lower_bound(attempt.front().second.first);
+        auto last = to->second.upper_bound(attempt.back().second.first);
+        if (first != from->second.end() && last != to->second.begin() && (--last)->first >= first->first)
             return positionMove(first->second, last->second);
     }
     return feetMove(attempt);
+}
+
+// The steps of a task's feet-distance series (indices, ascending): its
+// maxima of persistence 100 or more that lie after their attempt's first
+// value. Of maxima of one attempt closer in time than a share of the walk's
+// usual time between steps (the median between consecutive maxima, the
+// walk's own cadence), only the one nearest the walk's usual step (the
+// median maximum) counts: a false maximum of the feet (a foot mistaken for
+// a frame or two, far too close or too wide) lies well inside a step. The
+// maximum at an attempt's last value counts when the feet are there as far
+// apart as at a whole step (a share of the median step).
+std::vector<int> stepsOfTask(const std::vector<float>& series, const std::vector<long long>& times,
+                             const std::vector<int>& attemptOf, const std::set<int>& firsts,
+                             const std::set<int>& lasts)
+{
+    std::vector<int> candidates;
+    for (int i : stepIndices(series))
+        if (!firsts.count(i))
+            candidates.push_back(i);
+    const auto at = [](const auto& v, int i) { return v[static_cast<std::size_t>(i)]; };
+
+    std::vector<long long> intervals;
+    for (std::size_t k = 1; k < candidates.size(); ++k)
+        if (at(attemptOf, candidates[k]) == at(attemptOf, candidates[k - 1]))
+            intervals.push_back(at(times, candidates[k]) - at(times, candidates[k - 1]));
+    std::vector<int> kept;
+    if (intervals.empty())
+        kept = candidates;
+    else
+    {
+        std::nth_element(intervals.begin(), intervals.begin() + static_cast<long>(intervals.size() / 2),
+                         intervals.end());
+        const double least = kStepSeparationShare * static_cast<double>(intervals[intervals.size() / 2]);
+        // The walk's usual step: the median maximum.
+        std::vector<float> values;
+        for (int i : candidates)
+            values.push_back(at(series, i));
+        std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+        const float usual = values[values.size() / 2];
+        std::vector<int> likeliestFirst = candidates;
+        std::stable_sort(likeliestFirst.begin(), likeliestFirst.end(), [&](int a, int b) {
+            return std::fabs(at(series, a) - usual) < std::fabs(at(series, b) - usual);
+        });
+        for (int i : likeliestFirst)
+        {
+            bool apart = true;
+            for (int j : kept)
+                apart = apart && (at(attemptOf, i) != at(attemptOf, j) ||
+                                  static_cast<double>(std::llabs(at(times, i) - at(times, j))) >= least);
+            if (apart)
+                kept.push_back(i);
+        }
+        std::sort(kept.begin(), kept.end());
+    }
+
+    std::vector<float> inner;
+    for (int i : kept)
+        if (!lasts.count(i))
+            inner.push_back(at(series, i));
+    float whole = 0.0f; // the least distance of a whole step
+    if (!inner.empty())
+    {
+        std::nth_element(inner.begin(), inner.begin() + static_cast<long>(inner.size() / 2), inner.end());
+        whole = kWholeStepShare * inner[inner.size() / 2];
+    }
+    std::vector<int> steps;
+    for (int i : kept)
+        if (!lasts.count(i) || at(series, i) >= whole)
+            steps.push_back(i);
+    return steps;
+}
+
+// The steps whose length was seen: those within a share of the median step
+// and its inverse.
+std::vector<float> stepsSeenApart(const std::vector<float>& steps)
+{
+    if (steps.empty())
+        return steps;
+    std::vector<float> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    const float least = kSeenStepShare * sorted[sorted.size() / 2];
+    const float most = sorted[sorted.size() / 2] / kSeenStepShare;
+    std::vector<float> seen;
+    for (float v : steps)
+        if (v >= least && v <= most)
+            seen.push_back(v);
+    return seen;
 }
 
 struct FeetLabels
@@ -259,17 +365,23 @@ std::vector<Cell> measureFeetTask(const std::vector<FeetElement>& A, const std::
     // The feet distances of both attempts, each closed by a 0 so that one
     // attempt's border is never compared with the other's.
     std::vector<float> series{0.0f};
+    std::vector<long long> times{0};
+    std::vector<int> attemptOf{-1};
     std::set<int> firsts, lasts; // each attempt's first and last value in the series
     for (const auto* attempt : {&A, &B})
     {
         const int before = static_cast<int>(series.size());
-        appendFeetDistances(*attempt, series, attempt == &A ? "\ndistBetweenFeetFA: " : "\ndistBetweenFeetSA: ");
+        appendFeetDistances(*attempt, series, times,
+                            attempt == &A ? "\ndistBetweenFeetFA: " : "\ndistBetweenFeetSA: ");
         if (static_cast<int>(series.size()) > before)
         {
             firsts.insert(before);
             lasts.insert(static_cast<int>(series.size()) - 1);
         }
+        attemptOf.resize(series.size(), attempt == &A ? 0 : 1);
         series.push_back(0.0f);
+        times.push_back(0);
+        attemptOf.push_back(-1);
     }
 
     // An attempt begins and ends where the person crosses a zone's border,
@@ -283,29 +395,14 @@ std::vector<Cell> measureFeetTask(const std::vector<FeetElement>& A, const std::
     // by the attempt and its length unknown. So each border can miss or add
     // at most a step in opposite directions, and a count is right to one
     // step per attempt whatever the phase at the borders.
-    const std::vector<int> maxima = stepIndices(series);
-    std::vector<float> inner;
-    for (int i : maxima)
-        if (!firsts.count(i) && !lasts.count(i))
-            inner.push_back(series[static_cast<std::size_t>(i)]);
-    float whole = 0.0f; // the least distance of a whole step
-    if (!inner.empty())
-    {
-        std::nth_element(inner.begin(), inner.begin() + static_cast<long>(inner.size() / 2), inner.end());
-        whole = kWholeStepShare * inner[inner.size() / 2];
-    }
     std::vector<float> steps;
-    for (int i : maxima)
-    {
-        const float value = series[static_cast<std::size_t>(i)];
-        if (firsts.count(i) || (lasts.count(i) && value < whole))
-            continue;
-        steps.push_back(value);
-    }
+    for (int i : stepsOfTask(series, times, attemptOf, firsts, lasts))
+        steps.push_back(series[static_cast<std::size_t>(i)]);
     const int stepsCount = static_cast<int>(steps.size());
-    const Spread step = spreadOf(steps);
+    const std::vector<float> seen = stepsSeenApart(steps);
+    const Spread step = spreadOf(seen);
     const float cadence = static_cast<float>(std::round((stepsCount * 60) / detected));
-    const std::vector<float> strides = vectorOfStrides(steps);
+    const std::vector<float> strides = vectorOfStrides(seen);
     const int stridesCount = static_cast<int>(strides.size());
     const Spread stride = spreadOf(strides);
     const double speed = distance / detected;
@@ -454,13 +551,101 @@ std::vector<WalkingTask> walkingTasks(const std::vector<FiledAttempt>& attempts,
     return tasks;
 }
 
-std::string measureWalkingTasks(const EventRecords& events, const FeetRecords& feet, const CentroidRecords& positions)
+namespace
 {
-    const std::vector<FiledAttempt> attempts = filedAttempts(events);
-    const FeetSequences feetAttempts = walkingInfoFeetDetection(feet, events);
-    const CentroidSequences centroidAttempts = walkingInfoCentroid(positions, events);
+
+double along(const WalkingInfoCentroid& p, double dx, double dy, double dz)
+{
+    return p.x * dx + p.y * dy + p.z * dz;
+}
+
+// A way back without length that follows a first attempt: the person was
+// not seen in the zone it leaves under the way back's identifier, since the
+// tracker gave them a new one there (a detection split at the walkway's
+// end). The patient in the walkway is the one being measured: their track
+// after the first attempt's end is the first attempt's actor up to the way
+// back actor's first record, then that actor. The way back begins at the
+// track's last frame, before its end, in which the person is still as far
+// along the walk as where the first attempt ended (there it crossed into
+// the zone the way back leaves). Prints what it recovered.
+void recoverLostBegins(std::vector<FiledAttempt>& attempts, const CentroidRecords& positions)
+{
+    const FiledAttempt* previous = nullptr; // the latest attempt with a length
+    for (FiledAttempt& wayBack : attempts)
+    {
+        if (wayBack.event.begin < wayBack.event.end)
+        {
+            previous = &wayBack;
+            continue;
+        }
+        if (wayBack.event.name != kSecondAttemptEvent || !previous || previous->event.name != kFirstAttemptEvent)
+            continue;
+        const FiledAttempt& first = *previous;
+        const auto former = positions.find(first.actor);
+        const auto own = positions.find(wayBack.actor);
+        if (former == positions.end() || own == positions.end())
+            continue;
+        const auto start = former->second.find(first.event.begin);
+        const auto border = former->second.find(first.event.end);
+        if (start == former->second.end() || border == former->second.end())
+            continue;
+        const WalkingInfoCentroid& p = start->second;
+        const WalkingInfoCentroid& q = border->second;
+        const double length = positionMove(p, q);
+        if (!(length > 0))
+            continue;
+        const double dx = (q.x - p.x) / length, dy = (q.y - p.y) / length, dz = (q.z - p.z) / length;
+        const double line = along(q, dx, dy, dz);
+        const auto handOver = own->second.upper_bound(first.event.end);
+        if (handOver == own->second.end() || handOver->first > wayBack.event.end)
+            continue;
+        long long begin = -1;
+        int beginActor = first.actor;
+        for (auto it = border; it != former->second.end() && it->first < handOver->first; ++it)
+            if (along(it->second, dx, dy, dz) >= line)
+                begin = it->first;
+        for (auto it = handOver; it != own->second.end() && it->first < wayBack.event.end; ++it)
+            if (along(it->second, dx, dy, dz) >= line)
+            {
+                begin = it->first;
+                beginActor = wayBack.actor;
+            }
+        if (begin < 0)
+            continue;
+        std::cout << "\n\nWalking test: the way back of " << clockText(wayBack.event.end) << " (person "
+                  << wayBack.actor << ") begins at " << clockText(begin) << " under person " << beginActor
+                  << ", the person of the first attempt of " << clockText(first.event.begin) << std::endl;
+        wayBack.event.begin = begin;
+        wayBack.hasFormerActor = beginActor != wayBack.actor;
+        wayBack.formerActor = beginActor;
+        previous = &wayBack;
+    }
+}
+
+} // namespace
+
+std::string measureWalkingTasks(const EventRecords& events, const FeetRecords& feet, const CentroidRecords& positions,
+                                std::vector<MeasuredWalk>* measured)
+{
+    std::vector<FiledAttempt> attempts = filedAttempts(events);
+    recoverLostBegins(attempts, positions);
+    const FeetSequences feetAttempts = attemptFeet(feet, attempts);
+    const CentroidSequences centroidAttempts = attemptCentroids(positions, attempts);
     std::vector<std::string> unpaired;
     const std::vector<WalkingTask> tasks = walkingTasks(attempts, unpaired);
+    if (measured)
+    {
+        measured->clear();
+        for (std::size_t t = 0; t < tasks.size() && t < 2; ++t)
+        {
+            MeasuredWalk walk;
+            walk.measured = !feetAttempts[tasks[t].first].empty() && !feetAttempts[tasks[t].second].empty();
+            walk.first = attempts[tasks[t].first].event;
+            walk.wayBack = attempts[tasks[t].second].event;
+            walk.actor = attempts[tasks[t].second].actor;
+            measured->push_back(walk);
+        }
+    }
 
     // What of the row is not measured and why, in the order found.
     std::vector<std::string> notes;
@@ -535,8 +720,41 @@ std::string measureWalkingTasks(const EventRecords& events, const FeetRecords& f
 void walkAnalysis(const MonitoringSettings& settings)
 {
     fileWaitingWalkingEvents();
-    measureWalkingTasks(mapWalkInfoE, mapWalkInfoFD, mapWalkInfoC);
-    sendWalkAnalysis(settings, eventsToBeSent(settings, vecFullWalking));
+    std::vector<MeasuredWalk> walks;
+    measureWalkingTasks(mapWalkInfoE, mapWalkInfoFD, mapWalkInfoC, &walks);
+    sendWalkAnalysis(settings, eventsToBeSent(settings, resultWalkTexts(walks, vecFullWalking)));
+}
+
+std::vector<std::string> resultWalkTexts(const std::vector<MeasuredWalk>& walks,
+                                         const std::vector<std::string>& completeWalks)
+{
+    const auto stamp = [](long long ms) {
+        CSynchronizer s;
+        s.setDateTime(QDateTime::fromMSecsSinceEpoch(ms));
+        return eventStampText(s);
+    };
+    std::vector<std::string> texts;
+    for (const MeasuredWalk& walk : walks)
+    {
+        std::string text;
+        if (walk.measured)
+        {
+            // The complete walk recognised with the way back, else one made
+            // of the task's attempts.
+            const std::string end = "," + stamp(walk.wayBack.end);
+            for (const std::string& complete : completeWalks)
+                if (text.empty() && complete.size() > end.size() &&
+                    complete.compare(complete.size() - end.size(), end.size(), end) == 0)
+                    text = complete;
+            if (text.empty())
+                text = std::to_string(walk.wayBack.identifier) + "," + std::to_string(walk.actor) + "," +
+                       kFullWalkingEvent + "," + stamp(walk.first.begin) + "," + stamp(walk.wayBack.end);
+        }
+        texts.push_back(text);
+    }
+    while (!texts.empty() && texts.back().empty())
+        texts.pop_back();
+    return texts;
 }
 
 std::vector<int> stepIndices(const std::vector<float>& series)

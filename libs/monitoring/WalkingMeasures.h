@@ -48,8 +48,8 @@ const std::vector<std::string>& walkingTableColumns();
 void openWalkingTables(const std::string& outputFolder, const std::string& runStamp, const std::string& cumulativePath);
 
 // End of a run: files the events still waiting, measures the filed
-// attempts, writes the tables and sends the result message of the complete
-// walks (patient and streaming from the settings).
+// attempts, writes the tables and sends the result message of the measured
+// tasks (patient and streaming from the settings).
 void walkAnalysis(const MonitoringSettings& settings);
 
 // A task of the walking test: a first attempt and the way back that follows
@@ -75,11 +75,43 @@ std::vector<WalkingTask> walkingTasks(const std::vector<FiledAttempt>& attempts,
 // the records of the tracked people); steps, cadence and strides come from
 // the feet, a step counting when the widest distance between the feet lies
 // after an attempt's first record, up to its last one (there only when the
-// feet are as far apart as at a whole step). Returns the last
-// cell's text, which is also printed after "Walking test: " when there is
-// one.
+// feet are as far apart as at a whole step), and lies at least 0.7 of the
+// walk's median time between steps from any maximum of the same attempt
+// nearer the walk's median step (a false maximum, a foot mistaken for a
+// frame or two, is no step). A step whose widest is under 0.7 of the median
+// step, or over its inverse, counts, but the step and stride lengths leave
+// it out: its feet were not seen as they were.
+// Returns the last cell's text, which is also printed after
+// "Walking test: " when there is one.
+//
+// A way back the tracker filed under a new identifier without a length (the
+// patient was not seen under it in the zone it leaves) takes its begin from
+// the person of the first attempt it follows: the last frame the patient,
+// under the first attempt's identifier up to the new one's first record,
+// was still as far along the walk as where the first attempt ended; the
+// console says so.
+//
+// `measured`, when given, receives the tasks found (at most two, single
+// first), each saying whether it was measured.
+struct MeasuredWalk
+{
+    bool measured = false; // its steps, strides and distance were measured
+    WalkingInfoEvent first, wayBack;
+    int actor = 0; // of the way back
+};
 std::string measureWalkingTasks(const EventRecords& events, const FeetRecords& feet,
-                                const CentroidRecords& positions);
+                                const CentroidRecords& positions, std::vector<MeasuredWalk>* measured = nullptr);
+
+// The complete-walk texts of the result message for the measured tasks, as
+// eventsToBeSent takes them: the single task's first, the dual task's
+// second, an empty text for a task found but not measured, none after the
+// last measured one. A task's text is the complete walk filed with the same
+// end (completeWalks, the filed texts), else one made of the task: the way
+// back's identifier and actor, "FULL_Walking", the first attempt's begin and
+// the way back's end. So the message carries the tasks the run table
+// measured, also when the tracker's identifier changed during a walk.
+std::vector<std::string> resultWalkTexts(const std::vector<MeasuredWalk>& walks,
+                                         const std::vector<std::string>& completeWalks);
 
 // The indices of the steps of a feet-distance series: the maxima of its
 // extremum pairs of persistence 100 or more, ascending.

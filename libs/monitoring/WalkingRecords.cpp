@@ -109,22 +109,30 @@ void fileCompleteWalk(const vyrDataEvent& event)
 
 template <typename Record>
 std::vector<std::vector<std::pair<std::string, std::pair<long long, Record>>>>
-gatherAttempts(const std::map<int, std::map<long long, Record>>& records, const EventRecords& events)
+gatherAttempts(const std::map<int, std::map<long long, Record>>& records, const std::vector<FiledAttempt>& attempts)
 {
     std::vector<std::vector<std::pair<std::string, std::pair<long long, Record>>>> result;
-    for (const FiledAttempt& filed : filedAttempts(events))
+    for (const FiledAttempt& filed : attempts)
     {
         const WalkingInfoEvent& event = filed.event;
         std::vector<std::pair<std::string, std::pair<long long, Record>>> sequence;
-        const auto actorRecords = records.find(filed.actor);
-        if (actorRecords != records.end())
+        const auto own = records.find(filed.actor);
+        const auto former = filed.hasFormerActor ? records.find(filed.formerActor) : own;
+        if (own != records.end() && former != records.end() && event.begin <= event.end)
         {
-            const auto& byTime = actorRecords->second;
-            const auto first = byTime.find(event.begin);
-            const auto last = byTime.find(event.end);
-            if (first != byTime.end() && last != byTime.end() && event.begin <= event.end)
+            const auto& ownByTime = own->second;
+            const auto& formerByTime = former->second;
+            const auto first = formerByTime.find(event.begin);
+            const auto last = ownByTime.find(event.end);
+            const auto handOver =
+                filed.hasFormerActor ? ownByTime.upper_bound(event.begin) : ownByTime.find(event.begin);
+            if (first != formerByTime.end() && last != ownByTime.end() && handOver != ownByTime.end())
             {
-                for (auto it = first; it != std::next(last); ++it)
+                // The former actor carries the attempt up to the actor's
+                // first record after the begin.
+                for (auto it = first; it != formerByTime.end() && it->first < handOver->first; ++it)
+                    sequence.push_back({event.name, {it->first, it->second}});
+                for (auto it = handOver; it != std::next(last); ++it)
                     sequence.push_back({event.name, {it->first, it->second}});
             }
         }
@@ -273,10 +281,20 @@ std::vector<FiledAttempt> filedAttempts(const EventRecords& events)
 
 CentroidSequences walkingInfoCentroid(CentroidRecords records, EventRecords events)
 {
-    return gatherAttempts(records, events);
+    return gatherAttempts(records, filedAttempts(events));
 }
 
 FeetSequences walkingInfoFeetDetection(FeetRecords records, EventRecords events)
 {
-    return gatherAttempts(records, events);
+    return gatherAttempts(records, filedAttempts(events));
+}
+
+CentroidSequences attemptCentroids(const CentroidRecords& records, const std::vector<FiledAttempt>& attempts)
+{
+    return gatherAttempts(records, attempts);
+}
+
+FeetSequences attemptFeet(const FeetRecords& records, const std::vector<FiledAttempt>& attempts)
+{
+    return gatherAttempts(records, attempts);
 }

@@ -94,11 +94,16 @@ void fileWaitingWalkingEvents();
 // Drops waiting complete walks with the begin and end of an earlier one.
 void removeRedundantEvents();
 
-// A filed attempt and the actor it was filed under.
+// A filed attempt and the actor it was filed under. An attempt whose begin
+// was found under the person's former identifier (the tracker gave them a
+// new one on the way) names that one too: its records are the former
+// actor's from the begin up to the actor's first record, then the actor's.
 struct FiledAttempt
 {
     int actor = 0;
     WalkingInfoEvent event;
+    bool hasFormerActor = false;
+    int formerActor = 0;
 };
 
 // The filed attempts of every actor in the order of their begins (those of
@@ -112,3 +117,9 @@ std::vector<FiledAttempt> filedAttempts(const EventRecords& events);
 // has no records or either frame has no record of the actor.
 CentroidSequences walkingInfoCentroid(CentroidRecords records, EventRecords events);
 FeetSequences walkingInfoFeetDetection(FeetRecords records, EventRecords events);
+// The same for the given attempts, in their order; an attempt with a former
+// actor takes that actor's records from its begin frame up to the actor's
+// first record after it (empty when the former actor has no record at the
+// begin or the actor none at the end).
+CentroidSequences attemptCentroids(const CentroidRecords& records, const std::vector<FiledAttempt>& attempts);
+FeetSequences attemptFeet(const FeetRecords& records, const std::vector<FiledAttempt>& attempts);

@@ -2,6 +2,7 @@
 
 #include "WalkingRunTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -120,4 +121,67 @@ std::string WalkingComparison::describe() const
         }
     }
     return out.str();
+}
+
+namespace {
+
+const char* const kSummaryMeasures[] = {WalkingComparison::kDistanceFeet,  WalkingComparison::kDistanceCentroid,
+                                        WalkingComparison::kDuration,      WalkingComparison::kSpeedFeet,
+                                        WalkingComparison::kSpeedCentroid, WalkingComparison::kStride};
+
+} // namespace
+
+std::string WalkingComparison::summaryHeader()
+{
+    char line[200];
+    std::snprintf(line, sizeof line, "%-42s %-4s %-8s %7s %7s %7s %7s %7s %7s %7s %7s\n", "case", "task", "attempts",
+                  "span ms", "dist%", "distC%", "dur%", "speed%", "speedC%", "stride%", "steps");
+    return line;
+}
+
+int WalkingComparison::recognised() const
+{
+    int n = 0;
+    for (const Attempt& a : attempts)
+        n += a.recognised;
+    return n;
+}
+
+double WalkingComparison::worstSpanMs() const
+{
+    double worst = 0;
+    for (const Attempt& a : attempts)
+        if (a.recognised)
+            worst = std::max({worst, 1000 * std::fabs(a.beginError), 1000 * std::fabs(a.endError)});
+    return worst;
+}
+
+std::string WalkingComparison::summary(const std::string& label) const
+{
+    const int found = recognised();
+    const double worstMs = worstSpanMs();
+    std::string out;
+    char cell[64];
+    for (std::size_t k = 0; k < tasks.size(); ++k) {
+        std::snprintf(cell, sizeof cell, "%d/%d", found, int(attempts.size()));
+        char line[200];
+        std::snprintf(line, sizeof line, "%-42s %-4s %-8s %7.0f", label.c_str(), k ? "DT" : "ST", cell, worstMs);
+        out += line;
+        for (const char* name : kSummaryMeasures) {
+            const Measure* m = tasks[k].find(name);
+            const double error = m ? m->error() : std::nan("");
+            if (std::isfinite(error))
+                std::snprintf(cell, sizeof cell, " %+7.1f", error);
+            else
+                std::snprintf(cell, sizeof cell, " %7s", "--");
+            out += cell;
+        }
+        const Measure* steps = tasks[k].find(kSteps);
+        if (steps && std::isfinite(steps->measured))
+            std::snprintf(cell, sizeof cell, "   %3.0f/%-3.0f\n", steps->measured, steps->truth);
+        else
+            std::snprintf(cell, sizeof cell, "    --/%-3.0f\n", steps ? steps->truth : 0.0);
+        out += cell;
+    }
+    return out;
 }

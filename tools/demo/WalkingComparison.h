@@ -57,6 +57,18 @@ public:
     // The attempts and the tasks' measures, one line each, with the errors.
     std::string describe() const;
 
+    // The true attempts recognised, and the largest begin or end error of
+    // one of them (ms).
+    int recognised() const;
+    double worstSpanMs() const;
+
+    // In short: a line per task under `label` with the attempts recognised,
+    // the largest begin or end error of an attempt, each measure's error in
+    // percent and the steps measured against the true ones ("--" for what
+    // was not measured), in the columns of summaryHeader().
+    std::string summary(const std::string& label) const;
+    static std::string summaryHeader();
+
     // The names of the measures of a task.
     static const char* const kDistanceFeet;
     static const char* const kDistanceCentroid;

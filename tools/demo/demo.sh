@@ -175,3 +175,50 @@ cp "$WALK_OUT/events.xml" "$WALK_PICTURES/events.xml"
 }
 LAST_WALK_PICTURE=$(ls "$WALK_PICTURES"/frame*_rgbd.png | tail -1)
 echo "demo: the walking test's last frame with the measured attempts beside the scene's: $LAST_WALK_PICTURE"
+
+# The walking test as a clinic meets it: the same protocol with a short, a
+# small and a tall patient, a slow and a brisk walk, a camera that sees the
+# walkway obliquely and a second person standing near the walkway
+# (testdata/scenes/walking-test-*.json, the gait bench's cases too). Each
+# scene is rendered once; two scenes are rendered and replayed at a time.
+WALK_ROWS=(
+  "walking-test-patient-1.40|patient 1.40 m, 0.8 m/s"
+  "walking-test-patient-1.50|patient 1.50 m, 0.8 m/s"
+  "walking-test-patient-1.95|patient 1.95 m, 0.8 m/s"
+  "walking-test-slow-0.45|slow walk, 0.45 m/s"
+  "walking-test-brisk-1.4|brisk walk, 1.4 m/s"
+  "walking-test-oblique|oblique camera, 0.8 m/s"
+  "walking-test-bystander|second person near the walkway"
+)
+echo "demo: the walking test as a clinic meets it: ${#WALK_ROWS[@]} more walks, each rendered once and replayed with"
+echo "      patientMonitorFlowGait, two at a time"
+# Renders and replays one row's scene into $OUT/<scene>.
+walk_row() {
+  local scene="$1" sample="$BUILD/sample/$1/cam0" out="$OUT/$1"
+  "$ROOT/tools/scenegen/render-sample.sh" "$BUILD" "$scene" -- --compressed --context > "$OUT/$scene.render.log" 2>&1 &&
+    make_config "$sample" "$out" > /dev/null &&
+    (cd "$out" && "$BUILD/bin/patientMonitorFlowGait" "$out/config" "$sample/recording" < /dev/null \
+       > "$out/gait.log" 2>&1)
+}
+ROW_ARGS=()
+PIDS=()
+for row in "${WALK_ROWS[@]}"; do
+  scene="${row%%|*}"
+  ROW_ARGS+=("${row#*|}" "$ROOT/testdata/scenes/$scene.json" "$OUT/$scene/events.xml" "$OUT/$scene")
+  walk_row "$scene" &
+  PIDS+=("$!")
+  if [ ${#PIDS[@]} -eq 2 ]; then
+    wait "${PIDS[0]}" || { echo "demo: a walking row failed (see $OUT/*.render.log and gait.log)" >&2; exit 1; }
+    PIDS=("${PIDS[@]:1}")
+  fi
+done
+for pid in ${PIDS[@]+"${PIDS[@]}"}; do
+  wait "$pid" || { echo "demo: a walking row failed (see $OUT/*.render.log and gait.log)" >&2; exit 1; }
+done
+echo "demo: the walking test per walk and task (ST single, DT dual), against the scene's truth over the same"
+echo "      attempts: the attempts recognised of the scene's 4, the largest begin or end error of one (ms), the"
+echo "      errors in percent of distance, duration, speed (from the feet and the centroid) and mean stride, and"
+echo "      the steps measured of the true ones (goals: every attempt, within 5 %, steps to one per attempt):"
+"$BUILD/bin/vyr-demo-truth" walking-rows "usual walk, 1.1 and 0.8 m/s" "$ROOT/testdata/scenes/walking-test.json" \
+  "$WALK_OUT/events.xml" "$WALK_OUT" "${ROW_ARGS[@]}"
+echo "demo: each walk's run in $OUT/<scene>/ (events.xml, walkingInfo_*.csv, gait.log)"

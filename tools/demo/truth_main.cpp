@@ -30,6 +30,10 @@
 //       the walking test: the attempts of the scene (walk_start to walk_end and
 //       back) against the attempt events of the log, and each measure of the
 //       latest run table of the folder (walkingInfo_*.csv) against the scene's.
+//   vyr-demo-truth walking-rows <label> <scene.json> <events.xml> <recognition folder> [<label> ...]
+//       the same for several runs in short, a table: per run and task the
+//       attempts recognised, the largest begin or end error of an attempt,
+//       the error of each measure and the steps measured against the true.
 
 #include "ActivityAgreement.h"
 #include "ActorMatch.h"
@@ -109,7 +113,8 @@ int main(int argc, char** argv)
         "usage: vyr-demo-truth activities [--hold <seconds>] <scene.json> <events.xml> [groundtruth.csv]\n"
         "       vyr-demo-truth posture [--hold <seconds>] [--header] <row name> <scene.json> <events.xml>\n"
         "                      <groundtruth.csv> <tracked people> <scene's actors>\n"
-        "       vyr-demo-truth walking <scene.json> <events.xml> <recognition folder>\n";
+        "       vyr-demo-truth walking <scene.json> <events.xml> <recognition folder>\n"
+        "       vyr-demo-truth walking-rows <label> <scene.json> <events.xml> <recognition folder> [<label> ...]\n";
     exitOnHelp(argc, argv, usage);
     QCoreApplication application(argc, argv);
     // The option, wherever it stands; the rest by position.
@@ -130,6 +135,31 @@ int main(int argc, char** argv)
     argc = int(args.size());
     argv = args.data();
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("walking-rows")) {
+        if (argc < 6 || (argc - 2) % 4 != 0) {
+            std::cerr << usage << std::flush;
+            return 2;
+        }
+        std::cout << WalkingComparison::summaryHeader();
+        int status = 0;
+        for (int i = 2; i + 3 < argc; i += 4) {
+            SceneDescription scene;
+            QString error;
+            WalkingRunTable table;
+            const QString tablePath = WalkingRunTable::latest(QString::fromLocal8Bit(argv[i + 3]));
+            if (!SceneDescription::fromFile(QString::fromLocal8Bit(argv[i + 1]), scene, &error)) {
+                std::cerr << error.toStdString() << std::endl;
+                status = 1;
+            } else if (tablePath.isEmpty() || !table.read(tablePath)) {
+                std::cerr << "no walking table in " << argv[i + 3] << std::endl;
+                status = 1;
+            } else {
+                const DemoEventList::Log log = DemoEventList::readLog(QString::fromLocal8Bit(argv[i + 2]));
+                std::cout << WalkingComparison(scene, table, log.events).summary(argv[i]);
+            }
+        }
+        return status;
+    }
     const bool walking = mode == QLatin1String("walking");
     if (mode == QLatin1String("posture")) {
         if (argc != 8 || !holdRead) {

@@ -244,6 +244,138 @@ TEST_F(WalkingMeasures, StepsAreRightToOneAWhateverThePhaseAtTheBorders)
         }
 }
 
+// Another person in view makes the feet detection take a wrong foot for a
+// frame or two: the feet distance jumps while the feet pass each other or
+// just after a step, a maximum that lies well inside a step of the walk.
+// Only maxima as far apart as the walk's own steps are steps, the one most
+// like the walk's steps where two compete, so the count and the strides
+// stay those of the walk, wherever the false maxima fall and whatever their
+// height, narrower or wider than a step.
+TEST_F(WalkingMeasures, ShortFalseMaximaBetweenStepsAreNoSteps)
+{
+    struct Case
+    {
+        double at;     // where the false maximum lies, in steps from the attempt's begin
+        int frames;    // how long it lasts
+        float distance; // mm
+    };
+    const Case cases[] = {
+        {1.0, 1, 312.f}, {1.0, 2, 516.f}, {2.05, 1, 450.f}, {2.9, 2, 400.f}, {1.2, 1, 580.f}, {0.75, 1, 950.f},
+    };
+    for (const Case& c : cases)
+    {
+        resetWalkingTest();
+        TestWalk first;
+        first.beginMs = walkingMs(10, 0, 0);
+        TestWalk second = first;
+        second.beginMs = walkingMs(10, 0, 5);
+        for (const TestWalk* walk : {&first, &second})
+        {
+            walk->record();
+            auto& feet = mapWalkInfoFD[walk->actor];
+            auto at = feet.lower_bound(walk->beginMs + static_cast<long long>(c.at * walk->stepMs));
+            for (int k = 0; k < c.frames && at != feet.end(); ++k, ++at)
+            {
+                at->second.x2 = at->second.x1 + c.distance;
+                at->second.y2 = at->second.y1;
+                at->second.z2 = at->second.z1;
+            }
+        }
+        const std::string out = ConsoleOutput::of([&] {
+            openWalkingTables(config + "DescriptionBasedEventRecognition/", "2014-3-12_10-0-0", total);
+            mapWalkInfoE[first.actor][first.beginMs] = first.event(kFirstAttemptEvent);
+            mapWalkInfoE[second.actor][second.beginMs] = second.event(kSecondAttemptEvent);
+            walkAnalysis(MonitoringSettings());
+        }).out;
+        EXPECT_EQ(globalNumberOfStepsST, 8) << c.at << " steps in, " << c.distance << " mm";
+        EXPECT_NEAR(globalAvgStrideST, 1.2, 0.01) << c.at << " steps in, " << c.distance << " mm";
+    }
+}
+
+// A step whose feet the detection did not see apart at its widest (the legs
+// merged for those frames) is counted, but its length is not the walk's:
+// the step and stride lengths leave it out.
+TEST_F(WalkingMeasures, AStepNotSeenApartCountsWithoutItsLength)
+{
+    TestWalk first;
+    first.beginMs = walkingMs(10, 0, 0);
+    TestWalk second = first;
+    second.beginMs = walkingMs(10, 0, 5);
+    ConsoleOutput::of([&] {
+        openWalkingTables(config + "DescriptionBasedEventRecognition/", "2014-3-12_10-0-0", total);
+        first.record();
+        second.record();
+        // The second step of the first attempt seen at half its width.
+        auto& feet = mapWalkInfoFD[first.actor];
+        for (auto it = feet.lower_bound(first.beginMs + 600); it != feet.upper_bound(first.beginMs + 1200); ++it)
+            it->second.x2 = it->second.x1 + 0.5 * (it->second.x2 - it->second.x1);
+        mapWalkInfoE[first.actor][first.beginMs] = first.event(kFirstAttemptEvent);
+        mapWalkInfoE[second.actor][second.beginMs] = second.event(kSecondAttemptEvent);
+        walkAnalysis(MonitoringSettings());
+    });
+    EXPECT_EQ(globalNumberOfStepsST, 8);
+    EXPECT_NEAR(globalAvgStrideST, 1.2, 0.01);
+}
+
+// A detection split at the walkway's end: the patient turns there under
+// identifier 1 and walks back under identifier 2, which the walk-end zone
+// never saw, so the way back is filed without a length. It is the patient
+// of the first attempt: the way back begins where the patient last stood as
+// far along the walk as the first attempt ended, whichever identifier they
+// had there, and the task is measured from both identifiers' records.
+TEST_F(WalkingMeasures, AWayBackLostUnderANewIdentifierBeginsWithThePatientsTrack)
+{
+    TestWalk there; // 0 to 3 m in 3 s; the first attempt ends at 2.4 m
+    there.steps = 5;
+    there.beginMs = walkingMs(10, 0, 0);
+    WalkingInfoEvent first = there.event(kFirstAttemptEvent);
+    first.end = walkingMs(10, 0, 2, 400);
+    TestWalk back; // from 3 m back to 0 in 3 s, at 2.4 m 0.6 s after its start
+    back.steps = 5;
+    back.speed = -1000;
+    back.startX = 3000;
+    back.beginMs = walkingMs(10, 0, 3, 33);
+    const long long crossing = walkingMs(10, 0, 3, 633);
+
+    for (const long long split : {walkingMs(10, 0, 3, 300), walkingMs(10, 0, 4, 0)})
+    {
+        resetWalkingTest();
+        there.record();
+        back.record();
+        // From the split on, identifier 2.
+        const auto renumber = [split](auto& records) {
+            for (auto it = records[1].lower_bound(split); it != records[1].end(); it = records[1].erase(it))
+            {
+                it->second.identifier = 2;
+                records[2][it->first] = it->second;
+            }
+        };
+        renumber(mapWalkInfoFD);
+        renumber(mapWalkInfoC);
+        WalkingInfoEvent lost = back.event(kSecondAttemptEvent);
+        lost.begin = lost.end;
+        std::string out = ConsoleOutput::of([&] {
+            openWalkingTables(config + "DescriptionBasedEventRecognition/", "2014-3-12_10-0-0", total);
+            mapWalkInfoE[1][first.begin] = first;
+            mapWalkInfoE[2][lost.begin] = lost;
+            walkAnalysis(MonitoringSettings());
+            walkinfo.flush();
+        }).out;
+        const std::vector<std::string> row = cells(lines(runTable)[1]);
+        ASSERT_EQ(row.size(), 48u);
+        EXPECT_NEAR(globalDistanceST, 4.8, 0.001) << split;
+        EXPECT_EQ(row[3], "4.8") << split; // 2.4 s each way
+        EXPECT_EQ(globalNumberOfStepsST, 8) << split;
+        EXPECT_EQ(row[37], "4.8") << split; // from the positions too
+        EXPECT_EQ(row[47], "Double_Task not measured: no second walk there and back was recognised");
+        const std::string begins = "begins at " + QDateTime::fromMSecsSinceEpoch(crossing)
+                                                      .toString(QStringLiteral("hh:mm:ss.zzz"))
+                                                      .toStdString() +
+                                   " under person " + (split < crossing ? "2" : "1");
+        EXPECT_NE(out.find(begins), std::string::npos) << out;
+    }
+}
+
 TEST_F(WalkingMeasures, MissingTasksLeaveEmptyCellsAndSayWhy)
 {
     TestWalk first;
@@ -323,6 +455,10 @@ TEST_F(WalkingMeasures, TasksFollowTimeAcrossIdentifiersAndNameWhatIsNotMeasured
     EXPECT_NEAR(globalDistanceST, 4.8, 1e-9);
     EXPECT_NEAR(globalDistanceDT, 4.8, 1e-9);
     EXPECT_EQ(cells(lines(runTable)[1])[47], "");
+    // No complete walk was recognised across the identifiers: the result
+    // message still gives both tasks measured.
+    EXPECT_NE(out.find(",SINGLE_TASK,"), std::string::npos) << out;
+    EXPECT_NE(out.find(",DUAL_TASK,"), std::string::npos) << out;
 
     // The dual task's way back filed under an actor without records.
     resetWalkingTest();
@@ -412,6 +548,54 @@ TEST(WalkingResultMessage, LinesFollowTheNumberOfWalks)
         EXPECT_EQ(out.find("Events being sent"), std::string::npos);
     }
     resetWalkingTest();
+}
+
+// The result message carries the tasks the run table measured: a task is
+// sent with the complete walk recognised with its way back, or, where the
+// tracker's identifier changed during the walk and no complete walk was
+// recognised, with one made of its attempts; a task found but not measured
+// is said not detected.
+TEST(WalkingResultMessage, CarriesTheTasksMeasured)
+{
+    const auto walk = [](bool measured, long long begin, long long end, int actor, int identifier) {
+        MeasuredWalk w;
+        w.measured = measured;
+        w.first.begin = begin;
+        w.wayBack.end = end;
+        w.wayBack.identifier = identifier;
+        w.actor = actor;
+        return w;
+    };
+    const long long b1 = walkingMs(15, 44, 5, 75), e1 = walkingMs(15, 44, 15, 264);
+    const long long b2 = walkingMs(15, 44, 23, 107), e2 = walkingMs(15, 44, 33, 363);
+    const std::string single = "25,1,FULL_Walking,2014-3-12T15:44:5.75,2014-3-12T15:44:15.264";
+    const std::string dual = "52,1,FULL_Walking,2014-3-12T15:44:23.107,2014-3-12T15:44:33.363";
+    const std::string made = "48,2,FULL_Walking,2014-3-12T15:44:23.107,2014-3-12T15:44:33.363";
+    struct Case
+    {
+        std::vector<MeasuredWalk> walks;
+        std::vector<std::string> complete;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {{walk(true, b1, e1, 1, 20), walk(true, b2, e2, 1, 50)}, {single, dual}, {single, dual}},
+        // The dual task's way back under a new identifier: no complete walk.
+        {{walk(true, b1, e1, 1, 20), walk(true, b2, e2, 2, 48)}, {single}, {single, made}},
+        {{walk(false, b1, e1, 1, 20), walk(true, b2, e2, 2, 48)}, {single}, {"", made}},
+        {{walk(true, b1, e1, 1, 20), walk(false, b2, e2, 1, 50)}, {single, dual}, {single}},
+        {{}, {single}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resultWalkTexts(c.walks, c.complete), c.texts);
+
+    MonitoringSettings appSettings;
+    appSettings.patientIdentification = "P7";
+    std::vector<std::string> result;
+    const std::string out = ConsoleOutput::of([&] { result = eventsToBeSent(appSettings, {"", made}); }).out;
+    ASSERT_EQ(result.size(), 5u);
+    EXPECT_EQ(result[0], "P7,48,2,DUAL_TASK,2014-3-12T15:44:23.107,2014-3-12T15:44:33.363");
+    EXPECT_NE(out.find("\nSINGLE_TASK can not be detected.\n"), std::string::npos);
+    EXPECT_EQ(out.find("DUAL_TASK can not be detected"), std::string::npos);
 }
 
 } // namespace
