@@ -698,6 +698,10 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
             wall["colour"] = colour(d);
             furniture.append(wall);
             turn["heading"] = facing;
+            // In and out on the camera's side, never through the cupboard.
+            from = room.at(1.0, d.uni(-20.0, 20.0));
+            out = from;
+            p["start"] = arr({from.x, from.y});
         }
         const double seconds = still(8.0);
         p["actions"] = QJsonArray{walk({main}, speed), turn, timed("wait", seconds), walk({out}, speed),

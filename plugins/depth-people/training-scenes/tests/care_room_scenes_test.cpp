@@ -308,6 +308,16 @@ TEST(CareRoomScenes, ShapesOfOnePersonAreStaged)
                 EXPECT_LE(before(j.pelvis), 0.27 + 1e-6);
                 for (const Vec3& q : {j.head, j.shoulder[0], j.shoulder[1], j.hand[0], j.hand[1], j.heel[0], j.heel[1]})
                     EXPECT_GT(before(q), 0.0);
+                // Nor does the person walk through it.
+                const Vec3 side(-front.y, front.x, 0);
+                const BodyModel body(scene, p, 0);
+                for (int f = 0; f < scene.frameCount(); ++f) {
+                    const BodyModel::Pose pose = body.poseAt(f / scene.fps);
+                    const Vec3 q = pose.pelvis - wall->centre;
+                    EXPECT_FALSE(pose.present && std::fabs(q.dot(front)) < wall->size.x / 2 + 0.1 &&
+                                 std::fabs(q.dot(side)) < wall->size.y / 2 + 0.1)
+                        << "frame " << f;
+                }
             }
         }
     }
