@@ -364,6 +364,18 @@ double walkTogether(Draw& d, const Point& a, const Point& b, const Point& out, c
     return enter + (len + pathLength(b, {out})) / speed + (face ? 1.0 : 0.0) + stop + 3.0;
 }
 
+// The visitor `p` walks from `from` to `at`, turns (`turn`), stands there
+// `seconds`, walks out to `out` and leaves; added to `people`. Returns the
+// seconds the scene needs.
+double standThere(QJsonObject p, const Point& from, const Point& at, const Point& out, const QJsonObject& turn,
+                  double seconds, double speed, double enter, QJsonArray& people)
+{
+    p["actions"] = QJsonArray{walk({at}, speed), turn, timed("wait", seconds), walk({out}, speed),
+                              QJsonObject{{"do", "leave"}}};
+    people.append(p);
+    return enter + (pathLength(from, {at}) + pathLength(at, {out})) / speed + 1.0 + seconds + 3.0;
+}
+
 // The room's furniture (no other chair) and a chair at `main` facing
 // somewhere between the camera's side and across; the floor point in front
 // of its seat, where one sits down from. `yaw`: the chair's heading.
@@ -609,10 +621,7 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         QJsonObject p = visitor(room, d, height, enter, from, out);
         const QJsonObject turn = turnSomewhere(d);
         const double seconds = still(60.0);
-        p["actions"] = QJsonArray{walk({main}, speed), turn, timed("wait", seconds), walk({out}, speed),
-                                  QJsonObject{{"do", "leave"}}};
-        people.append(p);
-        end = enter + (pathLength(from, {main}) + pathLength(main, {out})) / speed + 1.0 + seconds + 3.0;
+        end = standThere(p, from, main, out, turn, seconds, speed, enter, people);
         break;
     }
     case Situation::UnderCamera:
@@ -622,10 +631,7 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         QJsonObject p = visitor(room, d, height, enter, from, out);
         const QJsonObject turn = turnSomewhere(d);
         const double seconds = still(situation == Situation::TallFar ? 10.0 : 6.0);
-        p["actions"] = QJsonArray{walk({main}, speed), turn, timed("wait", seconds), walk({out}, speed),
-                                  QJsonObject{{"do", "leave"}}};
-        people.append(p);
-        end = enter + (pathLength(from, {main}) + pathLength(main, {out})) / speed + 1.0 + seconds + 3.0;
+        end = standThere(p, from, main, out, turn, seconds, speed, enter, people);
         break;
     }
     case Situation::FloorLamp: {
@@ -704,10 +710,7 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
             p["start"] = arr({from.x, from.y});
         }
         const double seconds = still(8.0);
-        p["actions"] = QJsonArray{walk({main}, speed), turn, timed("wait", seconds), walk({out}, speed),
-                                  QJsonObject{{"do", "leave"}}};
-        people.append(p);
-        end = enter + (pathLength(from, {main}) + pathLength(main, {out})) / speed + 1.0 + seconds + 3.0;
+        end = standThere(p, from, main, out, turn, seconds, speed, enter, people);
         break;
     }
     case Situation::StillStartStanding: {
