@@ -77,6 +77,12 @@ int SceneChain::sceneCount(int usual)
     return given.isEmpty() ? usual : std::max(1, given.toInt());
 }
 
+int SceneChain::firstScene(int usual)
+{
+    const QByteArray given = qgetenv("VYR_SITUATION_FIRST");
+    return given.isEmpty() ? usual : std::max(0, given.toInt());
+}
+
 QString SceneChain::configuration(const char* sample)
 {
     const QString given = qEnvironmentVariable("VYR_CHAIN_CONFIG");

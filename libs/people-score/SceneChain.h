@@ -36,6 +36,10 @@ public:
     // Scenes a benchmark scores per situation: VYR_SITUATION_SCENES when
     // set, else `usual`.
     static int sceneCount(int usual);
+    // The number of a situation's first scene a benchmark scores:
+    // VYR_SITUATION_FIRST when set, else `usual` (a set of held-out rooms
+    // looked at only once, apart from the ones worked on).
+    static int firstScene(int usual);
 
     // The configuration folder the benchmarks run the chain with:
     // VYR_CHAIN_CONFIG when set, else `sample`.

@@ -53,6 +53,7 @@ BodyModel::BodyModel(const SceneDescription& scene, const SceneDescription::Pers
     m_hipHeight = m_ankleHeight + m_shin + m_thigh;
     m_hipHalf = 0.085 * m_scale * person.build;
     m_footHalf = m_hipHalf;
+    m_stanceHalf = person.stance > 0 ? person.stance / 2 : m_footHalf;
 
     using Action = SceneDescription::Action;
     State state;
@@ -248,10 +249,16 @@ BodyModel::Pose BodyModel::standingPose(const Vec3& floorPos, double heading) co
     Pose p;
     p.present = true;
     p.pelvis = Vec3(floorPos.x, floorPos.y, m_hipHeight);
+    if (m_stanceHalf > m_hipHalf) {
+        // Feet wider apart than the hips: the straight legs slant outwards
+        // and the pelvis comes down so that the feet stay on the floor.
+        const double leg = m_thigh + m_shin, out = m_stanceHalf - m_hipHalf;
+        p.pelvis.z = m_ankleHeight + std::sqrt(std::max(0.0, leg * leg - out * out)) * 0.995;
+    }
     p.heading = heading;
     const Vec3 l = leftOf(heading);
-    p.foot[Left] = Vec3(floorPos.x, floorPos.y, m_ankleHeight) + l * m_footHalf;
-    p.foot[Right] = Vec3(floorPos.x, floorPos.y, m_ankleHeight) - l * m_footHalf;
+    p.foot[Left] = Vec3(floorPos.x, floorPos.y, m_ankleHeight) + l * m_stanceHalf;
+    p.foot[Right] = Vec3(floorPos.x, floorPos.y, m_ankleHeight) - l * m_stanceHalf;
     p.posture = Standing;
     return p;
 }
@@ -338,7 +345,8 @@ void BodyModel::buildWalk(Segment& s) const
         const Vec3 c = pathPoint(s, dist);
         const double heading = pathHeading(s, dist);
         const double side = (e.foot == Left) ? 1.0 : -1.0;
-        e.position = Vec3(c.x, c.y, m_ankleHeight) + leftOf(heading) * (side * m_footHalf);
+        // The closing step puts the feet as the person stands.
+        e.position = Vec3(c.x, c.y, m_ankleHeight) + leftOf(heading) * (side * (closing ? m_stanceHalf : m_footHalf));
         s.contacts[e.foot].push_back(e);
         s.liftOff[e.foot].push_back(previousEvent);
         previousEvent = e.time;
@@ -381,7 +389,9 @@ BodyModel::Pose BodyModel::walkPose(const Segment& s, double t) const
     // Ease from the standing height into the gait and back.
     const double ramp = std::min(smooth((t - s.t0) / (s.stepTime / 2)), smooth((s.t1 - t) / (s.stepTime / 2)));
     const double bob = 0.006 * m_scale * (1 - std::cos(2 * kPi * (t - s.t0 - s.stepTime / 2) / s.stepTime));
-    p.pelvis = Vec3(c.x, c.y, m_hipHeight + (walkHeight - bob - m_hipHeight) * ramp);
+    // From the pelvis's height standing at the walk's start, to the one at its end.
+    const double rest = t - s.t0 < s.t1 - t ? s.from.rest.pelvis.z : s.to.rest.pelvis.z;
+    p.pelvis = Vec3(c.x, c.y, rest + (walkHeight - bob - rest) * ramp);
 
     for (int f = 0; f < 2; ++f) {
         const auto& contacts = s.contacts[f];
@@ -499,7 +509,9 @@ BodyModel::Joints BodyModel::joints(const Pose& pose) const
         const double sign = side == Left ? 1.0 : -1.0;
         j.hip[side] = j.pelvis + l * (sign * m_hipHalf);
         j.shoulder[side] = shoulderCentre + l * (sign * shoulderHalf);
-        const Vec3 upper = (Vec3::rotate(-t, l, -pose.armSwing[side]) + l * (sign * 0.12)).normalized();
+        Vec3 upper = (Vec3::rotate(-t, l, -pose.armSwing[side]) + l * (sign * 0.12)).normalized();
+        if (side == Right && m_person.raisedArm > 0)
+            upper = Vec3::rotate(-t, f, -radians(m_person.raisedArm)); // lifted sideways, to the right
         j.elbow[side] = j.shoulder[side] + upper * (0.186 * h);
         const Vec3 fore = Vec3::rotate(upper, l, -pose.elbowFlex);
         j.hand[side] = j.elbow[side] + fore * (0.146 * h);

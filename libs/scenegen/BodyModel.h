@@ -118,6 +118,7 @@ private:
     int m_index;
     double m_scale;
     double m_hipHeight, m_ankleHeight, m_thigh, m_shin, m_hipHalf, m_footHalf;
+    double m_stanceHalf; // the feet's offset from the body's middle when standing
     std::vector<Segment> m_segments;
     std::vector<HeelStrike> m_strikes;
     // Times when the person is out of the scene: [leave, enter) pairs.

@@ -519,6 +519,12 @@ bool SceneDescription::fromJson(const QByteArray& json, SceneDescription& scene,
         p.build = r.number(o, "build", p.build, w);
         if (p.build < 0.6 || p.build > 1.6)
             r.fail(w + ": \"build\" must lie between 0.6 and 1.6");
+        p.stance = r.number(o, "stance", p.stance, w);
+        if (p.stance != 0 && (p.stance < 0.1 || p.stance > 0.9))
+            r.fail(w + ": \"stance\" must lie between 0.1 and 0.9 m");
+        p.raisedArm = r.number(o, "raisedArm", p.raisedArm, w);
+        if (p.raisedArm < 0 || p.raisedArm > 180)
+            r.fail(w + ": \"raisedArm\" must lie between 0 and 180 degrees");
         r.colour(o, "skin", p.skin, w);
         r.colour(o, "hair", p.hair, w);
         r.colour(o, "shirt", p.shirt, w);

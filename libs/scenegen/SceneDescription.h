@@ -68,6 +68,8 @@ public:
         int id = 1;
         double height = 1.75;
         double build = 1.0; // width scale of torso and limbs
+        double stance = 0;  // metres between the ankles when standing; 0: the hips' width
+        double raisedArm = 0; // degrees the right arm is lifted sideways (0 hanging, 90 level, 180 straight up)
         Vec3 skin{224, 172, 140};
         Vec3 hair{60, 40, 25};
         Vec3 shirt{40, 90, 170};

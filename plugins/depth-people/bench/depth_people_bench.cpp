@@ -12,7 +12,8 @@
 // camera, a person still from the first frame (standing, seated, lying), a
 // person seated at 5.2 to 6 m with another walking in front of them, a person
 // walking about with blank depth frames (all 0 or all 65,535, one alone, a
-// second of them). The scorer (PeopleScore.h) matches the detected
+// second of them), a person standing with the feet wide apart, one with an
+// arm raised, one against a wall. The scorer (PeopleScore.h) matches the detected
 // people to the generator's ground truth (box IoU at least 0.3 with the
 // visible box, people under 30 % visible left out) and reports recall,
 // precision, recall while people keep still, the head error (3-D and from
@@ -26,7 +27,8 @@
 // precision are also given over the frames after they first move
 // (recallAfterMove, precisionAfterMove), beside the whole run's.
 // VYR_SITUATION_SCENES sets the scenes per situation (default 3, two for the
-// 150 s one); VYR_SCENE_FILE adds a benchmark "SceneFile" scoring that scene
+// 150 s one) and VYR_SITUATION_FIRST the first scene's number (default
+// 1000); VYR_SCENE_FILE adds a benchmark "SceneFile" scoring that scene
 // file the same way; VYR_SITUATION_TRACE writes every frame's people,
 // detections and tracks to standard error; VYR_CHAIN_CONFIG names another
 // configuration folder to run the chain with.
@@ -137,7 +139,7 @@ void BM_Situation(benchmark::State& state, trainingScenes::Situation situation)
     for (auto _ : state)
         for (int k = 0; k < situationScenes(situation); ++k) {
             QString error;
-            if (!SceneChain::score(careRoomJson(situation, kHeldOutFirst + k), SceneChain::configuration(VYR_MONITORING_CONFIG), score, error)) {
+            if (!SceneChain::score(careRoomJson(situation, SceneChain::firstScene(kHeldOutFirst) + k), SceneChain::configuration(VYR_MONITORING_CONFIG), score, error)) {
                 state.SkipWithError(error.toStdString().c_str());
                 return;
             }

@@ -108,6 +108,26 @@ double highestAboveFloor(const CalibrationParameter& cal, const std::vector<doub
     return highestPoint(cal, floor, obj, top, height) ? height : 0;
 }
 
+bool hasBodyBelow(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                  const Geometry::Pos3D& top)
+{
+    FloorAxes axes;
+    if (!floorAxes(floor, axes) || !(cal.fx > 0) || !(cal.fy > 0))
+        return true;
+    const double topHeight = dot(axes.up, top.x, top.y, top.z);
+    const double topAcross = dot(axes.across, top.x, top.y, top.z), topAlong = dot(axes.along, top.x, top.y, top.z);
+    for (const DepthPix& p : obj.pixels) {
+        if (p.depth <= 0)
+            continue;
+        const Geometry::Pos3D q = cameraPoint(cal, p);
+        if (dot(axes.up, q.x, q.y, q.z) <= topHeight - kBodyBelow &&
+            std::hypot(dot(axes.across, q.x, q.y, q.z) - topAcross, dot(axes.along, q.x, q.y, q.z) - topAlong) <=
+                kColumnRadius)
+            return true;
+    }
+    return false;
+}
+
 void findSummits(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
                  std::vector<Summit>& summits)
 {
@@ -257,6 +277,8 @@ void findSummits(const CalibrationParameter& cal, const std::vector<double>& flo
     std::vector<Summit> kept;
     for (const std::size_t k : byHeight) {
         const Summit& c = found[k];
+        if (kept.empty() && c.height >= kMinHeadHeight && !hasBodyBelow(cal, floor, obj, c.pos3D))
+            continue; // a hand raised above the head, no head
         if (kept.empty() ? c.rise >= kMinRise : isHeadOfItsOwn(c))
             kept.push_back(c);
     }

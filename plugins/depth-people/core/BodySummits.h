@@ -79,12 +79,28 @@ bool highestPoint(const CalibrationParameter& cal, const std::vector<double>& fl
 // millimetres; 0 without a usable plane or such a point.
 double highestAboveFloor(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj);
 
+// A head stands on a body: the object's points under it on the floor
+// (within kColumnRadius of its vertical, about a head's breadth) reach at
+// least kBodyBelow below it, down the neck to the chest. A hand raised
+// sideways has only its forearm under it, 100 to 300 mm.
+const int kColumnRadius = 150;
+const int kBodyBelow = 450;
+// True when the object's points within kColumnRadius of the vertical through
+// `top` (camera millimetres) reach kBodyBelow or more below `top`, measured
+// along the floor plane's normal; true without a usable plane (nothing to
+// tell by).
+bool hasBodyBelow(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                  const Geometry::Pos3D& top);
+
 // The object's summits, highest first, at heights from kMinHeadHeight to
 // kMaxHeadHeight: the top of the object when it rises at least kMinRise
 // above the object's lowest cell, and each lower peak of the grid (a cell
 // higher than the cells around it up to the pass where its body meets a
 // higher one) that stands as a head among its own shoulders (kRingInner,
-// kRingOuter). None without a usable plane.
+// kRingOuter). A top with no body under it (hasBodyBelow: a hand raised
+// above the head) is passed over, the next peak down topping the object;
+// the lower peaks are not asked for one, as the body of someone standing
+// behind another is hidden. None without a usable plane.
 void findSummits(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
                  std::vector<Summit>& summits);
 

@@ -45,7 +45,10 @@ const char* const kNames[] = {"walking",
                               "under-camera",
                               "floor-lamp",
                               "tall-far",
-                              "close-together"};
+                              "close-together",
+                              "wide-stance",
+                              "raised-arm",
+                              "near-wall"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == std::size_t(Situation::Count), "a name per situation");
 
 class Draw
@@ -361,6 +364,18 @@ double walkTogether(Draw& d, const Point& a, const Point& b, const Point& out, c
     return enter + (len + pathLength(b, {out})) / speed + (face ? 1.0 : 0.0) + stop + 3.0;
 }
 
+// The visitor `p` walks from `from` to `at`, turns (`turn`), stands there
+// `seconds`, walks out to `out` and leaves; added to `people`. Returns the
+// seconds the scene needs.
+double standThere(QJsonObject p, const Point& from, const Point& at, const Point& out, const QJsonObject& turn,
+                  double seconds, double speed, double enter, QJsonArray& people)
+{
+    p["actions"] = QJsonArray{walk({at}, speed), turn, timed("wait", seconds), walk({out}, speed),
+                              QJsonObject{{"do", "leave"}}};
+    people.append(p);
+    return enter + (pathLength(from, {at}) + pathLength(at, {out})) / speed + 1.0 + seconds + 3.0;
+}
+
 // The room's furniture (no other chair) and a chair at `main` facing
 // somewhere between the camera's side and across; the floor point in front
 // of its seat, where one sits down from. `yaw`: the chair's heading.
@@ -432,6 +447,9 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
     case Situation::StillStartSeated: top = 0.78 * height; lo = 1.5; hi = 4.5; break;
     case Situation::SeatedFar: top = 0.78 * height; lo = 4.6; hi = 5.4; break;
     case Situation::TallFar: lo = 5.2; hi = 5.8; margin = 0.5; break;
+    case Situation::WideStance:
+    case Situation::NearWall: lo = 2.0; break;
+    case Situation::RaisedArm: top = height + 0.25; lo = 2.0; break; // the hand above the head
     case Situation::CloseTogether: lo = 2.0; hi = 2.6; margin = 0.6; break;
     case Situation::SeatedWalkerPasses: top = 0.78 * height; lo = 5.2; hi = 6.0; break;
     case Situation::LyingFloor:
@@ -603,10 +621,7 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         QJsonObject p = visitor(room, d, height, enter, from, out);
         const QJsonObject turn = turnSomewhere(d);
         const double seconds = still(60.0);
-        p["actions"] = QJsonArray{walk({main}, speed), turn, timed("wait", seconds), walk({out}, speed),
-                                  QJsonObject{{"do", "leave"}}};
-        people.append(p);
-        end = enter + (pathLength(from, {main}) + pathLength(main, {out})) / speed + 1.0 + seconds + 3.0;
+        end = standThere(p, from, main, out, turn, seconds, speed, enter, people);
         break;
     }
     case Situation::UnderCamera:
@@ -616,10 +631,7 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         QJsonObject p = visitor(room, d, height, enter, from, out);
         const QJsonObject turn = turnSomewhere(d);
         const double seconds = still(situation == Situation::TallFar ? 10.0 : 6.0);
-        p["actions"] = QJsonArray{walk({main}, speed), turn, timed("wait", seconds), walk({out}, speed),
-                                  QJsonObject{{"do", "leave"}}};
-        people.append(p);
-        end = enter + (pathLength(from, {main}) + pathLength(main, {out})) / speed + 1.0 + seconds + 3.0;
+        end = standThere(p, from, main, out, turn, seconds, speed, enter, people);
         break;
     }
     case Situation::FloorLamp: {
@@ -662,6 +674,43 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
         const double stop = d.uni(5.0, 8.0);
         const double towardsCamera = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi;
         end = walkTogether(d, a, main, out, {height, second}, speed, enter, stop, &towardsCamera, people);
+        break;
+    }
+    case Situation::WideStance:
+    case Situation::RaisedArm:
+    case Situation::NearWall: {
+        addFurniture(room, d, furniture, true);
+        Point from, out;
+        QJsonObject p = visitor(room, d, height, enter, from, out);
+        QJsonObject turn = turnSomewhere(d);
+        if (situation == Situation::WideStance)
+            p["stance"] = d.uni(0.30, 0.42) * height;
+        if (situation == Situation::RaisedArm)
+            p["raisedArm"] = d.uni(60.0, 170.0);
+        if (situation == Situation::NearWall) {
+            // A wall-high cupboard's front right behind the person, who
+            // faces the camera's side: the back 0.05 to 0.15 m from it (the
+            // body's middle about 0.12 m further in).
+            const double facing = std::atan2(room.camY - main.y, room.camX - main.x) * 180.0 / kPi +
+                                  d.uni(-30.0, 30.0);
+            const double depth = 0.6, behind = d.uni(0.17, 0.27) + depth / 2;
+            QJsonObject wall;
+            wall["name"] = "wardrobe";
+            wall["type"] = "box";
+            wall["centre"] = arr({main.x - behind * std::cos(radians(facing)),
+                                  main.y - behind * std::sin(radians(facing))});
+            wall["size"] = arr({depth, d.uni(1.0, 1.6), d.uni(1.9, 2.1)});
+            wall["yaw"] = facing;
+            wall["colour"] = colour(d);
+            furniture.append(wall);
+            turn["heading"] = facing;
+            // In and out on the camera's side, never through the cupboard.
+            from = room.at(1.0, d.uni(-20.0, 20.0));
+            out = from;
+            p["start"] = arr({from.x, from.y});
+        }
+        const double seconds = still(8.0);
+        end = standThere(p, from, main, out, turn, seconds, speed, enter, people);
         break;
     }
     case Situation::StillStartStanding: {

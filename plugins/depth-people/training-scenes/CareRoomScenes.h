@@ -7,7 +7,8 @@
 // side, a seated person far from the camera, with someone passing in front
 // of them, people walking about, a short person close below a steep camera,
 // a floor lamp beside people, a tall person far away, two people standing
-// close together near the camera, blank depth frames)
+// close together near the camera, blank depth frames, a person standing
+// with the feet wide apart, one with an arm raised, one with their back to a wall-high cupboard)
 // in a room drawn from the scene's number: rooms of 6 to 8 m, the camera in
 // a corner 1.4 to 2.8 m high, tilted 5 to 45 degrees down, people of 1.40 to
 // 2.00 m at 1 to 6 m from it, placed where the camera sees them whole. The
@@ -39,6 +40,9 @@ enum class Situation {
     FloorLamp,      // a person walks about a room with a floor lamp of a person's height at the image's side edge
     TallFar,        // a tall person (1.90 to 2.00 m) walks to 5.2 to 5.8 m from the camera and stands there
     CloseTogether,  // two people walk in side by side, 0.5 m apart, and stand 2.0 to 2.6 m from the camera
+    WideStance,     // a person walks in, stands still with the feet apart (0.30 to 0.42 of their height) and leaves
+    RaisedArm,      // a person walks in with the right arm lifted sideways (60 to 170 degrees), stands still and leaves
+    NearWall,       // a person stands with their back 0.05 to 0.15 m from a wall-high cupboard's front, then leaves
     Count
 };
 
@@ -50,7 +54,8 @@ struct CareRoomOptions
 {
     // Seconds seated, lying or standing still; a negative value takes the
     // situation's own (150 s seated, 60 s lying or standing, 30 s far, 6 s
-    // from the first frame, 20 s seated with someone passing).
+    // from the first frame, 20 s seated with someone passing, 8 s with the
+    // feet apart, an arm raised or at the cupboard).
     double stillSeconds = -1;
 };
 

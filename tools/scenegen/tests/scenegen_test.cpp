@@ -165,6 +165,10 @@ TEST(SceneDescriptionTest, RejectsFaultyScenes)
         {"lamp outside the room", "{" + camera + R"(, "lighting": { "lamps": [ { "position": [1, 1, 9] } ] } })",
          "\"position\""},
         {"probability above 1", "{" + camera + R"(, "sensor": { "flyingPixels": 2 } })", "\"flyingPixels\""},
+        {"stance wider than a stride", "{" + camera + R"(, "people": [ { "start": [1, 1], "stance": 1.2 } ] })",
+         "\"stance\""},
+        {"arm beyond straight up", "{" + camera + R"(, "people": [ { "start": [1, 1], "raisedArm": 200 } ] })",
+         "\"raisedArm\""},
     };
     for (const Case& c : cases) {
         SceneDescription s;
@@ -241,6 +245,52 @@ TEST(BodyModelTest, TimelineOfPosturesAndLeaving)
     // Standing: the head centre one vertical head radius below the top of the head.
     const BodyModel::Joints standing = body.joints(body.poseAt(0));
     EXPECT_NEAR(standing.head.z, 1.80 - body.headRadiusVertical(), 1e-9);
+}
+
+// A wide stance puts the standing feet that far apart, both on the floor
+// (the pelvis comes down for it), also after a walk's closing step; the
+// walk itself keeps its gait. A raised arm lifts the right hand sideways:
+// level with the shoulder at 90 degrees, above the head at 150.
+TEST(BodyModelTest, WideStanceAndRaisedArm)
+{
+    const auto person = [](const char* extra) {
+        return fixture(QByteArray(R"({ "cameras": [ { "position": [0, 0, 2.5], "yaw": 45, "tilt": 25 } ],
+          "duration": 8, "people": [ { "height": 1.80, "start": [1, 1], "heading": 0, )") + extra + R"(,
+          "actions": [ { "do": "wait", "duration": 1 }, { "do": "walk", "to": [[3, 1]], "speed": 1.0 },
+                       { "do": "wait", "duration": 2 } ] } ] })");
+    };
+    const double ankle = 0.039 * 1.8;
+    const SceneDescription natural = person(R"("stance": 0)"), wide = person(R"("stance": 0.7)");
+    BodyModel naturalBody(natural, natural.people[0], 0), wideBody(wide, wide.people[0], 0);
+    for (double t : {0.5, 5.0}) { // before the walk, after its closing step
+        SCOPED_TRACE(t);
+        const BodyModel::Pose p = wideBody.poseAt(t);
+        const BodyModel::Joints j = wideBody.joints(p);
+        for (int f = 0; f < 2; ++f)
+            EXPECT_NEAR(j.ankle[f].z, ankle, 1e-6) << "foot " << f;
+        EXPECT_NEAR((j.ankle[0] - j.ankle[1]).norm(), 0.7, 1e-6);
+        EXPECT_LT(p.pelvis.z, naturalBody.poseAt(t).pelvis.z - 0.01);
+        const BodyModel::Joints n = naturalBody.joints(naturalBody.poseAt(t));
+        EXPECT_LT((n.ankle[0] - n.ankle[1]).norm(), 0.3);
+    }
+    // Mid-walk the gait is the same.
+    EXPECT_NEAR((wideBody.poseAt(1.9).foot[0] - naturalBody.poseAt(1.9).foot[0]).norm(), 0.0, 1e-9);
+    EXPECT_NEAR(wideBody.poseAt(1.9).pelvis.z, naturalBody.poseAt(1.9).pelvis.z, 1e-9);
+
+    struct Arm
+    {
+        double degrees, lowest, highest; // the right hand's height, metres
+    };
+    for (const Arm& a : {Arm{90, 1.2, 1.6}, Arm{150, 1.85, 2.3}}) {
+        const SceneDescription s = person(("\"raisedArm\": " + std::to_string(a.degrees)).c_str());
+        BodyModel body(s, s.people[0], 0);
+        const BodyModel::Joints j = body.joints(body.poseAt(0.5));
+        SCOPED_TRACE(a.degrees);
+        EXPECT_GE(j.hand[BodyModel::Right].z, a.lowest);
+        EXPECT_LE(j.hand[BodyModel::Right].z, a.highest);
+        EXPECT_LT((j.hand[BodyModel::Right] - j.shoulder[BodyModel::Right]).dot(j.left), -0.1); // out to the right
+        EXPECT_LT(j.hand[BodyModel::Left].z, 1.0);
+    }
 }
 
 TEST(SceneWriterTest, DepthValuesSurviveTheReadersConversion)

@@ -1,6 +1,6 @@
 // Heads from the shape of bodies seen from above, on rendered people: two
 // people side by side, touching, make one object with two summits and are
-// split between them; one person standing with an arm held out, seated or
+// split between them; one person standing with an arm held out or raised, seated or
 // lying stays whole; a short person behind a tall one is split off. A split
 // once made holds in the next frames while its pieces stay, without the
 // summits; one person stays one.
@@ -234,6 +234,16 @@ TEST(BodySummits, OnePersonStaysWhole)
     const Case cases[] = {
         {"standing", "[]", kStanding, 15, false},
         {"standing with an arm held out", "[]", kStanding, 15, true},
+        // The generated body's right arm raised sideways: above the shoulder
+        // and level with the head, then above it.
+        {"standing with an arm raised half up", "[]",
+         R"([{ "id": 1, "height": 1.75, "raisedArm": 120, "enter": 0.0, "start": [2.6, 3.2], "heading": 230,
+              "actions": [ { "do": "wait", "duration": 3 } ] }])",
+         15, false},
+        {"standing with an arm raised high", "[]",
+         R"([{ "id": 1, "height": 1.75, "raisedArm": 150, "enter": 0.0, "start": [2.6, 3.2], "heading": 230,
+              "actions": [ { "do": "wait", "duration": 3 } ] }])",
+         15, false},
         {"seated", R"([{ "name": "chair", "type": "chair", "centre": [2.4, 3.0], "yaw": 225, "colour": [90, 60, 40] }])",
          R"([{ "id": 1, "height": 1.75, "enter": 0.0, "start": [2.1, 2.7], "heading": 225,
               "actions": [ { "do": "sit", "chair": "chair", "duration": 1.2 }, { "do": "wait", "duration": 3 } ] }])",

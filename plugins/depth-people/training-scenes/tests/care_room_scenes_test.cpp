@@ -241,3 +241,84 @@ TEST(CareRoomScenes, BlankFramesAreOnesAloneAndARun)
     EXPECT_GE(blank, 30);
     EXPECT_EQ(saturated, 1);
 }
+
+namespace {
+
+// The first person's joints halfway through their longest wait.
+BodyModel::Joints jointsWhileWaiting(const SceneDescription& scene)
+{
+    const BodyModel body(scene, scene.people.at(0), 0);
+    int run = 0, longest = 0, middle = 0;
+    for (int f = 0; f < scene.frameCount(); ++f) {
+        const BodyModel::Pose pose = body.poseAt(f / scene.fps);
+        run = pose.present && std::string(pose.action) == "wait" ? run + 1 : 0;
+        if (run > longest) {
+            longest = run;
+            middle = f - run / 2;
+        }
+    }
+    return body.joints(body.poseAt(middle / scene.fps));
+}
+
+} // namespace
+
+// The situations of one person's shape stage it in every room, the person
+// standing still 2 to 6 m from the camera: the feet 0.30 to 0.42 of the
+// person's height apart; the right hand lifted out to the side; the back
+// close to a wall-high cupboard's front, the body in front of it.
+TEST(CareRoomScenes, ShapesOfOnePersonAreStaged)
+{
+    for (int number : {0, 1, 2, trainingScenes::kHeldOutFirst, trainingScenes::kHeldOutFirst + 1}) {
+        SCOPED_TRACE(number);
+        for (Situation situation : {Situation::WideStance, Situation::RaisedArm, Situation::NearWall}) {
+            SCOPED_TRACE(trainingScenes::situationName(situation));
+            SceneDescription scene;
+            QString error;
+            ASSERT_TRUE(SceneDescription::fromJson(trainingScenes::careRoomJson(situation, number), scene, &error))
+                << error.toStdString();
+            ASSERT_EQ(scene.people.size(), 1u);
+            for (double d : standingDistances(scene)) {
+                EXPECT_GE(d, 1.95);
+                EXPECT_LE(d, 6.05);
+            }
+            const SceneDescription::Person& p = scene.people[0];
+            const BodyModel::Joints j = jointsWhileWaiting(scene);
+            const double feet = (j.ankle[0] - j.ankle[1]).norm();
+            if (situation == Situation::WideStance) {
+                EXPECT_GE(feet, 0.30 * p.height - 1e-6);
+                EXPECT_LE(feet, 0.42 * p.height + 1e-6);
+            } else {
+                EXPECT_LT(feet, 0.25);
+            }
+            const double handOut = (j.hand[BodyModel::Right] - j.shoulder[BodyModel::Right]).dot(j.left);
+            if (situation == Situation::RaisedArm)
+                EXPECT_LT(handOut, -0.2);
+            else
+                EXPECT_GT(handOut, -0.15);
+            if (situation == Situation::NearWall) {
+                // The cupboard's front 0.05 to 0.15 m behind the back.
+                const auto wall = std::find_if(scene.furniture.begin(), scene.furniture.end(),
+                                               [](const SceneDescription::Furniture& f) { return f.name == "wardrobe"; });
+                ASSERT_NE(wall, scene.furniture.end());
+                EXPECT_GE(wall->size.z, 1.9);
+                const double yaw = wall->yaw * 3.14159265358979323846 / 180.0;
+                const Vec3 front(std::cos(yaw), std::sin(yaw), 0);
+                const auto before = [&](const Vec3& q) { return (q - wall->centre).dot(front) - wall->size.x / 2; };
+                EXPECT_GE(before(j.pelvis), 0.17 - 1e-6);
+                EXPECT_LE(before(j.pelvis), 0.27 + 1e-6);
+                for (const Vec3& q : {j.head, j.shoulder[0], j.shoulder[1], j.hand[0], j.hand[1], j.heel[0], j.heel[1]})
+                    EXPECT_GT(before(q), 0.0);
+                // Nor does the person walk through it.
+                const Vec3 side(-front.y, front.x, 0);
+                const BodyModel body(scene, p, 0);
+                for (int f = 0; f < scene.frameCount(); ++f) {
+                    const BodyModel::Pose pose = body.poseAt(f / scene.fps);
+                    const Vec3 q = pose.pelvis - wall->centre;
+                    EXPECT_FALSE(pose.present && std::fabs(q.dot(front)) < wall->size.x / 2 + 0.1 &&
+                                 std::fabs(q.dot(side)) < wall->size.y / 2 + 0.1)
+                        << "frame " << f;
+                }
+            }
+        }
+    }
+}
