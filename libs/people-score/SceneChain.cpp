@@ -77,6 +77,14 @@ int SceneChain::sceneCount(int usual)
     return given.isEmpty() ? usual : std::max(1, given.toInt());
 }
 
+int SceneChain::firstScene(int usual)
+{
+    const QByteArray given = qgetenv("VYR_SITUATION_FIRST");
+    bool ok = false;
+    const int first = given.toInt(&ok);
+    return ok ? first : usual;
+}
+
 QString SceneChain::configuration(const char* sample)
 {
     const QString given = qEnvironmentVariable("VYR_CHAIN_CONFIG");

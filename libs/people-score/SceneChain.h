@@ -36,6 +36,10 @@ public:
     // Scenes a benchmark scores per situation: VYR_SITUATION_SCENES when
     // set, else `usual`.
     static int sceneCount(int usual);
+    // The first scene number a benchmark scores: VYR_SITUATION_FIRST when
+    // set, else `usual` (numbers from trainingScenes::kHeldOutFirst on are
+    // held out from training).
+    static int firstScene(int usual);
 
     // The configuration folder the benchmarks run the chain with:
     // VYR_CHAIN_CONFIG when set, else `sample`.

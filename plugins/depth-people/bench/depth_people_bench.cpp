@@ -26,7 +26,7 @@
 // precision are also given over the frames after they first move
 // (recallAfterMove, precisionAfterMove), beside the whole run's.
 // VYR_SITUATION_SCENES sets the scenes per situation (default 3, two for the
-// 150 s one); VYR_SCENE_FILE adds a benchmark "SceneFile" scoring that scene
+// 150 s one), VYR_SITUATION_FIRST the first scene's number (default 1000); VYR_SCENE_FILE adds a benchmark "SceneFile" scoring that scene
 // file the same way; VYR_SITUATION_TRACE writes every frame's people,
 // detections and tracks to standard error; VYR_CHAIN_CONFIG names another
 // configuration folder to run the chain with.
@@ -137,7 +137,7 @@ void BM_Situation(benchmark::State& state, trainingScenes::Situation situation)
     for (auto _ : state)
         for (int k = 0; k < situationScenes(situation); ++k) {
             QString error;
-            if (!SceneChain::score(careRoomJson(situation, kHeldOutFirst + k), SceneChain::configuration(VYR_MONITORING_CONFIG), score, error)) {
+            if (!SceneChain::score(careRoomJson(situation, SceneChain::firstScene(kHeldOutFirst) + k), SceneChain::configuration(VYR_MONITORING_CONFIG), score, error)) {
                 state.SkipWithError(error.toStdString().c_str());
                 return;
             }

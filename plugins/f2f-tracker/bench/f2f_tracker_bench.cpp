@@ -669,7 +669,8 @@ BENCHMARK_CAPTURE(BM_TrackerAccuracy, leave_and_return, "leave-and-return.json")
 // detection (committed models) and this tracker, both with the sample
 // configuration, over the held-out care-room scenes of each situation (the
 // scenes of depth_people_bench; VYR_SITUATION_SCENES scenes each, default 3,
-// two for the 150 s seated one). The tracked people are matched to the
+// two for the 150 s seated one, from number VYR_SITUATION_FIRST, default
+// 1000). The tracked people are matched to the
 // ground truth as the detection's are (PeopleScore.h). Reports MOTA, IDF1,
 // identity switches per 1,000 frames, and the most identifiers one person
 // was tracked under while keeping still (1 is the goal: a person seated,
@@ -685,7 +686,7 @@ void BM_ChainAccuracy(benchmark::State& state, trainingScenes::Situation situati
     for (auto _ : state)
         for (int k = 0; k < scenes; ++k) {
             QString error;
-            if (!SceneChain::score(trainingScenes::careRoomJson(situation, trainingScenes::kHeldOutFirst + k),
+            if (!SceneChain::score(trainingScenes::careRoomJson(situation, SceneChain::firstScene(trainingScenes::kHeldOutFirst) + k),
                                    SceneChain::configuration(VYR_MONITORING_CONFIG), score, error)) {
                 state.SkipWithError(error.toStdString().c_str());
                 return;
