@@ -267,9 +267,18 @@ void CDetectDepthObjs::releaseUncoveredStartPlaces(const TOMatrix<int>& depth)
         if (owner >= 0 && std::size_t(owner) < ownerChanged.size())
             ++ownerChanged[std::size_t(owner)];
     }
+    // The room behind where a person was, seen steady; and once a person
+    // found during the warm-up has moved off (half their pixels changed),
+    // what still shows the depth they showed there is what they left (the
+    // chair they sat on): room, from this frame on.
     const std::size_t n = std::min({startDepth.size(), uncoveredFrames.size(), detectionResults.data.size()});
     for (std::size_t k = 0; k < n; ++k) {
-        if (startDepth[k] == 0 || uncoveredFrames[k] < kSeenThroughFrames)
+        if (startDepth[k] == 0)
+            continue;
+        const int owner = k < startOwner.size() ? startOwner[k] - 1 : -1;
+        const bool left = owner >= 0 && std::size_t(owner) < ownerChanged.size() && k < startChanged.size() &&
+                          !startChanged[k] && 2 * ownerChanged[std::size_t(owner)] >= ownerPixels[std::size_t(owner)];
+        if (!left && uncoveredFrames[k] < kSeenThroughFrames)
             continue;
         detectionResults.data[k] = DepthBgSub::LabelBackground;
         startReleased.push_back(k);
@@ -283,17 +292,22 @@ void CDetectDepthObjs::depthColorProcess(const TOMatrix<int>& depth, const CIntI
         // A warm-up frame yields no objects: its people are kept for the
         // update, and followed into the next frame.
         warmUpPeople.clear();
-        if (frameCount == 0)
-            warmUpEvidence.clear();
+        if (frameCount == 0 || warmUpVotes.size() != depth.data.size())
+            warmUpVotes.assign(depth.data.size(), 0);
         if (!objs.empty()) {
             Correspondence::updateCorrespondence(calibParams, depth, appearanceUpdate(depth, colour), prevObjs,
                                                  false, objs);
+            std::vector<bool> shaped;
+            for (const DepthObj& obj : objs) {
+                shaped.push_back(startPeople::shapedAsPerson(startPeople::shapeOf(calibParams, floorPlane, obj), obj,
+                                                             depth.width));
+                if (shaped.back())
+                    startPeople::addVotes(obj, depth.width, warmUpVotes);
+            }
+            auto isShaped = shaped.begin();
             for (DepthObj& obj : objs) {
-                const int top = startPeople::topAboveFloor(calibParams, floorPlane, obj);
-                startPeople::Evidence& e = warmUpEvidence[obj.objId];
-                ++e.seen;
-                e.good += startPeople::shapedAsPerson(calibParams, obj, top) && startPeople::hasHeadEvidence(obj, top);
-                obj.isPerson = startPeople::shapedAsPerson(calibParams, obj, top) && e.enough();
+                obj.isPerson = *isShaped++ &&
+                               startPeople::evidenceOf(obj, depth.width, warmUpVotes, int(frameCount) + 1).enough();
                 if (obj.isPerson) {
                     // What stands out of the room is distinct from it, though
                     // the room behind it is not learnt to tell so.
@@ -304,8 +318,8 @@ void CDetectDepthObjs::depthColorProcess(const TOMatrix<int>& depth, const CIntI
                 }
             }
         }
-        // Every region is followed into the next frame (its evidence with
-        // it); the people only are kept out of learning.
+        // Every region is followed into the next frame; the people only are
+        // kept out of learning.
         prevObjs.swap(objs);
         objs.clear();
         frameCount += 1;
@@ -512,7 +526,7 @@ void CDetectDepthObjs::reset()
     heldOut.clear();
     lostPeople.clear();
     warmUpPeople.clear();
-    warmUpEvidence.clear();
+    warmUpVotes.clear();
     startDepth.clear();
     startIdle.clear();
     startOwner.clear();

@@ -185,8 +185,10 @@ private:
     // with their labels in labelImg.
     void findWarmUpCandidates(const TOMatrix<int>& depth, std::uint64_t timestamp, std::list<DepthObj>& objs);
     // The room seen behind where a person stood during the warm-up, steady
-    // there for kSeenThroughFrames frames: background from this frame on,
-    // and learnt with it (startReleased).
+    // there for kSeenThroughFrames frames, and once that person has moved
+    // off (half their pixels changed) what still shows the depth they showed
+    // (the chair they sat on): background from this frame on, and learnt
+    // with it (startReleased).
     void releaseUncoveredStartPlaces(const TOMatrix<int>& depth);
 
     // After the correspondence of a frame (`matched`: the frame before's
@@ -235,8 +237,8 @@ private:
     // was learnt); the pixels whose room was uncovered in this frame.
     std::list<LostPerson> lostPeople;
     std::list<DepthObj> warmUpPeople;
-    // Per identifier of a warm-up region, how often it looked like a person.
-    std::map<int, startPeople::Evidence> warmUpEvidence;
+    // Per pixel, the warm-up frames it lay in a region of a person's shape.
+    std::vector<std::uint8_t> warmUpVotes;
     std::vector<int> startDepth;
     // Per such pixel, the frames since a person last covered it: the room
     // a person left there (the chair they sat on) is learnt after
