@@ -267,18 +267,9 @@ void CDetectDepthObjs::releaseUncoveredStartPlaces(const TOMatrix<int>& depth)
         if (owner >= 0 && std::size_t(owner) < ownerChanged.size())
             ++ownerChanged[std::size_t(owner)];
     }
-    // The room behind where a person was, seen steady; and once a person
-    // found during the warm-up has moved off (half their pixels changed),
-    // what still shows the depth they showed there is what they left (the
-    // chair they sat on): room, from this frame on.
     const std::size_t n = std::min({startDepth.size(), uncoveredFrames.size(), detectionResults.data.size()});
     for (std::size_t k = 0; k < n; ++k) {
-        if (startDepth[k] == 0)
-            continue;
-        const int owner = k < startOwner.size() ? startOwner[k] - 1 : -1;
-        const bool left = owner >= 0 && std::size_t(owner) < ownerChanged.size() && k < startChanged.size() &&
-                          !startChanged[k] && 2 * ownerChanged[std::size_t(owner)] >= ownerPixels[std::size_t(owner)];
-        if (!left && uncoveredFrames[k] < kSeenThroughFrames)
+        if (startDepth[k] == 0 || uncoveredFrames[k] < kSeenThroughFrames)
             continue;
         detectionResults.data[k] = DepthBgSub::LabelBackground;
         startReleased.push_back(k);

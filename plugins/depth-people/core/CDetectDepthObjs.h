@@ -185,10 +185,8 @@ private:
     // with their labels in labelImg.
     void findWarmUpCandidates(const TOMatrix<int>& depth, std::uint64_t timestamp, std::list<DepthObj>& objs);
     // The room seen behind where a person stood during the warm-up, steady
-    // there for kSeenThroughFrames frames, and once that person has moved
-    // off (half their pixels changed) what still shows the depth they showed
-    // (the chair they sat on): background from this frame on, and learnt
-    // with it (startReleased).
+    // there for kSeenThroughFrames frames: background from this frame on,
+    // and learnt with it (startReleased).
     void releaseUncoveredStartPlaces(const TOMatrix<int>& depth);
 
     // After the correspondence of a frame (`matched`: the frame before's

@@ -140,15 +140,18 @@ void addVotes(const DepthObj& obj, int width, std::vector<std::uint8_t>& votes)
 
 Evidence evidenceOf(const DepthObj& obj, int width, const std::vector<std::uint8_t>& votes, int frames)
 {
-    std::size_t sum = 0, n = 0;
+    std::vector<std::uint8_t> v;
+    v.reserve(obj.pixels.size());
     for (const DepthPix& p : obj.pixels) {
         const std::size_t k = std::size_t(p.x) + std::size_t(p.y) * std::size_t(width);
-        if (p.x >= 0 && p.x < width && p.y >= 0 && k < votes.size()) {
-            sum += votes[k];
-            ++n;
-        }
+        if (p.x >= 0 && p.x < width && p.y >= 0 && k < votes.size())
+            v.push_back(votes[k]);
     }
-    return Evidence{frames, n > 0 ? int(sum / n) : 0};
+    if (v.empty())
+        return Evidence{frames, 0};
+    const auto middle = v.begin() + std::ptrdiff_t(v.size() / 2);
+    std::nth_element(v.begin(), middle, v.end());
+    return Evidence{frames, int(*middle)};
 }
 
 void setWarmUpUpdate(const std::list<DepthObj>& people, TOMatrix<int>& m, std::vector<int>& startDepth)

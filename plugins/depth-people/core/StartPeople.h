@@ -106,7 +106,7 @@ struct Evidence
 };
 void addVotes(const DepthObj& obj, int width, std::vector<std::uint8_t>& votes);
 // `frames`: the warm-up frames so far, this one with them; `good` is the
-// mean of the region's votes.
+// median of the region's votes (its edges, which come and go, left out).
 Evidence evidenceOf(const DepthObj& obj, int width, const std::vector<std::uint8_t>& votes, int frames);
 
 // The update codes of a warm-up frame: learn (0) everywhere but on the
