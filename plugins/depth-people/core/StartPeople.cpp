@@ -72,11 +72,14 @@ BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& pl
     for (const P& p : pts)
         top = std::max(top, p.h);
     s.top = int(top);
-    auto spread = [](std::vector<double>& v) {
+    // Extent and middle, the stray readings at either end left out.
+    auto spread = [](std::vector<double>& v, double* middle = nullptr) {
         if (v.size() < 2)
             return 0;
         std::sort(v.begin(), v.end());
         const std::size_t cut = v.size() * kStrayPercent / 100;
+        if (middle)
+            *middle = (v[v.size() - 1 - cut] + v[cut]) / 2;
         return int(v[v.size() - 1 - cut] - v[cut]);
     };
     std::vector<double> head, body, along, across;
@@ -89,8 +92,10 @@ BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& pl
         mu += p.u;
         mv += p.v;
     }
-    s.headWidth = spread(head);
-    s.bodyWidth = spread(body);
+    double headMiddle = 0, bodyMiddle = 0;
+    s.headWidth = spread(head, &headMiddle);
+    s.bodyWidth = spread(body, &bodyMiddle);
+    s.headOffset = head.size() >= 2 && body.size() >= 2 ? int(std::abs(headMiddle - bodyMiddle)) : 0;
     mu /= double(pts.size());
     mv /= double(pts.size());
     double suu = 0, suv = 0, svv = 0;
@@ -118,7 +123,7 @@ bool shapedAsPerson(const BodyShape& shape, const DepthObj& obj, int imageWidth)
         return false;
     if (shape.top >= kLowestUprightTopMm) {
         const float head = float(std::max(shape.headWidth, 1)), body = float(shape.bodyWidth);
-        return shape.top <= kHighestTopMm &&
+        return shape.top <= kHighestTopMm && float(shape.headOffset) <= kHeadOffMiddle * body &&
                (body >= kShouldersOverHead * head ||
                 (body >= kLostHeadShoulders * head && obj.headCenter.score >= kUprightHeadScore));
     }

@@ -44,7 +44,9 @@ void keepPersonSized(std::list<DepthObj>& objs);
 // highest point; its width across the view (the camera's x axis laid on the
 // floor) of its points within kHeadMm of that top (a head, upright) and of
 // its points kShouldersMm to kChestMm below it (shoulders and chest); its
-// footprint on the floor, its longest extent and the extent across that.
+// footprint on the floor, its longest extent and the extent across that;
+// how far the middle of its head lies from the middle of its shoulders
+// across the view.
 // Widths and extents leave out the kStrayPercent % of readings at either
 // end: a region's readings at its edges mix it with what lies behind it.
 struct BodyShape
@@ -52,6 +54,7 @@ struct BodyShape
     int top = 0;
     int headWidth = 0, bodyWidth = 0;
     int length = 0, breadth = 0;
+    int headOffset = 0;
 };
 constexpr int kHeadMm = 200;
 constexpr int kShouldersMm = 300;
@@ -66,7 +69,9 @@ BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& pl
 //   short adult's head, seated; a chair's back stays below) and
 //   kHighestTopMm: its head is narrower than its shoulders below it, from
 //   the front as from the side, by kShouldersOverHead (a post or a column is
-//   as wide all along); where the sensor lost the head's readings (dark
+//   as wide all along), and sits above their middle, off it by no more than
+//   kHeadOffMiddle of their width (a post beside a chair's back is at one
+//   end of what lies below its top); where the sensor lost the head's readings (dark
 //   hair) and the shoulders make the top, by kLostHeadShoulders with the
 //   head-and-shoulder classifier sure of a head (kUprightHeadScore);
 // - lying on the floor, its top no higher than kHighestLyingTopMm: a body's
@@ -83,6 +88,7 @@ constexpr int kLowestUprightTopMm = 1080;
 constexpr int kHighestTopMm = 2200;
 constexpr float kShouldersOverHead = 1.3f;
 constexpr float kLostHeadShoulders = 1.12f;
+constexpr float kHeadOffMiddle = 0.25f;
 constexpr float kUprightHeadScore = 0.95f;
 constexpr int kHighestLyingTopMm = 550;
 constexpr int kShortestLyingMm = 800;

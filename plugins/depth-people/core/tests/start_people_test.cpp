@@ -157,6 +157,8 @@ TEST(StartPeople, ARegionIsAPersonByItsBuildOverTheFloorFromAnyCamera)
                                        {-70, 70, 0, 100, 1450, 1520}};  // chin
     const std::vector<Box> post = {{-120, 120, 0, 240, 100, 1600}};
     const std::vector<Box> chair = {{-220, 220, 0, 450, 100, 470}, {-220, 220, 400, 450, 470, 1000}};
+    std::vector<Box> postByChair = post; // a chair's back against the post
+    postByChair.push_back({120, 560, 0, 50, 450, 1000});
     const std::vector<Box> lyingAcross = {{-850, 850, 0, 450, 100, 320}};
     const std::vector<Box> lyingAlong = {{-220, 220, 0, 1700, 100, 300}};
     std::vector<Box> againstChair = lyingAlong;
@@ -183,6 +185,7 @@ TEST(StartPeople, ARegionIsAPersonByItsBuildOverTheFloorFromAnyCamera)
         {"lying against a chair, the classifier unsure", againstChair, 0.5f, false},
         {"a post with a head on it", post, 1, false},
         {"a chair", chair, 1, false},
+        {"a post with a chair's back against it", postByChair, 1, false},
         {"a bed", bed, 1, false},
         {"a table", table, 1, false},
         {"higher than a head", tall, 1, false},
