@@ -82,6 +82,11 @@ BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& pl
             *middle = (v[v.size() - 1 - cut] + v[cut]) / 2;
         return int(v[v.size() - 1 - cut] - v[cut]);
     };
+    // Widths are those of the widest slice kSliceMm high: over a whole band,
+    // the narrow dome of a round top would make a post's top look narrower
+    // than the post.
+    const int slices = int(top) / kSliceMm + 1;
+    std::vector<std::vector<double>> slice(static_cast<std::size_t>(slices)); // down from the top
     std::vector<double> head, body, along, across;
     double mu = 0, mv = 0;
     for (const P& p : pts) {
@@ -89,12 +94,23 @@ BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& pl
             head.push_back(p.u);
         if (p.h >= top - kChestMm && p.h <= top - kShouldersMm)
             body.push_back(p.u);
+        if (p.h >= 0)
+            slice[std::size_t(std::min(int(top - p.h) / kSliceMm, slices - 1))].push_back(p.u);
         mu += p.u;
         mv += p.v;
     }
+    // The widest slice between `below` and `above` millimetres under the top.
+    auto widest = [&](int above, int below) {
+        int w = 0;
+        for (int k = above / kSliceMm; k < slices && (k + 1) * kSliceMm <= below; ++k)
+            w = std::max(w, spread(slice[std::size_t(k)]));
+        return w;
+    };
     double headMiddle = 0, bodyMiddle = 0;
-    s.headWidth = spread(head, &headMiddle);
-    s.bodyWidth = spread(body, &bodyMiddle);
+    spread(head, &headMiddle);
+    spread(body, &bodyMiddle);
+    s.headWidth = widest(0, kHeadMm);
+    s.bodyWidth = widest(kShouldersMm, kChestMm);
     s.headOffset = head.size() >= 2 && body.size() >= 2 ? int(std::abs(headMiddle - bodyMiddle)) : 0;
     mu /= double(pts.size());
     mv /= double(pts.size());

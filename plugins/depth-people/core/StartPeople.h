@@ -44,7 +44,8 @@ void keepPersonSized(std::list<DepthObj>& objs);
 // highest point; its width across the view (the camera's x axis laid on the
 // floor) of its points within kHeadMm of that top (a head, upright) and of
 // its points kShouldersMm to kChestMm below it (shoulders and chest); its
-// footprint on the floor, its longest extent and the extent across that;
+// footprint on the floor, its longest extent and the extent across that
+// (widths are those of the widest slice of kSliceMm in the band);
 // how far the middle of its head lies from the middle of its shoulders
 // across the view.
 // Widths and extents leave out the kStrayPercent % of readings at either
@@ -59,6 +60,7 @@ struct BodyShape
 constexpr int kHeadMm = 200;
 constexpr int kShouldersMm = 300;
 constexpr int kChestMm = 650;
+constexpr int kSliceMm = 50;
 constexpr std::size_t kStrayPercent = 2;
 BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& plane, const DepthObj& obj);
 
@@ -86,7 +88,7 @@ BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& pl
 // measures are taken over the floor plane.
 constexpr int kLowestUprightTopMm = 1080;
 constexpr int kHighestTopMm = 2200;
-constexpr float kShouldersOverHead = 1.3f;
+constexpr float kShouldersOverHead = 1.2f;
 constexpr float kLostHeadShoulders = 1.12f;
 constexpr float kHeadOffMiddle = 0.25f;
 constexpr float kUprightHeadScore = 0.95f;

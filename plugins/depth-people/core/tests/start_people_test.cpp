@@ -152,7 +152,7 @@ TEST(StartPeople, ARegionIsAPersonByItsBuildOverTheFloorFromAnyCamera)
                                      {-80, 80, 20, 200, 1070, 1290}};
     // The sensor lost the hair: the shoulders and the face make the top.
     const std::vector<Box> lostHead = {{-150, 150, 0, 200, 100, 850},
-                                       {-240, 240, 0, 250, 850, 1250},  // arms beside the chest
+                                       {-230, 230, 0, 250, 850, 1250},  // arms beside the chest
                                        {-200, 200, 0, 250, 1250, 1450}, // shoulders
                                        {-70, 70, 0, 100, 1450, 1520}};  // chin
     const std::vector<Box> post = {{-120, 120, 0, 240, 100, 1600}};
