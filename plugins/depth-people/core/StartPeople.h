@@ -43,11 +43,10 @@ void keepPersonSized(std::list<DepthObj>& objs);
 // A region's build over the floor, in millimetres: the height of its
 // highest point; its width across the view (the camera's x axis laid on the
 // floor) of its points within kHeadMm of that top (a head, upright) and of
-// its points kShouldersMm to kChestMm below it (shoulders and chest); its
-// footprint on the floor, its longest extent and the extent across that
-// (widths are those of the widest slice of kSliceMm in the band);
-// how far the middle of its head lies from the middle of its shoulders
-// across the view.
+// its points kShouldersMm to kChestMm below it (shoulders and chest), each
+// the width of the widest kSliceMm slice of the band; how far the middle of
+// its head lies from the middle of its shoulders across the view; its
+// footprint on the floor, its longest extent and the extent across that.
 // Widths and extents leave out the kStrayPercent % of readings at either
 // end: a region's readings at its edges mix it with what lies behind it.
 struct BodyShape
@@ -73,9 +72,10 @@ BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& pl
 //   the front as from the side, by kShouldersOverHead (a post or a column is
 //   as wide all along), and sits above their middle, off it by no more than
 //   kHeadOffMiddle of their width (a post beside a chair's back is at one
-//   end of what lies below its top); where the sensor lost the head's readings (dark
-//   hair) and the shoulders make the top, by kLostHeadShoulders with the
-//   head-and-shoulder classifier sure of a head (kUprightHeadScore);
+//   end of what lies below its top); where the sensor lost the head's
+//   readings (dark hair) and the shoulders make the top, by
+//   kLostHeadShoulders with the head-and-shoulder classifier sure of a head
+//   (kUprightHeadScore);
 // - lying on the floor, its top no higher than kHighestLyingTopMm: a body's
 //   footprint, at least kShortestLyingMm long, at most kBroadestLyingMm
 //   across and kLengthOverBreadth times longer than broad (a bed or a table
