@@ -706,10 +706,5 @@ int main(int argc, char** argv)
     }
     argc = kept;
     benchmark::RegisterBenchmark("memory", memory)->Arg(memoryFrames)->Iterations(1)->Unit(benchmark::kSecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
