@@ -87,10 +87,5 @@ int main(int argc, char** argv)
     startBenchmark(argc, argv,
                         "The data-flow writer's index rewrite per frame.\n");
     qInstallMessageHandler(quiet);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // widgets off screen, the toolkit logger quiet, then Google Benchmark with
 // the remaining command line.
 
+#include "BenchmarkHelp.h"
 #include "mroLogger.h"
 
 #include <benchmark/benchmark.h>
@@ -16,10 +17,5 @@ inline int runQtBenchmarks(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     mroLogger::instance()->setLevel(100);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

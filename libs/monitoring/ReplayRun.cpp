@@ -144,12 +144,14 @@ int endRun(const MonitoringSettings& settings, std::unique_ptr<vyrAbstractProces
     return lostOutputs().exitStatus(RunStop::exitStatus(streamed ? 0 : 1));
 }
 
-int replayStatus(std::size_t replayed, const std::string& source)
+int replayStatus(int ended, std::size_t replayed, const std::string& source)
 {
-    if (replayed > 0)
-        return 0;
-    const std::string line = "No frame was replayed from " + source + ": nothing was recognised or measured.";
-    std::cout << '\n' << line << std::endl;
-    std::cerr << line << std::endl;
-    return NoFrameReplayedStatus;
+    if (replayed == 0) {
+        const std::string line = "No frame was replayed from " + source + ": nothing was recognised or measured.";
+        std::cout << '\n' << line << std::endl;
+        std::cerr << line << std::endl;
+    }
+    if (ended != 0)
+        return ended;
+    return replayed > 0 ? 0 : NoFrameReplayedStatus;
 }

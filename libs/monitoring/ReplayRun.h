@@ -82,9 +82,11 @@ bool checkMobileXmlInput(const std::string& path);
 // an output was lost, else 128 + the signal that stopped the run, else 0.
 int endRun(const MonitoringSettings& settings, std::unique_ptr<vyrAbstractProcessEventRecognition>& recognition);
 
-// The exit status of a replay that took `replayed` frames through its chain:
-// 0, or, when no frame was replayed, NoFrameReplayedStatus after the line
-// "No frame was replayed from <source>: nothing was recognised or measured."
-// on the standard output and the standard error stream.
+// The exit status of a replay that took `replayed` frames through its chain
+// and whose end (endRun) gave `ended`: `ended` when it is not 0 (an output
+// lost, a signal), else 0, or, when no frame was replayed,
+// NoFrameReplayedStatus. A replay of no frame prints the line "No frame was
+// replayed from <source>: nothing was recognised or measured." on the
+// standard output and the standard error stream.
 constexpr int NoFrameReplayedStatus = 2;
-int replayStatus(std::size_t replayed, const std::string& source);
+int replayStatus(int ended, std::size_t replayed, const std::string& source);

@@ -25,15 +25,22 @@ inline void startBenchmark(int argc, const char* const* argv, const char* what)
     std::exit(0);
 }
 
+// Google Benchmark over the command line left: 1 when it holds an argument
+// nobody took, else 0 once the benchmarks asked for have run.
+inline int runBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 // The main of a benchmark program that has no set-up of its own.
 #define VYR_BENCHMARK_MAIN(what)                                                                                  \
     int main(int argc, char** argv)                                                                               \
     {                                                                                                             \
         startBenchmark(argc, argv, what);                                                                         \
-        benchmark::Initialize(&argc, argv);                                                                       \
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))                                                   \
-            return 1;                                                                                             \
-        benchmark::RunSpecifiedBenchmarks();                                                                      \
-        benchmark::Shutdown();                                                                                    \
-        return 0;                                                                                                 \
+        return runBenchmarks(argc, argv);                                                                         \
     }

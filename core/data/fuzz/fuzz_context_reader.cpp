@@ -26,7 +26,9 @@ void readAll(const QString& file)
 {
     vyrDataContext context;
     if (context.read(file)) {
-        // An element with a number that is not finite is always refused.
+        // Every context read goes through the element checks; an element
+        // with a number that is not finite is always refused.
+        const std::string refusal = vyrContextCheck::elementRefusal(context.getContext());
         bool finite = true;
         for (const ContextElement& e : context.getContext()) {
             finite = finite && std::isfinite(e.height) && std::isfinite(e.radius) && std::isfinite(e.center.x) &&
@@ -35,7 +37,7 @@ void readAll(const QString& file)
                 for (const cv::Point3d& p : *points)
                     finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
         }
-        if (!finite && vyrContextCheck::elementRefusal(context.getContext()).empty())
+        if (!finite && refusal.empty())
             std::abort();
     }
     vyrContextCheck::calibrationRefusal(file);

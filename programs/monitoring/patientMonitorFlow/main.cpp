@@ -130,6 +130,6 @@ int main(int argc, char** argv)
     printChainComputation(start);
     if (settings.enableEventSummaryGeneration)
         summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
-    endRun(settings, chain.recognition);
-    return replayStatus(replayed, "the recording in " + line.recordingDir);
+    const int ended = endRun(settings, chain.recognition);
+    return replayStatus(ended, replayed, "the recording in " + line.recordingDir);
 }

@@ -159,6 +159,6 @@ int main(int argc, char** argv)
     walkAnalysis(settings);
     if (settings.enableEventSummaryGeneration)
         summarizeRun(summary.templatePath, summary.pagePrefix, start, settings.profile.eventSummary);
-    endRun(settings, chain.recognition);
-    return replayStatus(replayed, "the recording in " + line.recordingDir);
+    const int ended = endRun(settings, chain.recognition);
+    return replayStatus(ended, replayed, "the recording in " + line.recordingDir);
 }

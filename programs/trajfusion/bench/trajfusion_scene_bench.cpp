@@ -60,13 +60,13 @@
 // are in view from the first frame, so the depth background of the real
 // detection learns them.
 //
-// memory_2400: the room as described played forwards and backwards to
-// 2,400 frames per camera (frame folders linking to the rendered files,
-// stamps going on at 30 fps) through the whole chain with the real
-// detection: the lowest and highest resident memory in each quarter of the
-// run and the growth of the lowest per frame from the second quarter to the
-// fourth (goal: flat). Run it on its own with
-// --benchmark_filter=memory (about 6 minutes).
+// memory/N: the room as described played forwards and backwards to N
+// frames per camera (--memory_frames=N, default 2,400; frame folders
+// linking to the rendered files, stamps going on at 30 fps) through the
+// whole chain with the real detection: the lowest and highest resident
+// memory in each quarter of the run and the growth of the lowest per frame
+// from the second quarter to the fourth (goal: flat). Run it on its own
+// with --benchmark_filter=memory (about 6 minutes for 2,400 frames).
 //
 // Set VYR_FUSION_BENCH_KEEP to a folder to keep the rendered scenes there
 // and use them again on later runs (the scenes are rendered again when the
@@ -105,6 +105,8 @@
 #include <algorithm>
 #include <limits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <numeric>
@@ -688,6 +690,21 @@ BENCHMARK_CAPTURE(fusion, truth, true, false, false)->Iterations(1)->Unit(benchm
 BENCHMARK_CAPTURE(fusion, detection, false, false, true)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(fusion, truth_empty_start, true, true, false)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(fusion, detection_empty_start, false, true, false)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(memory)->Arg(2400)->Iterations(1)->Unit(benchmark::kSecond);
 
-VYR_BENCHMARK_MAIN("The fusion program's chain on the generated two-camera room: fused trajectories against the\nground truth, time per frame, memory.\n")
+int main(int argc, char** argv)
+{
+    startBenchmark(argc, argv,
+                   "The fusion program's chain on the generated two-camera room: fused trajectories against the\n"
+                   "ground truth, time per frame, memory (--memory_frames=N frames per camera, default 2400).\n");
+    long memoryFrames = 2400;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--memory_frames=", 16) == 0)
+            memoryFrames = std::max(4L, std::atol(argv[i] + 16));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::RegisterBenchmark("memory", memory)->Arg(memoryFrames)->Iterations(1)->Unit(benchmark::kSecond);
+    return runBenchmarks(argc, argv);
+}

@@ -274,41 +274,25 @@ TEST_F(RunOutputs, ASignalEndsTheRunCleanlyAndASecondOneAtOnce)
         SCOPED_TRACE(c.name);
         QFile::remove(log);
         QFile::remove(mobiles);
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(work.path());
-        program.setStandardInputFile(QProcess::nullDevice());
-        program.start(QStringLiteral(VYR_PATIENT_MONITOR_FOLDER), {cfg, frames()});
-        ASSERT_TRUE(program.waitForStarted());
-        // Signalled once its third frame is out.
-        std::string out;
-        const std::string third = std::string(84, '.') + "FRAME:3";
-        while (out.find(third) == std::string::npos && program.waitForReadyRead(60000))
-            out += program.readAllStandardOutput().toStdString();
-        ASSERT_NE(out.find(third), std::string::npos) << out;
-        for (const int number : c.sent)
-            ::kill(pid_t(program.processId()), number);
-        ASSERT_TRUE(program.waitForFinished(60000));
-        out += program.readAllStandardOutput().toStdString();
-        const std::string err = program.readAllStandardError().toStdString();
-
+        const SignalledRun r =
+            runSignalled(QStringLiteral(VYR_PATIENT_MONITOR_FOLDER), {cfg, frames()}, work.path(), c.sent);
+        ASSERT_TRUE(r.reachedThirdFrame) << r.out;
+        ASSERT_TRUE(r.finished);
         if (c.status < 0) {
-            EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << err;
+            EXPECT_TRUE(r.crashed) << r.err;
             continue;
         }
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), c.status) << err;
-        EXPECT_NE(err.find(c.line), std::string::npos) << err;
-        const std::size_t replayed = frameNumbers(out).size();
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        const std::size_t replayed = frameNumbers(r.out).size();
         EXPECT_LT(replayed, std::size_t(Frames)) << "the run stopped early";
         // Every frame replayed is in both files, which are ended.
         EXPECT_TRUE(endsWithRoot(log));
         EXPECT_TRUE(endsWithRoot(mobiles));
         EXPECT_EQ(loggedFrames(log, QStringLiteral("VYVideoFrame")).size(), replayed);
         EXPECT_EQ(loggedFrames(mobiles, QStringLiteral("MobFrame")).size(), replayed);
-        EXPECT_NE(out.find("\n Summary computation:"), std::string::npos);
+        EXPECT_NE(r.out.find("\n Summary computation:"), std::string::npos);
     }
 }
 

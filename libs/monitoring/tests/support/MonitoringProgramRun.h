@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
 namespace monitoringTest
 {
 
@@ -133,6 +135,49 @@ inline std::vector<unsigned> frameNumbers(const std::string& out)
     for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1))
         numbers.push_back(unsigned(std::stoul(out.substr(at + mark.size()))));
     return numbers;
+}
+
+// A run of a program as a process in `folder` (standard input closed, no
+// display) that is sent the signals `sent`, one after the other, once its third
+// frame line is out.
+struct SignalledRun
+{
+    bool reachedThirdFrame = false;
+    bool finished = false;
+    bool crashed = false; // ended by a signal itself
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline SignalledRun runSignalled(const QString& program, const QStringList& arguments, const QString& folder,
+                                 const std::vector<int>& sent)
+{
+    SignalledRun run;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return run;
+    const std::string third = std::string(84, '.') + "FRAME:3";
+    while (run.out.find(third) == std::string::npos && process.waitForReadyRead(60000))
+        run.out += process.readAllStandardOutput().toStdString();
+    run.reachedThirdFrame = run.out.find(third) != std::string::npos;
+    if (run.reachedThirdFrame)
+        for (const int number : sent)
+            ::kill(pid_t(process.processId()), number);
+    else
+        process.kill();
+    run.finished = process.waitForFinished(60000);
+    run.out += process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    run.crashed = process.exitStatus() == QProcess::CrashExit;
+    run.status = process.exitCode();
+    return run;
 }
 
 // The lines of the text that begin with the prefix, in order.

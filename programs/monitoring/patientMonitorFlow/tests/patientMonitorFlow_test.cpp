@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,30 @@ TEST_F(PatientMonitorFlow, WithoutStartTheWarningIsPrintedAndTheWholeRecordingRe
     const liveRun::Run stopOnly = run({"-stop", "2014-03-12T10-00-59.000"});
     EXPECT_NE(stopOnly.out.find(Warning), std::string::npos);
     EXPECT_EQ(frameNumbers(stopOnly.out), oneTo(10));
+}
+
+// SIGTERM or SIGINT during the run: the run ends with its files closed and a
+// status that names the signal, as the other replay programs do.
+TEST_F(PatientMonitorFlow, ASignalEndsTheRunWithTheSignalsStatus)
+{
+    const struct
+    {
+        int sent;
+        int status;
+        const char* line;
+    } cases[] = {{SIGTERM, 143, "The run was stopped by SIGTERM"}, {SIGINT, 130, "The run was stopped by SIGINT"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        QFile::remove(xmlLog());
+        const SignalledRun r = runSignalled(QStringLiteral(VYR_PATIENT_MONITOR_FLOW),
+                                            {cfg, camera() + "/recording"}, work.path(), {c.sent});
+        ASSERT_TRUE(r.reachedThirdFrame) << r.out;
+        ASSERT_TRUE(r.finished);
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        EXPECT_TRUE(liveRun::readText(xmlLog()).endsWith("</Drasmund>\n"));
+    }
 }
 
 TEST_F(PatientMonitorFlow, AStampOptionWithoutStampGivesTheUsageText)
