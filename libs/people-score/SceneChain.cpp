@@ -80,9 +80,7 @@ int SceneChain::sceneCount(int usual)
 int SceneChain::firstScene(int usual)
 {
     const QByteArray given = qgetenv("VYR_SITUATION_FIRST");
-    bool ok = false;
-    const int first = given.toInt(&ok);
-    return ok ? std::max(0, first) : usual;
+    return given.isEmpty() ? usual : std::max(0, given.toInt());
 }
 
 QString SceneChain::configuration(const char* sample)
