@@ -10,10 +10,20 @@
 
 namespace {
 
+// The readers give a node that is no number (text where a number belongs,
+// such as "nan" or "inf" written out) as 1e300: as blinding as a value that
+// is not finite.
+bool usable(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < 1e300;
+}
+
 std::string valueText(double value)
 {
     if (std::isnan(value))
         return "nan"; // its sign says nothing
+    if (std::isfinite(value) && !usable(value))
+        return "not a number";
     std::ostringstream out;
     out << value;
     return out.str();
@@ -28,15 +38,15 @@ std::string elementName(const ContextElement& element, std::size_t number)
     return kind + " \"" + element.name + "\"";
 }
 
-// The first vertex coordinate that is not finite, described; empty when
-// every one is.
+// The first vertex coordinate that is not finite or no number, described;
+// empty when every one is usable.
 std::string nonFiniteVertex(const std::list<cv::Point3d>& points)
 {
     std::size_t number = 1;
     for (const cv::Point3d& p : points) {
         const double coordinates[3] = {p.x, p.y, p.z};
         for (int axis = 0; axis < 3; ++axis)
-            if (!std::isfinite(coordinates[axis]))
+            if (!usable(coordinates[axis]))
                 return "vertex " + std::to_string(number) + " has " + "xyz"[axis] + " = " +
                        valueText(coordinates[axis]);
         ++number;
@@ -57,7 +67,7 @@ std::string refusalOf(const ContextElement& element, std::size_t number)
                    {"centre y", element.center.y},
                    {"centre z", element.center.z}};
     for (const auto& n : numbers)
-        if (!std::isfinite(n.value))
+        if (!usable(n.value))
             return name + ": " + n.what + " = " + valueText(n.value);
     for (const std::list<cv::Point3d>* points : {&element.points, &element.cubePoints}) {
         const std::string vertex = nonFiniteVertex(*points);

@@ -8,7 +8,8 @@
 #include <string>
 
 // The values of a scene-context file that would blind the watch of the room
-// although the readers take them: a number that is not finite reaches the
+// although the readers take them: a number that is not finite, or text
+// where a number belongs (which the readers give as 1e300), reaches the
 // ground-plane fit (no point would lie on the floor again), the camera's
 // projections and every distance the scenarios take; a zone polygon of
 // fewer than three vertices encloses no floor. The programs check the file
@@ -18,7 +19,8 @@ namespace vyrContextCheck
 {
 
 // The first element that cannot be used, as "zone \"bed\": vertex 2 has
-// y = nan", "object \"table\": height = inf" or "zone \"rug\": 2 vertices,
+// y = nan", "object \"table\": height = inf", "zone \"bed\": vertex 1 has
+// x = not a number" or "zone \"rug\": 2 vertices,
 // a zone needs at least 3 to enclose any floor" (an element without a name
 // is named by its place, "zone number 3"); empty when every one can.
 std::string elementRefusal(const std::list<ContextElement>& elements);

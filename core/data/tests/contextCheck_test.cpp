@@ -15,7 +15,11 @@
 
 namespace {
 
-const QString kSample = QStringLiteral(VYR_TESTDATA_DIR "/core/vyr_context.xml");
+// The readers' fixture holds text where numbers belong; the sample
+// configuration's context is one a room is watched with.
+const QString kReaderFixture = QStringLiteral(VYR_TESTDATA_DIR "/core/vyr_context.xml");
+const QString kSample =
+    QStringLiteral(VYR_SOURCE_DIR "/programs/monitoring/config-example/DescriptionBasedEventRecognition/vyr_context.xml");
 
 QByteArray storageFile(const QByteArray& body)
 {
@@ -70,11 +74,18 @@ TEST(ContextCheck, ElementsThatBlindTheRoomAreNamedWithTheirValue)
         {"unnamed zone without vertices after a good one",
          element("zone", "floor", "polygon", kTriangle) + element("zone", "", "polygon", ""),
          "zone number 2: 0 vertices, a zone needs at least 3 to enclose any floor"},
-        // Walls need two vertices, objects and circles none; a value that is
-        // no number reads as 1e300, which is finite.
+        // Text where a number belongs is read as no number, whatever it says.
+        {"zone vertex written as text",
+         element("zone", "floor", "polygon",
+                 "<points><_><x>0.</x><y>0.</y></_><_><x>nan</x><y>0.</y></_><_><x>0.</x><y>3000.</y></_>"
+                 "</points>"),
+         "zone \"floor\": vertex 2 has x = not a number"},
+        {"object height written as text", element("object", "table", "polygon", "<height>tall</height>" + kTriangle),
+         "object \"table\": height = not a number"},
+        // Walls need two vertices, objects and circles none.
         {"usable elements",
          element("zone", "floor", "polygon", kTriangle) + element("wall", "w", "polygon", "") +
-             element("object", "o", "polygon", "<height>tall</height>") + element("zone", "c", "circle", ""),
+             element("object", "o", "polygon", "<height>900.</height>") + element("zone", "c", "circle", ""),
          ""},
     };
     for (const auto& c : cases) {
@@ -87,6 +98,9 @@ TEST(ContextCheck, ElementsThatBlindTheRoomAreNamedWithTheirValue)
     vyrDataContext sample;
     ASSERT_TRUE(sample.read(kSample));
     EXPECT_EQ(vyrContextCheck::elementRefusal(sample.getContext()), "");
+    vyrDataContext fixture;
+    ASSERT_TRUE(fixture.read(kReaderFixture));
+    EXPECT_EQ(vyrContextCheck::elementRefusal(fixture.getContext()), "object \"lamp\": height = not a number");
 }
 
 TEST(ContextCheck, CalibrationEntriesThatAreNotFiniteAreNamedWithTheirPlace)
@@ -119,4 +133,5 @@ TEST(ContextCheck, CalibrationEntriesThatAreNotFiniteAreNamedWithTheirPlace)
         EXPECT_EQ(vyrContextCheck::calibrationRefusal(path), c.refusal);
     }
     EXPECT_EQ(vyrContextCheck::calibrationRefusal(kSample), "");
+    EXPECT_EQ(vyrContextCheck::calibrationRefusal(kReaderFixture), "");
 }
