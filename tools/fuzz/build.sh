@@ -160,10 +160,11 @@ seed() {
         descriptionFiles "$dir/no-operators" objects.txt - models.list room.model room.engine
         if [ "$target" = event_recognition_models_fuzzer ]; then
             # The scene context after the description files: the sample's,
-            # and one whose first point is not a number.
+            # and one whose first point is not a number (".Nan", as the
+            # storage writes it).
             descriptionFiles "$dir/context" objects.txt operators.txt models.list room.model room.engine \
                 walkingTest.model walkingTest.engine - vyr_context.xml
-            sed '0,/<x>[^<]*</s//<x>nan</' "$dir/context" > "$dir/context-not-a-number"
+            sed '0,/<x>[^<]*</s//<x>.Nan</' "$dir/context" > "$dir/context-not-a-number"
         fi ;;
     compressed_frame_fuzzer)
         renderFrames
