@@ -5,8 +5,8 @@
 // missing one included, then the scene context (vyr_context.xml; the
 // sample's when its part is missing or empty), so that elements whose
 // values are not finite are met too. The parameter file is the sample's
-// (the operator folder aside, no event log). After init(), a configuration the process accepts must have
-// scenario models to recognise, and one it refuses must say why.
+// (the operator folder aside, no event log). A configuration that init()
+// accepts (no configuration error) must have scenario models to recognise.
 
 #include "ScenarioDescriptionInput.h"
 #include "fuzz_common.h"
