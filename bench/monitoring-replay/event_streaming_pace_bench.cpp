@@ -24,6 +24,7 @@
 // (goal_pct: within 10 %), the connections the receiver took and the bytes
 // it read per run (with the frames' events and the urgent ones among them,
 // summed over the frames), and the machine's load (load_1min) when measured.
+// Each run's figures also go to the standard error stream as it ends.
 // Nothing here passes or fails.
 
 #include "BenchmarkHelp.h"
@@ -55,6 +56,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -267,8 +269,13 @@ Results measureAll()
             for (int k = 0; k < kModeCount && results.error.empty(); ++k) {
                 const int m = (r + k) % kModeCount;
                 Run run;
-                if (runOnce(sample, cfg, kModes[m], receiverCore, run, results.frames, results.error))
+                if (runOnce(sample, cfg, kModes[m], receiverCore, run, results.frames, results.error)) {
                     results.runs[m].push_back(run);
+                    // Each run on the standard error stream, in the order run.
+                    std::fprintf(stderr, "run %d.%d %-15s %7.2f ms/frame %6.2f loop cpu ms/frame %3.0f connections\n",
+                                 r + 1, k + 1, kModes[m].name, run.wallMsPerFrame, run.loopCpuMsPerFrame,
+                                 run.connections);
+                }
             }
         }
     });
