@@ -4,7 +4,8 @@
 // folder and the camera folder to replay, the one given by the environment
 // variable (VYR_REPLAY_SAMPLE unless said otherwise; a folder holding
 // "recording/", "mobiles.xml" and "vyr_context.xml", as the demo renders
-// it), else the first 300 frames of a scene rendered into the work folder.
+// it), else the first 300 frames (or up to lastFrame) of a scene rendered
+// into the work folder.
 // Needs the scene generator (scenegenCore) and Qt Core.
 
 #include "Quietly.h"
@@ -25,7 +26,7 @@ public:
     QString error;
 
     // `scene`: the scene file rendered when no sample is given.
-    explicit ReplaySample(const QString& scene, const char* variable = "VYR_REPLAY_SAMPLE")
+    explicit ReplaySample(const QString& scene, const char* variable = "VYR_REPLAY_SAMPLE", int lastFrame = 299)
     {
         const QByteArray given = qgetenv(variable);
         if (!given.isEmpty()) {
@@ -44,7 +45,7 @@ public:
         options.mobiles = true;
         options.truth = false;
         options.labels = false;
-        options.lastFrame = 299;
+        options.lastFrame = lastFrame;
         options.verbose = false;
         bool ok = false;
         quietly([&] { ok = generator.run(options, &error); });
