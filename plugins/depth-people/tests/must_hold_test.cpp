@@ -495,9 +495,10 @@ TEST_F(MustHold, SeatedPersonStaysHeldWhenSomeoneWalksInFront)
 
 // A short person close below a steep camera (2.7 m up, 43 degrees down)
 // shows only the head and shoulders, the rest cut by the image's bottom
-// edge: reported with a head point on their head, and within a few frames
-// of their head coming into view, whether they walk up to the camera and
-// stand there, or come into the image from below it head first.
+// edge, and the camera sees the hair of their head, which keeps few of its
+// readings: reported with a head point on their head within a few frames of
+// their head coming whole into view, whether they walk up to the camera and
+// turn away from it, or come into the image from below it head first.
 TEST_F(MustHold, HeadAndShouldersBelowASteepCameraAreAPersonWithTheirHead)
 {
     const char* camera = R"({ "name": "cam0", "position": [0.2, 2.5, 2.7], "lookAt": [1.66, 2.5, 1.34] })";
@@ -523,7 +524,8 @@ TEST_F(MustHold, HeadAndShouldersBelowASteepCameraAreAPersonWithTheirHead)
         ASSERT_TRUE(scene.groundPlane(calibration, plane));
         bridge().getDetector().setFloorPlane(plane);
         const double fy = scene.description.cameras.at(0).fy;
-        int cut = 0, withHead = 0, headInView = -1;
+        int cut = 0, headInView = -1;
+        std::vector<int> withoutHead;
         double worst = 0;
         for (int f = 0; f < scene.description.frameCount(); ++f) {
             std::vector<PersonTruth> truth;
@@ -534,31 +536,29 @@ TEST_F(MustHold, HeadAndShouldersBelowASteepCameraAreAPersonWithTheirHead)
             // The whole head in the image (a head's radius, 0.11 m, clear of
             // its bottom edge), the body cut by that edge.
             const double radius = fy * 110.0 / p.headCamera.z;
-            const bool headWhole = p.headInImage && p.headV + radius < 479;
-            const bool cutByEdge = p.boxY + p.boxH >= 479;
-            if (!headWhole || !cutByEdge)
+            if (!p.headInImage || p.headV + radius >= 479 || p.boxY + p.boxH < 479)
                 continue;
             if (headInView < 0)
                 headInView = f;
-            const vyrDataPhysicalObject* found = nullptr;
-            for (const vyrDataPhysicalObject& o : objects)
-                if (overlaps(o, p))
-                    found = &o;
-            const bool head = found && found->getSkeleton().head.pos2d.x >= 0;
             // A few frames to be found once the head is in view.
             if (f < headInView + 5)
                 continue;
             ++cut;
-            EXPECT_TRUE(head) << "frame " << f << (found ? ": found without a head point" : ": not found");
-            if (!head)
+            const vyrDataPhysicalObject* found = nullptr;
+            for (const vyrDataPhysicalObject& o : objects)
+                if (overlaps(o, p))
+                    found = &o;
+            if (!found || found->getSkeleton().head.pos2d.x < 0) {
+                withoutHead.push_back(f);
                 continue;
-            ++withHead;
+            }
             const cv::Point3f h = found->getSkeleton().head.pos3d;
             worst = std::max(worst, double(std::hypot(h.x - p.headCamera.x, h.y - p.headCamera.y,
                                                       h.z - p.headCamera.z)));
         }
         EXPECT_GT(cut, 40) << "frames with the head and shoulders only in view";
-        EXPECT_EQ(withHead, cut);
+        EXPECT_TRUE(withoutHead.empty()) << "not found with a head point in frames "
+                                         << ::testing::PrintToString(withoutHead);
         EXPECT_LT(worst, 150.0) << "the head point lies on the head";
     }
 }
