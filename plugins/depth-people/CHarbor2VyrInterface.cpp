@@ -385,11 +385,16 @@ void get3dPosition(const DepthFrame& depthFrame, const CDetectDepthObjs& detecto
     // The object's label on that row; when later stages took the row's
     // pixels away, the nearest row towards the box's middle that holds it.
     const int step = row <= (obj.bbox.yTop + obj.bbox.yBottom) / 2 ? 1 : -1;
+    // The depths the object was found on (gaps filled), when the detector
+    // read this frame.
+    const TOMatrix<int>& working = detector.getWorkingDepth();
+    const TOMatrix<int>& depth =
+        working.sameSize(depthFrame.depthImg.width, depthFrame.depthImg.height) ? working : depthFrame.depthImg;
     Pos pos(-1, -1);
     for (int r = row; r >= obj.bbox.yTop && r <= obj.bbox.yBottom; r += step)
         if (get2dPosition(detector, obj, r, pos)) {
             Geometry::Pos3D p3;
-            detector.convertImgPos2WorldPos3d(pos, depthFrame.depthImg.get(pos.x, pos.y), p3);
+            detector.convertImgPos2WorldPos3d(pos, depth.get(pos.x, pos.y), p3);
             convertHarbor2Vyr(p3, point);
             return;
         }

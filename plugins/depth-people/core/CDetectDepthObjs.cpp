@@ -23,7 +23,6 @@
 #include <utility>
 
 namespace {
-
 // Frame size the update rectangles are clipped to.
 const int kFrameWidth = 640;
 const int kFrameHeight = 480;
@@ -92,9 +91,9 @@ bool CDetectDepthObjs::detectObjs(const DepthFrame& frame, std::list<DepthObj>& 
             message += "; " + restarted;
         skippedInRow = 0;
     }
-    depthColorProcess(frame.depthImg, frame.colourImg, objs);
+    depthColorProcess(workingDepth, frame.colourImg, objs);
     update(objs, ghosts);
-    carriedHeads.place(calibParams, frame.depthImg, labelImg, objs);
+    carriedHeads.place(calibParams, workingDepth, labelImg, objs);
     return true;
 }
 
@@ -186,6 +185,7 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
         return false;
     std::cout << "\n" << std::flush;
     followUncoveredBackground(depth);
+    workingDepth = depth;
     if (frameCount < kWarmUpFrames) {
         if (searchesWarmUpPeople())
             findWarmUpCandidates(depth, timestamp, objs);
@@ -203,10 +203,14 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
     prevForegroundRatio = ratio;
 
     releaseUncoveredStartPlaces(depth);
-    segmentation::eliminateZeroDepth(depth, detectionResults);
+    // From here on the frame is read with the gaps of its foreground filled.
+    workingDepth = depth;
+    segmentation::fillReadingGaps(detectionResults, workingDepth);
+    const TOMatrix<int>& filled = workingDepth;
+    segmentation::eliminateZeroDepth(filled, detectionResults);
     if (removeObjEdge)
-        segmentation::removeForegroundEdge(depth, detectionResults);
-    segmentation::segmentDepthImg(depth, detectionResults, labelImg, objs, 300);
+        segmentation::removeForegroundEdge(filled, detectionResults);
+    segmentation::segmentDepthImg(filled, detectionResults, labelImg, objs, 300);
     segmentation::eliminateSmallRegion(500, objs);
     segmentation::computeWorldBBox(calibParams, objs);
     segmentation::constructBorder(objs);
@@ -219,14 +223,14 @@ bool CDetectDepthObjs::depthProcess(const TOMatrix<int>& depth, std::uint64_t ti
         regionBoxes.push_back(obj.bbox);
     resegmentation::turnOffUnreliablePoints(calibParams, 350, *bgSub, objs, labelImg);
     ghosts.clear();
-    ghosts::extractGhostObjs(calibParams, *bgSub, depth, labelImg, objs, ghosts);
+    ghosts::extractGhostObjs(calibParams, *bgSub, filled, labelImg, objs, ghosts);
     ghosts::extractSeenThroughObjs(calibParams, *bgSub, uncoveredFrames, depth.width, kSeenThroughFrames, labelImg,
                                    objs, ghosts);
-    ghosts::extractUncoveredRoomObjs(calibParams, *bgSub, depth, objs, ghosts);
+    ghosts::extractUncoveredRoomObjs(calibParams, *bgSub, filled, objs, ghosts);
     merging::mergeCloseObjs(calibParams, labelImg, objs);
-    merging::mergeBridgedObjs(calibParams, *bgSub, detectionResults, depth, labelImg, objs);
+    merging::mergeBridgedObjs(calibParams, *bgSub, detectionResults, filled, labelImg, objs);
     if (svm && svm->isTrained())
-        headResegmentation::splitObjsByHeads(calibParams, floorPlane, *svm, depth, labelImg, prevObjs, objs,
+        headResegmentation::splitObjsByHeads(calibParams, floorPlane, *svm, filled, labelImg, prevObjs, objs,
                                                  &heldSplits);
     return true;
 }

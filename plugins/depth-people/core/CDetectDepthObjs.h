@@ -117,6 +117,11 @@ public:
     void getBgMap(TOMatrix<int>& map) const;
     const TOMatrix<int>& getDetectionResults() const { return detectionResults; }
     const TOMatrix<int>& getLabelImg() const { return labelImg; }
+    // The last frame's depth as the objects were found on it: the readings
+    // missing inside the foreground filled from those around them
+    // (segmentation::fillReadingGaps); the frame as it came during the
+    // warm-up. The stages after depthProcess read it.
+    const TOMatrix<int>& getWorkingDepth() const { return workingDepth; }
     std::uint64_t getFrameCount() const { return frameCount; }
 
     // Back to warm-up with an empty background model.
@@ -222,6 +227,7 @@ private:
     skeleton::SkeletonModel skeletonModel;
     TOMatrix<int> detectionResults;
     TOMatrix<int> labelImg;
+    TOMatrix<int> workingDepth;
     TOMatrix<int> updateMatrix;
     // Per pixel: the depth at which it began to show behind its background,
     // and for how many frames since.

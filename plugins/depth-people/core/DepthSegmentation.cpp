@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace segmentation {
@@ -35,6 +36,48 @@ void eliminateZeroDepth(const TOMatrix<int>& depthMap, TOMatrix<int>& fgMap)
         for (int c = 0; c < fgMap.width; ++c)
             if (depthMap.contains(c, r) && depthMap.get(c, r) == 0)
                 fgMap.set(c, r, 2);
+}
+
+void fillReadingGaps(const TOMatrix<int>& fgMap, TOMatrix<int>& depthMap)
+{
+    if (!depthMap.sameSize(fgMap.width, fgMap.height))
+        return;
+    const int w = depthMap.width, h = depthMap.height, r = kGapRadius;
+    const int* depth = depthMap.data.data();
+    const int* fg = fgMap.data.data();
+    std::vector<std::pair<std::size_t, int>> fills;
+    std::vector<int> readings;
+    for (int y = r; y < h - r; ++y)
+        for (int x = r; x < w - r; ++x) {
+            const std::size_t k = std::size_t(y) * std::size_t(w) + std::size_t(x);
+            if (depth[k] != 0 || !isForeground(fg[k]))
+                continue;
+            readings.clear();
+            bool left = false, right = false, above = false, below = false;
+            int lo = 0, hi = 0;
+            for (int dy = -r; dy <= r; ++dy) {
+                const std::size_t row = std::size_t(y + dy) * std::size_t(w);
+                for (int dx = -r; dx <= r; ++dx) {
+                    const std::size_t n = row + std::size_t(x + dx);
+                    const int d = depth[n];
+                    if (d <= 0 || !isForeground(fg[n]))
+                        continue;
+                    lo = readings.empty() ? d : std::min(lo, d);
+                    hi = readings.empty() ? d : std::max(hi, d);
+                    readings.push_back(d);
+                    left |= dx < 0;
+                    right |= dx > 0;
+                    above |= dy < 0;
+                    below |= dy > 0;
+                }
+            }
+            if (int(readings.size()) < kGapReadings || !(left && right && above && below) || hi - lo > kGapSpread)
+                continue;
+            std::nth_element(readings.begin(), readings.begin() + readings.size() / 2, readings.end());
+            fills.emplace_back(k, readings[readings.size() / 2]);
+        }
+    for (const auto& [k, d] : fills)
+        depthMap.data[k] = d;
 }
 
 bool isEdgePos(const TOMatrix<int>& depthMap, int col1, int row1, int col2, int row2, int threshold)

@@ -139,11 +139,23 @@ bool isSmallObj(const CalibrationParameter& calibration, const DepthObj& obj)
     return obj.count < 3 * k * k;
 }
 
+bool isCutByImageEdge(const DepthObj& obj, int width, int height)
+{
+    const Rect& b = obj.bbox;
+    return b.xTop <= 1 || b.yTop <= 1 || b.xBottom >= width - 2 || b.yBottom >= height - 2;
+}
+
 bool getInitialSeeds(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap,
                      const TOMatrix<int>& labelMap, const DepthObj& obj, std::list<Pos>& seeds)
 {
-    if (isSmallObj(calibration, obj))
+    if (isCutByImageEdge(obj, depthMap.width, depthMap.height)) {
+        const float zi = objectDepth(obj);
+        const int k = zi > 0 ? int(200 * calibration.fy / zi) : 0;
+        if (zi <= 0 || obj.count < k * k)
+            return false;
+    } else if (isSmallObj(calibration, obj)) {
         return false;
+    }
     int radius = 0, innerRadius = 0;
     headSearch::getHeadSeeds(obj, calibration.fy, depthMap, labelMap, seeds, radius, innerRadius);
     return !seeds.empty();

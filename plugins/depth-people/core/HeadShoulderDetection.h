@@ -58,7 +58,13 @@ void detectHeadUsingDepthColor(const CalibrationParameter& calibration, const cv
 // Fewer pixels than three squares of 200 mm at the object's depth; an object
 // without depth counts as small.
 bool isSmallObj(const CalibrationParameter& calibration, const DepthObj& obj);
+// The object's image box reaches the outermost two rows or columns of a
+// width x height image: the image's edge may cut it.
+bool isCutByImageEdge(const DepthObj& obj, int width, int height);
 // The head-search seeds of a large enough object; true when seeds remain.
+// An object the image's edge cuts is large enough from one square of
+// 200 mm at its depth: of a person close below a steep camera, or coming
+// into the image, the head and shoulders may be all that is seen.
 bool getInitialSeeds(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap,
                      const TOMatrix<int>& labelMap, const DepthObj& obj, std::list<Pos>& seeds);
 

@@ -493,6 +493,76 @@ TEST_F(MustHold, SeatedPersonStaysHeldWhenSomeoneWalksInFront)
     EXPECT_EQ(identifiers.back(), identifiers.front()) << ::testing::PrintToString(identifiers);
 }
 
+// A short person close below a steep camera (2.7 m up, 43 degrees down)
+// shows only the head and shoulders, the rest cut by the image's bottom
+// edge, and the camera sees the hair of their head, which keeps few of its
+// readings: reported with a head point on their head within a few frames of
+// their head coming whole into view, whether they walk up to the camera and
+// turn away from it, or come into the image from below it head first.
+TEST_F(MustHold, HeadAndShouldersBelowASteepCameraAreAPersonWithTheirHead)
+{
+    const char* camera = R"({ "name": "cam0", "position": [0.2, 2.5, 2.7], "lookAt": [1.66, 2.5, 1.34] })";
+    const struct
+    {
+        const char* name;
+        const char* people;
+    } cases[] = {
+        {"walks up and turns away",
+         R"([{ "id": 1, "height": 1.45, "enter": 0.8, "start": [3.0, 2.3], "heading": 174,
+               "actions": [ { "do": "walk", "to": [[1.15, 2.5]], "speed": 1.0 }, { "do": "turn", "heading": 10 },
+                            { "do": "wait", "duration": 2 } ] }])"},
+        {"comes in from below",
+         R"([{ "id": 1, "height": 1.52, "enter": 0.8, "start": [0.45, 2.6], "heading": 0,
+               "actions": [ { "do": "walk", "to": [[1.1, 2.6]], "speed": 0.7 }, { "do": "wait", "duration": 2 } ] }])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshBridge();
+        Scene scene(c.people, 5.0, "[]", camera);
+        vyrAbstractDataCalibrationWithDepth calibration;
+        std::vector<double> plane;
+        ASSERT_TRUE(scene.groundPlane(calibration, plane));
+        bridge().getDetector().setFloorPlane(plane);
+        const double fy = scene.description.cameras.at(0).fy;
+        int cut = 0, headInView = -1;
+        std::vector<int> withoutHead;
+        double worst = 0;
+        for (int f = 0; f < scene.description.frameCount(); ++f) {
+            std::vector<PersonTruth> truth;
+            const PhysicalObjs objects = run(scene, f, &truth);
+            if (truth.empty())
+                continue;
+            const PersonTruth& p = truth[0];
+            // The whole head in the image (a head's radius, 0.11 m, clear of
+            // its bottom edge), the body cut by that edge.
+            const double radius = fy * 110.0 / p.headCamera.z;
+            if (!p.headInImage || p.headV + radius >= 479 || p.boxY + p.boxH < 479)
+                continue;
+            if (headInView < 0)
+                headInView = f;
+            // A few frames to be found once the head is in view.
+            if (f < headInView + 5)
+                continue;
+            ++cut;
+            const vyrDataPhysicalObject* found = nullptr;
+            for (const vyrDataPhysicalObject& o : objects)
+                if (overlaps(o, p))
+                    found = &o;
+            if (!found || found->getSkeleton().head.pos2d.x < 0) {
+                withoutHead.push_back(f);
+                continue;
+            }
+            const cv::Point3f h = found->getSkeleton().head.pos3d;
+            worst = std::max(worst, double(std::hypot(h.x - p.headCamera.x, h.y - p.headCamera.y,
+                                                      h.z - p.headCamera.z)));
+        }
+        EXPECT_GT(cut, 40) << "frames with the head and shoulders only in view";
+        EXPECT_TRUE(withoutHead.empty()) << "not found with a head point in frames "
+                                         << ::testing::PrintToString(withoutHead);
+        EXPECT_LT(worst, 150.0) << "the head point lies on the head";
+    }
+}
+
 // Two people walk in side by side, 0.5 m apart, and stop together.
 TEST_F(MustHold, TwoPeopleSideBySideAreTwoObjects)
 {

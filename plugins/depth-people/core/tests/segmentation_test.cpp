@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
+#include <list>
 #include <map>
 #include <random>
 #include <string>
@@ -306,6 +308,92 @@ TEST(Segmentation, EdgesAndMissingDepthLeaveTheForeground)
     removeEdgePixels(depth, pixels);
     ASSERT_EQ(pixels.size(), 1u);
     EXPECT_EQ(pixels.front().x, 25);
+}
+
+// A 9 x 9 map around one foreground pixel without a reading (4, 4): 'a',
+// 'b' and 'c' read 1500, 1600 and 1800 mm in the foreground, 'g' 1500 mm in
+// the background; '.' is foreground without a reading, ' ' background
+// without one.
+struct GapCase
+{
+    const char* name;
+    std::vector<std::string> rows;
+    int filled; // the centre's depth afterwards
+};
+
+TEST(Segmentation, AGapInsideOneForegroundSurfaceTakesItsMedian)
+{
+    const GapCase cases[] = {
+        {"a hole", {"", "", "  a a a", "  .....", "  a.. a", "  ... a", "  a a a", "", ""}, 1500},
+        {"the median", {"", "", "  a b a", "  .....", "  b.. a", "  ... b", "  b a b", "", ""}, 1600},
+        {"beside the outline", {"", "", "    aaaa", "    aaaa", "    .aaa", "    aaaa", "    aaaa", "", ""}, 0},
+        {"between two surfaces", {"", "", "  a a cc", "  aa cc", "  a. ccc", "  a a cc", "  a a cc", "", ""}, 0},
+        {"background around", {"", "", "  g g g", "  .....", "  g.. g", "  ... g", "  g g g", "", ""}, 0},
+        {"too few readings", {"", "", "    a", "  .....", "  a.. a", "  ...", "    a", "", ""}, 0},
+    };
+    for (const GapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOMatrix<int> depth, fg;
+        depth.init(9, 9, 0);
+        fg.init(9, 9, 2);
+        for (int r = 0; r < 9; ++r) {
+            const std::string& row = c.rows[std::size_t(r)];
+            for (int col = 0; col < int(row.size()); ++col) {
+                const char ch = row[std::size_t(col)];
+                depth.set(col, r, ch == 'a' || ch == 'g' ? 1500 : ch == 'b' ? 1600 : ch == 'c' ? 1800 : 0);
+                fg.set(col, r, ch == ' ' || ch == 'g' ? 2 : 1);
+            }
+        }
+        fg.set(4, 4, 1);
+        const TOMatrix<int> before = depth;
+        fillReadingGaps(fg, depth);
+        EXPECT_EQ(depth.get(4, 4), c.filled);
+        for (int r = 0; r < 9; ++r)
+            for (int col = 0; col < 9; ++col)
+                if (before.get(col, r) > 0)
+                    EXPECT_EQ(depth.get(col, r), before.get(col, r)) << "a reading changed at " << col << "," << r;
+    }
+}
+
+// A head seen from above, all hair: 60 % of its readings gone in specks. It
+// grows into no region of 500 pixels as it comes; filled, it is one region
+// within its outline.
+TEST(Segmentation, AHeadThatLostMostOfItsReadingsIsOneRegionOnceFilled)
+{
+    TOMatrix<int> depth, fg;
+    depth.init(80, 80, 3000);
+    fg.init(80, 80, 2);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> draw(0, 1);
+    int inside = 0;
+    for (int r = 0; r < 80; ++r)
+        for (int c = 0; c < 80; ++c) {
+            const double d = std::hypot(c - 40, r - 40);
+            if (d > 30)
+                continue;
+            ++inside;
+            fg.set(c, r, 1);
+            depth.set(c, r, draw(random) < 0.6 ? 0 : 1500 + int(d));
+        }
+    auto regions = [](const TOMatrix<int>& depthMap, TOMatrix<int> fgMap) {
+        eliminateZeroDepth(depthMap, fgMap);
+        TOMatrix<int> labels;
+        std::list<DepthObj> objs;
+        segmentDepthImg(depthMap, fgMap, labels, objs, 300);
+        eliminateSmallRegion(500, objs);
+        return objs;
+    };
+    EXPECT_TRUE(regions(depth, fg).empty());
+    fillReadingGaps(fg, depth);
+    const std::list<DepthObj> objs = regions(depth, fg);
+    ASSERT_EQ(objs.size(), 1u);
+    EXPECT_GT(objs.front().count, inside * 9 / 10);
+    // The outline of the disc (columns and rows 10 to 70), less a speck.
+    const Rect& box = objs.front().bbox;
+    for (const int side : {box.xTop, box.yTop, 80 - box.xBottom, 80 - box.yBottom}) {
+        EXPECT_GE(side, 10);
+        EXPECT_LE(side, 12);
+    }
 }
 
 TEST(Segmentation, SmallRegionsGoAtFiveHundredPixels)
