@@ -89,6 +89,23 @@ void CMultiVectorTPObject::setLinkByHungarian(const std::list<Node>& lpos, CMult
     }
     const std::vector<PersonMemory::Sighting> sightings = sightingsOf(rows, objects);
     const std::int64_t ms = m_sync.toMSecsSinceEpoch();
+    // A person's last node split in two (two people detected as one come
+    // apart): the node that fits the person better goes on with them.
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (person[row] == 0)
+            continue;
+        Tpo last;
+        int back = 0;
+        if (!findTPObjectWithTPOId(person[row], last, back) || back != 1)
+            continue;
+        for (std::size_t other = 0; other < rows.size(); ++other)
+            if (person[other] == 0 && hasFather(rows[other], last->getLPOId()) &&
+                m_memory.fitsBetter(person[row], sightings[row], sightings[other], ms)) {
+                std::swap(person[row], person[other]);
+                std::swap(score[row], score[other]);
+                break;
+            }
+    }
     // Nodes that continue nobody bring back a remembered person where one is
     // expected.
     std::vector<std::size_t> unclaimed;
@@ -132,7 +149,9 @@ void CMultiVectorTPObject::setLinkByHungarian(const std::list<Node>& lpos, CMult
             tpos.push_back(tpo);
         }
     }
-    updateMapIdWaiting(continued, m_mapIdWaiting);
+    // A frame without nodes leaves the waiting persons as they are.
+    if (!rows.empty())
+        updateMapIdWaiting(continued, m_mapIdWaiting);
     enterWaiting(tpos);
     std::vector<PersonMemory::Sighting> frame;
     for (std::size_t row = 0, t = 0; row < rows.size() && t < tpos.size(); ++row) {
@@ -146,6 +165,14 @@ void CMultiVectorTPObject::setLinkByHungarian(const std::list<Node>& lpos, CMult
     m_memory.seen(frame, ms);
 }
 
+bool CMultiVectorTPObject::hasFather(const Node& lpo, int fatherId)
+{
+    for (const Link& link : lpo->getFatherLinks())
+        if (link->getFather() && link->getFather()->id == fatherId)
+            return true;
+    return false;
+}
+
 std::vector<PersonMemory::Sighting> CMultiVectorTPObject::sightingsOf(const std::vector<Node>& rows,
                                                                       CMultiVectorsObjects& objects) const
 {
@@ -154,7 +181,9 @@ std::vector<PersonMemory::Sighting> CMultiVectorTPObject::sightingsOf(const std:
         const Node& lpo = rows[row];
         if (!lpo || !lpo->physicalObject)
             continue;
-        sightings[row].position = lpo->physicalObject->getInformation3D().getCentroidPosition();
+        const Information3D info = lpo->physicalObject->getInformation3D();
+        sightings[row].position = info.getCentroidPosition();
+        sightings[row].height = info.getHeight();
         if (std::shared_ptr<CMobileObject> object = objects.getMyObjAtT(lpo))
             sightings[row].colour = CTPObject::getExtFtState(object).colHist;
     }
@@ -176,10 +205,11 @@ CMultiVectorTPObject::Tpo CMultiVectorTPObject::continuePerson(CMultiVectorsObje
     CTPObject::LinkMap links;
     CTPObject::updateLink(ident, unsigned(lpo->id), float(score),
                           link ? link->featureComparisons : std::vector<type_feature_compare>(), links);
+    const auto entry = links.find(ident);
     Actor actor(new vyrDataActor);
-    actor->setReliability(score);
+    actor->setReliability(double(entry->second.score));
     Tpo tpo = std::make_shared<CTPObject>(double(m_sync.getFrameNumber()), m_parameters);
-    if (!tpo->updateData(objects, father, actor, lpo, links.find(ident), m_sync))
+    if (!tpo->updateData(objects, father, actor, lpo, entry, m_sync))
         return nullptr;
     father->actor->setHasSon(true);
     // The father's node is continued: the frame-to-frame look-back must not

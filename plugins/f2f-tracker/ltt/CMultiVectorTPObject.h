@@ -30,8 +30,10 @@ namespace ltt {
 // frame-to-frame links), bringing back a remembered person where one is
 // expected (PersonMemory: out from behind another person, out of a merged
 // detection, after a fast change of posture), or starting a new person.
-// Where two nodes split from one person who carried a hidden one, the two
-// go to the two persons the way that fits what each did before. Person
+// Where a person's node splits in two, the node that fits them better (place,
+// height, colours) goes on with them; where two nodes split from one person
+// who carried a hidden one, the two go to the two persons the way that fits
+// what each did before. Person
 // numbers start at 1 per manager; a new person never takes a used one.
 class CMultiVectorTPObject
 {
@@ -117,6 +119,8 @@ public:
 private:
     int window() const { return int(m_parameters.timeWd); }
     void enterWaiting(const std::vector<Tpo>& tpos);
+    // Whether the node has a frame-to-frame link from node `fatherId`.
+    static bool hasFather(const Node& lpo, int fatherId);
     // Position and colour of each node, in order (empty colour without one).
     std::vector<PersonMemory::Sighting> sightingsOf(const std::vector<Node>& rows, CMultiVectorsObjects& objects) const;
     // The tracked person a father link leads to and the link's score (cached

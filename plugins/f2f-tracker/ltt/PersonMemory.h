@@ -23,12 +23,15 @@ namespace ltt {
 // they were then. The gate widens with the time since they were last seen.
 //
 // Bounded: at most kCapacity persons, each forgotten kMemoryMs after it was
-// last seen. Times are milliseconds on any one clock; positions millimetres.
+// last seen (kCarriedMemoryMs while their carrier stays in sight: two people
+// standing together, one behind the other). Times are milliseconds on any
+// one clock; positions and heights millimetres.
 class PersonMemory
 {
 public:
     static constexpr std::size_t kCapacity = 32;
     static constexpr std::int64_t kMemoryMs = 8000;
+    static constexpr std::int64_t kCarriedMemoryMs = 60000;
     // A position is extrapolated at the person's pace for at most this long.
     static constexpr std::int64_t kExtrapolateMs = 1500;
     // Gate on the distance to an expected position: kBaseRadius, widening
@@ -43,6 +46,7 @@ public:
     {
         unsigned int ident = 0;
         cv::Point3f position;
+        float height = 0;           // 0: unknown
         std::vector<double> colour; // histogram, may be empty
     };
 
@@ -60,10 +64,17 @@ public:
     // Two detections of one frame that go to `returning` (a person back in
     // sight) and to the person who carried them: whether the other way round
     // fits better what both did before they were hidden (each one's position
-    // then and pace, and their colours). False when `returning` was not
+    // then and pace, their heights then, and the hidden one's colours).
+    // Never for a person seen in fewer than half a second's frames. False when `returning` was not
     // carried by `carrier`.
     bool pairedTheOtherWay(unsigned int returning, unsigned int carrier, const Sighting& atReturning,
                            const Sighting& atCarrier, std::int64_t ms) const;
+
+    // Two detections of one frame that both come from person `ident`'s
+    // last detection (it split): whether `other` fits the person (where their
+    // pace leads, their height, their colours) better than `given`, the one
+    // the frame-to-frame links chose.
+    bool fitsBetter(unsigned int ident, const Sighting& given, const Sighting& other, std::int64_t ms) const;
 
     // The person who carried `ident` since they went out of sight; 0 for none.
     unsigned int carrierOf(unsigned int ident) const;
@@ -76,16 +87,23 @@ private:
     {
         std::deque<std::pair<std::int64_t, cv::Point3f>> track; // latest positions, oldest first
         std::vector<double> colour;
+        float height = 0;
+        long sightings = 0;
         bool lost = false;
         // Set when the person went out of sight beside a carrier: the carrier,
-        // both positions then, and the carrier's pace then.
+        // and the carrier's position, pace and height then.
         unsigned int carrier = 0;
         cv::Point3f carrierAtLoss;
         cv::Point3f carrierPace;
+        bool carrierPaceKnown = false;
+        float carrierHeight = 0;
 
         std::int64_t lastMs() const { return track.back().first; }
         cv::Point3f last() const { return track.back().second; }
-        // Millimetres per millisecond over the track kept; 0 for one point.
+        // Whether the track kept is long enough to read a pace from.
+        bool paceKnown() const;
+        // Millimetres per millisecond over the track kept, at most a brisk
+        // walk; 0 when not known.
         cv::Point3f pace() const;
     };
 

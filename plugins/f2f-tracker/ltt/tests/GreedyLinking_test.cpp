@@ -246,9 +246,9 @@ TEST(Assignment, PeopleComeBackUnderTheirIdentifiersAfterAMergeOrAnOcclusion)
         std::vector<std::vector<Person>> frames;
     };
     const Case cases[] = {
-        {"merged for 8 frames", sideBySide(20, 6, 14)},
-        {"merged for 2 frames", sideBySide(12, 6, 8)},
-        {"second hidden for 10 frames", sideBySide(24, -1, -1, 6, 16)},
+        {"merged for 8 frames", sideBySide(30, 16, 24)},
+        {"merged for 2 frames", sideBySide(22, 16, 18)},
+        {"second hidden for 10 frames", sideBySide(34, -1, -1, 16, 26)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

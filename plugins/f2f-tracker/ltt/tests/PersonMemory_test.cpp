@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,12 +12,13 @@ namespace {
 
 constexpr std::int64_t kFrameMs = 33;
 
-PersonMemory::Sighting at(unsigned int ident, float x, float z, std::vector<double> colour = {})
+PersonMemory::Sighting at(unsigned int ident, float x, float z, std::vector<double> colour = {}, float height = 0)
 {
     PersonMemory::Sighting s;
     s.ident = ident;
     s.position = cv::Point3f(x, 0, z);
     s.colour = std::move(colour);
+    s.height = height;
     return s;
 }
 
@@ -88,8 +90,9 @@ TEST(PersonMemory, EachPersonOnceAndNeverOneContinued)
 }
 
 // Two people walk together; one goes out of sight beside the other (the
-// detection holds them as one) while the two walk on 3 m, further than the
-// hidden one's own pace leads: they are expected beside their carrier.
+// detection holds them as one) while the two walk on 6 m in 10 s, further
+// than the hidden one's own pace leads and longer than a person out of sight
+// is remembered alone: they are expected beside their carrier.
 TEST(PersonMemory, APersonHiddenBesideAnotherIsCarriedAlong)
 {
     PersonMemory memory;
@@ -97,17 +100,22 @@ TEST(PersonMemory, APersonHiddenBesideAnotherIsCarriedAlong)
     for (int f = 0; f < 10; ++f, t += kFrameMs)
         memory.seen({at(1, 0, 3000 + 20.0f * float(f)), at(2, 500, 3000 + 20.0f * float(f))}, t);
     const float z0 = 3000 + 20.0f * 9;
-    // Person 1 alone (at the middle of the two) for 150 frames: 3 m on.
-    for (int f = 1; f <= 150; ++f, t += kFrameMs)
+    // Person 1 alone (at the middle of the two) for 300 frames.
+    for (int f = 1; f <= 300; ++f, t += kFrameMs)
         memory.seen({at(1, 250, z0 + 20.0f * float(f))}, t);
+    ASSERT_GT(memory.unseenFor(2, t), PersonMemory::kMemoryMs);
     EXPECT_EQ(memory.carrierOf(2), 1u);
     EXPECT_EQ(memory.carrierOf(1), 0u);
-    const float z = z0 + 20.0f * 150;
+    const float z = z0 + 20.0f * 300;
     EXPECT_EQ(memory.reclaim({at(0, 750, z)}, t, {1}), std::vector<unsigned int>{2});
+    // Once the carrier is out of sight too, the hidden one is forgotten.
+    memory.seen({}, t);
+    EXPECT_EQ(memory.unseenFor(2, t + kFrameMs), -1);
 }
 
 // Where the two come apart, the pairing that keeps what each did before:
-// side by side they stay on their sides; crossing, each goes on its way.
+// side by side they stay on their sides; crossing, each goes on its way;
+// one behind the other, standing, the heights tell them apart.
 TEST(PersonMemory, SplitPairingFollowsWhatEachDidBefore)
 {
     struct Case
@@ -116,31 +124,48 @@ TEST(PersonMemory, SplitPairingFollowsWhatEachDidBefore)
         float paceCarrier, paceHidden; // along x, millimetres per frame
         float startCarrier, startHidden;
         float splitCarrier, splitHidden; // true places along x at the split
+        double colourCarrier, colourHidden;
+        float heightCarrier, heightHidden;
     };
     const Case cases[] = {
-        {"side by side", 0, 0, 0, 500, 0, 500},
-        {"crossing", 30, -30, -300, 300, 600, -600},
+        {"side by side", 0, 0, 0, 500, 0, 500, 0.8, 0.2, 1700, 1700},
+        {"crossing, dressed alike", 30, -30, -450, 450, 600, -600, 0.5, 0.5, 1700, 1700},
+        {"one behind the other", 0, 0, 0, 0, 0, 100, 0.5, 0.5, 1550, 1900},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PersonMemory memory;
         std::int64_t t = 0;
         // Carrier 1 and hidden 2 walk along z, and along x at their paces.
-        for (int f = 0; f < 10; ++f, t += kFrameMs)
-            memory.seen({at(1, c.startCarrier + c.paceCarrier * float(f), 3000 + 20.0f * float(f), colour(0.8)),
-                         at(2, c.startHidden + c.paceHidden * float(f), 3000 + 20.0f * float(f), colour(0.2))},
+        for (int f = 0; f < 15; ++f, t += kFrameMs)
+            memory.seen({at(1, c.startCarrier + c.paceCarrier * float(f), 3000 + 20.0f * float(f),
+                            colour(c.colourCarrier), c.heightCarrier),
+                         at(2, c.startHidden + c.paceHidden * float(f), 3000 + 20.0f * float(f),
+                            colour(c.colourHidden), c.heightHidden)},
                         t);
-        for (int f = 10; f < 25; ++f, t += kFrameMs)
-            memory.seen({at(1, 0, 3000 + 20.0f * float(f), colour(0.5))}, t);
+        // The two as one: the middle colour, the taller one's height.
+        for (int f = 15; f < 30; ++f, t += kFrameMs)
+            memory.seen({at(1, 0, 3000 + 20.0f * float(f), colour(0.5), std::max(c.heightCarrier, c.heightHidden))}, t);
         ASSERT_EQ(memory.carrierOf(2), 1u);
-        const float z = 3000 + 20.0f * 25;
-        const PersonMemory::Sighting carrierSide = at(0, c.splitCarrier, z, colour(0.8));
-        const PersonMemory::Sighting hiddenSide = at(0, c.splitHidden, z, colour(0.2));
+        const float z = 3000 + 20.0f * 30;
+        const PersonMemory::Sighting carrierSide = at(0, c.splitCarrier, z, colour(c.colourCarrier), c.heightCarrier);
+        const PersonMemory::Sighting hiddenSide = at(0, c.splitHidden, z, colour(c.colourHidden), c.heightHidden);
         EXPECT_FALSE(memory.pairedTheOtherWay(2, 1, hiddenSide, carrierSide, t));
         EXPECT_TRUE(memory.pairedTheOtherWay(2, 1, carrierSide, hiddenSide, t));
         // Only for the person who carried them.
         EXPECT_FALSE(memory.pairedTheOtherWay(2, 3, carrierSide, hiddenSide, t));
     }
+    // A person seen in a few frames only (a piece of the other's detection)
+    // never overturns the links.
+    PersonMemory memory;
+    std::int64_t t = 0;
+    for (int f = 0; f < 15; ++f, t += kFrameMs)
+        memory.seen(f < 10 ? std::vector<PersonMemory::Sighting>{at(1, 0, 3000)}
+                           : std::vector<PersonMemory::Sighting>{at(1, 0, 3000), at(2, 500, 3000)},
+                    t);
+    memory.seen({at(1, 0, 3000)}, t);
+    ASSERT_EQ(memory.carrierOf(2), 1u);
+    EXPECT_FALSE(memory.pairedTheOtherWay(2, 1, at(0, 0, 3000), at(0, 500, 3000), t + kFrameMs));
 }
 
 TEST(PersonMemory, StaysWithinItsCapacity)
