@@ -25,8 +25,9 @@ constexpr double kColourRate = 0.1;
 constexpr double kHeightRate = 0.2;
 // Share of the colour in a reclaim's score (the rest is the nearness).
 constexpr double kColourShare = 0.3;
-// Pairing a split the other way round must gain this much (millimetres of
-// position error; one unit of colour similarity is worth a metre).
+// Taking a split's nodes the other way round must gain this much
+// (millimetres of position error; one unit of colour similarity is worth a
+// metre).
 constexpr double kSwapMargin = 150.0;
 constexpr double kColourMillimetres = 1000.0;
 // A millimetre of height error counts as half a millimetre of position error
