@@ -9,6 +9,7 @@
 #include "vyrDataActor.h"
 #include "vyrDataLinkedPhysicalObject.h"
 #include "vyrDataLinkedPhysicalObjectLink.h"
+#include "vyrDataPhysicalObject.h"
 #include "vyrLog.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ void CMultiVectorTPObject::enterWaiting(const std::vector<Tpo>& tpos)
 }
 
 CMultiVectorTPObject::Tpo CMultiVectorTPObject::createNewMyTPO(CMultiVectorsObjects& objects, const Node& lpo,
-                                                               const CSynchronizer& stamp)
+                                                               const CSynchronizer& stamp, unsigned int ident)
 {
     std::shared_ptr<CMobileObject> object = objects.getMyObjAtT(lpo);
     if (!object) {
@@ -34,8 +35,12 @@ CMultiVectorTPObject::Tpo CMultiVectorTPObject::createNewMyTPO(CMultiVectorsObje
     Tpo tpo = std::make_shared<CTPObject>(double(stamp.getFrameNumber()), m_parameters);
     Actor actor(new vyrDataActor);
     actor->setReliability(0.0);
-    actor->setIdent(static_cast<unsigned int>(m_nextTPOId));
-    m_nextTPOId += 1;
+    if (ident != 0) {
+        actor->setIdent(ident);
+    } else {
+        actor->setIdent(static_cast<unsigned int>(m_nextTPOId));
+        m_nextTPOId += 1;
+    }
     tpo->createNewTPO(lpo, CTPObject::getExtFtState(object), actor, stamp);
     return tpo;
 }
@@ -54,53 +59,165 @@ void CMultiVectorTPObject::createTPOListFromLPO(const std::list<Node>& lpos, CMu
 void CMultiVectorTPObject::createObjsFirstFrame(const std::list<Node>& lpos, CMultiVectorsObjects& objects,
                                                 std::list<Actor>& actors, std::vector<Tpo>& tpos)
 {
-    std::set<unsigned int> unused;
-    createTPOListFromLPO(lpos, objects, actors, tpos, unused, m_sync);
-    enterWaiting(tpos);
+    setLinkByHungarian(lpos, objects, actors, tpos);
 }
 
 void CMultiVectorTPObject::setLinkByHungarian(const std::list<Node>& lpos, CMultiVectorsObjects& objects,
                                               std::list<Actor>& actors, std::vector<Tpo>& tpos)
 {
     m_mapPairScore.clear();
-    if (!lpos.empty()) {
-        if (m_mapIdWaiting.empty()) {
-            std::set<unsigned int> unused;
-            createTPOListFromLPO(lpos, objects, actors, tpos, unused, m_sync);
-            enterWaiting(tpos);
-            return;
-        }
+    const std::vector<Node> rows(lpos.begin(), lpos.end());
+    // The person each node continues (0: a new person), and how.
+    std::vector<unsigned int> person(rows.size(), 0u);
+    std::vector<double> score(rows.size(), 0.0);
+    std::set<unsigned int> continued;
+    if (!rows.empty() && !m_mapIdWaiting.empty()) {
         Waiting idToColumn;
         unsigned int column = 0;
         for (const auto& entry : m_mapIdWaiting)
             idToColumn[entry.first] = column++;
         const std::vector<std::vector<Edge>> matrix = computeScoreMatrix(lpos, objects, idToColumn, m_mapIdWaiting);
         const std::vector<int> assigned = kuhnMunkres::assign(acceptableOnly(matrix));
-        const unsigned int persons = static_cast<unsigned int>(m_mapIdWaiting.size());
-        std::set<unsigned int> continued;
-        unsigned int row = 0;
-        for (const Node& lpo : lpos) {
-            Tpo tpo;
-            for (unsigned int c = 0; c < persons; ++c) {
-                const double score = matrix[row][c].weight;
-                if (assigned[row] != static_cast<int>(c) || !(score >= m_parameters.f2fThrld))
-                    continue;
-                tpo = createMyTPO(objects, lpo, m_mapIdWaiting, c, score, {}, m_sync);
-                if (tpo)
-                    continued.insert(tpo->actor->getIdent());
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            const int c = assigned[row];
+            if (c < 0 || std::size_t(c) >= m_mapIdWaiting.size() || !(matrix[row][std::size_t(c)].weight >= m_parameters.f2fThrld))
+                continue;
+            person[row] = std::next(m_mapIdWaiting.begin(), c)->first;
+            score[row] = matrix[row][std::size_t(c)].weight;
+            continued.insert(person[row]);
+        }
+    }
+    const std::vector<PersonMemory::Sighting> sightings = sightingsOf(rows, objects);
+    const std::int64_t ms = m_sync.toMSecsSinceEpoch();
+    // A person's last node split in two (two people detected as one come
+    // apart): the node that fits the person better goes on with them.
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (person[row] == 0)
+            continue;
+        Tpo last;
+        int back = 0;
+        if (!findTPObjectWithTPOId(person[row], last, back) || back != 1)
+            continue;
+        for (std::size_t other = 0; other < rows.size(); ++other)
+            if (person[other] == 0 && hasFather(rows[other], last->getLPOId()) &&
+                m_memory.fitsBetter(person[row], sightings[row], sightings[other], ms)) {
+                std::swap(person[row], person[other]);
+                std::swap(score[row], score[other]);
                 break;
             }
-            if (!tpo)
-                tpo = createNewMyTPO(objects, lpo, m_sync);
-            if (tpo) {
-                actors.push_back(tpo->actor);
-                tpos.push_back(tpo);
-            }
-            ++row;
-        }
-        updateMapIdWaiting(continued, m_mapIdWaiting);
     }
+    // Nodes that continue nobody bring back a remembered person where one is
+    // expected.
+    std::vector<std::size_t> unclaimed;
+    std::vector<PersonMemory::Sighting> open;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (person[row] == 0) {
+            unclaimed.push_back(row);
+            open.push_back(sightings[row]);
+        }
+    if (!open.empty()) {
+        const std::vector<unsigned int> back = m_memory.reclaim(open, ms, continued);
+        for (std::size_t k = 0; k < unclaimed.size(); ++k)
+            if (back[k] != 0) {
+                person[unclaimed[k]] = back[k];
+                score[unclaimed[k]] = m_parameters.f2fThrld;
+                continued.insert(back[k]);
+            }
+    }
+    // A person back in sight beside the person who carried them (a split of
+    // two who were detected as one, or who hid one another): the two nodes go
+    // to the two persons the way that fits what each did before.
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const unsigned int returning = person[row];
+        const unsigned int carrier = returning != 0 ? m_memory.carrierOf(returning) : 0u;
+        if (carrier == 0)
+            continue;
+        for (std::size_t other = 0; other < rows.size(); ++other)
+            if (other != row && person[other] == carrier &&
+                m_memory.pairedTheOtherWay(returning, carrier, sightings[row], sightings[other], ms)) {
+                std::swap(person[row], person[other]);
+                std::swap(score[row], score[other]);
+                break;
+            }
+    }
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        Tpo tpo = person[row] != 0 ? continuePerson(objects, rows[row], person[row], score[row]) : nullptr;
+        if (!tpo)
+            tpo = createNewMyTPO(objects, rows[row], m_sync);
+        if (tpo) {
+            actors.push_back(tpo->actor);
+            tpos.push_back(tpo);
+        }
+    }
+    // A frame without nodes leaves the waiting persons as they are.
+    if (!rows.empty())
+        updateMapIdWaiting(continued, m_mapIdWaiting);
     enterWaiting(tpos);
+    std::vector<PersonMemory::Sighting> frame;
+    for (std::size_t row = 0, t = 0; row < rows.size() && t < tpos.size(); ++row) {
+        if (tpos[t]->getLPOId() != rows[row]->id)
+            continue;
+        PersonMemory::Sighting s = sightings[row];
+        s.ident = tpos[t]->actor->getIdent();
+        frame.push_back(s);
+        ++t;
+    }
+    m_memory.seen(frame, ms);
+}
+
+bool CMultiVectorTPObject::hasFather(const Node& lpo, int fatherId)
+{
+    for (const Link& link : lpo->getFatherLinks())
+        if (link->getFather() && link->getFather()->id == fatherId)
+            return true;
+    return false;
+}
+
+std::vector<PersonMemory::Sighting> CMultiVectorTPObject::sightingsOf(const std::vector<Node>& rows,
+                                                                      CMultiVectorsObjects& objects) const
+{
+    std::vector<PersonMemory::Sighting> sightings(rows.size());
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const Node& lpo = rows[row];
+        if (!lpo || !lpo->physicalObject)
+            continue;
+        const Information3D info = lpo->physicalObject->getInformation3D();
+        sightings[row].position = info.getCentroidPosition();
+        sightings[row].height = info.getHeight();
+        if (std::shared_ptr<CMobileObject> object = objects.getMyObjAtT(lpo))
+            sightings[row].colour = CTPObject::getExtFtState(object).colHist;
+    }
+    return sightings;
+}
+
+CMultiVectorTPObject::Tpo CMultiVectorTPObject::continuePerson(CMultiVectorsObjects& objects, const Node& lpo,
+                                                               unsigned int ident, double score)
+{
+    Tpo father;
+    int back = 0;
+    if (!findTPObjectWithTPOId(ident, father, back) || father->actor->hasSon())
+        return createNewMyTPO(objects, lpo, m_sync, ident); // out of the window: the identifier alone goes on
+    Link link;
+    const int last = father->getLPOId();
+    for (const Link& candidate : lpo->getFatherLinks())
+        if (candidate->getFather() && candidate->getFather()->id == last)
+            link = candidate;
+    CTPObject::LinkMap links;
+    CTPObject::updateLink(ident, unsigned(lpo->id), float(score),
+                          link ? link->featureComparisons : std::vector<type_feature_compare>(), links);
+    const auto entry = links.find(ident);
+    Actor actor(new vyrDataActor);
+    actor->setReliability(double(entry->second.score));
+    Tpo tpo = std::make_shared<CTPObject>(double(m_sync.getFrameNumber()), m_parameters);
+    if (!tpo->updateData(objects, father, actor, lpo, entry, m_sync))
+        return nullptr;
+    father->actor->setHasSon(true);
+    // The father's node is continued: the frame-to-frame look-back must not
+    // link it again.
+    update_m_vtLPOFatherIds(objects, last, back);
+    father->removeAllSonLinks();
+    removeInMapLPOIdToLTTTPO(father);
+    return tpo;
 }
 
 std::vector<std::vector<double>> CMultiVectorTPObject::acceptableOnly(const std::vector<std::vector<Edge>>& matrix) const

@@ -4,6 +4,7 @@
 #include "f2f/Parameters.h"
 #include "f2f/type_feature_state_LPO.h"
 #include "ltt/CTPObject.h"
+#include "ltt/PersonMemory.h"
 
 #include "CSynchronizer.h"
 
@@ -26,8 +27,14 @@ namespace ltt {
 // The long-term stage of one tracker: per frame it gives every node an actor,
 // either continuing a person seen in the last frames (maximum-weight
 // assignment of the nodes to the waiting persons, scored through the
-// frame-to-frame links) or starting a new person. Person numbers start at 1
-// per manager and are never reused.
+// frame-to-frame links), bringing back a remembered person where one is
+// expected (PersonMemory: out from behind another person, out of a merged
+// detection, after a fast change of posture), or starting a new person.
+// Where a person's node splits in two, the node that fits them better (place,
+// height, colours) goes on with them; where two nodes split from one person
+// who carried a hidden one, the two go to the two persons the way that fits
+// what each did before. Person
+// numbers start at 1 per manager; a new person never takes a used one.
 class CMultiVectorTPObject
 {
 public:
@@ -52,7 +59,14 @@ public:
     void createTPOListFromLPO(const std::list<Node>& lpos, CMultiVectorsObjects& objects, std::list<Actor>& actors,
                               std::vector<Tpo>& tpos, std::set<unsigned int>& unused, const CSynchronizer& stamp);
     // Null (and a log entry) when the window's newest frame lacks the node.
-    Tpo createNewMyTPO(CMultiVectorsObjects& objects, const Node& lpo, const CSynchronizer& stamp);
+    // `ident` 0: a new person number; else the person of that number starts
+    // over (one remembered longer than the window holds their last frame).
+    Tpo createNewMyTPO(CMultiVectorsObjects& objects, const Node& lpo, const CSynchronizer& stamp,
+                       unsigned int ident = 0);
+    // Person `ident` continued by the node, from their newest frame in the
+    // window (through the frame-to-frame link when there is one), or started
+    // over under their number when the window no longer holds them.
+    Tpo continuePerson(CMultiVectorsObjects& objects, const Node& lpo, unsigned int ident, double score);
     // Null when the column's person or its link cannot be found.
     Tpo createMyTPO(CMultiVectorsObjects& objects, const Node& lpo, const Waiting& waiting, unsigned int column,
                     double score, std::map<unsigned int, type_link_to_son> links, const CSynchronizer& stamp);
@@ -98,12 +112,17 @@ public:
 
     const std::vector<std::vector<Tpo>>& history() const { return m_vtVtTPO; }
     const Waiting& waiting() const { return m_mapIdWaiting; }
+    const PersonMemory& memory() const { return m_memory; }
     double nextTPOId() const { return m_nextTPOId; }
     std::size_t cachedLookups() const { return m_mapLPOIdToLTTTPO.size(); }
 
 private:
     int window() const { return int(m_parameters.timeWd); }
     void enterWaiting(const std::vector<Tpo>& tpos);
+    // Whether the node has a frame-to-frame link from node `fatherId`.
+    static bool hasFather(const Node& lpo, int fatherId);
+    // Position and colour of each node, in order (empty colour without one).
+    std::vector<PersonMemory::Sighting> sightingsOf(const std::vector<Node>& rows, CMultiVectorsObjects& objects) const;
     // The tracked person a father link leads to and the link's score (cached
     // per father and son); false when the father's person is unknown or
     // already continued.
@@ -117,6 +136,7 @@ private:
     Waiting m_mapIdWaiting;
     double m_nextTPOId = 1.0;
     Parameters m_parameters;
+    PersonMemory m_memory;
 };
 
 } // namespace ltt

@@ -193,14 +193,30 @@ TEST_F(TrackerTest, GoldenIdentifierTraces)
     }
 }
 
-TEST_F(TrackerTest, APersonAwayLongerThanTheWindowComesBackAsANewPerson)
+// Away longer than the window (5 frames, 0.5 s here), a person found again
+// where they left keeps their identifier while the tracker remembers them
+// (8 s); somebody far from where anyone left, or found after that, is new.
+TEST_F(TrackerTest, APersonAwayLongerThanTheWindowComesBackWhereTheyLeftOrAsANewPerson)
 {
-    std::vector<PhysicalObjs> frames{{person(100, 3000)}, {person(104, 3000)}};
-    for (int f = 0; f < 8; ++f)
-        frames.push_back({});
-    frames.push_back({person(108, 3000)});
-    const auto out = track(*tracker, frames);
-    EXPECT_EQ(out.back().ids, std::vector<unsigned int>{2});
+    struct Case
+    {
+        const char* name;
+        int away;          // frames without anybody, 0.1 s each
+        vyrDataPhysicalObject back;
+        unsigned int id;
+    };
+    const Case cases[] = {{"where they left, after 0.8 s", 8, person(108, 3000), 1},
+                          {"2 m further, after 0.8 s", 8, person(108, 5000), 2},
+                          {"where they left, after 9 s", 90, person(108, 3000), 2}};
+    for (const Case& c : cases) {
+        auto fresh = newTracker();
+        fresh->setParameterFile("/paramTracking.txt", writeParameters() + "/");
+        std::vector<PhysicalObjs> frames{{person(100, 3000)}, {person(104, 3000)}};
+        for (int f = 0; f < c.away; ++f)
+            frames.push_back({});
+        frames.push_back({c.back});
+        EXPECT_EQ(track(*fresh, frames).back().ids, std::vector<unsigned int>{c.id}) << c.name;
+    }
 }
 
 TEST_F(TrackerTest, ContinuedNodesAreNotLinkedAgainByLookBack)
@@ -257,22 +273,25 @@ TEST_F(TrackerTest, CallersObjectsAreNotChangedAndActorsCarryTheTrack)
 // found for a few frames) keeps their identifier when they are found again
 // near where they were lost, up to about a second; after a longer absence
 // they come back as a new person.
-TEST(SampleTrackerSettings, APersonMissedForUpToASecondKeepsTheirIdentifier)
+// Missed for a few frames or for seconds (hidden behind somebody), a person
+// found again on their way keeps their identifier; after longer than the
+// tracker remembers them (8 s) they are new.
+TEST(SampleTrackerSettings, APersonMissedForSecondsKeepsTheirIdentifier)
 {
     struct Case
     {
         const char* name;
-        int missed;  // frames without the person, at 30 a second
+        int missed;  // frames without the person, 0.1 s each
         unsigned id; // their identifier once found again
     };
-    const Case cases[] = {{"a few frames", 5, 1}, {"two thirds of a second", 20, 1}, {"about a second", 28, 1},
-                          {"two seconds", 60, 2}};
+    const Case cases[] = {{"half a second", 5, 1}, {"about three seconds", 28, 1}, {"six seconds", 60, 1},
+                          {"nine seconds", 90, 2}};
     for (const Case& c : cases) {
         auto tracker = newTracker();
         ASSERT_TRUE(tracker);
         tracker->setParameterFile("/paramTracking.txt", VYR_SAMPLE_CONFIG "/f2fTracking/");
         ASSERT_EQ(tracker->configurationError(), "");
-        // Moving slowly at 3 m (6 mm a frame).
+        // Moving slowly at 3 m (6 mm a frame), on while missed.
         std::vector<PhysicalObjs> frames;
         for (int f = 0; f < 10 + c.missed + 5; ++f) {
             const bool missed = f >= 10 && f < 10 + c.missed;

@@ -208,3 +208,74 @@ TEST(TrackedObject, NewestLinkedNodeAndActorFromTheStart)
     EXPECT_EQ(tpo.getLPOId(), 9);
     EXPECT_EQ(ltt::CTPObject(3.0, trackerParameters()).getLPOId(), -1);
 }
+
+namespace {
+
+// Frames of two people at 3 m walking along the image side by side (60 px,
+// 500 mm apart), each frame `step` px and 40 mm to the right; frames in
+// [mergeFrom, mergeTo) hold them as one detection (between the two), frames
+// in [hideFrom, hideTo) hold only the first. `swap` lists the second person
+// first.
+std::vector<std::vector<Person>> sideBySide(int frames, int mergeFrom, int mergeTo, int hideFrom = -1,
+                                            int hideTo = -1)
+{
+    std::vector<std::vector<Person>> out;
+    for (int f = 0; f < frames; ++f) {
+        const int x = 100 + 2 * f;
+        const float cx = 40.0f * float(f);
+        if (f >= mergeFrom && f < mergeTo)
+            out.push_back({{x + 30, cx + 250}});
+        else if (f >= hideFrom && f < hideTo)
+            out.push_back({{x, cx}});
+        else
+            out.push_back({{x, cx}, {x + 60, cx + 500}});
+    }
+    return out;
+}
+
+} // namespace
+
+// Two people walking together detected as one for longer than the window
+// (3 frames here), or the second hidden behind the first: when they come
+// apart each gets their own identifier back, on their own side.
+TEST(Assignment, PeopleComeBackUnderTheirIdentifiersAfterAMergeOrAnOcclusion)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<Person>> frames;
+    };
+    const Case cases[] = {
+        {"merged for 8 frames", sideBySide(30, 16, 24)},
+        {"merged for 2 frames", sideBySide(22, 16, 18)},
+        {"second hidden for 10 frames", sideBySide(34, -1, -1, 16, 26)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TrackRun run = track(c.frames, false);
+        EXPECT_EQ(run.ids.front(), (std::vector<unsigned int>{1, 2}));
+        EXPECT_EQ(run.ids.back(), (std::vector<unsigned int>{1, 2}));
+        for (const auto& ids : run.ids)
+            for (unsigned int id : ids)
+                EXPECT_LE(id, 2u) << "no third identifier";
+    }
+}
+
+// A person who changes shape and place at once (a box of another shape half
+// a metre on, as on sitting up or standing up from a bed) and is missed for
+// some frames meanwhile keeps their identifier; somebody appearing far from
+// any lost person gets a new one.
+TEST(Assignment, APersonChangingPostureKeepsTheirIdentifier)
+{
+    std::vector<std::vector<Person>> frames;
+    for (int f = 0; f < 8; ++f)
+        frames.push_back({{100, 0}});
+    for (int f = 0; f < 5; ++f)
+        frames.push_back({});
+    for (int f = 0; f < 8; ++f)
+        frames.push_back({{140, 450}});
+    frames.push_back({{140, 450}, {500, 3000}});
+    const TrackRun run = track(frames, false);
+    EXPECT_EQ(run.ids[12 + 1], std::vector<unsigned int>{1});
+    EXPECT_EQ(run.ids.back(), (std::vector<unsigned int>{1, 2}));
+}
