@@ -80,8 +80,9 @@ endfunction()
 # and templates the sources share are parsed and instantiated once per batch
 # instead of once per source. The code is the same; a change to one source
 # recompiles its batch. The sources in _VYR_UNITY_SKIP (paths from the top of
-# the tree) clash with others of their target when put together and are
-# compiled on their own. -DVYR_UNITY=OFF compiles every source on its own.
+# the tree; one ending in "/" stands for every source below that folder)
+# clash with others of their target when put together and are compiled on
+# their own. -DVYR_UNITY=OFF compiles every source on its own.
 option(VYR_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(VYR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 if(VYR_UNITY)
@@ -100,7 +101,9 @@ set(_VYR_UNITY_SKIP
   engine/CClass.cpp
   libs/scenegen/SceneRenderer.cpp
   libs/scenegen/SceneWriter.cpp
-  plugins/colour-mog/core/tests/MoGOriginal_test.cpp)
+  plugins/colour-mog/core/tests/MoGOriginal_test.cpp
+  plugins/depth-people/core/tests/
+  plugins/depth-people/training-scenes/CareRoomScenes.cpp)
 
 function(_vyr_unity_skips target)
   get_target_property(unity ${target} UNITY_BUILD)
@@ -115,10 +118,14 @@ function(_vyr_unity_skips target)
     endif()
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
-    if(relative IN_LIST _VYR_UNITY_SKIP)
-      set_source_files_properties(${path} TARGET_DIRECTORY ${target}
-        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
+    foreach(skip ${_VYR_UNITY_SKIP})
+      string(FIND "${relative}" "${skip}" at)
+      if(relative STREQUAL skip OR (skip MATCHES "/$" AND at EQUAL 0))
+        set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+          PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        break()
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
