@@ -95,15 +95,60 @@ if(VYR_UNITY)
   endif()
 endif()
 set(_VYR_UNITY_SKIP
+  bench/depth-codec/synthetic_room.cpp
+  composer/tests/composer_nodes_test.cpp
   core/data/tests/contextCheck_test.cpp
   core/data/tests/context_test.cpp
   core/data/tests/opencvutils_test.cpp
+  core/data/vyrContextCheck.cpp
+  core/views/vyrViewRGBD.cpp
   engine/CClass.cpp
+  engine/tests/instance_test.cpp
+  engine/tests/recognition_test.cpp
+  engine/tests/scenario_test.cpp
+  libs/monitoring/tests/Drawing_test.cpp
+  libs/monitoring/tests/EventLineSender_test.cpp
+  libs/monitoring/tests/EventStreaming_test.cpp
+  libs/monitoring/tests/EventSummary_test.cpp
+  libs/monitoring/tests/FrameChain_test.cpp
+  libs/monitoring/tests/WalkingMeasures_test.cpp
+  libs/monitoring/tests/WalkingRecords_test.cpp
+  libs/run-length-seg/tests/geometry_test.cpp
   libs/scenegen/SceneRenderer.cpp
   libs/scenegen/SceneWriter.cpp
   plugins/colour-mog/core/tests/MoGOriginal_test.cpp
+  plugins/colour-mog/core/tests/TUpdate_test.cpp
+  plugins/depth-people/core/BodySummits.cpp
+  plugins/depth-people/core/ContourHeadDetection.cpp
+  plugins/depth-people/core/HeadFeaturePos.cpp
+  plugins/depth-people/core/HeadResegmentation.cpp
+  plugins/depth-people/core/ObjectMerging.cpp
+  plugins/depth-people/core/ShoulderConstruction.cpp
   plugins/depth-people/core/tests/
-  plugins/depth-people/training-scenes/CareRoomScenes.cpp)
+  plugins/depth-people/training-scenes/CareRoomScenes.cpp
+  plugins/event-recognition/DescriptionBasedProcessEventRecognitionFrame.cpp
+  plugins/event-recognition/tests/EventRecognition_init_test.cpp
+  plugins/event-recognition/tests/EventRecognition_outputs_test.cpp
+  plugins/event-recognition/tests/EventRecognition_parameters_test.cpp
+  plugins/f2f-tracker/assignment/tests/Hungarian_test.cpp
+  plugins/f2f-tracker/f2f/tests/CommonGeometry_test.cpp
+  plugins/f2f-tracker/f2f/tests/CommonPyramid_test.cpp
+  plugins/f2f-tracker/f2f/tests/HistoryWindow_test.cpp
+  plugins/f2f-tracker/f2f/tests/Learning_test.cpp
+  plugins/f2f-tracker/f2f/tests/LinkScores_test.cpp
+  plugins/f2f-tracker/f2f/tests/LinkingDriver_test.cpp
+  plugins/f2f-tracker/f2f/tests/MobileObject_test.cpp
+  plugins/f2f-tracker/ltt/tests/GreedyLinking_test.cpp
+  plugins/xml-classifier/XMLBasedProcessClassifier.cpp
+  programs/trajfusion/core/DynamicTimeWarping.cpp
+  programs/trajfusion/core/TrajectoryFusion.cpp
+  programs/trajfusion/core/tests/GraphViz_test.cpp
+  programs/trajfusion/core/tests/MasterThread_test.cpp
+  programs/trajfusion/core/tests/Plot_test.cpp
+  programs/trajfusion/core/tests/Tracklet_test.cpp
+  programs/trajfusion/core/tests/TrajectoryFusion_test.cpp
+  tools/demo/tests/ActorHistory_test.cpp
+  tools/demo/tests/DemoCompare_test.cpp)
 
 function(_vyr_unity_skips target)
   get_target_property(unity ${target} UNITY_BUILD)
