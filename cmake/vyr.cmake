@@ -81,8 +81,10 @@ endfunction()
 # instead of once per source. The code is the same; a change to one source
 # recompiles its batch. The sources in _VYR_UNITY_SKIP (paths from the top of
 # the tree; one ending in "/" stands for every source below that folder)
-# clash with others of their target when put together and are compiled on
-# their own. -DVYR_UNITY=OFF compiles every source on its own.
+# give a file-local name (anonymous namespace, static) that another source of
+# their target gives too, or make another's names ambiguous, and are compiled
+# on their own: put together, a call could reach the other source's namesake.
+# -DVYR_UNITY=OFF compiles every source on its own.
 option(VYR_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(VYR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 if(VYR_UNITY)
