@@ -34,6 +34,15 @@ function(vyr_test_compile_options target)
   set_target_properties(${target} PROPERTIES VYR_TEST_FLAGS ON)
 endfunction()
 
+# Optimised builds with debug information (RelWithDebInfo) keep line tables
+# for backtraces and profiles but not the full description of variables and
+# types, which costs a large part of compiling the template-heavy sources.
+# The code generated is the same. -DVYR_DEBUG_INFO_OPTIONS=-g for stepping
+# through optimised code in a debugger.
+set(VYR_DEBUG_INFO_OPTIONS "-g1" CACHE STRING
+    "Debug-information options added after the RelWithDebInfo build type's")
+add_compile_options("$<$<CONFIG:RelWithDebInfo>:${VYR_DEBUG_INFO_OPTIONS}>")
+
 # Headers most sources parse (the standard library's most used, Qt's and
 # OpenCV's cores) are precompiled once for the libraries, plug-ins, programs
 # and benchmarks (vyrPch) and once, with GoogleTest and the tests' flags, for
@@ -64,6 +73,107 @@ function(vyr_add_pch)
     vyr_test_compile_options(vyrTestPch)
     target_precompile_headers(vyrTestPch PRIVATE <gtest/gtest.h> ${_VYR_PCH_HEADERS} <random> <QTemporaryDir>)
   endif()
+endfunction()
+
+# Unity builds: each target's sources are compiled in batches of
+# VYR_UNITY_BATCH_SIZE, one translation unit per batch, so that the headers
+# and templates the sources share are parsed and instantiated once per batch
+# instead of once per source. The code is the same; a change to one source
+# recompiles its batch. The sources in _VYR_UNITY_SKIP (paths from the top of
+# the tree; one ending in "/" stands for every source below that folder)
+# give a file-local name (anonymous namespace, static) that another source of
+# their target gives too, or make another's names ambiguous, and are compiled
+# on their own: put together, a call could reach the other source's namesake.
+# -DVYR_UNITY=OFF compiles every source on its own.
+option(VYR_UNITY "Compile each target's sources in batches (unity build)" ON)
+set(VYR_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+if(VYR_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VYR_UNITY_BATCH_SIZE})
+  # A test's fixture in an anonymous namespace is reported as soon as its
+  # source is included by the batch instead of compiled as the main file.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endif()
+set(_VYR_UNITY_SKIP
+  bench/depth-codec/synthetic_room.cpp
+  composer/tests/composer_nodes_test.cpp
+  core/data/tests/contextCheck_test.cpp
+  core/data/tests/context_test.cpp
+  core/data/tests/opencvutils_test.cpp
+  core/data/vyrContextCheck.cpp
+  core/views/vyrViewRGBD.cpp
+  engine/CClass.cpp
+  engine/tests/instance_test.cpp
+  engine/tests/recognition_test.cpp
+  engine/tests/scenario_test.cpp
+  libs/monitoring/tests/Drawing_test.cpp
+  libs/monitoring/tests/EventLineSender_test.cpp
+  libs/monitoring/tests/EventStreaming_test.cpp
+  libs/monitoring/tests/EventSummary_test.cpp
+  libs/monitoring/tests/FrameChain_test.cpp
+  libs/monitoring/tests/WalkingMeasures_test.cpp
+  libs/monitoring/tests/WalkingRecords_test.cpp
+  libs/run-length-seg/tests/geometry_test.cpp
+  libs/scenegen/SceneRenderer.cpp
+  libs/scenegen/SceneWriter.cpp
+  plugins/colour-mog/core/tests/MoGOriginal_test.cpp
+  plugins/colour-mog/core/tests/TUpdate_test.cpp
+  plugins/depth-people/core/BodySummits.cpp
+  plugins/depth-people/core/ContourHeadDetection.cpp
+  plugins/depth-people/core/HeadFeaturePos.cpp
+  plugins/depth-people/core/HeadResegmentation.cpp
+  plugins/depth-people/core/ObjectMerging.cpp
+  plugins/depth-people/core/ShoulderConstruction.cpp
+  plugins/depth-people/core/tests/
+  plugins/depth-people/training-scenes/CareRoomScenes.cpp
+  plugins/event-recognition/DescriptionBasedProcessEventRecognitionFrame.cpp
+  plugins/event-recognition/tests/EventRecognition_init_test.cpp
+  plugins/event-recognition/tests/EventRecognition_outputs_test.cpp
+  plugins/event-recognition/tests/EventRecognition_parameters_test.cpp
+  plugins/f2f-tracker/assignment/tests/Hungarian_test.cpp
+  plugins/f2f-tracker/f2f/tests/CommonGeometry_test.cpp
+  plugins/f2f-tracker/f2f/tests/CommonPyramid_test.cpp
+  plugins/f2f-tracker/f2f/tests/HistoryWindow_test.cpp
+  plugins/f2f-tracker/f2f/tests/Learning_test.cpp
+  plugins/f2f-tracker/f2f/tests/LinkScores_test.cpp
+  plugins/f2f-tracker/f2f/tests/LinkingDriver_test.cpp
+  plugins/f2f-tracker/f2f/tests/MobileObject_test.cpp
+  plugins/f2f-tracker/ltt/tests/GreedyLinking_test.cpp
+  plugins/xml-classifier/XMLBasedProcessClassifier.cpp
+  programs/trajfusion/core/DynamicTimeWarping.cpp
+  programs/trajfusion/core/TrajectoryFusion.cpp
+  programs/trajfusion/core/tests/GraphViz_test.cpp
+  programs/trajfusion/core/tests/MasterThread_test.cpp
+  programs/trajfusion/core/tests/Plot_test.cpp
+  programs/trajfusion/core/tests/Tracklet_test.cpp
+  programs/trajfusion/core/tests/TrajectoryFusion_test.cpp
+  tools/demo/tests/ActorHistory_test.cpp
+  tools/demo/tests/DemoCompare_test.cpp)
+
+function(_vyr_unity_skips target)
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(NOT unity)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source ${sources})
+    if(source MATCHES "\\$<")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+    foreach(skip ${_VYR_UNITY_SKIP})
+      string(FIND "${relative}" "${skip}" at)
+      if(relative STREQUAL skip OR (skip MATCHES "/$" AND at EQUAL 0))
+        set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+          PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        break()
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # vyr_add_library(name SOURCES ... [LIBS ...])
@@ -240,6 +350,7 @@ function(vyr_finish_targets)
   foreach(target ${targets})
     _vyr_automoc_where_needed(${target})
     _vyr_reuse_pch(${target})
+    _vyr_unity_skips(${target})
     _vyr_sanitizer_defaults(${target})
     _vyr_check_target_layer(${target})
   endforeach()
