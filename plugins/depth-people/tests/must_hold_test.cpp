@@ -325,15 +325,15 @@ TEST_F(MustHold, StandingHeightsReachTheTopOfTheHead)
 // The detection over a care-room scene, frame by frame while `more` holds.
 struct CareRoom : Scene
 {
-    CareRoom(trainingScenes::Situation situation, double still)
-        : Scene(sceneOf(situation, still))
+    CareRoom(trainingScenes::Situation situation, double still, int number = trainingScenes::kHeldOutFirst)
+        : Scene(sceneOf(situation, still, number))
     {
     }
-    static QByteArray sceneOf(trainingScenes::Situation situation, double still)
+    static QByteArray sceneOf(trainingScenes::Situation situation, double still, int number)
     {
         trainingScenes::CareRoomOptions options;
         options.stillSeconds = still;
-        return trainingScenes::careRoomJson(situation, trainingScenes::kHeldOutFirst, options);
+        return trainingScenes::careRoomJson(situation, number, options);
     }
 };
 
@@ -407,15 +407,22 @@ TEST_F(MustHold, PersonPresentAtTheStartIsFoundAndLeavesNoGhost)
 // A person in view and still from the first frame, standing, seated or
 // lying, with the room's floor known: found within the first second while
 // still, as one object, and once they have gone out of the place they
-// were at, nothing is left there.
+// were at, nothing is left there. Besides the first room of each posture:
+// a person seated whose head the head-and-shoulder classifier is unsure
+// of, and one lying whom it does not take for a head at all.
 TEST_F(MustHold, PersonStillFromTheFirstFrameIsFoundStillAndLeavesNoGhost)
 {
     using trainingScenes::Situation;
-    for (const Situation situation :
-         {Situation::StillStartStanding, Situation::StillStartSeated, Situation::StillStartLying}) {
-        SCOPED_TRACE(trainingScenes::situationName(situation));
+    const int first = trainingScenes::kHeldOutFirst;
+    const std::pair<Situation, int> rooms[] = {
+        {Situation::StillStartStanding, first}, {Situation::StillStartSeated, first},
+        {Situation::StillStartLying, first},    {Situation::StillStartSeated, first + 5},
+        {Situation::StillStartLying, first + 2},
+    };
+    for (const auto& [situation, number] : rooms) {
+        SCOPED_TRACE(std::string(trainingScenes::situationName(situation)) + " " + std::to_string(number));
         freshBridge();
-        CareRoom scene(situation, 3.0);
+        CareRoom scene(situation, 3.0, number);
         vyrAbstractDataCalibrationWithDepth calibration;
         std::vector<double> plane;
         ASSERT_TRUE(scene.groundPlane(calibration, plane));
