@@ -291,7 +291,8 @@ void CDetectDepthObjs::depthColorProcess(const TOMatrix<int>& depth, const CIntI
             std::vector<bool> shaped;
             for (const DepthObj& obj : objs) {
                 shaped.push_back(startPeople::shapedAsPerson(startPeople::shapeOf(calibParams, floorPlane, obj), obj,
-                                                             depth.width));
+                                                             depth.width) &&
+                                 !startPeople::seenInPart(depth, calibParams.fx, obj));
                 if (shaped.back())
                     startPeople::addVotes(obj, depth.width, warmUpVotes);
             }

@@ -2,6 +2,7 @@
 
 #include "CDepthPix.h"
 #include "Geometry.h"
+#include "GhostRemoval.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,10 +127,44 @@ BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& pl
         along.push_back(c * p.u + sn * p.v);
         across.push_back(-sn * p.u + c * p.v);
     }
+    std::vector<double> lengthwise = along, crosswise = across; // in the points' order
     s.length = spread(along);
     s.breadth = spread(across);
-    if (s.breadth > s.length)
+    if (s.breadth > s.length) {
         std::swap(s.length, s.breadth);
+        lengthwise.swap(crosswise);
+    }
+    // The top along the length: per kProfileMm of it, the height under
+    // which kProfilePercent % of its readings lie.
+    std::vector<double> ends = lengthwise;
+    double lengthMiddle = 0;
+    spread(ends, &lengthMiddle);
+    const double from = lengthMiddle - s.length / 2.0;
+    const int pieces = s.length / kProfileMm + 1;
+    std::vector<std::vector<double>> piece(static_cast<std::size_t>(pieces));
+    for (std::size_t k = 0; k < pts.size(); ++k) {
+        const int i = int(std::floor((lengthwise[k] - from) / kProfileMm));
+        if (i >= 0 && i < pieces)
+            piece[std::size_t(i)].push_back(pts[k].h);
+    }
+    std::vector<double> tops;
+    for (std::vector<double>& heights : piece) {
+        if (heights.size() < kProfileReadings)
+            continue;
+        const auto at = heights.begin() + std::ptrdiff_t((heights.size() - 1) * kProfilePercent / 100);
+        std::nth_element(heights.begin(), at, heights.end());
+        tops.push_back(*at);
+    }
+    if (!tops.empty()) {
+        std::vector<double> sorted = tops;
+        const auto mid = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
+        std::nth_element(sorted.begin(), mid, sorted.end());
+        const double middle = *mid;
+        const double band = std::max(double(kLevelMm), kLevelPercent / 100.0 * middle);
+        const auto level = std::count_if(tops.begin(), tops.end(), [&](double t) { return std::abs(t - middle) <= band; });
+        s.levelShare = float(level) / float(tops.size());
+        s.topLevel = int(middle);
+    }
     return s;
 }
 
@@ -137,17 +172,48 @@ bool shapedAsPerson(const BodyShape& shape, const DepthObj& obj, int imageWidth)
 {
     if (obj.bbox.yTop <= 0)
         return false;
+    const bool cutBySide = obj.bbox.xTop <= 0 || obj.bbox.xBottom >= imageWidth - 1;
     if (shape.top >= kLowestUprightTopMm) {
+        if (cutBySide)
+            return false;
         const float head = float(std::max(shape.headWidth, 1)), body = float(shape.bodyWidth);
         return shape.top <= kHighestTopMm && float(shape.headOffset) <= kHeadOffMiddle * body &&
                (body >= kShouldersOverHead * head ||
                 (body >= kLostHeadShoulders * head && obj.headCenter.score >= kUprightHeadScore));
     }
-    if (obj.bbox.xTop <= 0 || obj.bbox.xBottom >= imageWidth - 1)
+    if (cutBySide)
         return false;
     const bool footprint = shape.length >= kShortestLyingMm && shape.breadth <= kBroadestLyingMm &&
                            float(shape.length) >= kLengthOverBreadth * float(shape.breadth);
-    return footprint && (shape.top <= kHighestLyingTopMm || obj.headCenter.score >= kLyingHeadScore);
+    const bool furnitureTop = shape.levelShare >= kLevelShare && shape.topLevel > kHighestLyingLevelMm;
+    return footprint && !furnitureTop && (shape.top <= kHighestLyingTopMm || obj.headCenter.score >= kLyingHeadScore);
+}
+
+bool seenInPart(const TOMatrix<int>& depth, float focalLength, const DepthObj& obj)
+{
+    // The topmost pixel of each column of the region.
+    std::vector<const DepthPix*> topmost(static_cast<std::size_t>(std::max(depth.width, 0)), nullptr);
+    for (const DepthPix& p : obj.pixels)
+        if (p.depth > 0 && p.x >= 0 && p.x < depth.width) {
+            const DepthPix*& t = topmost[std::size_t(p.x)];
+            if (!t || p.y < t->y)
+                t = &p;
+        }
+    int judged = 0, hidden = 0;
+    for (const DepthPix* t : topmost) {
+        if (!t)
+            continue;
+        for (int y = t->y - 1; y >= std::max(0, t->y - kAboveRows); --y) {
+            const int d = depth.get(t->x, y);
+            if (d <= 0)
+                continue;
+            ++judged;
+            const int margin = std::max(ghosts::behindMargin(t->depth), ghosts::sensorDepthSpread(focalLength, t->depth));
+            hidden += d < t->depth - margin;
+            break;
+        }
+    }
+    return judged > 0 && float(hidden) >= kHiddenShare * float(judged);
 }
 
 void addVotes(const DepthObj& obj, int width, std::vector<std::uint8_t>& votes)

@@ -49,13 +49,26 @@ void keepPersonSized(std::list<DepthObj>& objs);
 // footprint on the floor, its longest extent and the extent across that.
 // Widths and extents leave out the kStrayPercent % of readings at either
 // end: a region's readings at its edges mix it with what lies behind it.
+// Its top along its length: per kProfileMm of the length (a piece with
+// kProfileReadings readings at least), the height under which
+// kProfilePercent % of the piece's readings lie; `topLevel` is the middle
+// of those heights, `levelShare` the share of the pieces whose height lies
+// within kLevelMm or kLevelPercent % of it (the larger) of that middle: 1
+// for a top as level along the length as a mattress or a table top.
 struct BodyShape
 {
     int top = 0;
     int headWidth = 0, bodyWidth = 0;
     int length = 0, breadth = 0;
     int headOffset = 0;
+    int topLevel = 0;
+    float levelShare = 0;
 };
+constexpr int kProfileMm = 100;
+constexpr std::size_t kProfilePercent = 90;
+constexpr std::size_t kProfileReadings = 4;
+constexpr int kLevelMm = 40;
+constexpr int kLevelPercent = 10;
 constexpr int kHeadMm = 200;
 constexpr int kShouldersMm = 300;
 constexpr int kChestMm = 650;
@@ -66,7 +79,9 @@ BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& pl
 // A region of the warm-up has a person's shape in a frame when it is not cut
 // by the image's top edge (the rest of what stands there is out of view: a
 // wall, a cupboard) and
-// - upright (standing or seated), its top between kLowestUprightTopMm (a
+// - upright (standing or seated), not cut by the image's side edges either
+//   (its head or shoulders may be out of view: a column or a cupboard at
+//   the edge is as narrow on top as a head), its top between kLowestUprightTopMm (a
 //   short adult's head, seated; a chair's back stays below) and
 //   kHighestTopMm: its head is narrower than its shoulders below it, from
 //   the front as from the side, by kShouldersOverHead (a post or a column is
@@ -83,7 +98,12 @@ BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& pl
 //   (its length would be unknown). A body lying against furniture makes
 //   one region with it, whose top is the furniture's: with a body's
 //   footprint, it is taken for a person when the head-and-shoulder
-//   classifier finds a head (kLyingHeadScore).
+//   classifier finds a head (kLyingHeadScore). Whatever the head score, a
+//   top level along most of the length (kLevelShare of it) above
+//   kHighestLyingLevelMm is furniture's: a bed's mattress, a bench, a
+//   table. A body on the floor is no thicker where its top is level (a
+//   body lying on its side is not level: head, shoulder, waist and hip at
+//   different heights), a bed or a seat is higher.
 // Nothing here depends on the camera's height, tilt or distance: the
 // measures are taken over the floor plane.
 constexpr int kLowestUprightTopMm = 1080;
@@ -97,7 +117,21 @@ constexpr int kShortestLyingMm = 800;
 constexpr int kBroadestLyingMm = 700;
 constexpr float kLengthOverBreadth = 1.8f;
 constexpr float kLyingHeadScore = 0.85f;
+constexpr float kLevelShare = 0.5f;
+constexpr int kHighestLyingLevelMm = 350;
 bool shapedAsPerson(const BodyShape& shape, const DepthObj& obj, int imageWidth);
+
+// A region seen in part: in at least kHiddenShare of its columns (those
+// with a reading above it), the first reading within kAboveRows rows above
+// its topmost pixel is nearer than that pixel by more than the sensor's
+// spread of still readings there (`focalLength`, the calibration's): the
+// region goes on behind what stands in front of it (a bed's foot under a
+// table top nearer the camera). As with a region cut by the image's edges,
+// what it is cannot be judged. A person seen whole has the room behind
+// them above their outline.
+constexpr int kAboveRows = 4;
+constexpr float kHiddenShare = 0.5f;
+bool seenInPart(const TOMatrix<int>& depth, float focalLength, const DepthObj& obj);
 
 // A region of the warm-up is taken for a person when it has a person's
 // shape in the frame and its pixels had one in at least 60 % of the frames

@@ -167,6 +167,14 @@ TEST(StartPeople, ARegionIsAPersonByItsBuildOverTheFloorFromAnyCamera)
     const std::vector<Box> table = {{-600, 600, 0, 700, 700, 750}, {-600, -550, 0, 50, 100, 700},
                                     {550, 600, 0, 50, 100, 700}};
     const std::vector<Box> tall = {{-220, 220, 0, 250, 100, 2280}, {-80, 80, 20, 200, 2280, 2290}};
+    // On its side, along the view: legs, hips, waist, shoulder, head.
+    const std::vector<Box> onItsSide = {{-120, 120, 0, 900, 100, 280},    {-150, 150, 900, 1150, 100, 380},
+                                        {-120, 120, 1150, 1350, 100, 300}, {-200, 200, 1350, 1600, 100, 430},
+                                        {-100, 100, 1600, 1800, 100, 260}};
+    // A bed no broader than a body (a stretcher), with a pillow at its head,
+    // and a bench.
+    const std::vector<Box> narrowBed = {{-320, 320, 0, 1900, 100, 500}, {-250, 250, 1550, 1850, 500, 600}};
+    const std::vector<Box> bench = {{-200, 200, 0, 1500, 100, 450}};
     const struct
     {
         const char* what;
@@ -189,6 +197,9 @@ TEST(StartPeople, ARegionIsAPersonByItsBuildOverTheFloorFromAnyCamera)
         {"a bed", bed, 1, false},
         {"a table", table, 1, false},
         {"higher than a head", tall, 1, false},
+        {"lying on its side", onItsSide, 0, true},
+        {"a narrow bed with a pillow, the classifier sure of a head", narrowBed, 1, false},
+        {"a bench", bench, 0, false},
     };
     // Low and steep, middle, high and steep; near, middle and far.
     const Camera cameras[] = {{1400, 5, {}}, {2200, 25, {}}, {2800, 45, {}}};
@@ -227,6 +238,64 @@ TEST(StartPeople, WhatTheImageCutsIsNotJudged)
     DepthObj lying = regionOf(level, at(2600, {{-2400, -600, 0, 450, 100, 320}}));
     EXPECT_EQ(lying.bbox.xTop, 0);
     EXPECT_FALSE(startPeople::shapedAsPerson(startPeople::shapeOf(level.cal, level.floor(), lying), lying, 640));
+
+    // Standing at the image's side edge, a shoulder out of view.
+    const Camera high{2200, 25, {}};
+    DepthObj side = regionOf(high, at(3200, {{-150, 150, 0, 200, 100, 850},
+                                             {-220, 220, 0, 250, 850, 1480},
+                                             {-80, 80, 20, 200, 1500, 1740}}));
+    ASSERT_TRUE(startPeople::shapedAsPerson(startPeople::shapeOf(high.cal, high.floor(), side), side, 640));
+    EXPECT_FALSE(startPeople::shapedAsPerson(startPeople::shapeOf(high.cal, high.floor(), side), side,
+                                             side.bbox.xBottom + 1));
+}
+
+TEST(StartPeople, ARegionGoingOnBehindSomethingNearerIsSeenInPart)
+{
+    // A region 5.6 m away, rows 10 to 15 and columns 5 to 14 of a 20 x 20
+    // image; above it, rows 6 to 9 show what `above` gives per column.
+    const int far = 5600;
+    DepthObj region;
+    for (int y = 10; y <= 15; ++y)
+        for (int x = 5; x <= 14; ++x)
+            region.pixels.emplace_back(x, y, far);
+    const struct
+    {
+        const char* what;
+        int hiddenColumns; // from column 5 on, the others show the wall
+        int nearer;
+        bool blankRow; // row 9 has no readings
+        bool inPart;
+    } cases[] = {
+        {"a table top in front of it all along", 10, 4400, false, true},
+        {"the same behind a row lost at the edge", 10, 4400, true, true},
+        {"in front of half of it", 5, 4400, false, true},
+        {"in front of a few of its columns", 3, 4400, false, false},
+        {"the wall behind it", 0, 0, false, false},
+        {"its own surface going on, within the sensor's spread", 10, far - 150, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TOMatrix<int> depth;
+        depth.init(20, 20, 0);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                depth.set(x, y, 7000); // the wall
+        for (const DepthPix& p : region.pixels)
+            depth.set(p.x, p.y, p.depth);
+        for (int y = 6; y <= 9; ++y)
+            for (int x = 5; x < 5 + c.hiddenColumns; ++x)
+                depth.set(x, y, c.nearer);
+        if (c.blankRow)
+            for (int x = 0; x < 20; ++x)
+                depth.set(x, 9, 0);
+        EXPECT_EQ(startPeople::seenInPart(depth, 570.f, region), c.inPart);
+    }
+    // Nothing above it: the image's top row.
+    DepthObj top;
+    top.pixels = {DepthPix(3, 0, far), DepthPix(4, 0, far)};
+    TOMatrix<int> depth;
+    depth.init(20, 20, 4000);
+    EXPECT_FALSE(startPeople::seenInPart(depth, 570.f, top));
 }
 
 TEST(StartPeople, ReadingsMixedWithTheWallBehindDoNotLengthenARegion)
