@@ -177,7 +177,8 @@ bool shapedAsPerson(const BodyShape& shape, const DepthObj& obj, int imageWidth)
         if (cutBySide)
             return false;
         const float head = float(std::max(shape.headWidth, 1)), body = float(shape.bodyWidth);
-        return shape.top <= kHighestTopMm && float(shape.headOffset) <= kHeadOffMiddle * body &&
+        return shape.top <= kHighestTopMm && shape.length >= kShortestUprightMm &&
+               float(shape.headOffset) <= kHeadOffMiddle * body &&
                (body >= kShouldersOverHead * head ||
                 (body >= kLostHeadShoulders * head && obj.headCenter.score >= kUprightHeadScore));
     }

@@ -90,7 +90,9 @@ BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& pl
 //   end of what lies below its top); where the sensor lost the head's
 //   readings (dark hair) and the shoulders make the top, by
 //   kLostHeadShoulders with the head-and-shoulder classifier sure of a head
-//   (kUprightHeadScore);
+//   (kUprightHeadScore); and its footprint at least kShortestUprightMm long
+//   (a person's shoulders across, or chest and arms along the view, however
+//   they face; a post or a column with a round top is narrower);
 // - lying on the floor, its top no higher than kHighestLyingTopMm: a body's
 //   footprint, at least kShortestLyingMm long, at most kBroadestLyingMm
 //   across and kLengthOverBreadth times longer than broad (a bed or a table
@@ -112,6 +114,7 @@ constexpr float kShouldersOverHead = 1.2f;
 constexpr float kLostHeadShoulders = 1.12f;
 constexpr float kHeadOffMiddle = 0.25f;
 constexpr float kUprightHeadScore = 0.95f;
+constexpr int kShortestUprightMm = 300;
 constexpr int kHighestLyingTopMm = 550;
 constexpr int kShortestLyingMm = 800;
 constexpr int kBroadestLyingMm = 700;

@@ -175,6 +175,8 @@ TEST(StartPeople, ARegionIsAPersonByItsBuildOverTheFloorFromAnyCamera)
     // and a bench.
     const std::vector<Box> narrowBed = {{-320, 320, 0, 1900, 100, 500}, {-250, 250, 1550, 1850, 500, 600}};
     const std::vector<Box> bench = {{-200, 200, 0, 1500, 100, 450}};
+    // A column with a round top, narrower than the column.
+    const std::vector<Box> column = {{-120, 120, 0, 240, 100, 1200}, {-70, 70, 50, 190, 1200, 1350}};
     const struct
     {
         const char* what;
@@ -200,6 +202,7 @@ TEST(StartPeople, ARegionIsAPersonByItsBuildOverTheFloorFromAnyCamera)
         {"lying on its side", onItsSide, 0, true},
         {"a narrow bed with a pillow, the classifier sure of a head", narrowBed, 1, false},
         {"a bench", bench, 0, false},
+        {"a column with a round top", column, 1, false},
     };
     // Low and steep, middle, high and steep; near, middle and far.
     const Camera cameras[] = {{1400, 5, {}}, {2200, 25, {}}, {2800, 45, {}}};
