@@ -80,7 +80,9 @@ int SceneChain::sceneCount(int usual)
 int SceneChain::firstScene(int usual)
 {
     const QByteArray given = qgetenv("VYR_SITUATION_FIRST");
-    return given.isEmpty() ? usual : std::max(0, given.toInt());
+    bool ok = false;
+    const int first = given.toInt(&ok);
+    return ok ? std::max(0, first) : usual;
 }
 
 QString SceneChain::configuration(const char* sample)

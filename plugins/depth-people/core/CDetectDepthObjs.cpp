@@ -287,17 +287,23 @@ void CDetectDepthObjs::depthColorProcess(const TOMatrix<int>& depth, const CIntI
         // A warm-up frame yields no objects: its people are kept for the
         // update, and followed into the next frame.
         warmUpPeople.clear();
-        if (frameCount == 0)
-            warmUpEvidence.clear();
+        if (frameCount == 0 || warmUpVotes.size() != depth.data.size())
+            warmUpVotes.assign(depth.data.size(), 0);
         if (!objs.empty()) {
             Correspondence::updateCorrespondence(calibParams, depth, appearanceUpdate(depth, colour), prevObjs,
                                                  false, objs);
+            std::vector<bool> shaped;
+            for (const DepthObj& obj : objs) {
+                shaped.push_back(startPeople::shapedAsPerson(startPeople::shapeOf(calibParams, floorPlane, obj), obj,
+                                                             depth.width) &&
+                                 !startPeople::seenInPart(depth, calibParams.fx, obj));
+                if (shaped.back())
+                    startPeople::addVotes(obj, depth.width, warmUpVotes);
+            }
+            auto isShaped = shaped.begin();
             for (DepthObj& obj : objs) {
-                const int top = startPeople::topAboveFloor(calibParams, floorPlane, obj);
-                startPeople::Evidence& e = warmUpEvidence[obj.objId];
-                ++e.seen;
-                e.good += startPeople::shapedAsPerson(calibParams, obj, top) && startPeople::hasHeadEvidence(obj, top);
-                obj.isPerson = startPeople::shapedAsPerson(calibParams, obj, top) && e.enough();
+                obj.isPerson = *isShaped++ &&
+                               startPeople::evidenceOf(obj, depth.width, warmUpVotes, int(frameCount) + 1).enough();
                 if (obj.isPerson) {
                     // What stands out of the room is distinct from it, though
                     // the room behind it is not learnt to tell so.
@@ -308,8 +314,8 @@ void CDetectDepthObjs::depthColorProcess(const TOMatrix<int>& depth, const CIntI
                 }
             }
         }
-        // Every region is followed into the next frame (its evidence with
-        // it); the people only are kept out of learning.
+        // Every region is followed into the next frame; the people only are
+        // kept out of learning.
         prevObjs.swap(objs);
         objs.clear();
         frameCount += 1;
@@ -516,7 +522,7 @@ void CDetectDepthObjs::reset()
     heldOut.clear();
     lostPeople.clear();
     warmUpPeople.clear();
-    warmUpEvidence.clear();
+    warmUpVotes.clear();
     startDepth.clear();
     startIdle.clear();
     startOwner.clear();

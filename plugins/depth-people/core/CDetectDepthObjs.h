@@ -241,8 +241,8 @@ private:
     // was learnt); the pixels whose room was uncovered in this frame.
     std::list<LostPerson> lostPeople;
     std::list<DepthObj> warmUpPeople;
-    // Per identifier of a warm-up region, how often it looked like a person.
-    std::map<int, startPeople::Evidence> warmUpEvidence;
+    // Per pixel, the warm-up frames it lay in a region of a person's shape.
+    std::vector<std::uint8_t> warmUpVotes;
     std::vector<int> startDepth;
     // Per such pixel, the frames since a person last covered it: the room
     // a person left there (the chair they sat on) is learnt after

@@ -5,8 +5,8 @@
 // then would be learnt into the room and found only once they move, leaving
 // their shape behind as a ghost. While it learns, the detector looks for
 // people on the depth image itself: what rises above the floor is segmented
-// into regions, those of a person's size go through the head-and-shoulder
-// analysis, and the pixels of the regions found to be people are kept out of
+// into regions, those of a person's size are judged by their build over the
+// floor (shapeOf), and the pixels of the regions found to be people are kept out of
 // the learnt room (their models restart empty, with no background depth).
 // Once the warm-up ends, those pixels are foreground until the room behind
 // is seen: the person is found at once, still.
@@ -16,6 +16,7 @@
 #include "TOMatrix.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <vector>
 
@@ -39,56 +40,119 @@ void markAboveFloor(const CalibrationParameter& cal, const std::vector<double>& 
 // boxes computed).
 void keepPersonSized(std::list<DepthObj>& objs);
 
-// The head-and-shoulder test of the moving people says little about a whole
-// room's regions: walls, chairs and columns pass it, a person keeping still
-// often does not. A region of the warm-up is taken for a person when it has
-// a person's shape (shapedAsPerson) and its head candidate scores at least
-// kUprightHeadScore (kLowHeadScore for a body whose top is lower than
-// kLowBodyMm: lying, its head seen from the side) in at least 60 % of the
-// warm-up frames it was seen in.
-constexpr float kUprightHeadScore = 0.95f;
-constexpr float kLowHeadScore = 0.85f;
-// Narrower across the view than this is a column or a post, not a body.
-constexpr int kNarrowestMm = 300;
-// A person's top lies between these heights above the floor seated or
-// standing (from a seated adult's head to a tall one's); lower, a body lies
-// (or sits on the floor) and is as long as a person over the floor: a chair
-// or a table of that height is shorter, or has no head.
-constexpr int kLowestUprightTopMm = 1050;
-constexpr int kHighestTopMm = 2200;
-constexpr int kShortestLyingMm = 1000;
-// Upright, the head is narrower than the shoulders below it: the region's
-// width half a head (125 mm) below its top is at most 1 / 1.15 of its width
-// a head and a half (375 mm) below it (a body seen from the side, its arms
-// down, still is). A post with a round top is as wide all along.
-constexpr float kShouldersOverHead = 1.15f;
-
-// A region's readings at its edges mix it with what lies behind or in front
-// of it (and the floor's noise joins some to it): the nearest and the
-// farthest kStrayPercent % of its readings are left out of its extent along
-// the view, so that a chair with a few such readings is not as long as a
-// body lying along the view.
+// A region's build over the floor, in millimetres: the height of its
+// highest point; its width across the view (the camera's x axis laid on the
+// floor) of its points within kHeadMm of that top (a head, upright) and of
+// its points kShouldersMm to kChestMm below it (shoulders and chest), each
+// the width of the widest kSliceMm slice of the band; how far the middle of
+// its head lies from the middle of its shoulders across the view; its
+// footprint on the floor, its longest extent and the extent across that.
+// Widths and extents leave out the kStrayPercent % of readings at either
+// end: a region's readings at its edges mix it with what lies behind it.
+// Its top along its length: per kProfileMm of the length (a piece with
+// kProfileReadings readings at least), the height under which
+// kProfilePercent % of the piece's readings lie; `topLevel` is the middle
+// of those heights, `levelShare` the share of the pieces whose height lies
+// within kLevelMm or kLevelPercent % of it (the larger) of that middle: 1
+// for a top as level along the length as a mattress or a table top.
+struct BodyShape
+{
+    int top = 0;
+    int headWidth = 0, bodyWidth = 0;
+    int length = 0, breadth = 0;
+    int headOffset = 0;
+    int topLevel = 0;
+    float levelShare = 0;
+};
+constexpr int kProfileMm = 100;
+constexpr std::size_t kProfilePercent = 90;
+constexpr std::size_t kProfileReadings = 4;
+constexpr int kLevelMm = 40;
+constexpr int kLevelPercent = 10;
+constexpr int kHeadMm = 200;
+constexpr int kShouldersMm = 300;
+constexpr int kChestMm = 650;
+constexpr int kSliceMm = 50;
 constexpr std::size_t kStrayPercent = 2;
+BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& plane, const DepthObj& obj);
 
-// Height above the floor of the region's highest point (mm).
-int topAboveFloor(const CalibrationParameter& cal, const std::vector<double>& plane, const DepthObj& obj);
-// No narrower than kNarrowestMm, not cut by the image's top edge (the rest
-// of what stands there is out of view: a wall, a cupboard); upright, its top
-// in the band and its head narrower than its shoulders; lower, as long as a
-// body over the floor (its extent across the view or along it, depthSpan with
-// kStrayPercent).
-bool shapedAsPerson(const CalibrationParameter& cal, const DepthObj& obj, int top);
-// The frame's head evidence of a region of that shape.
-bool hasHeadEvidence(const DepthObj& obj, int top);
+// A region of the warm-up has a person's shape in a frame when it is not cut
+// by the image's top edge (the rest of what stands there is out of view: a
+// wall, a cupboard) and
+// - upright (standing or seated), not cut by the image's side edges either
+//   (its head or shoulders may be out of view: a column or a cupboard at
+//   the edge is as narrow on top as a head), its top between kLowestUprightTopMm (a
+//   short adult's head, seated; a chair's back stays below) and
+//   kHighestTopMm: its head is narrower than its shoulders below it, from
+//   the front as from the side, by kShouldersOverHead (a post or a column is
+//   as wide all along), and sits above their middle, off it by no more than
+//   kHeadOffMiddle of their width (a post beside a chair's back is at one
+//   end of what lies below its top); where the sensor lost the head's
+//   readings (dark hair) and the shoulders make the top, by
+//   kLostHeadShoulders with the head-and-shoulder classifier sure of a head
+//   (kUprightHeadScore); and its footprint at least kShortestUprightMm long
+//   (a person's shoulders across, or chest and arms along the view, however
+//   they face; a post or a column with a round top is narrower);
+// - lying on the floor, its top no higher than kHighestLyingTopMm: a body's
+//   footprint, at least kShortestLyingMm long, at most kBroadestLyingMm
+//   across and kLengthOverBreadth times longer than broad (a bed or a table
+//   is broader, a chair as long as broad), not cut by the image's side edges
+//   (its length would be unknown). A body lying against furniture makes
+//   one region with it, whose top is the furniture's: with a body's
+//   footprint, it is taken for a person when the head-and-shoulder
+//   classifier finds a head (kLyingHeadScore). Whatever the head score, a
+//   top level along most of the length (kLevelShare of it) above
+//   kHighestLyingLevelMm is furniture's: a bed's mattress, a bench, a
+//   table. A body on the floor is no thicker where its top is level (a
+//   body lying on its side is not level: head, shoulder, waist and hip at
+//   different heights), a bed or a seat is higher.
+// Nothing here depends on the camera's height, tilt or distance: the
+// measures are taken over the floor plane.
+constexpr int kLowestUprightTopMm = 1080;
+constexpr int kHighestTopMm = 2200;
+constexpr float kShouldersOverHead = 1.2f;
+constexpr float kLostHeadShoulders = 1.12f;
+constexpr float kHeadOffMiddle = 0.25f;
+constexpr float kUprightHeadScore = 0.95f;
+constexpr int kShortestUprightMm = 300;
+constexpr int kHighestLyingTopMm = 550;
+constexpr int kShortestLyingMm = 800;
+constexpr int kBroadestLyingMm = 700;
+constexpr float kLengthOverBreadth = 1.8f;
+constexpr float kLyingHeadScore = 0.85f;
+constexpr float kLevelShare = 0.5f;
+constexpr int kHighestLyingLevelMm = 350;
+bool shapedAsPerson(const BodyShape& shape, const DepthObj& obj, int imageWidth);
 
-// Frames a region of the warm-up was seen in, and those with a person's
-// shape and head evidence.
+// A region seen in part: in at least kHiddenShare of its columns (those
+// with a reading above it), the first reading within kAboveRows rows above
+// its topmost pixel is nearer than that pixel by more than the sensor's
+// spread of still readings there (`focalLength`, the calibration's): the
+// region goes on behind what stands in front of it (a bed's foot under a
+// table top nearer the camera). As with a region cut by the image's edges,
+// what it is cannot be judged. A person seen whole has the room behind
+// them above their outline.
+constexpr int kAboveRows = 4;
+constexpr float kHiddenShare = 0.5f;
+bool seenInPart(const TOMatrix<int>& depth, float focalLength, const DepthObj& obj);
+
+// A region of the warm-up is taken for a person when it has a person's
+// shape in the frame and its pixels had one in at least 60 % of the frames
+// seen so far: per pixel, the frames it lay in a region of a person's shape
+// (`votes`, one per pixel of an image `width` wide). Counted by place, not
+// by the region's identifier: a person who touches a chair for a frame makes
+// one region with it, and the correspondence may give each of the two the
+// other's identifier once they part again.
 struct Evidence
 {
     int seen = 0;
     int good = 0;
     bool enough() const { return 10 * good >= 6 * seen && good > 0; }
 };
+void addVotes(const DepthObj& obj, int width, std::vector<std::uint8_t>& votes);
+// `frames`: the warm-up frames so far, this one with them; `good` is the
+// median of the region's votes (its edges, which come and go, left out).
+Evidence evidenceOf(const DepthObj& obj, int width, const std::vector<std::uint8_t>& votes, int frames);
 
 // The update codes of a warm-up frame: learn (0) everywhere but on the
 // pixels of `people`, whose models restart empty (4); `startDepth` (one per

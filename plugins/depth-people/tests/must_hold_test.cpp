@@ -26,6 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -325,15 +329,15 @@ TEST_F(MustHold, StandingHeightsReachTheTopOfTheHead)
 // The detection over a care-room scene, frame by frame while `more` holds.
 struct CareRoom : Scene
 {
-    CareRoom(trainingScenes::Situation situation, double still)
-        : Scene(sceneOf(situation, still))
+    CareRoom(trainingScenes::Situation situation, double still, int number = trainingScenes::kHeldOutFirst)
+        : Scene(sceneOf(situation, still, number))
     {
     }
-    static QByteArray sceneOf(trainingScenes::Situation situation, double still)
+    static QByteArray sceneOf(trainingScenes::Situation situation, double still, int number)
     {
         trainingScenes::CareRoomOptions options;
         options.stillSeconds = still;
-        return trainingScenes::careRoomJson(situation, trainingScenes::kHeldOutFirst, options);
+        return trainingScenes::careRoomJson(situation, number, options);
     }
 };
 
@@ -407,15 +411,22 @@ TEST_F(MustHold, PersonPresentAtTheStartIsFoundAndLeavesNoGhost)
 // A person in view and still from the first frame, standing, seated or
 // lying, with the room's floor known: found within the first second while
 // still, as one object, and once they have gone out of the place they
-// were at, nothing is left there.
+// were at, nothing is left there. Besides the first room of each posture:
+// a person seated whose head the head-and-shoulder classifier is unsure
+// of, and one lying whom it does not take for a head at all.
 TEST_F(MustHold, PersonStillFromTheFirstFrameIsFoundStillAndLeavesNoGhost)
 {
     using trainingScenes::Situation;
-    for (const Situation situation :
-         {Situation::StillStartStanding, Situation::StillStartSeated, Situation::StillStartLying}) {
-        SCOPED_TRACE(trainingScenes::situationName(situation));
+    const int first = trainingScenes::kHeldOutFirst;
+    const std::pair<Situation, int> rooms[] = {
+        {Situation::StillStartStanding, first}, {Situation::StillStartSeated, first},
+        {Situation::StillStartLying, first},    {Situation::StillStartSeated, first + 5},
+        {Situation::StillStartLying, first + 2},
+    };
+    for (const auto& [situation, number] : rooms) {
+        SCOPED_TRACE(std::string(trainingScenes::situationName(situation)) + " " + std::to_string(number));
         freshBridge();
-        CareRoom scene(situation, 3.0);
+        CareRoom scene(situation, 3.0, number);
         vyrAbstractDataCalibrationWithDepth calibration;
         std::vector<double> plane;
         ASSERT_TRUE(scene.groundPlane(calibration, plane));
@@ -449,6 +460,72 @@ TEST_F(MustHold, PersonStillFromTheFirstFrameIsFoundStillAndLeavesNoGhost)
         EXPECT_EQ(found, still);
         EXPECT_GT(awayFrames, 15);
         EXPECT_EQ(ghosts, 0);
+    }
+}
+
+// Furniture in view from the first frame, nobody in the room: nothing of it
+// is held as a person while the room is learnt, so nothing is reported once
+// the warm-up ends (the demo's room judged until its patient comes in).
+// The demo's room of the 1.50 m patient (a bed 5.6 to 5.9 m from the camera, its foot seen under a table's top,
+// a chair, a bin), a bed below the camera (its corner under it, cut by the
+// image's bottom edge), a bed seen along its length, a table with a chair
+// under it, and a cupboard and a column at the image's side edges.
+TEST_F(MustHold, FurnitureInViewFromTheFirstFrameIsNeverAPerson)
+{
+    QFile demoRoom(VYR_SOURCE_DIR "/testdata/scenes/posture-patient-150.json");
+    ASSERT_TRUE(demoRoom.open(QIODevice::ReadOnly));
+    QJsonObject demo = QJsonDocument::fromJson(demoRoom.readAll()).object();
+    demo["duration"] = 2.5;
+    const char* highCorner = R"({ "name": "cam0", "position": [0.25, 0.25, 2.5], "lookAt": [2.6, 3.2, 0.5] })";
+    const QString room = QString(kRoom).arg("[]").arg(2.5);
+    const struct
+    {
+        const char* what;
+        QByteArray json;
+    } rooms[] = {
+        {"the demo's room", QJsonDocument(demo).toJson()},
+        {"a bed below the camera",
+         QString(room)
+             .arg(R"([{ "name": "bed", "type": "bed", "centre": [1.3, 0.8], "size": [2.0, 1.0, 0.5], "yaw": 180 }])")
+             .arg(R"({ "name": "cam0", "position": [0.3, 0.3, 2.6], "lookAt": [3.0, 3.0, 0.4] })")
+             .toUtf8()},
+        {"a bed seen along its length",
+         QString(room)
+             .arg(R"([{ "name": "bed", "type": "bed", "centre": [3.2, 3.4], "size": [2.0, 0.9, 0.45], "yaw": 45 }])")
+             .arg(highCorner)
+             .toUtf8()},
+        {"a table and a chair",
+         QString(room)
+             .arg(R"([{ "name": "table", "type": "table", "centre": [3.0, 2.8], "size": [1.4, 0.8, 0.75] },
+                      { "name": "chair", "type": "chair", "centre": [3.0, 2.3], "yaw": 90 }])")
+             .arg(highCorner)
+             .toUtf8()},
+        {"a cupboard and a column at the image's edges",
+         QString(room)
+             .arg(R"([{ "name": "cupboard", "type": "box", "centre": [0.6, 3.6], "size": [0.6, 1.0, 2.0] },
+                      { "name": "column", "type": "box", "centre": [3.9, 0.8], "size": [0.4, 0.4, 2.8] }])")
+             .arg(highCorner)
+             .toUtf8()},
+    };
+    for (const auto& r : rooms) {
+        SCOPED_TRACE(r.what);
+        freshBridge();
+        Scene scene(r.json);
+        vyrAbstractDataCalibrationWithDepth calibration;
+        std::vector<double> plane;
+        ASSERT_TRUE(scene.groundPlane(calibration, plane));
+        bridge().getDetector().setFloorPlane(plane);
+        int reported = 0, empty = 0;
+        for (int f = 0; f < scene.description.frameCount(); ++f) {
+            std::vector<PersonTruth> truth;
+            const bool any = !run(scene, f, &truth).empty();
+            if (std::all_of(truth.begin(), truth.end(), [](const PersonTruth& p) { return p.visibleFraction == 0; })) {
+                ++empty;
+                reported += any;
+            }
+        }
+        EXPECT_GT(empty, 10);
+        EXPECT_EQ(reported, 0) << "frames with something reported while nobody is in view";
     }
 }
 

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
 namespace {
 
 TEST(StartPeople, OnlyWhatRisesAboveTheFloorUpToAHeadIsLookedAt)
@@ -69,74 +74,275 @@ TEST(StartPeople, PeoplesPixelsRestartEmptyAndKeepTheirDepthTheRestLearns)
 
 namespace {
 
-// A region of the image filled row by row: `widths[k]` pixels centred on
-// column 320 on row top + k, all at `depth`.
-DepthObj regionOf(int top, const std::vector<int>& widths, int depth, int worldWidth)
+// A camera `height` mm above the floor, tilted `tilt` degrees down, and
+// regions of the image made of boxes standing in front of it: the faces it
+// sees (the one towards it and the top), one reading every 10 mm.
+struct Camera
+{
+    double height, tilt;
+    CalibrationParameter cal;
+
+    double radians() const { return tilt * 3.14159265358979 / 180.0; }
+    std::vector<double> floor() const { return {0, -std::cos(radians()), -std::sin(radians()), height}; }
+    // A point `across` mm to the right of the view's axis, `ahead` mm in
+    // front of the camera on the floor and `up` mm above it.
+    bool pixelOf(double across, double ahead, double up, DepthPix& p) const
+    {
+        const double t = radians();
+        const double y = -(std::sin(t) * ahead + std::cos(t) * (up - height));
+        const double z = std::cos(t) * ahead - std::sin(t) * (up - height);
+        p = DepthPix(int(std::lround(cal.fx * across / z + cal.cx)), int(std::lround(cal.fy * y / z + cal.cy)),
+                     int(std::lround(z)));
+        return p.x >= 0 && p.x < 640 && p.y >= 0 && p.y < 480;
+    }
+};
+
+struct Box
+{
+    double left, right, near, far, bottom, top; // mm
+};
+
+DepthObj regionOf(const Camera& camera, const std::vector<Box>& boxes)
 {
     DepthObj o;
-    for (std::size_t k = 0; k < widths.size(); ++k)
-        for (int x = 320 - widths[k] / 2; x < 320 - widths[k] / 2 + widths[k]; ++x)
-            o.pixels.emplace_back(x, top + int(k), depth);
-    o.bbox = Rect{320 - 50, top, 320 + 50, top + int(widths.size()) - 1};
-    o.worldBbox = Rect{0, 0, worldWidth, 1000};
-    o.pos3D = Geometry::Pos3D(0, 0, float(depth));
+    o.bbox = Rect{640, 480, -1, -1};
+    auto add = [&](double across, double ahead, double up) {
+        DepthPix p;
+        const bool inside = camera.pixelOf(across, ahead, up, p);
+        // What the image cuts reaches its edge.
+        p.x = std::clamp(p.x, 0, 639);
+        p.y = std::clamp(p.y, 0, 479);
+        o.bbox = Rect{std::min(o.bbox.xTop, p.x), std::min(o.bbox.yTop, p.y), std::max(o.bbox.xBottom, p.x),
+                      std::max(o.bbox.yBottom, p.y)};
+        if (inside)
+            o.pixels.push_back(p);
+    };
+    for (const Box& b : boxes)
+        for (double x = b.left; x <= b.right; x += 10) {
+            for (double h = b.bottom; h <= b.top; h += 10)
+                add(x, b.near, h);
+            for (double d = b.near; d <= b.far; d += 10)
+                add(x, d, b.top);
+        }
     o.count = int(o.pixels.size());
     return o;
 }
 
-// `o` with the depth of its pixel k (in the order of its rows) given by
-// depthOf(k, pixels).
-template <typename DepthOf>
-DepthObj withDepths(DepthObj o, DepthOf depthOf)
+// Boxes `ahead` mm in front of the camera.
+std::vector<Box> at(double ahead, std::vector<Box> boxes)
 {
-    const int n = int(o.pixels.size());
-    int k = 0;
-    for (DepthPix& p : o.pixels)
-        p.depth = depthOf(k++, n);
-    return o;
+    for (Box& b : boxes) {
+        b.near += ahead;
+        b.far += ahead;
+    }
+    return boxes;
 }
 
-TEST(StartPeople, ARegionOfTheRoomIsAPersonByItsShapeAndHeadEvidenceOverTheWarmUp)
+TEST(StartPeople, ARegionIsAPersonByItsBuildOverTheFloorFromAnyCamera)
 {
-    CalibrationParameter cal; // fy 591: a head of 250 mm is 49 pixels at 3 m
-    // Rows of a body seen from the front at 3 m: a head of 20 pixels wide
-    // over shoulders of 60; a post as wide all along.
-    std::vector<int> body(200, 60), post(200, 25);
-    std::fill(body.begin(), body.begin() + 49, 20);
-    // Low and narrow across the view: a body lying along it (1.6 m from its
-    // nearest row to its farthest), or a chair at 3 m whose last 1 % of
-    // readings (its edges mixed with the wall 1.2 m behind) lie farther.
-    const DepthObj low = regionOf(300, std::vector<int>(40, 60), 3000, 500);
-    const DepthObj alongTheView = withDepths(low, [](int k, int n) { return 3000 + 1600 * k / n; });
-    const DepthObj strayReadings = withDepths(low, [](int k, int n) { return 100 * k >= 99 * n ? 4200 : 3000; });
+    // Bodies and furniture, the distance ahead to add.
+    const std::vector<Box> front = {{-150, 150, 0, 200, 100, 850},   // legs
+                                    {-220, 220, 0, 250, 850, 1480},  // trunk and shoulders
+                                    {-80, 80, 20, 200, 1500, 1740}}; // head
+    const std::vector<Box> side = {{-100, 100, 0, 300, 100, 850},    // legs, one behind the other
+                                   {-130, 130, 0, 400, 850, 1480},   // chest and back
+                                   {-95, 95, 20, 200, 1500, 1740}};  // head, nose to back
+    const std::vector<Box> seated = {{-200, 200, -450, 0, 100, 600},  // shins and thighs
+                                     {-210, 210, 0, 250, 600, 1050}, // trunk
+                                     {-80, 80, 20, 200, 1070, 1290}};
+    // The sensor lost the hair: the shoulders and the face make the top.
+    const std::vector<Box> lostHead = {{-150, 150, 0, 200, 100, 850},
+                                       {-230, 230, 0, 250, 850, 1250},  // arms beside the chest
+                                       {-200, 200, 0, 250, 1250, 1450}, // shoulders
+                                       {-70, 70, 0, 100, 1450, 1520}};  // chin
+    const std::vector<Box> post = {{-120, 120, 0, 240, 100, 1600}};
+    const std::vector<Box> chair = {{-220, 220, 0, 450, 100, 470}, {-220, 220, 400, 450, 470, 1000}};
+    std::vector<Box> postByChair = post; // a chair's back against the post
+    postByChair.push_back({120, 560, 0, 50, 450, 1000});
+    const std::vector<Box> lyingAcross = {{-850, 850, 0, 450, 100, 320}};
+    const std::vector<Box> lyingAlong = {{-220, 220, 0, 1700, 100, 300}};
+    std::vector<Box> againstChair = lyingAlong;
+    againstChair.push_back({230, 330, 600, 700, 100, 900}); // the side of a chair it touches
+    const std::vector<Box> bed = {{-1000, 1000, 0, 1000, 100, 500}};
+    const std::vector<Box> table = {{-600, 600, 0, 700, 700, 750}, {-600, -550, 0, 50, 100, 700},
+                                    {550, 600, 0, 50, 100, 700}};
+    const std::vector<Box> tall = {{-220, 220, 0, 250, 100, 2280}, {-80, 80, 20, 200, 2280, 2290}};
+    // On its side, along the view: legs, hips, waist, shoulder, head.
+    const std::vector<Box> onItsSide = {{-120, 120, 0, 900, 100, 280},    {-150, 150, 900, 1150, 100, 380},
+                                        {-120, 120, 1150, 1350, 100, 300}, {-200, 200, 1350, 1600, 100, 430},
+                                        {-100, 100, 1600, 1800, 100, 260}};
+    // A bed no broader than a body (a stretcher), with a pillow at its head,
+    // and a bench.
+    const std::vector<Box> narrowBed = {{-320, 320, 0, 1900, 100, 500}, {-250, 250, 1550, 1850, 500, 600}};
+    const std::vector<Box> bench = {{-200, 200, 0, 1500, 100, 450}};
+    // A column with a round top, narrower than the column.
+    const std::vector<Box> column = {{-120, 120, 0, 240, 100, 1200}, {-70, 70, 50, 190, 1200, 1350}};
     const struct
     {
         const char* what;
-        DepthObj region;
-        int top;
-        bool shaped;
+        const std::vector<Box>& boxes;
+        float headScore;
+        bool person;
     } cases[] = {
-        {"standing", regionOf(100, body, 3000, 500), 1700, true},
-        {"seated", regionOf(100, body, 3000, 700), 1250, true},
-        {"lying", regionOf(300, std::vector<int>(40, 120), 3000, 1500), 350, true},
-        {"lying along the view", alongTheView, 350, true},
-        {"a chair with stray readings behind it", strayReadings, 950, false},
-        {"a post with a round top", regionOf(100, post, 3000, 350), 1600, false},
-        {"narrower than a body", regionOf(100, body, 3000, 250), 1700, false},
-        {"as low as a chair's back", regionOf(100, body, 3000, 500), 950, false},
-        {"higher than a head", regionOf(100, body, 3000, 500), 2300, false},
-        {"cut by the image's top", regionOf(0, body, 3000, 500), 1700, false},
+        {"standing, from the front", front, 0, true},
+        {"standing, from the side", side, 0, true},
+        {"seated", seated, 0, true},
+        {"its head lost, the classifier sure of a head", lostHead, 0.98f, true},
+        {"its head lost, the classifier unsure", lostHead, 0.5f, false},
+        {"lying across the view", lyingAcross, 0, true},
+        {"lying along the view", lyingAlong, 0, true},
+        {"lying against a chair, the classifier sure of a head", againstChair, 0.9f, true},
+        {"lying against a chair, the classifier unsure", againstChair, 0.5f, false},
+        {"a post with a head on it", post, 1, false},
+        {"a chair", chair, 1, false},
+        {"a post with a chair's back against it", postByChair, 1, false},
+        {"a bed", bed, 1, false},
+        {"a table", table, 1, false},
+        {"higher than a head", tall, 1, false},
+        {"lying on its side", onItsSide, 0, true},
+        {"a narrow bed with a pillow, the classifier sure of a head", narrowBed, 1, false},
+        {"a bench", bench, 0, false},
+        {"a column with a round top", column, 1, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(startPeople::shapedAsPerson(cal, c.region, c.top), c.shaped) << c.what;
+    // Low and steep, middle, high and steep; near, middle and far.
+    const Camera cameras[] = {{1400, 5, {}}, {2200, 25, {}}, {2800, 45, {}}};
+    // (A camera lower than a region's top does not see it whole from every
+    // distance: those are left out, each case is judged somewhere.)
+    std::vector<int> judged(sizeof(cases) / sizeof(cases[0]), 0);
+    for (const Camera& camera : cameras)
+        for (const double ahead : {3200.0, 4200.0, 5500.0})
+            for (std::size_t k = 0; k < judged.size(); ++k) {
+                const auto& c = cases[k];
+                SCOPED_TRACE(std::string(c.what) + ", camera " + std::to_string(int(camera.height)) + " mm, " +
+                             std::to_string(int(camera.tilt)) + " degrees, " + std::to_string(int(ahead)) + " mm");
+                DepthObj region = regionOf(camera, at(ahead, c.boxes));
+                region.headCenter.score = c.headScore;
+                if (region.bbox.yTop == 0)
+                    continue;
+                ++judged[k];
+                const startPeople::BodyShape shape = startPeople::shapeOf(camera.cal, camera.floor(), region);
+                EXPECT_EQ(startPeople::shapedAsPerson(shape, region, 640), c.person)
+                    << "top " << shape.top << " head " << shape.headWidth << " body " << shape.bodyWidth
+                    << " length " << shape.length << " breadth " << shape.breadth;
+            }
+    for (std::size_t k = 0; k < judged.size(); ++k)
+        EXPECT_GT(judged[k], 0) << cases[k].what;
+}
 
-    // Head evidence: the upright need a surer head than the lying.
-    DepthObj head = regionOf(100, body, 3000, 500);
-    head.headCenter.score = 0.9f;
-    EXPECT_FALSE(startPeople::hasHeadEvidence(head, 1700));
-    EXPECT_TRUE(startPeople::hasHeadEvidence(head, 350));
+TEST(StartPeople, WhatTheImageCutsIsNotJudged)
+{
+    // A body whose head is above the image's top edge, a body lying across
+    // the image's side edge: what is out of view is unknown.
+    const Camera level{1400, 5, {}};
+    DepthObj cut = regionOf(level, at(1000, {{-220, 220, 0, 250, 100, 1480}, {-80, 80, 20, 200, 1500, 1740}}));
+    EXPECT_EQ(cut.bbox.yTop, 0);
+    EXPECT_FALSE(startPeople::shapedAsPerson(startPeople::shapeOf(level.cal, level.floor(), cut), cut, 640));
 
-    // Over the warm-up: at least 60 % of the frames seen, and one at least.
+    DepthObj lying = regionOf(level, at(2600, {{-2400, -600, 0, 450, 100, 320}}));
+    EXPECT_EQ(lying.bbox.xTop, 0);
+    EXPECT_FALSE(startPeople::shapedAsPerson(startPeople::shapeOf(level.cal, level.floor(), lying), lying, 640));
+
+    // Standing at the image's side edge, a shoulder out of view.
+    const Camera high{2200, 25, {}};
+    DepthObj side = regionOf(high, at(3200, {{-150, 150, 0, 200, 100, 850},
+                                             {-220, 220, 0, 250, 850, 1480},
+                                             {-80, 80, 20, 200, 1500, 1740}}));
+    ASSERT_TRUE(startPeople::shapedAsPerson(startPeople::shapeOf(high.cal, high.floor(), side), side, 640));
+    EXPECT_FALSE(startPeople::shapedAsPerson(startPeople::shapeOf(high.cal, high.floor(), side), side,
+                                             side.bbox.xBottom + 1));
+}
+
+TEST(StartPeople, ARegionGoingOnBehindSomethingNearerIsSeenInPart)
+{
+    // A region 5.6 m away, rows 10 to 15 and columns 5 to 14 of a 20 x 20
+    // image; above it, rows 6 to 9 show what `above` gives per column.
+    const int far = 5600;
+    DepthObj region;
+    for (int y = 10; y <= 15; ++y)
+        for (int x = 5; x <= 14; ++x)
+            region.pixels.emplace_back(x, y, far);
+    const struct
+    {
+        const char* what;
+        int hiddenColumns; // from column 5 on, the others show the wall
+        int nearer;
+        bool blankRow; // row 9 has no readings
+        bool inPart;
+    } cases[] = {
+        {"a table top in front of it all along", 10, 4400, false, true},
+        {"the same behind a row lost at the edge", 10, 4400, true, true},
+        {"in front of half of it", 5, 4400, false, true},
+        {"in front of a few of its columns", 3, 4400, false, false},
+        {"the wall behind it", 0, 0, false, false},
+        {"its own surface going on, within the sensor's spread", 10, far - 150, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TOMatrix<int> depth;
+        depth.init(20, 20, 0);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                depth.set(x, y, 7000); // the wall
+        for (const DepthPix& p : region.pixels)
+            depth.set(p.x, p.y, p.depth);
+        for (int y = 6; y <= 9; ++y)
+            for (int x = 5; x < 5 + c.hiddenColumns; ++x)
+                depth.set(x, y, c.nearer);
+        if (c.blankRow)
+            for (int x = 0; x < 20; ++x)
+                depth.set(x, 9, 0);
+        EXPECT_EQ(startPeople::seenInPart(depth, 570.f, region), c.inPart);
+    }
+    // Nothing above it: the image's top row.
+    DepthObj top;
+    top.pixels = {DepthPix(3, 0, far), DepthPix(4, 0, far)};
+    TOMatrix<int> depth;
+    depth.init(20, 20, 4000);
+    EXPECT_FALSE(startPeople::seenInPart(depth, 570.f, top));
+}
+
+TEST(StartPeople, ReadingsMixedWithTheWallBehindDoNotLengthenARegion)
+{
+    // A chair 3 m ahead whose edge readings (1 in 100) lie 1.2 m farther.
+    const Camera camera{2200, 25, {}};
+    DepthObj chair = regionOf(camera, at(3000, {{-220, 220, 0, 450, 100, 470}}));
+    int k = 0;
+    for (DepthPix& p : chair.pixels)
+        if (++k % 100 == 0)
+            p.depth += 1200;
+    const startPeople::BodyShape shape = startPeople::shapeOf(camera.cal, camera.floor(), chair);
+    EXPECT_LT(shape.length, 700);
+    EXPECT_FALSE(startPeople::shapedAsPerson(shape, chair, 640));
+}
+
+TEST(StartPeople, APersonNeedsTheirShapeInMostWarmUpFramesTheyWereSeenIn)
+{
+    // A person (the left half of a 20 x 10 image) beside a chair (the right
+    // half): of ten frames, the person alone has a person's shape in seven,
+    // in one they touch the chair and the two make one region of a person's
+    // shape, in two the person's region does not have it. Whatever the
+    // identifiers, the person's pixels have their evidence, the chair's not.
+    auto block = [](int left, int right) {
+        DepthObj o;
+        for (int y = 0; y < 10; ++y)
+            for (int x = left; x < right; ++x)
+                o.pixels.emplace_back(x, y, 3000);
+        return o;
+    };
+    const DepthObj person = block(0, 10), chair = block(10, 20), both = block(0, 20);
+    std::vector<std::uint8_t> votes(200, 0);
+    for (int frame = 1; frame <= 10; ++frame) {
+        if (frame == 5)
+            startPeople::addVotes(both, 20, votes);
+        else if (frame != 3 && frame != 8)
+            startPeople::addVotes(person, 20, votes);
+    }
+    EXPECT_TRUE(startPeople::evidenceOf(person, 20, votes, 10).enough());
+    EXPECT_FALSE(startPeople::evidenceOf(chair, 20, votes, 10).enough());
+    EXPECT_FALSE(startPeople::evidenceOf(person, 20, votes, 14).enough()) << "8 of 14 frames";
+
+
+    // At least 60 % of the frames seen, and one at least.
     const struct
     {
         int seen, good;
