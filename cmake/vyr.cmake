@@ -139,8 +139,10 @@ set(_VYR_UNITY_SKIP
   plugins/f2f-tracker/f2f/tests/Learning_test.cpp
   plugins/f2f-tracker/f2f/tests/LinkScores_test.cpp
   plugins/f2f-tracker/f2f/tests/LinkingDriver_test.cpp
+  plugins/f2f-tracker/f2f/tests/LuvConversion_test.cpp
   plugins/f2f-tracker/f2f/tests/MobileObject_test.cpp
   plugins/f2f-tracker/ltt/tests/GreedyLinking_test.cpp
+  plugins/operators/tests/
   plugins/xml-classifier/XMLBasedProcessClassifier.cpp
   programs/trajfusion/core/DynamicTimeWarping.cpp
   programs/trajfusion/core/TrajectoryFusion.cpp
