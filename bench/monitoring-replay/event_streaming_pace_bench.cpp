@@ -11,7 +11,8 @@
 //
 // Modes: streaming off, and streaming on to a receiver on the loopback
 // interface, started here, that never reads, that accepts and resets, that
-// reads 16 bytes and closes, or that reads slowly (LoopbackReceiver). The
+// reads 16 bytes and closes, or that reads a byte every 10 ms (the
+// tests' TestReceiver). The
 // modes are run interleaved, each repeat in another order, VYR_BENCH_REPEATS
 // times (default 5); the chain runs on the first two processors the process
 // may use, the receiver on the last one.
@@ -29,11 +30,11 @@
 
 #include "BenchmarkHelp.h"
 #include "CorePinning.h"
-#include "LoopbackReceiver.h"
 #include "ProcessPlugins.h"
 #include "QtBenchmarkMain.h"
 #include "Quietly.h"
 #include "ReplaySample.h"
+#include "TestReceiver.h"
 #include "monitoring/DataFlowReplay.h"
 #include "monitoring/DepthChain.h"
 #include "monitoring/EventStreaming.h"
@@ -61,6 +62,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -72,15 +74,18 @@ struct Mode
 {
     const char* name;
     bool streaming;
-    LoopbackReceiver::Behaviour behaviour;
+    TestReceiver::Mode receiver;
+    std::size_t firstBytes; // read before closing (reads_16_bytes)
+    std::size_t chunk;      // read at a time (reads_slowly)
+    int pauseMs;            // between reads (reads_slowly)
 };
 
 const Mode kModes[] = {
-    {"off", false, LoopbackReceiver::Behaviour::NeverReads},
-    {"never_reads", true, LoopbackReceiver::Behaviour::NeverReads},
-    {"resets", true, LoopbackReceiver::Behaviour::Resets},
-    {"reads_16_bytes", true, LoopbackReceiver::Behaviour::ReadsSixteen},
-    {"reads_slowly", true, LoopbackReceiver::Behaviour::ReadsSlowly},
+    {"off", false, TestReceiver::Mode::NeverRead, 0, 0, 0},
+    {"never_reads", true, TestReceiver::Mode::NeverRead, 0, 0, 0},
+    {"resets", true, TestReceiver::Mode::ResetAtOnce, 0, 0, 0},
+    {"reads_16_bytes", true, TestReceiver::Mode::CloseAfterFirstBytes, 16, 0, 0},
+    {"reads_slowly", true, TestReceiver::Mode::ReadSlowly, 0, 1, 10},
 };
 constexpr int kModeCount = int(std::size(kModes));
 
@@ -158,18 +163,25 @@ int lastProcessor()
 bool runOnce(const ReplaySample& sample, const std::string& cfg, const Mode& mode, int receiverCore, Run& run,
              std::size_t& frames, std::string& error)
 {
-    std::unique_ptr<LoopbackReceiver> receiver;
+    std::unique_ptr<TestReceiver> receiver;
     MonitoringSettings settings;
     settings.showGUI = false;
     if (mode.streaming) {
-        receiver = std::make_unique<LoopbackReceiver>(mode.behaviour, receiverCore);
-        if (receiver->port() == 0) {
+        TestReceiver::Options options;
+        options.firstBytes = mode.firstBytes;
+        options.chunk = mode.chunk;
+        options.pause = std::chrono::milliseconds(mode.pauseMs);
+        options.processor = receiverCore;
+        try {
+            // Serves every connection of the run, one after the other.
+            receiver = std::make_unique<TestReceiver>(std::numeric_limits<int>::max(), mode.receiver, options);
+        } catch (const std::exception&) {
             error = "the loopback receiver could not listen";
             return false;
         }
         settings.enableEventStreaming = true;
         settings.eventStreamingUrl = "127.0.0.1";
-        settings.eventStreamingPort = std::to_string(receiver->port());
+        settings.eventStreamingPort = receiver->port();
     }
 
     auto reader = createProcess<vyrAbstractProcessDataFlowReader>("DepthCompressorProcessDataFlowReader");
@@ -226,7 +238,7 @@ bool runOnce(const ReplaySample& sample, const std::string& cfg, const Mode& mod
     run.wallMsPerFrame = wall / double(handled);
     run.loopCpuMsPerFrame = cpu / double(handled);
     if (receiver) {
-        run.connections = double(receiver->connections());
+        run.connections = double(receiver->accepted());
         run.bytes = double(receiver->bytesRead());
     }
     return true;

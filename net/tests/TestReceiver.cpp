@@ -6,6 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <vector>
@@ -36,10 +40,23 @@ int listenOnLoopback(int backlog, int* port, int receiveBuffer = 0)
 
 } // namespace
 
-TestReceiver::TestReceiver(int connections, Mode mode) : m_connections(connections), m_mode(mode)
+TestReceiver::TestReceiver(int connections, Mode mode) : TestReceiver(connections, mode, Options())
+{
+}
+
+TestReceiver::TestReceiver(int connections, Mode mode, const Options& options)
+    : m_connections(connections), m_mode(mode), m_options(options)
 {
     m_listen = listenOnLoopback(16, &m_port, mode == Mode::Gated ? 16 * 1024 : 0);
-    m_thread = std::thread([this] { serve(); });
+    m_thread = std::thread([this] {
+        if (m_options.processor >= 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(m_options.processor, &set);
+            pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+        }
+        serve();
+    });
 }
 
 TestReceiver::~TestReceiver()
@@ -63,81 +80,113 @@ std::size_t TestReceiver::served()
     return m_messages.size();
 }
 
-namespace {
-
-// Every byte until the peer ends its side or resets the connection.
-std::string readToEnd(int fd, size_t chunk = 65536, int pauseMs = 0)
+// Waits at most 50 ms for the descriptor to be readable.
+bool TestReceiver::readable(int fd)
 {
-    std::string bytes;
-    std::vector<char> buffer(chunk);
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-        if (n <= 0)
-            return bytes;
-        bytes.append(buffer.data(), static_cast<size_t>(n));
-        if (pauseMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-    }
+    pollfd pfd{fd, POLLIN, 0};
+    return ::poll(&pfd, 1, 50) > 0;
 }
 
-} // namespace
+// Every byte until the peer ends its side or resets the connection (or the
+// receiver is destroyed), `chunk` bytes at a time with `pause` after each.
+std::string TestReceiver::readToEnd(int fd, std::size_t chunk, std::chrono::milliseconds pause)
+{
+    std::string bytes;
+    std::vector<char> buffer(std::max<std::size_t>(chunk, 1));
+    while (!m_stop) {
+        if (!readable(fd))
+            continue;
+        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (n <= 0)
+            break;
+        bytes.append(buffer.data(), static_cast<std::size_t>(n));
+        m_bytes += static_cast<std::size_t>(n);
+        if (pause.count() > 0)
+            std::this_thread::sleep_for(pause);
+    }
+    return bytes;
+}
+
+// The first `most` bytes at most, or fewer when the peer ends first.
+std::string TestReceiver::readAtMost(int fd, std::size_t most)
+{
+    std::string bytes;
+    std::vector<char> buffer(std::max<std::size_t>(most, 1));
+    while (!m_stop && bytes.size() < most) {
+        if (!readable(fd))
+            continue;
+        const ssize_t n = ::recv(fd, buffer.data(), most - bytes.size(), 0);
+        if (n <= 0)
+            break;
+        bytes.append(buffer.data(), static_cast<std::size_t>(n));
+        m_bytes += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+// What one read gives once the connection has something (at most `most`).
+std::string TestReceiver::readFirst(int fd, std::size_t most)
+{
+    while (!m_stop && !readable(fd)) {
+    }
+    std::vector<char> buffer(std::max<std::size_t>(most, 1));
+    const ssize_t n = m_stop ? 0 : ::recv(fd, buffer.data(), buffer.size(), 0);
+    if (n <= 0)
+        return {};
+    m_bytes += static_cast<std::size_t>(n);
+    return std::string(buffer.data(), static_cast<std::size_t>(n));
+}
 
 void TestReceiver::serve()
 {
+    constexpr std::size_t wholeChunk = 65536;
+    const std::chrono::milliseconds noPause(0);
     int served = 0;
     while (served < m_connections && !m_stop) {
-        pollfd pfd{m_listen, POLLIN, 0};
-        if (::poll(&pfd, 1, 50) <= 0)
+        if (!readable(m_listen))
             continue;
         const int fd = ::accept(m_listen, nullptr, nullptr);
         if (fd < 0)
             continue;
+        ++m_accepted;
         std::string bytes;
-        if (m_mode == Mode::NeverRead) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_held.push_back(fd);
-            m_messages.push_back(bytes);
-            ++served;
-            continue;
+        bool hold = false; // kept open until the receiver is destroyed
+        switch (m_mode) {
+        case Mode::NeverRead:
+            hold = true;
+            break;
+        case Mode::CloseAfterFirstBytes:
+            bytes = readAtMost(fd, m_options.firstBytes);
+            break;
+        case Mode::ResetAfterFirstBytes:
+        case Mode::ResetAtOnce: {
+            if (m_mode == Mode::ResetAfterFirstBytes)
+                bytes = readFirst(fd, 1024);
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            break;
         }
-        if (m_mode == Mode::CloseAfterFirstBytes) {
-            char buffer[1000];
-            size_t got = 0;
-            while (got < sizeof buffer) {
-                const ssize_t n = ::recv(fd, buffer + got, sizeof buffer - got, 0);
-                if (n <= 0)
-                    break;
-                got += static_cast<size_t>(n);
-            }
-            bytes.assign(buffer, got);
-        } else if (m_mode == Mode::ResetAfterFirstBytes) {
-            char buffer[1024];
-            const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-            if (n > 0)
-                bytes.assign(buffer, static_cast<size_t>(n));
-            linger lin{1, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &lin, sizeof(lin));
-        } else if (m_mode == Mode::ResetAtOnce) {
-            linger lin{1, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &lin, sizeof(lin));
-        } else if (m_mode == Mode::ReadKeepOpen) {
-            bytes = readToEnd(fd);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_held.push_back(fd);
-            m_messages.push_back(bytes);
-            ++served;
-            continue;
-        } else if (m_mode == Mode::ReadSlowly) {
-            bytes = readToEnd(fd, 16 * 1024, 30);
-        } else if (m_mode == Mode::Gated) {
+        case Mode::ReadKeepOpen:
+            bytes = readToEnd(fd, wholeChunk, noPause);
+            hold = true;
+            break;
+        case Mode::ReadSlowly:
+            bytes = readToEnd(fd, m_options.chunk, m_options.pause);
+            break;
+        case Mode::Gated:
             while (!m_released && !m_stop)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            bytes = readToEnd(fd);
-        } else {
-            bytes = readToEnd(fd);
+            bytes = readToEnd(fd, wholeChunk, noPause);
+            break;
+        case Mode::ReadAll:
+            bytes = readToEnd(fd, wholeChunk, noPause);
+            break;
         }
-        ::close(fd);
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (hold)
+            m_held.push_back(fd);
+        else
+            ::close(fd);
         m_messages.push_back(bytes);
         ++served;
     }
