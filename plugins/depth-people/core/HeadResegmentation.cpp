@@ -194,6 +194,34 @@ int planeExtent(const CalibrationParameter& cal, const std::vector<double>& floo
     return int(*far - low);
 }
 
+bool isOneLyingBody(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)
+{
+    bodySummits::FloorAxes axes;
+    if (!bodySummits::floorAxes(floor, axes) || obj.pixels.empty() || !(cal.fx > 0) || !(cal.fy > 0))
+        return false;
+    std::vector<double> heights;
+    heights.reserve(obj.pixels.size());
+    for (const DepthPix& p : obj.pixels) {
+        if (p.depth <= 0)
+            continue;
+        double x, y, z;
+        cameraPoint(cal, p, x, y, z);
+        heights.push_back(axes.up[0] * x + axes.up[1] * y + axes.up[2] * z);
+    }
+    if (heights.empty())
+        return false;
+    // From the 5th to the 95th percentile, as the extent on the floor:
+    // pixels mixed from both sides of a depth step do not count.
+    const auto low = heights.begin() + std::ptrdiff_t(heights.size() / 20);
+    const auto high = heights.begin() + std::ptrdiff_t(heights.size() - 1 - heights.size() / 20);
+    std::nth_element(heights.begin(), low, heights.end());
+    const double bottom = *low;
+    std::nth_element(heights.begin(), high, heights.end());
+    const double top = *high + axes.offset;
+    return *high - bottom <= kLyingThickness && top < bodySummits::kMinHeadHeight &&
+           planeExtent(cal, floor, obj) <= kLyingLength;
+}
+
 bool isWide(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)
 {
     return floorExtent(obj) >= kMinWidth || planeExtent(cal, floor, obj) >= kMinWidth;
@@ -608,7 +636,7 @@ void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>
     for (auto o = objs.begin(); o != objs.end();) {
         std::vector<HeadCenter> heads, others;
         std::list<DepthObj> pieces;
-        if (!isWide(cal, floor, *o) && !holdsSplit(cal, floor, *o, lastHeld)) {
+        if ((!isWide(cal, floor, *o) && !holdsSplit(cal, floor, *o, lastHeld)) || isOneLyingBody(cal, floor, *o)) {
             ++o;
             continue;
         }

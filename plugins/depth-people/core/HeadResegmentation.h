@@ -41,6 +41,18 @@ int planeExtent(const CalibrationParameter& cal, const std::vector<double>& floo
 // stands about half a metre apart on the floor but spans more in depth,
 // where the body's lower points lie further along the view.
 bool isWide(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj);
+// One body lying (on the floor, a bed, a couch): all of the object within
+// kLyingThickness of its lowest part above the floor plane `floor` (a body
+// on its back or side is 200 to 500 mm thick, a seated or standing one
+// stands a metre and more above its feet), its top under any seated
+// person's head (bodySummits::kMinHeadHeight: people seated behind a table,
+// seen from the chest up, are as thin) and no longer on the floor
+// (planeExtent) than kLyingLength, one tall person stretched out. Seen along
+// its length, its head and its knees or feet can both pass for heads; it is
+// never split between them. False without a usable plane.
+const int kLyingThickness = 600;
+const int kLyingLength = 2300;
+bool isOneLyingBody(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj);
 // Heads nearer to each other than this on the floor (on the floor plane
 // when it is known, in camera x and z otherwise; millimetres) are one
 // person's.
@@ -177,7 +189,7 @@ void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const st
 bool holdsSplit(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
                 const std::vector<HeadCenter>& held);
 // Every wide object (isWide) or one that holds last frame's split
-// (holdsSplit) with two heads or more (accepted heads, previous people,
+// (holdsSplit), unless it is one body lying (isOneLyingBody), with two heads or more (accepted heads, previous people,
 // the held heads of last frame's splits, a second head accepted on its own
 // piece, or the summits of its body above `floor`, the room's floor plane,
 // when known and the border does not cut it) is replaced by its pieces (new

@@ -3,7 +3,8 @@
 // split between them; one person standing with an arm held out or raised, seated or
 // lying stays whole; a short person behind a tall one is split off. A split
 // once made holds in the next frames while its pieces stay, without the
-// summits; one person stays one.
+// summits; one person stays one. One body lying, whatever way it is seen,
+// is never split between its head and its knees.
 
 #include "BodySummits.h"
 #include "DepthSegmentation.h"
@@ -12,6 +13,7 @@
 #include "SceneFixture.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/ml.hpp>
 
 #include <QString>
 
@@ -36,6 +38,7 @@ struct Seen
     std::vector<PersonTruth> truth;
     DepthObj obj;                  // every person's measured pixels as one object
     std::map<long, int> personAt;  // pixel (y * width + x) to person index
+    TOMatrix<int> depth;
     int width = 0;
 };
 
@@ -73,6 +76,7 @@ Seen render(const char* furniture, const char* people, int frame, bool armOut = 
     out.floor = fixture.floorPlane();
     out.truth = r.truth;
     out.width = r.depth.width;
+    out.depth = r.depth;
     cv::Mat arm;
     if (armOut && !r.truth.empty())
         paintArm(out.cal, r.truth[0], r, arm);
@@ -377,5 +381,96 @@ TEST(BodySummits, OnePersonIsNotHeldApart)
             std::list<DepthObj> parts;
             EXPECT_FALSE(headResegmentation::splitByHeads(one.cal, people, one.obj, parts)) << start.size();
         }
+    }
+}
+
+TEST(BodySummits, OneLyingBodyIsNeverSplitByHeads)
+{
+    // The fixture's camera looks along 51.5 degrees on the floor: a bed at
+    // that yaw is seen along its length from its foot, the knees and feet
+    // nearest, the head farthest.
+    const char* alongBed = R"([{ "name": "bed", "type": "bed", "centre": [2.6, 3.3], "size": [2.0, 1.0, 0.5], "yaw": 51.5 }])";
+    const char* acrossBed = R"([{ "name": "bed", "type": "bed", "centre": [2.6, 3.3], "size": [2.0, 1.0, 0.5], "yaw": -38.5 }])";
+    const char* onBed = R"([{ "id": 1, "height": 1.85, "enter": 0.0, "start": [1.9, 2.4], "heading": 51.5,
+                              "actions": [ { "do": "lie", "on": "bed", "duration": 1.5 },
+                                           { "do": "wait", "duration": 3 } ] }])";
+    struct Case
+    {
+        const char* name;
+        const char* furniture;
+        const char* people;
+        int frame;
+        bool lying;
+    };
+    const Case cases[] = {
+        {"lying on a bed seen from its foot", alongBed, onBed, 100, true},
+        {"lying on a bed seen from its side", acrossBed, onBed, 100, true},
+        {"lying on the floor", "[]",
+         R"([{ "id": 1, "height": 1.75, "enter": 0.0, "start": [2.6, 3.2], "heading": 0,
+              "actions": [ { "do": "lie", "at": [2.6, 3.2], "heading": 51.5, "duration": 1.5 },
+                           { "do": "wait", "duration": 3 } ] }])",
+         100, true},
+        {"standing", "[]", kStanding, 15, false},
+        {"two people side by side", "[]", kSideBySide, 15, false},
+        {"seated", R"([{ "name": "chair", "type": "chair", "centre": [2.4, 3.0], "yaw": 225, "colour": [90, 60, 40] }])",
+         R"([{ "id": 1, "height": 1.75, "enter": 0.0, "start": [2.1, 2.7], "heading": 225,
+              "actions": [ { "do": "sit", "chair": "chair", "duration": 1.2 }, { "do": "wait", "duration": 3 } ] }])",
+         60, false},
+        // Seen from the chest up over a counter, the two are as thin as a
+        // body lying, but their heads stand higher.
+        {"two people seated side by side behind a counter",
+         R"([{ "name": "counter", "type": "box", "centre": [2.4, 2.9], "size": [1.2, 0.5, 0.95], "yaw": -38.5 },
+             { "name": "a", "type": "chair", "centre": [3.09, 3.32], "yaw": 231.5 },
+             { "name": "b", "type": "chair", "centre": [2.65, 3.66], "yaw": 231.5 }])",
+         R"([{ "id": 1, "height": 1.75, "enter": 0.0, "start": [2.90, 3.09], "heading": 231.5,
+              "actions": [ { "do": "sit", "chair": "a", "duration": 1.2 }, { "do": "wait", "duration": 3 } ] },
+             { "id": 2, "height": 1.70, "enter": 0.0, "start": [2.46, 3.43], "heading": 231.5,
+              "actions": [ { "do": "sit", "chair": "b", "duration": 1.2 }, { "do": "wait", "duration": 3 } ] }])",
+         60, false},
+        // Someone fallen, with a nurse standing at their side: two people.
+        {"lying on the floor beside someone standing", "[]",
+         R"([{ "id": 1, "height": 1.75, "enter": 0.0, "start": [2.6, 3.2], "heading": 0,
+              "actions": [ { "do": "lie", "at": [2.6, 3.2], "heading": 51.5, "duration": 1.5 },
+                           { "do": "wait", "duration": 3 } ] },
+             { "id": 2, "height": 1.65, "enter": 0.0, "start": [3.0, 3.0], "heading": 230,
+              "actions": [ { "do": "wait", "duration": 4 } ] }])",
+         100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Seen s = render(c.furniture, c.people, c.frame);
+        ASSERT_FALSE(s.truth.empty());
+        ASSERT_GT(s.obj.count, 0);
+        EXPECT_EQ(headResegmentation::isOneLyingBody(s.cal, s.floor, s.obj), c.lying);
+        if (!c.lying)
+            continue;
+        // Last frame's split held the head apart from the far end of the
+        // body (the knees and feet, whose outline passes for a head seen
+        // from the foot): the body stays one object all the same.
+        HeadCenter head = trueHead(s.truth[0]);
+        HeadCenter feet = head;
+        double farthest = -1;
+        for (const DepthPix& p : s.obj.pixels) {
+            const double d = std::hypot(double(p.x - head.pos.x), double(p.y - head.pos.y));
+            if (d > farthest) {
+                farthest = d;
+                feet.pos = Pos(p.x, p.y);
+                feet.pos3D.x = float((p.x - s.cal.cx) * p.depth / s.cal.fx);
+                feet.pos3D.y = float((p.y - s.cal.cy) * p.depth / s.cal.fy);
+                feet.pos3D.z = float(p.depth);
+            }
+        }
+        const std::vector<HeadCenter> held{head, feet};
+        ASSERT_TRUE(headResegmentation::holdsSplit(s.cal, s.floor, s.obj, held));
+        TOMatrix<int> labels;
+        labels.init(s.depth.width, s.depth.height, 0);
+        for (const DepthPix& p : s.obj.pixels)
+            labels.set(p.x, p.y, s.obj.curObjId);
+        std::list<DepthObj> objs{s.obj};
+        std::vector<HeadCenter> holding = held;
+        const cv::Ptr<cv::ml::SVM> untrained = cv::ml::SVM::create();
+        headResegmentation::splitObjsByHeads(s.cal, s.floor, *untrained, s.depth, labels, {}, objs, &holding);
+        ASSERT_EQ(objs.size(), 1u);
+        EXPECT_EQ(objs.front().count, s.obj.count);
     }
 }
