@@ -290,8 +290,12 @@ function(vyr_add_test name)
   if(VYR_SANITIZE AND A_UNLOADED_MODULE_LEAKS)
     set(A_ENV ASAN_OPTIONS=detect_leaks=0)
   endif()
+  # Listing a test program takes well under a second, but on a loaded
+  # machine its first start (loading its libraries) can pass the default
+  # 5 s, and ctest then fails before running anything.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${VYR_TEST_OUTPUT_DIRECTORY}
     PROPERTIES ENVIRONMENT "${A_ENV}"
                LABELS "${A_LABELS}")
