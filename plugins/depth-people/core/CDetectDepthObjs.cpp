@@ -284,8 +284,8 @@ void CDetectDepthObjs::releaseUncoveredStartPlaces(const TOMatrix<int>& depth)
 void CDetectDepthObjs::depthColorProcess(const TOMatrix<int>& depth, const CIntImg& colour, std::list<DepthObj>& objs)
 {
     if (frameCount < kWarmUpFrames) {
-        // A warm-up frame yields no objects: its people are kept for the
-        // update, and followed into the next frame.
+        // A warm-up frame yields the people found on its depth image only:
+        // they are kept for the update, and followed into the next frame.
         warmUpPeople.clear();
         if (frameCount == 0 || warmUpVotes.size() != depth.data.size())
             warmUpVotes.assign(depth.data.size(), 0);
@@ -315,9 +315,12 @@ void CDetectDepthObjs::depthColorProcess(const TOMatrix<int>& depth, const CIntI
             }
         }
         // Every region is followed into the next frame; the people only are
-        // kept out of learning.
-        prevObjs.swap(objs);
-        objs.clear();
+        // kept out of learning, and reported once judged over
+        // kWarmUpReportFrames frames: someone in view from the first frame
+        // is found while the room is learnt.
+        prevObjs = objs;
+        const bool judged = frameCount + 1 >= kWarmUpReportFrames;
+        objs.remove_if([judged](const DepthObj& o) { return !judged || !o.isPerson; });
         frameCount += 1;
         return;
     }

@@ -61,8 +61,13 @@ class CDetectDepthObjs
 public:
     using Background = DepthBgSub::TDepthBgSub<DepthBgSub::CDepthPix>;
 
-    // Frames of start-up learning that yield no objects.
+    // Frames of start-up learning: they yield only the people found on the
+    // depth image itself (StartPeople.h), none without the models, and
+    // none before kWarmUpReportFrames of them were seen (a piece of
+    // furniture may have a person's shape in a single frame, as its
+    // outline flickers over the sensor's steps).
     static constexpr std::uint64_t kWarmUpFrames = 10;
+    static constexpr std::uint64_t kWarmUpReportFrames = 3;
     // Frames a pixel must show a steady depth behind its background before
     // the background there restarts from it; a pixel of a person, longer.
     static constexpr int kUncoveredFrames = 30;

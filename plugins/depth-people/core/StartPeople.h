@@ -8,8 +8,9 @@
 // into regions, those of a person's size are judged by their build over the
 // floor (shapeOf), and the pixels of the regions found to be people are kept out of
 // the learnt room (their models restart empty, with no background depth).
-// Once the warm-up ends, those pixels are foreground until the room behind
-// is seen: the person is found at once, still.
+// The regions found to be people are reported from the warm-up's frames on,
+// and once the warm-up ends, those pixels are foreground until the room
+// behind is seen: the person is found at once, still.
 
 #include "CalibrationParameter.h"
 #include "DepthObj.h"

@@ -409,11 +409,12 @@ TEST_F(MustHold, PersonPresentAtTheStartIsFoundAndLeavesNoGhost)
 }
 
 // A person in view and still from the first frame, standing, seated or
-// lying, with the room's floor known: found within the first second while
-// still, as one object, and once they have gone out of the place they
-// were at, nothing is left there. Besides the first room of each posture:
-// a person seated whose head the head-and-shoulder classifier is unsure
-// of, and one lying whom it does not take for a head at all.
+// lying, with the room's floor known: found while the room is learnt (by
+// its last frame of learning) and on while still, as one object, and once
+// they have gone out of the place they were at, nothing is left there.
+// Besides the first room of each posture: a person seated whose head the
+// head-and-shoulder classifier is unsure of, and one lying whom it does not
+// take for a head at all.
 TEST_F(MustHold, PersonStillFromTheFirstFrameIsFoundStillAndLeavesNoGhost)
 {
     using trainingScenes::Situation;
@@ -441,6 +442,9 @@ TEST_F(MustHold, PersonStillFromTheFirstFrameIsFoundStillAndLeavesNoGhost)
                 ASSERT_NE(p, nullptr);
                 start = cv::Rect(p->boxX, p->boxY, p->boxW, p->boxH);
             }
+            if (f + 1 == int(CDetectDepthObjs::kWarmUpFrames))
+                EXPECT_TRUE(p && objects.size() == 1 && overlaps(objects.front(), *p))
+                    << "the last frame of learning the room";
             if (p && p->action == "wait") {
                 if (f >= 30) {
                     ++still;
