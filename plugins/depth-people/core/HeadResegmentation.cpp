@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace headResegmentation {
 
@@ -54,6 +55,19 @@ void cameraPoint(const CalibrationParameter& cal, const DepthPix& p, double& x, 
     z = double(p.depth);
     x = (double(p.x) - double(cal.cx)) * z / double(cal.fx);
     y = (double(p.y) - double(cal.cy)) * z / double(cal.fy);
+}
+
+// The 5th and 95th percentiles of a body's values (`v` is reordered, not
+// empty): its extent without the stray pixels mixed from both sides of a
+// depth step.
+std::pair<double, double> middleRange(std::vector<double>& v)
+{
+    const auto near = v.begin() + std::ptrdiff_t(v.size() / 20);
+    const auto far = v.begin() + std::ptrdiff_t(v.size() - 1 - v.size() / 20);
+    std::nth_element(v.begin(), near, v.end());
+    const double low = *near;
+    std::nth_element(v.begin(), far, v.end());
+    return {low, *far};
 }
 
 // The piece that holds the head's pixel; without one (a head pixel without
@@ -186,12 +200,8 @@ int planeExtent(const CalibrationParameter& cal, const std::vector<double>& floo
     // Each point's place along that direction, in place of its first axis.
     for (std::size_t i = 0; i < u.size(); ++i)
         u[i] = cu * u[i] + cv * v[i];
-    const auto near = u.begin() + std::ptrdiff_t(u.size() / 20);
-    const auto far = u.begin() + std::ptrdiff_t(u.size() - 1 - u.size() / 20);
-    std::nth_element(u.begin(), near, u.end());
-    const double low = *near;
-    std::nth_element(u.begin(), far, u.end());
-    return int(*far - low);
+    const std::pair<double, double> range = middleRange(u);
+    return int(range.second - range.first);
 }
 
 bool isOneLyingBody(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj)
@@ -210,15 +220,9 @@ bool isOneLyingBody(const CalibrationParameter& cal, const std::vector<double>& 
     }
     if (heights.empty())
         return false;
-    // From the 5th to the 95th percentile, as the extent on the floor:
-    // pixels mixed from both sides of a depth step do not count.
-    const auto low = heights.begin() + std::ptrdiff_t(heights.size() / 20);
-    const auto high = heights.begin() + std::ptrdiff_t(heights.size() - 1 - heights.size() / 20);
-    std::nth_element(heights.begin(), low, heights.end());
-    const double bottom = *low;
-    std::nth_element(heights.begin(), high, heights.end());
-    const double top = *high + axes.offset;
-    return *high - bottom <= kLyingThickness && top < bodySummits::kMinHeadHeight &&
+    const std::pair<double, double> range = middleRange(heights);
+    const double top = range.second + axes.offset;
+    return range.second - range.first <= kLyingThickness && top < bodySummits::kMinHeadHeight &&
            planeExtent(cal, floor, obj) <= kLyingLength;
 }
 
