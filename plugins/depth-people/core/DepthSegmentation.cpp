@@ -38,19 +38,19 @@ void eliminateZeroDepth(const TOMatrix<int>& depthMap, TOMatrix<int>& fgMap)
                 fgMap.set(c, r, 2);
 }
 
-void fillReadingGaps(const TOMatrix<int>& fgMap, TOMatrix<int>& depthMap)
+void fillReadingGaps(TOMatrix<int>& fgMap, TOMatrix<int>& depthMap)
 {
     if (!depthMap.sameSize(fgMap.width, fgMap.height))
         return;
     const int w = depthMap.width, h = depthMap.height, r = kGapRadius;
     const int* depth = depthMap.data.data();
-    const int* fg = fgMap.data.data();
+    int* fg = fgMap.data.data();
     std::vector<std::pair<std::size_t, int>> fills;
     std::vector<int> readings;
     for (int y = r; y < h - r; ++y)
         for (int x = r; x < w - r; ++x) {
             const std::size_t k = std::size_t(y) * std::size_t(w) + std::size_t(x);
-            if (depth[k] != 0 || !isForeground(fg[k]))
+            if (depth[k] != 0)
                 continue;
             readings.clear();
             bool left = false, right = false, above = false, below = false;
@@ -76,8 +76,11 @@ void fillReadingGaps(const TOMatrix<int>& fgMap, TOMatrix<int>& depthMap)
             std::nth_element(readings.begin(), readings.begin() + readings.size() / 2, readings.end());
             fills.emplace_back(k, readings[readings.size() / 2]);
         }
-    for (const auto& [k, d] : fills)
+    for (const auto& [k, d] : fills) {
         depthMap.data[k] = d;
+        if (!isForeground(fg[k]))
+            fg[k] = 1;
+    }
 }
 
 bool isEdgePos(const TOMatrix<int>& depthMap, int col1, int row1, int col2, int row2, int threshold)

@@ -37,17 +37,21 @@ void eliminateZeroDepth(const TOMatrix<int>& depthMap, TOMatrix<int>& fgMap);
 
 // The readings a surface swallowed inside the foreground: hair absorbs the
 // sensor's light, and a head seen from above, all hair, keeps fewer than
-// half of its readings, in specks too small to hold together. A foreground
-// pixel without a reading takes the median of the foreground readings in
+// half of its readings, in specks too small to hold together. A pixel
+// without a reading takes the median of the foreground readings in
 // the window of kGapRadius pixels around it, when there are at least
 // kGapReadings of them, on its left, right, upper and lower side alike (a
 // hole, not the edge of what is seen), and all within kGapSpread mm of each
-// other (one surface). Only the frame's own readings fill: the outline of
-// what is seen stays as measured. Maps of other sizes are left as they are.
+// other (one surface), and is foreground then, whatever the background
+// model said of it: where the room behind has no reading either (beyond the
+// sensor's range), a pixel without one is labelled background, and a head
+// passing there would keep only its specks. Only the frame's own readings
+// fill: the outline of what is seen stays as measured. Maps of other sizes
+// are left as they are.
 const int kGapRadius = 3;
 const int kGapReadings = 6;
 const int kGapSpread = 150;
-void fillReadingGaps(const TOMatrix<int>& fgMap, TOMatrix<int>& depthMap);
+void fillReadingGaps(TOMatrix<int>& fgMap, TOMatrix<int>& depthMap);
 
 // Depth edges: pixels deeper than 6500 mm never are; a two-pixel frame around
 // the map always is; otherwise a jump above 200 mm (300 mm from 5501 mm on)

@@ -127,12 +127,13 @@ TEST(DepthBackgroundDrive, AModelReplayingTheDetectorsUpdatesHasItsStateAndLabel
         record.codes(std::size_t(f), codes);
         ASSERT_TRUE(replay.update(codes));
         // The detector's mask is the model's, but pixels without a depth
-        // are background in it.
+        // are background in it, or foreground where a gap in the
+        // foreground was filled.
         const TOMatrix<int>& detected = bridge.getDetector().getDetectionResults();
         ASSERT_EQ(labels.data.size(), detected.data.size());
         std::size_t differ = 0;
         for (std::size_t k = 0; k < labels.data.size(); ++k)
-            differ += labels.data[k] != detected.data[k] && !(depth.data[k] == 0 && detected.data[k] == 2);
+            differ += labels.data[k] != detected.data[k] && depth.data[k] != 0;
         ASSERT_EQ(differ, 0u) << "frame " << f;
         // Every pixel's bookkeeping every frame, the whole models now and then.
         UpdateRecord::counts(replay.pixels, replayCounts);

@@ -357,42 +357,54 @@ TEST(Segmentation, AGapInsideOneForegroundSurfaceTakesItsMedian)
 
 // A head seen from above, all hair: 60 % of its readings gone in specks. It
 // grows into no region of 500 pixels as it comes; filled, it is one region
-// within its outline.
+// within its outline. Before a wall, the background model calls the pixels
+// without a reading foreground; where the room behind is beyond the sensor's
+// range, it calls them background, as it calls the room.
 TEST(Segmentation, AHeadThatLostMostOfItsReadingsIsOneRegionOnceFilled)
 {
-    TOMatrix<int> depth, fg;
-    depth.init(80, 80, 3000);
-    fg.init(80, 80, 2);
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> draw(0, 1);
-    int inside = 0;
-    for (int r = 0; r < 80; ++r)
-        for (int c = 0; c < 80; ++c) {
-            const double d = std::hypot(c - 40, r - 40);
-            if (d > 30)
-                continue;
-            ++inside;
-            fg.set(c, r, 1);
-            depth.set(c, r, draw(random) < 0.6 ? 0 : 1500 + int(d));
+    const struct
+    {
+        const char* name;
+        int room;      // the room's depth around the head, 0: no reading
+        int holeLabel; // the label of the head's pixels without a reading
+    } cases[] = {{"before a wall", 3000, 1}, {"beyond the sensor's range", 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOMatrix<int> depth, fg;
+        depth.init(80, 80, c.room);
+        fg.init(80, 80, 2);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> draw(0, 1);
+        int inside = 0;
+        for (int r = 0; r < 80; ++r)
+            for (int col = 0; col < 80; ++col) {
+                const double d = std::hypot(col - 40, r - 40);
+                if (d > 30)
+                    continue;
+                ++inside;
+                const bool reading = draw(random) >= 0.6;
+                depth.set(col, r, reading ? 1500 + int(d) : 0);
+                fg.set(col, r, reading ? 1 : c.holeLabel);
+            }
+        auto regions = [](const TOMatrix<int>& depthMap, TOMatrix<int> fgMap) {
+            eliminateZeroDepth(depthMap, fgMap);
+            TOMatrix<int> labels;
+            std::list<DepthObj> objs;
+            segmentDepthImg(depthMap, fgMap, labels, objs, 300);
+            eliminateSmallRegion(500, objs);
+            return objs;
+        };
+        EXPECT_TRUE(regions(depth, fg).empty());
+        fillReadingGaps(fg, depth);
+        const std::list<DepthObj> objs = regions(depth, fg);
+        ASSERT_EQ(objs.size(), 1u);
+        EXPECT_GT(objs.front().count, inside * 9 / 10);
+        // The outline of the disc (columns and rows 10 to 70), less a speck.
+        const Rect& box = objs.front().bbox;
+        for (const int side : {box.xTop, box.yTop, 80 - box.xBottom, 80 - box.yBottom}) {
+            EXPECT_GE(side, 10);
+            EXPECT_LE(side, 12);
         }
-    auto regions = [](const TOMatrix<int>& depthMap, TOMatrix<int> fgMap) {
-        eliminateZeroDepth(depthMap, fgMap);
-        TOMatrix<int> labels;
-        std::list<DepthObj> objs;
-        segmentDepthImg(depthMap, fgMap, labels, objs, 300);
-        eliminateSmallRegion(500, objs);
-        return objs;
-    };
-    EXPECT_TRUE(regions(depth, fg).empty());
-    fillReadingGaps(fg, depth);
-    const std::list<DepthObj> objs = regions(depth, fg);
-    ASSERT_EQ(objs.size(), 1u);
-    EXPECT_GT(objs.front().count, inside * 9 / 10);
-    // The outline of the disc (columns and rows 10 to 70), less a speck.
-    const Rect& box = objs.front().bbox;
-    for (const int side : {box.xTop, box.yTop, 80 - box.xBottom, 80 - box.yBottom}) {
-        EXPECT_GE(side, 10);
-        EXPECT_LE(side, 12);
     }
 }
 
