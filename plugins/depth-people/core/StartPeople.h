@@ -43,7 +43,9 @@ void keepPersonSized(std::list<DepthObj>& objs);
 
 // A region's build over the floor, in millimetres: the height of its
 // highest point; its width across the view (the camera's x axis laid on the
-// floor) of its points within kHeadMm of that top (a head, upright) and of
+// floor) of its points within kHeadMm of that top (the upper part of a head,
+// upright, down to its widest: lower, the back of a high chair or a bed's
+// head may rise beside a seated person's head) and of
 // its points kShouldersMm to kChestMm below it (shoulders and chest), each
 // the width of the widest kSliceMm slice of the band; how far the middle of
 // its head lies from the middle of its shoulders across the view; its
@@ -70,7 +72,7 @@ constexpr std::size_t kProfilePercent = 90;
 constexpr std::size_t kProfileReadings = 4;
 constexpr int kLevelMm = 40;
 constexpr int kLevelPercent = 10;
-constexpr int kHeadMm = 200;
+constexpr int kHeadMm = 150;
 constexpr int kShouldersMm = 300;
 constexpr int kChestMm = 650;
 constexpr int kSliceMm = 50;

@@ -150,6 +150,9 @@ TEST(StartPeople, ARegionIsAPersonByItsBuildOverTheFloorFromAnyCamera)
     const std::vector<Box> seated = {{-200, 200, -450, 0, 100, 600},  // shins and thighs
                                      {-210, 210, 0, 250, 600, 1050}, // trunk
                                      {-80, 80, 20, 200, 1070, 1290}};
+    // A high chair's back behind them, its top a head's height under theirs.
+    std::vector<Box> seatedHighBack = seated;
+    seatedHighBack.push_back({-250, 250, 250, 300, 470, 1120});
     // The sensor lost the hair: the shoulders and the face make the top.
     const std::vector<Box> lostHead = {{-150, 150, 0, 200, 100, 850},
                                        {-230, 230, 0, 250, 850, 1250},  // arms beside the chest
@@ -187,6 +190,7 @@ TEST(StartPeople, ARegionIsAPersonByItsBuildOverTheFloorFromAnyCamera)
         {"standing, from the front", front, 0, true},
         {"standing, from the side", side, 0, true},
         {"seated", seated, 0, true},
+        {"seated against a high chair's back", seatedHighBack, 0, true},
         {"its head lost, the classifier sure of a head", lostHead, 0.98f, true},
         {"its head lost, the classifier unsure", lostHead, 0.5f, false},
         {"lying across the view", lyingAcross, 0, true},
