@@ -250,6 +250,27 @@ void CDetectDepthObjs::findWarmUpCandidates(const TOMatrix<int>& depth, std::uin
     segmentation::segmentDepthImg(depth, detectionResults, labelImg, objs, 300);
     segmentation::eliminateSmallRegion(500, objs);
     segmentation::computeWorldBBox(calibParams, objs);
+    // Someone standing close before a wall or a cupboard may make one region
+    // with it: what is too wide for a person is parted again at a finer
+    // depth step.
+    std::list<DepthObj> parts;
+    for (auto o = objs.begin(); o != objs.end();) {
+        if (o->worldBbox.xBottom - o->worldBbox.xTop <= startPeople::kWidestMm) {
+            ++o;
+            continue;
+        }
+        std::list<DepthObj> pieces;
+        resegmentation::extractObjsWithDepthThreshold(calibParams, o->pixels, startPeople::kPartingStepMm, pieces);
+        parts.splice(parts.end(), pieces);
+        o = objs.erase(o);
+    }
+    segmentation::eliminateSmallRegion(500, parts);
+    int firstId = 0;
+    resegmentation::getStartingId(objs, firstId);
+    resegmentation::setCurObjIds(firstId, parts);
+    resegmentation::setListObjResults(parts, labelImg);
+    segmentation::computeWorldBBox(calibParams, parts);
+    objs.splice(objs.end(), parts);
     startPeople::keepPersonSized(objs);
     segmentation::constructBorder(objs);
     for (DepthObj& obj : objs) {

@@ -30,6 +30,9 @@ constexpr int kHighestMm = 2300;
 // No person's region is wider across the view (mm): wider is a wall, a bed
 // or a cupboard.
 constexpr int kWidestMm = 2300;
+// The depth step at which a region wider than that is parted again: a
+// person standing close before a wall joins it at the coarser step.
+constexpr int kPartingStepMm = 150;
 
 // `labels` becomes the size of `depth`: 1 where a reading's point lies
 // between kLowestMm and kHighestMm above the floor `plane` ({a, b, c, d},

@@ -423,6 +423,8 @@ TEST_F(MustHold, PersonStillFromTheFirstFrameIsFoundStillAndLeavesNoGhost)
         {Situation::StillStartStanding, first}, {Situation::StillStartSeated, first},
         {Situation::StillStartLying, first},    {Situation::StillStartSeated, first + 5},
         {Situation::StillStartLying, first + 2},
+        // Close before the room's wall: one region with it on the depth image.
+        {Situation::StillStartStanding, 4002},
     };
     for (const auto& [situation, number] : rooms) {
         SCOPED_TRACE(std::string(trainingScenes::situationName(situation)) + " " + std::to_string(number));
