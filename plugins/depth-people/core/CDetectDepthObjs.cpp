@@ -255,7 +255,7 @@ void CDetectDepthObjs::findWarmUpCandidates(const TOMatrix<int>& depth, std::uin
     // depth step.
     std::list<DepthObj> parts;
     for (auto o = objs.begin(); o != objs.end();) {
-        if (o->worldBbox.xBottom - o->worldBbox.xTop <= startPeople::kWidestMm) {
+        if (startPeople::isPersonSized(*o)) {
             ++o;
             continue;
         }

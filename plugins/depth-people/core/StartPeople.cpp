@@ -29,9 +29,14 @@ void markAboveFloor(const CalibrationParameter& cal, const std::vector<double>& 
         }
 }
 
+bool isPersonSized(const DepthObj& obj)
+{
+    return obj.worldBbox.xBottom - obj.worldBbox.xTop <= kWidestMm;
+}
+
 void keepPersonSized(std::list<DepthObj>& objs)
 {
-    objs.remove_if([](const DepthObj& o) { return o.worldBbox.xBottom - o.worldBbox.xTop > kWidestMm; });
+    objs.remove_if([](const DepthObj& o) { return !isPersonSized(o); });
 }
 
 BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& plane, const DepthObj& obj)

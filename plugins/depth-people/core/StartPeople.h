@@ -40,8 +40,9 @@ constexpr int kPartingStepMm = 150;
 void markAboveFloor(const CalibrationParameter& cal, const std::vector<double>& plane, const TOMatrix<int>& depth,
                     TOMatrix<int>& labels);
 
-// Keeps the regions no wider across the view than kWidestMm (their world
-// boxes computed).
+// A region no wider across the view than kWidestMm (its world box
+// computed); keepPersonSized keeps those.
+bool isPersonSized(const DepthObj& obj);
 void keepPersonSized(std::list<DepthObj>& objs);
 
 // A region's build over the floor, in millimetres: the height of its
