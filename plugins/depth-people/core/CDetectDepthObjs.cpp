@@ -265,12 +265,8 @@ void CDetectDepthObjs::findWarmUpCandidates(const TOMatrix<int>& depth, std::uin
         o = objs.erase(o);
     }
     segmentation::eliminateSmallRegion(500, parts);
-    int firstId = 0;
-    resegmentation::getStartingId(objs, firstId);
-    resegmentation::setCurObjIds(firstId, parts);
-    resegmentation::setListObjResults(parts, labelImg);
     segmentation::computeWorldBBox(calibParams, parts);
-    objs.splice(objs.end(), parts);
+    resegmentation::insertNewObjs(parts, objs, labelImg);
     startPeople::keepPersonSized(objs);
     segmentation::constructBorder(objs);
     for (DepthObj& obj : objs) {
