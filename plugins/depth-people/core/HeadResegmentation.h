@@ -188,14 +188,15 @@ void addHeldHeads(const CalibrationParameter& cal, const DepthObj& obj, const st
 // fronts), so that their width comes and goes about kMinWidth as they walk.
 bool holdsSplit(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
                 const std::vector<HeadCenter>& held);
-// Every wide object (isWide) or one that holds last frame's split
-// (holdsSplit), unless it is one body lying (isOneLyingBody), with two heads or more (accepted heads, previous people,
-// the held heads of last frame's splits, a second head accepted on its own
-// piece, or the summits of its body above `floor`, the room's floor plane,
-// when known and the border does not cut it) is replaced by its pieces (new
-// labels above every label of the frame, contours built); then the headless
-// pieces beside a whole body join it (joinHeadlessPieces), a piece holding a
-// held head counting as one with a head. `held`, when given, brings last frame's held heads and takes this
+// Every wide object (isWide) or one that holds last frame's split (holdsSplit),
+// unless it is one body lying (isOneLyingBody), with two heads or more
+// (accepted heads, previous people, the held heads of last frame's splits, a
+// second head accepted on its own piece, or the summits of its body above
+// `floor`, the room's floor plane, when known and the border does not cut it)
+// is replaced by its pieces (new labels above every label of the frame,
+// contours built); then the headless pieces beside a whole body join it
+// (joinHeadlessPieces), a piece holding a held head counting as one with a
+// head. `held`, when given, brings last frame's held heads and takes this
 // frame's (splitTops of every split).
 void splitObjsByHeads(const CalibrationParameter& cal, const std::vector<double>& floor, const cv::ml::SVM& svm,
                       const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap, const std::list<DepthObj>& previous,
