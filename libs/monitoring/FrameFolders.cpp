@@ -219,10 +219,35 @@ bool getTimestamp(const std::string& root, const std::string& name, QDateTime& d
 
 namespace {
 
+// Whether a PNG file states its colour space (gamma, primaries, a profile,
+// sRGB) before its image data: libpng converts such pixels where OpenCV
+// takes them as they are. A file cut short states none.
+bool statesColourSpace(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(8); // the signature
+    unsigned char chunk[8]; // length, type
+    while (in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) {
+        const std::string type(reinterpret_cast<const char*>(chunk) + 4, 4);
+        if (type == "IDAT" || type == "IEND")
+            return false;
+        if (type == "gAMA" || type == "cHRM" || type == "iCCP" || type == "sRGB")
+            return true;
+        const std::uint32_t length =
+            std::uint32_t(chunk[0]) << 24 | std::uint32_t(chunk[1]) << 16 | std::uint32_t(chunk[2]) << 8 | chunk[3];
+        in.seekg(std::streamoff(length) + 4, std::ios::cur); // the data, the checksum
+    }
+    return false;
+}
+
 // What libpng finds damaged in a PNG file (a bad checksum, extra or missing
 // image data), named in a warning or an error while it decodes the whole
-// image as it is stored; empty when it finds nothing.
-std::string pngDamage(const std::string& path)
+// image as it is stored; empty when it finds nothing. A file of plain 8-bit
+// RGB (what cameras and the scene generator write) is decoded once, here,
+// into `decoded` (blue, green, red, as OpenCV gives it); any other kind is
+// left to OpenCV, whose conversions of grey, alpha, palettes, 16 bits and
+// colour spaces are its own, and `decoded` stays empty.
+std::string pngDamage(const std::string& path, cv::Mat& decoded)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -234,11 +259,19 @@ std::string pngDamage(const std::string& path)
             png_image_free(&image);
             return std::string();
         }
-        std::vector<png_byte> scratch(bytes);
-        png_image_finish_read(&image, nullptr, scratch.data(), 0, nullptr);
+        if (image.format == PNG_FORMAT_RGB && !statesColourSpace(path)) {
+            image.format = PNG_FORMAT_BGR;
+            decoded.create(int(image.height), int(image.width), CV_8UC3);
+            png_image_finish_read(&image, nullptr, decoded.data, 0, nullptr);
+        } else {
+            std::vector<png_byte> scratch(bytes);
+            png_image_finish_read(&image, nullptr, scratch.data(), 0, nullptr);
+        }
     }
-    return (image.warning_or_error & (PNG_IMAGE_WARNING | PNG_IMAGE_ERROR)) != 0 ? std::string(image.message)
-                                                                                  : std::string();
+    if ((image.warning_or_error & (PNG_IMAGE_WARNING | PNG_IMAGE_ERROR)) == 0)
+        return std::string();
+    decoded.release();
+    return image.message;
 }
 
 // What libjpeg finds damaged in a JPEG file ("Corrupt JPEG data", a file
@@ -267,8 +300,9 @@ void getColorImg(const std::string& path, vyrDataImage& colour)
     in.read(reinterpret_cast<char*>(head), 2);
     in.close();
     std::string damage;
+    cv::Mat decoded;
     if (head[0] == 0x89 && head[1] == 'P')
-        damage = pngDamage(path);
+        damage = pngDamage(path, decoded);
     else if (head[0] == 0xFF && head[1] == 0xD8)
         damage = jpegDamage(path);
     if (!damage.empty()) {
@@ -276,7 +310,7 @@ void getColorImg(const std::string& path, vyrDataImage& colour)
         colour.setImage(cv::Mat());
         return;
     }
-    colour.setImage(cv::imread(path, cv::IMREAD_COLOR));
+    colour.setImage(decoded.empty() ? cv::imread(path, cv::IMREAD_COLOR) : decoded);
 }
 
 bool getDepthImg(const std::string& root, const std::string& name, vyrDataImage& depth)

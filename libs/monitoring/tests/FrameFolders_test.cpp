@@ -348,6 +348,69 @@ TEST(FrameFolders, ColourImageThatItsDecoderWarnsAboutIsADamagedFrame)
     }
 }
 
+// A PNG chunk (length, type, data, checksum) to insert after the header.
+std::vector<uchar> pngChunk(const char* type, const std::vector<uchar>& data)
+{
+    std::vector<uchar> chunk{uchar(data.size() >> 24), uchar(data.size() >> 16), uchar(data.size() >> 8),
+                             uchar(data.size())};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (auto b = chunk.begin() + 4; b != chunk.end(); ++b) {
+        crc ^= *b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back(uchar(crc >> shift));
+    return chunk;
+}
+
+// However a PNG colour file is decoded, its pixels are those OpenCV gives:
+// plain 8-bit colour, and the kinds OpenCV converts (grey, 16 bits, alpha, a
+// stated gamma that OpenCV does not apply).
+TEST(FrameFolders, ColourPngPixelsAreThoseOpenCvGives)
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    const std::string rootText = dir.path().toStdString() + "/";
+    const auto noise = [](int type) {
+        cv::Mat m(2, 3, type);
+        cv::randu(m, cv::Scalar::all(0), cv::Scalar::all(CV_MAT_DEPTH(type) == CV_16U ? 65535 : 255));
+        return m;
+    };
+    const auto encoded = [](const cv::Mat& m) {
+        std::vector<uchar> png;
+        cv::imencode(".png", m, png);
+        return png;
+    };
+    std::vector<uchar> linear = encoded(noise(CV_8UC3)); // gamma 1.0: libpng alone would brighten it
+    const std::vector<uchar> gamma = pngChunk("gAMA", {0, 1, 0x86, 0xA0});
+    linear.insert(linear.begin() + 33, gamma.begin(), gamma.end());
+    const struct
+    {
+        const char* name;
+        std::vector<uchar> bytes;
+    } cases[] = {
+        {"view1", encoded(noise(CV_8UC3))}, {"view2", encoded(noise(CV_8UC1))}, {"view3", encoded(noise(CV_16UC3))},
+        {"view4", encoded(noise(CV_8UC4))}, {"view5", linear},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFrame(root, c.name, "color20130605153012123.png", c.bytes);
+        vyrDataImage depth, colour;
+        CSynchronizer stamp;
+        bool read = false;
+        const auto out = vyrTest::ConsoleOutput::of([&] { read = getImages(rootText, c.name, depth, colour, stamp); });
+        ASSERT_TRUE(read) << out.out;
+        const cv::Mat expected = cv::imdecode(c.bytes, cv::IMREAD_COLOR);
+        ASSERT_EQ(colour.getImage().size(), expected.size());
+        ASSERT_EQ(colour.getImage().type(), expected.type());
+        EXPECT_EQ(cv::norm(colour.getImage(), expected, cv::NORM_INF), 0.0);
+    }
+}
+
 // The frames the scene generator writes come back one by one, each with the
 // stamp start + n / fps and the depth the generator rendered.
 TEST(FrameFolders, GeneratedFramesReadBackWithTheirStamps)
