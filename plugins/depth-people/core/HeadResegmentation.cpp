@@ -239,8 +239,8 @@ void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TO
     if (others)
         others->clear();
     std::vector<HeadCenter> accepted;
-    auto keep = [&heads, &floor](const HeadCenter& c) {
-        if (isApart(c, heads, floor))
+    auto keep = [&](const HeadCenter& c) {
+        if (isSecondPerson(cal, floor, obj, c, heads))
             heads.push_back(c);
     };
     std::list<Pos> seeds;
@@ -290,6 +290,14 @@ bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads, const st
     });
 }
 
+bool isSecondPerson(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                    const HeadCenter& c, const std::vector<HeadCenter>& heads)
+{
+    return isApart(c, heads, floor) && std::none_of(heads.begin(), heads.end(), [&](const HeadCenter& h) {
+               return risesBetween(cal, floor, obj, h.pos3D, c.pos3D);
+           });
+}
+
 bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor)
 {
     return isApart(c, heads, floor) && std::none_of(heads.begin(), heads.end(), [&c, &floor](const HeadCenter& h) {
@@ -327,6 +335,42 @@ void addPreviousPeople(const DepthObj& obj, const std::list<DepthObj>& previous,
         if (apart && (centre || isNewPerson(h, inside, floor)))
             heads.push_back(h);
     }
+}
+
+bool risesBetween(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                  const Geometry::Pos3D& a, const Geometry::Pos3D& b)
+{
+    bodySummits::FloorAxes axes;
+    if (!bodySummits::floorAxes(floor, axes))
+        return false;
+    // A camera point on the floor's axes: along, across, height.
+    const auto onFloor = [&axes](double x, double y, double z, double& u, double& v, double& h) {
+        u = axes.along[0] * x + axes.along[1] * y + axes.along[2] * z;
+        v = axes.across[0] * x + axes.across[1] * y + axes.across[2] * z;
+        h = axes.up[0] * x + axes.up[1] * y + axes.up[2] * z + axes.offset;
+    };
+    double ua, va, ha, ub, vb, hb;
+    onFloor(a.x, a.y, a.z, ua, va, ha);
+    onFloor(b.x, b.y, b.z, ub, vb, hb);
+    const double du = ub - ua, dv = vb - va, length = std::hypot(du, dv);
+    if (!(length > 0))
+        return false;
+    const double above = std::max(ha, hb) + bodySummits::kMinRise;
+    int rising = 0;
+    for (const DepthPix& p : obj.pixels) {
+        if (p.depth <= 0)
+            continue;
+        double x, y, z, u, v, h;
+        cameraPoint(cal, p, x, y, z);
+        onFloor(x, y, z, u, v, h);
+        if (h < above)
+            continue;
+        const double t = ((u - ua) * du + (v - va) * dv) / (length * length);
+        const double aside = std::fabs((u - ua) * dv - (v - va) * du) / length;
+        if (t >= 0.25 && t <= 0.75 && aside <= bodySummits::kColumnRadius && ++rising >= kRisingPoints)
+            return true;
+    }
+    return false;
 }
 
 bool splitByHeads(const CalibrationParameter& cal, const std::vector<HeadCenter>& heads, const DepthObj& obj,

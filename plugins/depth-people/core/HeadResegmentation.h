@@ -58,9 +58,9 @@ bool isOneLyingBody(const CalibrationParameter& cal, const std::vector<double>& 
 // person's.
 const int kMinHeadDistance = 350;
 
-// The accepted heads of an object, best first, each at least
-// kMinHeadDistance from the ones before (isApart on the floor plane
-// `floor`), then the previous people (addPreviousPeople). `others`, when given, receives the reliable candidates of the
+// The accepted heads of an object, best first, each a person besides the
+// ones before (isSecondPerson on the floor plane `floor`), then the previous
+// people (addPreviousPeople). `others`, when given, receives the reliable candidates of the
 // search that the machine refused on the whole object, best first. Each
 // candidate of the search is placed at the object's depth around it
 // (atOwnDepth).
@@ -76,6 +76,17 @@ void findHeads(const CalibrationParameter& cal, const cv::ml::SVM& svm, const TO
 // neighbouring pixels. A part that meets a person only above it may be a
 // limb of theirs stepping back from the hip.
 const int kBehindStep = 50;
+// Two heads with the object rising above both between them are one
+// person's two shoulders, the head between them missed by the search or
+// refused by the machine: at least kRisingPoints of the object's points
+// stand bodySummits::kMinRise higher above the floor plane `floor` than
+// the higher of the two, over the middle half of the line between them on
+// the floor and within bodySummits::kColumnRadius of it. Two people's heads
+// have nothing of theirs above them but a raised hand. False without a
+// usable plane.
+const int kRisingPoints = 10;
+bool risesBetween(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                  const Geometry::Pos3D& a, const Geometry::Pos3D& b);
 // The object's pixels to their nearest head on the floor (the head whose
 // vertical, the normal of the floor plane `floor` through it, passes nearest
 // when the plane is usable; camera x and z otherwise), each group segmented
@@ -114,6 +125,11 @@ bool isOnePersonsColumn(const HeadCenter& a, const HeadCenter& b, const std::vec
 // `heads`: along the floor plane `floor` when it is usable (the 3-D offset
 // less its part along the plane's normal), in camera x and z otherwise.
 bool isApart(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor = {});
+// True when `c` is apart from `heads` (isApart) and no head and `c` are one
+// person's shoulders (risesBetween on the object `obj`, the floor plane
+// `floor`): a head candidate of the search stands for a second person.
+bool isSecondPerson(const CalibrationParameter& cal, const std::vector<double>& floor, const DepthObj& obj,
+                    const HeadCenter& c, const std::vector<HeadCenter>& heads);
 // True when `c` is apart from `heads` (isApart) and in no head's column
 // (isOnePersonsColumn, told on the floor plane `floor` when it is usable).
 bool isNewPerson(const HeadCenter& c, const std::vector<HeadCenter>& heads, const std::vector<double>& floor = {});

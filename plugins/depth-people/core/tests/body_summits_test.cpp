@@ -110,15 +110,28 @@ Seen render(const char* furniture, const char* people, int frame, bool armOut = 
     return out;
 }
 
-HeadCenter trueHead(const PersonTruth& t)
+// A head at the image point (u, v) and the camera point `camera`.
+HeadCenter headAt(double u, double v, const Vec3& camera)
 {
     HeadCenter h;
-    h.pos = Pos(int(std::lround(t.headU)), int(std::lround(t.headV)));
-    h.pos3D.x = float(t.headCamera.x);
-    h.pos3D.y = float(t.headCamera.y);
-    h.pos3D.z = float(t.headCamera.z);
+    h.pos = Pos(int(std::lround(u)), int(std::lround(v)));
+    h.pos3D.x = float(camera.x);
+    h.pos3D.y = float(camera.y);
+    h.pos3D.z = float(camera.z);
     h.score = 1;
     return h;
+}
+
+HeadCenter trueHead(const PersonTruth& t)
+{
+    return headAt(t.headU, t.headV, t.headCamera);
+}
+
+// A joint of the skeleton given as a head.
+HeadCenter jointAsHead(const PersonTruth& t, PersonTruth::JointName joint)
+{
+    const PersonTruth::Joint& j = t.skeleton[joint];
+    return headAt(j.u, j.v, j.camera);
 }
 
 // The person most of the piece's pixels belong to, and their share.
@@ -274,6 +287,55 @@ TEST(BodySummits, OnePersonStaysWhole)
             EXPECT_EQ(heads.size(), start.size());
         }
     }
+}
+
+// A person's two shoulders taken for heads (the head between them missed)
+// are not two people: their head rises above both. Two people's heads have
+// nothing above them.
+TEST(BodySummits, ShouldersTakenForTwoHeadsAreOnePerson)
+{
+    const char* chair = R"([{ "name": "chair", "type": "chair", "centre": [2.4, 3.0], "yaw": 225, "colour": [90, 60, 40] }])";
+    const char* seated = R"([{ "id": 1, "height": 1.60, "enter": 0.0, "start": [2.1, 2.7], "heading": 225,
+              "actions": [ { "do": "sit", "chair": "chair", "duration": 1.2 }, { "do": "wait", "duration": 3 } ] }])";
+    const char* farChair = R"([{ "name": "farChair", "type": "chair", "centre": [4.4, 4.3], "yaw": 225, "colour": [90, 60, 40] }])";
+    const char* farSeated = R"([{ "id": 1, "height": 1.60, "enter": 0.0, "start": [4.1, 4.0], "heading": 225,
+              "actions": [ { "do": "sit", "chair": "farChair", "duration": 1.2 }, { "do": "wait", "duration": 3 } ] }])";
+    struct Case
+    {
+        const char* name;
+        const char* furniture;
+        const char* people;
+        int frame;
+    };
+    const Case cases[] = {
+        {"standing", "[]", kStanding, 15},
+        {"seated", chair, seated, 60},
+        {"seated 5.8 m away", farChair, farSeated, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Seen s = render(c.furniture, c.people, c.frame);
+        ASSERT_EQ(s.truth.size(), 1u);
+        // Candidates on the shoulders' outline, outside their joints: as far
+        // apart as two heads may be.
+        HeadCenter left = jointAsHead(s.truth[0], PersonTruth::LeftShoulder),
+                   right = jointAsHead(s.truth[0], PersonTruth::RightShoulder);
+        const Geometry::Pos3D l = left.pos3D, r = right.pos3D;
+        left.pos3D.x += 0.2f * (l.x - r.x);
+        left.pos3D.y += 0.2f * (l.y - r.y);
+        left.pos3D.z += 0.2f * (l.z - r.z);
+        right.pos3D.x += 0.2f * (r.x - l.x);
+        right.pos3D.y += 0.2f * (r.y - l.y);
+        right.pos3D.z += 0.2f * (r.z - l.z);
+        EXPECT_TRUE(headResegmentation::risesBetween(s.cal, s.floor, s.obj, left.pos3D, right.pos3D));
+        EXPECT_TRUE(headResegmentation::isApart(right, {left}, s.floor)) << "far enough apart for two heads";
+        EXPECT_FALSE(headResegmentation::isSecondPerson(s.cal, s.floor, s.obj, right, {left}));
+    }
+    const Seen two = render("[]", kSideBySide, 15);
+    ASSERT_EQ(two.truth.size(), 2u);
+    const HeadCenter first = trueHead(two.truth[0]), second = trueHead(two.truth[1]);
+    EXPECT_FALSE(headResegmentation::risesBetween(two.cal, two.floor, two.obj, first.pos3D, second.pos3D));
+    EXPECT_TRUE(headResegmentation::isSecondPerson(two.cal, two.floor, two.obj, second, {first}));
 }
 
 TEST(BodySummits, NoFloorNoSummits)
