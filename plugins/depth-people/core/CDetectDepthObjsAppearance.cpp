@@ -15,6 +15,6 @@ Correspondence::AppearanceUpdate CDetectDepthObjs::appearanceUpdate(const TOMatr
         return [](bool, DepthObj&) {};
     return [this, &depth, &colour](bool strategy, DepthObj& obj) {
         headShoulderDetection::updateObjAppearanceProperty(calibParams, *svm, goodModel, noiseModel, headClassifier, skeletonModel, depth,
-                                                           labelImg, colour, strategy, obj);
+                                                           labelImg, colour, strategy, obj, floorPlane);
     };
 }

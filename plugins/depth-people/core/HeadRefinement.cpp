@@ -34,6 +34,22 @@ Geometry::Pos3D cameraPoint(const CalibrationParameter& cal, int col, int row, f
     return Geometry::Pos3D((float(col) - cal.cx) * depth / cal.fx, (float(row) - cal.cy) * depth / cal.fy, depth);
 }
 
+// A reading no object holds: foreground left out of every object, or
+// background (2 in the label map) that the sensor reads only here and there,
+// a pixel beside it without a reading: a still person's scattered hair is
+// soon learnt into the room, while the room read whole (a wall behind the
+// head) is not gathered.
+bool heldByNoObject(const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, int c, int r)
+{
+    const int label = labelMap.get(c, r);
+    if (segmentation::isForeground(label))
+        return true;
+    if (label != 2)
+        return false;
+    const auto missing = [&depthMap](int x, int y) { return depthMap.contains(x, y) && depthMap.get(x, y) == 0; };
+    return missing(c - 1, r) || missing(c + 1, r) || missing(c, r - 1) || missing(c, r + 1);
+}
+
 bool meets(const Rect& a, const Rect& b)
 {
     return a.xTop <= b.xBottom && b.xTop <= a.xBottom && a.yTop <= b.yBottom && b.yTop <= a.yBottom;
@@ -87,7 +103,7 @@ std::vector<Reading> gatherHead(const CalibrationParameter& cal, const TOMatrix<
             const int d = depthMap.get(c, r);
             if (d == 0)
                 continue;
-            if (cell(c, r) || !segmentation::isForeground(labelMap.get(c, r)) || !atHeadDepth(d) ||
+            if (cell(c, r) || !heldByNoObject(depthMap, labelMap, c, r) || !atHeadDepth(d) ||
                 std::abs(d - p.depth) > kHeadRadiusMm)
                 return;
             const float ex = float(c - p.rootCol), ey = float(r - p.rootRow);

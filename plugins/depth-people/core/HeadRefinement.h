@@ -10,7 +10,13 @@
 // which are people, what the background learns, what the next frame's split
 // reads), the readings the segmentation left out around the found head are
 // gathered; when they carry the head on above the found point, the reported
-// point moves onto the head they make.
+// point moves onto the head they make. They are gathered whether the
+// background model calls them foreground or background: a reading the
+// region growing left out is not kept out of the room's learning, so the
+// hair of someone standing still is soon learnt and labelled background,
+// though it is still their head. Background is gathered only where it is
+// read here and there, as hair is (a pixel beside it without a reading):
+// a wall read whole behind the head is the room.
 //
 // A body lying across the view has no "above": its head is one end of it,
 // and the head analysis may find it on the feet or the shoulders when the

@@ -1,5 +1,6 @@
 #include "HeadShoulderDetection.h"
 
+#include "BodySummits.h"
 #include "CgalTypes.h"
 #include "ContourHeadDetection.h"
 #include "DepthSegmentation.h"
@@ -51,7 +52,7 @@ void updateObjAppearanceProperty(const CalibrationParameter& calibration, const 
                                  const HeadFeatureModels& goodModel, const HeadFeatureModels& noiseModel,
                                  std::shared_ptr<HeadClassifier> classifier, const skeleton::SkeletonModel& model,
                                  const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const CIntImg& colour,
-                                 bool flag, DepthObj& obj)
+                                 bool flag, DepthObj& obj, const std::vector<double>& floor)
 {
     const Rect& w = obj.worldBbox;
     if (w.yBottom - w.yTop > 2500) {
@@ -59,7 +60,7 @@ void updateObjAppearanceProperty(const CalibrationParameter& calibration, const 
         return;
     }
     detectHeadShoulder(calibration, svm, goodModel, noiseModel, std::move(classifier), model, depthMap, labelMap,
-                       colour, flag, obj);
+                       colour, flag, obj, floor);
     if (obj.headCenter.score == 0) {
         obj.appearanceScore = 0;
         return;
@@ -72,11 +73,11 @@ void detectHeadShoulder(const CalibrationParameter& calibration, const cv::ml::S
                         const HeadFeatureModels& goodModel, const HeadFeatureModels& noiseModel,
                         std::shared_ptr<HeadClassifier> classifier, const skeleton::SkeletonModel& model,
                         const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const CIntImg& colour,
-                        bool flag, DepthObj& obj)
+                        bool flag, DepthObj& obj, const std::vector<double>& floor)
 {
     if (!flag) {
         detectHeadUsingDepthColor(calibration, svm, goodModel, noiseModel, std::move(classifier), model, depthMap,
-                                  labelMap, colour, obj);
+                                  labelMap, colour, obj, floor);
     } else {
         contourHead::detectPossibleHeadPositions(labelMap, obj, obj.headCenters);
         if (obj.headCenters.empty())
@@ -95,7 +96,7 @@ void detectHeadUsingDepthColor(const CalibrationParameter& calibration, const cv
                                const HeadFeatureModels&, const HeadFeatureModels&,
                                std::shared_ptr<HeadClassifier> classifier, const skeleton::SkeletonModel& model,
                                const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const CIntImg&,
-                               DepthObj& obj)
+                               DepthObj& obj, const std::vector<double>& floor)
 {
     std::list<Pos> seeds;
     if (!getInitialSeeds(calibration, depthMap, labelMap, obj, seeds))
@@ -119,6 +120,7 @@ void detectHeadUsingDepthColor(const CalibrationParameter& calibration, const cv
         head.pos3d = obj.headCenter.pos3D;
     } else {
         removeLowHeadCandidates(obj);
+        keepHeadsOnABody(calibration, floor, obj);
         if (obj.headCenters.empty())
             return;
         recomputeCandidateScores(calibration, depthMap, labelMap, std::move(classifier), obj, head, type);
@@ -190,6 +192,19 @@ void removeLowHeadCandidates(DepthObj& obj)
     if (liesAcrossTheView(obj))
         return;
     obj.headCenters.remove_if([&obj](const HeadCenter& c) { return !(obj.meanY > float(c.pos.y)); });
+}
+
+void keepHeadsOnABody(const CalibrationParameter& calibration, const std::vector<double>& floor, DepthObj& obj)
+{
+    if (!bodySummits::isUsablePlane(floor))
+        return;
+    std::vector<bool> onABody;
+    for (const HeadCenter& c : obj.headCenters)
+        onABody.push_back(c.pos3D.z > 0 && bodySummits::hasBodyBelow(calibration, floor, obj, c.pos3D));
+    if (std::find(onABody.begin(), onABody.end(), true) == onABody.end())
+        return;
+    std::size_t i = 0;
+    obj.headCenters.remove_if([&](const HeadCenter&) { return !onABody[i++]; });
 }
 
 void recomputeCandidateScores(const CalibrationParameter& calibration, const TOMatrix<int>& depthMap,

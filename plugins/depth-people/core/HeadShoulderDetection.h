@@ -36,24 +36,25 @@ namespace headShoulderDetection {
 // The per-object entry point. A world box taller than 2.5 m scores 0.1 and
 // is not searched; otherwise the score is the head centre's, or 0 when there
 // is no head or the head (4 radii) is larger than the object's larger world
-// extent.
+// extent. `floor` is the room's floor plane {a, b, c, d} (camera
+// millimetres; empty when unknown), passed on to the head's choice.
 void updateObjAppearanceProperty(const CalibrationParameter& calibration, const cv::ml::SVM& svm,
                                  const HeadFeatureModels& goodModel, const HeadFeatureModels& noiseModel,
                                  std::shared_ptr<HeadClassifier> classifier, const skeleton::SkeletonModel& model,
                                  const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const CIntImg& colour,
-                                 bool flag, DepthObj& obj);
+                                 bool flag, DepthObj& obj, const std::vector<double>& floor = {});
 // Runs the strategy of the flag; a head centre scored exactly 1 makes the
 // object a person (never undone here).
 void detectHeadShoulder(const CalibrationParameter& calibration, const cv::ml::SVM& svm,
                         const HeadFeatureModels& goodModel, const HeadFeatureModels& noiseModel,
                         std::shared_ptr<HeadClassifier> classifier, const skeleton::SkeletonModel& model,
                         const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const CIntImg& colour,
-                        bool flag, DepthObj& obj);
+                        bool flag, DepthObj& obj, const std::vector<double>& floor = {});
 void detectHeadUsingDepthColor(const CalibrationParameter& calibration, const cv::ml::SVM& svm,
                                const HeadFeatureModels& goodModel, const HeadFeatureModels& noiseModel,
                                std::shared_ptr<HeadClassifier> classifier, const skeleton::SkeletonModel& model,
                                const TOMatrix<int>& depthMap, const TOMatrix<int>& labelMap, const CIntImg& colour,
-                               DepthObj& obj);
+                               DepthObj& obj, const std::vector<double>& floor = {});
 
 // Fewer pixels than three squares of 200 mm at the object's depth; an object
 // without depth counts as small.
@@ -86,6 +87,15 @@ bool hasValidHeadShoulder(const cv::ml::SVM& svm, const TOMatrix<int>& depthMap,
 // that lies across the view: there the mean row does not tell the head's end
 // from the feet's, and the head classifier chooses among all candidates.
 void removeLowHeadCandidates(DepthObj& obj);
+// When the room's floor plane is known and a candidate has a body under it
+// (BodySummits' hasBodyBelow: the object reaches down the neck to the chest
+// within a head's breadth of its vertical), the candidates that have none
+// are dropped before the head classifier chooses: a hand raised sideways
+// above the head is a small round end of the body the classifier may rate
+// above a head whose shoulder the raised arm hides, but only its forearm
+// lies under it. Nothing is dropped when no candidate has a body under it
+// (a body lying down: its head is as low as the rest).
+void keepHeadsOnABody(const CalibrationParameter& calibration, const std::vector<double>& floor, DepthObj& obj);
 
 // Every candidate's score becomes its head probability (adjusted by the
 // upper axis when the mean pixel lies more than 100 mm from the upper-axis

@@ -2,11 +2,12 @@
 // the empty room is learnt, then the person who walks in as one "PERSON" at
 // the true place; a small box is never a person; a person who stands still
 // stays detected, at their height over the floor, and standing people's
-// heights reach the top of their heads in every view; a person seated still
-// stays one object under one identifier; a person in view while the room is
-// learnt is found once they move and leaves no ghost; two people side by
-// side are two objects; a person lying on the floor is tracked with the
-// sample configuration.
+// heights reach the top of their heads in every view, the back of the head
+// turned to the camera too; a hand raised above the head is never taken for
+// the head; a person seated still stays one object under one identifier; a
+// person in view while the room is learnt is found once they move and leaves
+// no ghost; two people side by side are two objects; a person lying on the
+// floor is tracked with the sample configuration.
 
 #include "CHarbor2VyrInterface.h"
 #include "training-scenes/CareRoomScenes.h"
@@ -286,6 +287,7 @@ TEST_F(MustHold, StandingHeightsReachTheTopOfTheHead)
         const char* camera;
         double height;
         const char* place;
+        int turnTo = -1; // the heading turned to once there (degrees); -1: as the walk ends
     };
     const Case cases[] = {
         {"corner camera, 1.70 m at 3.5 m", R"({ "name": "cam0", "position": [0.25, 0.25, 2.4], "lookAt": [3.0, 3.2, 0.6] })",
@@ -296,14 +298,21 @@ TEST_F(MustHold, StandingHeightsReachTheTopOfTheHead)
          1.95, "[2.65, 2.65]"},
         {"corner camera, 1.95 m at 5.3 m", R"({ "name": "cam0", "position": [0.25, 0.25, 2.6], "yaw": 40, "tilt": 18 })",
          1.95, "[4.3, 3.65]"},
+        // The back of the head is hair: the sensor reads it only here and
+        // there, and a still person's hair must not be learnt into the room.
+        {"corner camera, 1.70 m at 5.2 m, back to the camera",
+         R"({ "name": "cam0", "position": [0.25, 0.25, 2.6], "yaw": 40, "tilt": 18 })", 1.70, "[4.2, 3.55]", 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshBridge();
+        const QString turn =
+            c.turnTo < 0 ? QString() : QString(R"({ "do": "turn", "heading": %1 }, )").arg(c.turnTo);
         const QString people = QString(R"([{ "id": 1, "height": %1, "enter": 0.8, "start": [5.0, 4.4], "heading": 210,
-          "actions": [ { "do": "walk", "to": [%2], "speed": 1.0 }, { "do": "wait", "duration": 60 } ] }])")
+          "actions": [ { "do": "walk", "to": [%2], "speed": 1.0 }, %3{ "do": "wait", "duration": 60 } ] }])")
                                    .arg(c.height)
-                                   .arg(c.place);
+                                   .arg(c.place)
+                                   .arg(turn);
         Scene scene(people.toUtf8().constData(), 10.0, "[]", c.camera);
         vyrAbstractDataCalibrationWithDepth calibration;
         std::vector<double> plane;
@@ -643,6 +652,62 @@ TEST_F(MustHold, HeadAndShouldersBelowASteepCameraAreAPersonWithTheirHead)
         EXPECT_TRUE(withoutHead.empty()) << "not found with a head point in frames "
                                          << ::testing::PrintToString(withoutHead);
         EXPECT_LT(worst, 150.0) << "the head point lies on the head";
+    }
+}
+
+// A person who raises an arm sideways, the hand above the head, keeps the
+// head point on the head, turned any way to the camera: the hand is a small
+// round end of the body, above it, but it is not the head.
+TEST_F(MustHold, ARaisedHandIsNeverTheHead)
+{
+    const struct
+    {
+        const char* name;
+        int raisedArm;
+        int heading;
+        const char* place;
+    } cases[] = {
+        {"hand high, back to the camera", 150, 40, "2.6, 2.5"},
+        {"hand high, back half turned to the camera", 150, 0, "2.6, 2.5"},
+        {"hand high, facing the camera", 150, 220, "2.6, 2.5"},
+        {"hand high, facing the camera near it", 150, 225, "1.7, 1.75"},
+        {"hand level with the head, back to the camera", 120, 40, "2.6, 2.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshBridge();
+        const QString people = QString(R"([{ "id": 1, "height": 1.70, "raisedArm": %1, "enter": 0.8, "start": [4.6, 4.2],
+          "heading": 210, "actions": [ { "do": "walk", "to": [[%3]], "speed": 1.0 },
+                                       { "do": "turn", "heading": %2 }, { "do": "wait", "duration": 60 } ] }])")
+                                   .arg(c.raisedArm)
+                                   .arg(c.heading)
+                                   .arg(c.place);
+        Scene scene(people.toUtf8().constData(), 7.0);
+        vyrAbstractDataCalibrationWithDepth calibration;
+        std::vector<double> plane;
+        ASSERT_TRUE(scene.groundPlane(calibration, plane));
+        bridge().getDetector().setFloorPlane(plane);
+        int still = 0;
+        std::vector<int> offHead;
+        for (int f = 0; f < scene.description.frameCount(); ++f) {
+            std::vector<PersonTruth> truth;
+            const PhysicalObjs objects = run(scene, f, &truth);
+            if (truth.size() != 1 || truth[0].action != "wait")
+                continue;
+            ++still;
+            const PersonTruth& p = truth[0];
+            const vyrDataPhysicalObject* found = nullptr;
+            for (const vyrDataPhysicalObject& o : objects)
+                if (overlaps(o, p))
+                    found = &o;
+            ASSERT_NE(found, nullptr) << "frame " << f;
+            const cv::Point3f h = found->getSkeleton().head.pos3d;
+            if (found->getSkeleton().head.pos2d.x < 0 ||
+                std::hypot(h.x - p.headCamera.x, h.y - p.headCamera.y, h.z - p.headCamera.z) > 150.0)
+                offHead.push_back(f);
+        }
+        EXPECT_GT(still, 30);
+        EXPECT_TRUE(offHead.empty()) << "the head point lies off the head in frames " << ::testing::PrintToString(offHead);
     }
 }
 

@@ -16,7 +16,7 @@ namespace {
 const CalibrationParameter kCal{200.f, 200.f, 0.f, 0.f};
 const int kBody = 101;
 const int kOther = 102;
-const int kRoom = 0;
+const int kRoom = 2;      // background, as the detector labels it
 const int kUnclaimed = 1; // foreground no object holds
 
 // What lies where the head is, above the object's neck.
@@ -25,8 +25,11 @@ enum class Head
     Scattered,        // every other pixel read, readings no object holds
     Whole,            // every pixel read and part of the object
     OtherObject,      // every other pixel read, another object's
-    RoomLabel,        // every other pixel read, labelled as the room
+    LearntHair,       // every other pixel read, labelled as the room: a still
+                      // person's hair the room learnt
     Behind,           // every other pixel read, no object's, 600 mm behind
+    RoomBehind,       // every other pixel read, the room's, 600 mm behind
+    RoomReadWhole,    // every pixel read, the room's: a wall at the head's depth
     None,             // nothing read: the room seen past the neck
 };
 
@@ -75,11 +78,17 @@ Frame draw(Head head, bool lyingAcross)
             case Head::OtherObject:
                 put(c, r, read ? 2000 : 0, read ? kOther : kRoom);
                 break;
-            case Head::RoomLabel:
+            case Head::LearntHair:
                 put(c, r, read ? 2000 : 0, kRoom);
                 break;
             case Head::Behind:
                 put(c, r, read ? 2600 : 0, read ? kUnclaimed : kRoom);
+                break;
+            case Head::RoomBehind:
+                put(c, r, read ? 2600 : 0, kRoom);
+                break;
+            case Head::RoomReadWhole:
+                put(c, r, 2000, kRoom);
                 break;
             case Head::None:
                 break;
@@ -101,9 +110,11 @@ skeleton::Position headAt(int col, int row, int depth)
 } // namespace
 
 // A head found on the neck moves onto the head that the readings the
-// segmentation left out make above it; other objects' pixels, the room and
-// readings behind the head are never taken, a head the object holds whole
-// stays, and so does a body lying across the view.
+// segmentation left out make above it, whether they are still foreground or
+// already learnt into the room (read here and there, as hair is); other
+// objects' pixels, readings behind the head and the room read whole are
+// never taken, a head the object holds whole stays, and so does a body lying
+// across the view.
 TEST(HeadRefinement, TheReportedHeadMovesOntoTheWholeHead)
 {
     struct Case
@@ -121,8 +132,10 @@ TEST(HeadRefinement, TheReportedHeadMovesOntoTheWholeHead)
         {"scatteredHeadAboveTheNeck", Head::Scattered, false, neck, onTheHead},
         {"wholeHeadInTheObject", Head::Whole, false, onTheHead, onTheHead},
         {"anotherObjectAboveTheNeck", Head::OtherObject, false, neck, neck},
-        {"theRoomAboveTheNeck", Head::RoomLabel, false, neck, neck},
+        {"learntHairAboveTheNeck", Head::LearntHair, false, neck, onTheHead},
         {"readingsBehindTheHead", Head::Behind, false, neck, neck},
+        {"theRoomBehindTheHead", Head::RoomBehind, false, neck, neck},
+        {"theRoomReadWholeAboveTheNeck", Head::RoomReadWhole, false, neck, neck},
         {"nothingAboveTheNeck", Head::None, false, neck, neck},
         {"bodyLyingAcrossTheView", Head::Scattered, true, neck, neck},
     };
@@ -144,8 +157,8 @@ TEST(HeadRefinement, TheReportedHeadMovesOntoTheWholeHead)
 // The object takes in the head's readings the segmentation left out: its
 // box then reaches the head's top row (17) and the label map carries the
 // object on every reading taken; nothing is taken where the head is another
-// object's, the room's, behind the head, missing, already the object's, nor
-// from a body lying across the view.
+// object's, behind the head, the room read whole, missing, already the
+// object's, nor from a body lying across the view.
 TEST(HeadRefinement, TheObjectTakesInTheWholeHead)
 {
     struct Case
@@ -160,8 +173,10 @@ TEST(HeadRefinement, TheObjectTakesInTheWholeHead)
         {"scatteredHead", Head::Scattered, false, true, 17},
         {"wholeHeadInTheObject", Head::Whole, false, false, 17},
         {"anotherObjectsHead", Head::OtherObject, false, false, 36},
-        {"theRoomAboveTheNeck", Head::RoomLabel, false, false, 36},
+        {"learntHair", Head::LearntHair, false, true, 17},
         {"readingsBehindTheHead", Head::Behind, false, false, 36},
+        {"theRoomBehindTheHead", Head::RoomBehind, false, false, 36},
+        {"theRoomReadWhole", Head::RoomReadWhole, false, false, 36},
         {"nothingAboveTheNeck", Head::None, false, false, 36},
         {"bodyLyingAcrossTheView", Head::Scattered, true, false, 36},
     };
@@ -186,7 +201,7 @@ TEST(HeadRefinement, TheObjectTakesInTheWholeHead)
         for (int r = 0; r < labels.height; ++r)
             for (int c = 0; c < labels.width; ++c)
                 if (labels.get(c, r) != f.labels.get(c, r)) {
-                    EXPECT_EQ(labels.get(c, r), kUnclaimed);
+                    EXPECT_TRUE(labels.get(c, r) == kUnclaimed || labels.get(c, r) == kRoom) << labels.get(c, r);
                     ++relabelled;
                 }
         EXPECT_EQ(relabelled, taken);
