@@ -21,10 +21,13 @@
 #include <opencv2/core.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -511,7 +514,15 @@ TEST(HeadFeatureHelpers, DepthClassesRelativeToTheHead)
     head.line = 20;
     head.pos3d = Geometry::Pos3D(-1000, -700, 2000);
     std::list<float> simple, distance, expected{1};
+    // The simple extractor writes its placed template into the working
+    // folder: a folder of the test's own, not wherever the test runs from.
+    const std::filesystem::path from = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vyr-head-features-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
     SimpleHeadFeatureExtractor().extractHeadFeatures(kCal, t, person, d, l, head, simple);
+    std::filesystem::current_path(from);
     DistanceHeadFeatureExtractor().extractHeadFeatures(kCal, t, person, d, l, head, distance);
     HeadFeatures::extractDistanceHeadFeatures(kCal, t, person, d, l, head, expected);
     EXPECT_EQ(distance, expected);
@@ -519,9 +530,11 @@ TEST(HeadFeatureHelpers, DepthClassesRelativeToTheHead)
     const std::set<float> classes = {-1, -0.5f, -0.25f, 0, 0.5f, 1};
     for (float v : simple)
         EXPECT_EQ(classes.count(v), 1u) << v;
-    std::ifstream placed("rotatedHeadFeaturePos.txt");
+    std::ifstream placed(folder / "rotatedHeadFeaturePos.txt");
     std::string first, second, third;
     placed >> first >> second >> third;
+    placed.close();
+    std::filesystem::remove_all(folder);
     EXPECT_EQ(first + " " + second + " " + third, "inner: size: 10");
 }
 
