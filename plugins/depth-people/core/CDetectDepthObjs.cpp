@@ -250,17 +250,31 @@ void CDetectDepthObjs::findWarmUpCandidates(const TOMatrix<int>& depth, std::uin
     segmentation::segmentDepthImg(depth, detectionResults, labelImg, objs, 300);
     segmentation::eliminateSmallRegion(500, objs);
     segmentation::computeWorldBBox(calibParams, objs);
-    // Someone standing close before a wall or a cupboard may make one region
-    // with it: what is too wide for a person is parted again at a finer
-    // depth step.
+    // Someone standing close before a wall or a cupboard, or touching a
+    // chair or a bed, may make one region with it, too wide for a person or
+    // without a person's build: such a region is parted again at a finer
+    // depth step, and replaced by its pieces when it is too wide, or when
+    // one of them could be a person on its own (its head found). What the
+    // view's side cuts is left whole: its pieces would not be known as cut.
+    const startPeople::ViewColumns view = startPeople::readColumns(depth);
+    auto couldBePerson = [this, &view](const DepthObj& o) {
+        return startPeople::shapedAsPerson(startPeople::shapeOf(calibParams, floorPlane, o), o, view, 1.0f);
+    };
     std::list<DepthObj> parts;
     for (auto o = objs.begin(); o != objs.end();) {
-        if (startPeople::isPersonSized(*o)) {
+        std::list<DepthObj> pieces;
+        const bool sized = startPeople::isPersonSized(*o);
+        if (sized && (couldBePerson(*o) || startPeople::cutBySide(*o, view))) {
             ++o;
             continue;
         }
-        std::list<DepthObj> pieces;
         resegmentation::extractObjsWithDepthThreshold(calibParams, o->pixels, startPeople::kPartingStepMm, pieces);
+        segmentation::eliminateSmallRegion(500, pieces);
+        segmentation::computeWorldBBox(calibParams, pieces);
+        if (sized && (pieces.size() < 2 || std::none_of(pieces.begin(), pieces.end(), couldBePerson))) {
+            ++o;
+            continue;
+        }
         parts.splice(parts.end(), pieces);
         o = objs.erase(o);
     }
@@ -310,9 +324,10 @@ void CDetectDepthObjs::depthColorProcess(const TOMatrix<int>& depth, const CIntI
             Correspondence::updateCorrespondence(calibParams, depth, appearanceUpdate(depth, colour), prevObjs,
                                                  false, objs);
             std::vector<bool> shaped;
+            const startPeople::ViewColumns view = startPeople::readColumns(depth);
             for (const DepthObj& obj : objs) {
                 shaped.push_back(startPeople::shapedAsPerson(startPeople::shapeOf(calibParams, floorPlane, obj), obj,
-                                                             depth.width) &&
+                                                             view, obj.headCenter.score) &&
                                  !startPeople::seenInPart(depth, calibParams.fx, obj));
                 if (shaped.back())
                     startPeople::addVotes(obj, depth.width, warmUpVotes);

@@ -175,9 +175,35 @@ BodyShape shapeOf(const CalibrationParameter& cal, const std::vector<double>& pl
 
 bool shapedAsPerson(const BodyShape& shape, const DepthObj& obj, int imageWidth)
 {
+    return shapedAsPerson(shape, obj, ViewColumns{0, imageWidth - 1}, obj.headCenter.score);
+}
+
+ViewColumns readColumns(const TOMatrix<int>& depth)
+{
+    auto reads = [&depth](int x) {
+        int n = 0;
+        for (int y = 0; y < depth.height; ++y)
+            n += depth.get(x, y) > 0;
+        return 100 * n >= kReadColumnPercent * depth.height;
+    };
+    ViewColumns view{0, depth.width - 1};
+    while (view.first < view.last && !reads(view.first))
+        ++view.first;
+    while (view.last > view.first && !reads(view.last))
+        --view.last;
+    return view;
+}
+
+bool cutBySide(const DepthObj& obj, const ViewColumns& view)
+{
+    return obj.bbox.xTop <= view.first + kCutColumns || obj.bbox.xBottom >= view.last - kCutColumns;
+}
+
+bool shapedAsPerson(const BodyShape& shape, const DepthObj& obj, const ViewColumns& view, float headScore)
+{
     if (obj.bbox.yTop <= 0)
         return false;
-    const bool cutBySide = obj.bbox.xTop <= 0 || obj.bbox.xBottom >= imageWidth - 1;
+    const bool cutBySide = startPeople::cutBySide(obj, view);
     if (shape.top >= kLowestUprightTopMm) {
         if (cutBySide)
             return false;
@@ -185,14 +211,14 @@ bool shapedAsPerson(const BodyShape& shape, const DepthObj& obj, int imageWidth)
         return shape.top <= kHighestTopMm && shape.length >= kShortestUprightMm &&
                float(shape.headOffset) <= kHeadOffMiddle * body &&
                (body >= kShouldersOverHead * head ||
-                (body >= kLostHeadShoulders * head && obj.headCenter.score >= kUprightHeadScore));
+                (body >= kLostHeadShoulders * head && headScore >= kUprightHeadScore));
     }
     if (cutBySide)
         return false;
     const bool footprint = shape.length >= kShortestLyingMm && shape.breadth <= kBroadestLyingMm &&
                            float(shape.length) >= kLengthOverBreadth * float(shape.breadth);
     const bool furnitureTop = shape.levelShare >= kLevelShare && shape.topLevel > kHighestLyingLevelMm;
-    return footprint && !furnitureTop && (shape.top <= kHighestLyingTopMm || obj.headCenter.score >= kLyingHeadScore);
+    return footprint && !furnitureTop && (shape.top <= kHighestLyingTopMm || headScore >= kLyingHeadScore);
 }
 
 bool seenInPart(const TOMatrix<int>& depth, float focalLength, const DepthObj& obj)

@@ -131,6 +131,24 @@ constexpr float kLevelShare = 0.5f;
 constexpr int kHighestLyingLevelMm = 350;
 bool shapedAsPerson(const BodyShape& shape, const DepthObj& obj, int imageWidth);
 
+// The columns the sensor reads: the first and the last in which at least
+// kReadColumnPercent % of the rows have a reading. A sensor may read
+// nothing in a band along a side of its image; a region within
+// kCutColumns of those columns is cut by the side of the view.
+struct ViewColumns
+{
+    int first = 0;
+    int last = 0;
+};
+constexpr int kReadColumnPercent = 25;
+constexpr int kCutColumns = 1;
+ViewColumns readColumns(const TOMatrix<int>& depth);
+bool cutBySide(const DepthObj& obj, const ViewColumns& view);
+// As above, the view's sides those columns and the head-and-shoulder
+// classifier's score given: 1 asks whether the region could have a
+// person's shape, its head found.
+bool shapedAsPerson(const BodyShape& shape, const DepthObj& obj, const ViewColumns& view, float headScore);
+
 // A region seen in part: in at least kHiddenShare of its columns (those
 // with a reading above it), the first reading within kAboveRows rows above
 // its topmost pixel is nearer than that pixel by more than the sensor's

@@ -434,6 +434,9 @@ TEST_F(MustHold, PersonStillFromTheFirstFrameIsFoundStillAndLeavesNoGhost)
         {Situation::StillStartLying, first + 2},
         // Close before the room's wall: one region with it on the depth image.
         {Situation::StillStartStanding, 4002},
+        // Standing beside a chair, lying against one: one region with it in
+        // some frames of learning.
+        {Situation::StillStartStanding, 5001}, {Situation::StillStartLying, 5002},
     };
     for (const auto& [situation, number] : rooms) {
         SCOPED_TRACE(std::string(trainingScenes::situationName(situation)) + " " + std::to_string(number));

@@ -256,6 +256,42 @@ TEST(StartPeople, WhatTheImageCutsIsNotJudged)
                                              side.bbox.xBottom + 1));
 }
 
+TEST(StartPeople, TheViewsSidesAreWhereTheSensorReads)
+{
+    // A sensor that reads nothing in the first six columns and in a quarter
+    // of the rows of the seventh, nor in the last two columns.
+    TOMatrix<int> depth;
+    depth.init(640, 480, 3000);
+    for (int y = 0; y < 480; ++y) {
+        for (int x : {0, 1, 2, 3, 4, 5, 638, 639})
+            depth.set(x, y, 0);
+        depth.set(6, y, y % 4 == 0 ? 3000 : 0);
+    }
+    startPeople::ViewColumns view = startPeople::readColumns(depth);
+    EXPECT_EQ(view.first, 6);
+    EXPECT_EQ(view.last, 637);
+    for (int y = 0; y < 480; ++y)
+        depth.set(6, y, y % 5 == 0 ? 3000 : 0);
+    view = startPeople::readColumns(depth);
+    EXPECT_EQ(view.first, 7);
+    depth.init(640, 480, 0);
+    view = startPeople::readColumns(depth);
+    EXPECT_LE(view.first, view.last);
+
+    // A standing body whose left edge lies on the first column read, or one
+    // beside it, is cut by the side; two columns in, it is judged.
+    const Camera high{2200, 25, {}};
+    DepthObj body = regionOf(high, at(3200, {{-150, 150, 0, 200, 100, 850},
+                                             {-220, 220, 0, 250, 850, 1480},
+                                             {-80, 80, 20, 200, 1500, 1740}}));
+    const startPeople::BodyShape shape = startPeople::shapeOf(high.cal, high.floor(), body);
+    const int left = body.bbox.xTop;
+    ASSERT_TRUE(startPeople::shapedAsPerson(shape, body, startPeople::ViewColumns{0, 639}, 0.f));
+    for (const int first : {left, left - 1})
+        EXPECT_FALSE(startPeople::shapedAsPerson(shape, body, startPeople::ViewColumns{first, 639}, 0.f)) << first;
+    EXPECT_TRUE(startPeople::shapedAsPerson(shape, body, startPeople::ViewColumns{left - 2, 639}, 0.f));
+}
+
 TEST(StartPeople, ARegionGoingOnBehindSomethingNearerIsSeenInPart)
 {
     // A region 5.6 m away, rows 10 to 15 and columns 5 to 14 of a 20 x 20
