@@ -302,6 +302,7 @@ void CDetectDepthObjs::releaseUncoveredStartPlaces(const TOMatrix<int>& depth)
         if (owner >= 0 && std::size_t(owner) < ownerChanged.size())
             ++ownerChanged[std::size_t(owner)];
     }
+    startPeople::unmarkUncoveredFloor(calibParams, floorPlane, depth, startDepth, detectionResults);
     const std::size_t n = std::min({startDepth.size(), uncoveredFrames.size(), detectionResults.data.size()});
     for (std::size_t k = 0; k < n; ++k) {
         if (startDepth[k] == 0 || uncoveredFrames[k] < kSeenThroughFrames)

@@ -29,6 +29,25 @@ void markAboveFloor(const CalibrationParameter& cal, const std::vector<double>& 
         }
 }
 
+void unmarkUncoveredFloor(const CalibrationParameter& cal, const std::vector<double>& plane,
+                          const TOMatrix<int>& depth, const std::vector<int>& startDepth, TOMatrix<int>& labels)
+{
+    if (plane.size() != 4 || !labels.sameSize(depth.width, depth.height) ||
+        startDepth.size() != depth.data.size())
+        return;
+    const float fx = cal.fx > 0 ? cal.fx : 1.0f, fy = cal.fy > 0 ? cal.fy : 1.0f;
+    for (int y = 0; y < depth.height; ++y)
+        for (int x = 0; x < depth.width; ++x) {
+            const std::size_t k = std::size_t(x) + std::size_t(y) * std::size_t(depth.width);
+            const int d = depth.data[k];
+            if (startDepth[k] == 0 || d <= 0)
+                continue;
+            const double px = (x - cal.cx) * d / fx, py = (y - cal.cy) * d / fy;
+            if (Geometry::heightAbovePlane(plane, px, py, d) < kLowestMm)
+                labels.data[k] = 2;
+        }
+}
+
 bool isPersonSized(const DepthObj& obj)
 {
     return obj.worldBbox.xBottom - obj.worldBbox.xTop <= kWidestMm;

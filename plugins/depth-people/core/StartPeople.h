@@ -40,6 +40,15 @@ constexpr int kPartingStepMm = 150;
 void markAboveFloor(const CalibrationParameter& cal, const std::vector<double>& plane, const TOMatrix<int>& depth,
                     TOMatrix<int>& labels);
 
+// Of the pixels kept out of learning since the warm-up (`startDepth` not 0,
+// one per pixel of `depth`), those whose reading now lies on the floor
+// (lower than kLowestMm above `plane`) are labelled background (2) in
+// `labels`: the person who stood there has moved off, and the floor they
+// uncover, foreground until the room behind is seen there a while, would
+// join them to the wall behind in one region.
+void unmarkUncoveredFloor(const CalibrationParameter& cal, const std::vector<double>& plane,
+                          const TOMatrix<int>& depth, const std::vector<int>& startDepth, TOMatrix<int>& labels);
+
 // A region no wider across the view than kWidestMm (its world box
 // computed); keepPersonSized keeps those.
 bool isPersonSized(const DepthObj& obj);

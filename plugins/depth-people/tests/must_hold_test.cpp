@@ -419,8 +419,9 @@ TEST_F(MustHold, PersonPresentAtTheStartIsFoundAndLeavesNoGhost)
 
 // A person in view and still from the first frame, standing, seated or
 // lying, with the room's floor known: found while the room is learnt (by
-// its last frame of learning) and on while still, as one object, and once
-// they have gone out of the place they were at, nothing is left there.
+// its last frame of learning) and on while still, as one object; walking
+// off, they are not joined to the room behind; and once they have gone out
+// of the place they were at, nothing is left there.
 // Besides the first room of each posture: a person seated whose head the
 // head-and-shoulder classifier is unsure of, and one lying whom it does not
 // take for a head at all.
@@ -447,7 +448,7 @@ TEST_F(MustHold, PersonStillFromTheFirstFrameIsFoundStillAndLeavesNoGhost)
         ASSERT_TRUE(scene.groundPlane(calibration, plane));
         bridge().getDetector().setFloorPlane(plane);
         cv::Rect start;
-        int still = 0, found = 0, awayFrames = 0, ghosts = 0;
+        int still = 0, found = 0, awayFrames = 0, ghosts = 0, deepFrames = 0;
         for (int f = 0; f < scene.description.frameCount(); ++f) {
             std::vector<PersonTruth> truth;
             const PhysicalObjs objects = run(scene, f, &truth);
@@ -466,6 +467,13 @@ TEST_F(MustHold, PersonStillFromTheFirstFrameIsFoundStillAndLeavesNoGhost)
                 }
                 continue;
             }
+            // Walking off, they are one body, not joined to the room behind
+            // by the floor they uncover: no deeper than the tracker takes a
+            // person to be (the sample configuration's 2.5 m).
+            if (p && p->action == "walk" && p->visibleFraction > 0.9)
+                deepFrames += std::any_of(objects.begin(), objects.end(), [p](const vyrDataPhysicalObject& o) {
+                    return overlaps(o, *p) && o.getInformation3D().getDepth() > 2500;
+                });
             // Away from where they were for half a second.
             const bool away = !p || p->visibleFraction == 0 ||
                               (cv::Rect(p->boxX, p->boxY, p->boxW, p->boxH) & start).area() == 0;
@@ -478,6 +486,7 @@ TEST_F(MustHold, PersonStillFromTheFirstFrameIsFoundStillAndLeavesNoGhost)
         EXPECT_EQ(found, still);
         EXPECT_GT(awayFrames, 15);
         EXPECT_EQ(ghosts, 0);
+        EXPECT_LE(deepFrames, 1) << "frames walking off joined to the room behind";
     }
 }
 

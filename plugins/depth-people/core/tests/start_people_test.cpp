@@ -54,6 +54,46 @@ TEST(StartPeople, OnlyWhatRisesAboveTheFloorUpToAHeadIsLookedAt)
     EXPECT_EQ(labels.get(0, 375), 1); // 1300 mm above that floor
 }
 
+TEST(StartPeople, TheFloorAPersonUncoversIsBackgroundAtOnce)
+{
+    // The level camera of the test above: row r at depth 2000 lies 1500 - 4 r
+    // millimetres above the floor.
+    CalibrationParameter cal;
+    cal.fx = cal.fy = 500;
+    cal.cx = 0;
+    cal.cy = 0;
+    const std::vector<double> floor = {0, 1, 0, -1500};
+    const struct
+    {
+        const char* what;
+        int row, depth;
+        bool held;
+        int label;
+    } cases[] = {
+        {"held, now the floor", 375, 2000, true, 2},
+        {"held, now 60 mm above the floor", 360, 2000, true, 2},
+        {"held, now a body 140 mm above it", 340, 2000, true, 1},
+        {"held, now at the camera's height", 0, 2000, true, 1},
+        {"held, no reading", 200, 0, true, 1},
+        {"never held, the floor", 374, 2000, false, 1},
+    };
+    TOMatrix<int> depth, labels;
+    depth.init(1, 400, 0);
+    labels.init(1, 400, 1);
+    std::vector<int> startDepth(400, 0);
+    for (const auto& c : cases) {
+        depth.set(0, c.row, c.depth);
+        startDepth[std::size_t(c.row)] = c.held ? 1800 : 0;
+    }
+    startPeople::unmarkUncoveredFloor(cal, floor, depth, startDepth, labels);
+    for (const auto& c : cases)
+        EXPECT_EQ(labels.get(0, c.row), c.label) << c.what;
+    // The floor unknown: nothing changes.
+    labels.init(1, 400, 1);
+    startPeople::unmarkUncoveredFloor(cal, {}, depth, startDepth, labels);
+    EXPECT_EQ(labels.get(0, 375), 1);
+}
+
 TEST(StartPeople, PeoplesPixelsRestartEmptyAndKeepTheirDepthTheRestLearns)
 {
     DepthObj person;
