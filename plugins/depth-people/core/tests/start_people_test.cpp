@@ -12,17 +12,24 @@
 
 namespace {
 
-TEST(StartPeople, OnlyWhatRisesAboveTheFloorUpToAHeadIsLookedAt)
+// A level camera 1.5 m above the floor: the floor is the plane y = 1500
+// (y down), so a reading's height is 1500 - y in millimetres. With one
+// pixel per row at column 0, row r at depth 2000 lies at
+// y = r * 2000 / 500 = 4 r millimetres.
+CalibrationParameter levelCamera()
 {
-    // A level camera 1.5 m above the floor: the floor is the plane y = 1500
-    // (y down), so a reading's height is 1500 - y in millimetres.
     CalibrationParameter cal;
     cal.fx = cal.fy = 500;
     cal.cx = 0;
     cal.cy = 0;
-    const std::vector<double> floor = {0, 1, 0, -1500};
-    // One pixel per row at column 0; row r at depth 2000 lies at
-    // y = r * 2000 / 500 = 4 r millimetres.
+    return cal;
+}
+const std::vector<double> kLevelFloor = {0, 1, 0, -1500};
+
+TEST(StartPeople, OnlyWhatRisesAboveTheFloorUpToAHeadIsLookedAt)
+{
+    const CalibrationParameter cal = levelCamera();
+    const std::vector<double>& floor = kLevelFloor;
     const struct
     {
         int row, depth;
@@ -56,13 +63,9 @@ TEST(StartPeople, OnlyWhatRisesAboveTheFloorUpToAHeadIsLookedAt)
 
 TEST(StartPeople, TheFloorAPersonUncoversIsBackgroundAtOnce)
 {
-    // The level camera of the test above: row r at depth 2000 lies 1500 - 4 r
-    // millimetres above the floor.
-    CalibrationParameter cal;
-    cal.fx = cal.fy = 500;
-    cal.cx = 0;
-    cal.cy = 0;
-    const std::vector<double> floor = {0, 1, 0, -1500};
+    // Row r at depth 2000 lies 1500 - 4 r millimetres above the floor.
+    const CalibrationParameter cal = levelCamera();
+    const std::vector<double>& floor = kLevelFloor;
     const struct
     {
         const char* what;
