@@ -262,12 +262,12 @@ void CDetectDepthObjs::findWarmUpCandidates(const TOMatrix<int>& depth, std::uin
     };
     std::list<DepthObj> parts;
     for (auto o = objs.begin(); o != objs.end();) {
-        std::list<DepthObj> pieces;
         const bool sized = startPeople::isPersonSized(*o);
         if (sized && (couldBePerson(*o) || startPeople::cutBySide(*o, view))) {
             ++o;
             continue;
         }
+        std::list<DepthObj> pieces;
         resegmentation::extractObjsWithDepthThreshold(calibParams, o->pixels, startPeople::kPartingStepMm, pieces);
         segmentation::eliminateSmallRegion(500, pieces);
         segmentation::computeWorldBBox(calibParams, pieces);

@@ -9,19 +9,28 @@
 
 namespace startPeople {
 
+namespace {
+
+// The height above the floor `plane` of the reading `d` at pixel (x, y).
+double heightOf(const CalibrationParameter& cal, const std::vector<double>& plane, int x, int y, int d)
+{
+    const float fx = cal.fx > 0 ? cal.fx : 1.0f, fy = cal.fy > 0 ? cal.fy : 1.0f;
+    return Geometry::heightAbovePlane(plane, (x - cal.cx) * d / fx, (y - cal.cy) * d / fy, d);
+}
+
+} // namespace
+
 void markAboveFloor(const CalibrationParameter& cal, const std::vector<double>& plane, const TOMatrix<int>& depth,
                     TOMatrix<int>& labels)
 {
     if (!labels.sameSize(depth.width, depth.height))
         labels.init(depth.width, depth.height, 2);
-    const float fx = cal.fx > 0 ? cal.fx : 1.0f, fy = cal.fy > 0 ? cal.fy : 1.0f;
     for (int y = 0; y < depth.height; ++y)
         for (int x = 0; x < depth.width; ++x) {
             const int d = depth.get(x, y);
             int label = 2;
             if (d > 0) {
-                const double px = (x - cal.cx) * d / fx, py = (y - cal.cy) * d / fy;
-                const double h = Geometry::heightAbovePlane(plane, px, py, d);
+                const double h = heightOf(cal, plane, x, y, d);
                 if (h >= kLowestMm && h <= kHighestMm)
                     label = 1;
             }
@@ -35,15 +44,11 @@ void unmarkUncoveredFloor(const CalibrationParameter& cal, const std::vector<dou
     if (plane.size() != 4 || !labels.sameSize(depth.width, depth.height) ||
         startDepth.size() != depth.data.size())
         return;
-    const float fx = cal.fx > 0 ? cal.fx : 1.0f, fy = cal.fy > 0 ? cal.fy : 1.0f;
     for (int y = 0; y < depth.height; ++y)
         for (int x = 0; x < depth.width; ++x) {
             const std::size_t k = std::size_t(x) + std::size_t(y) * std::size_t(depth.width);
             const int d = depth.data[k];
-            if (startDepth[k] == 0 || d <= 0)
-                continue;
-            const double px = (x - cal.cx) * d / fx, py = (y - cal.cy) * d / fy;
-            if (Geometry::heightAbovePlane(plane, px, py, d) < kLowestMm)
+            if (startDepth[k] != 0 && d > 0 && heightOf(cal, plane, x, y, d) < kLowestMm)
                 labels.data[k] = 2;
         }
 }
