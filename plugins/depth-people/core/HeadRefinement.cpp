@@ -1,6 +1,7 @@
 #include "HeadRefinement.h"
 
 #include "DepthSegmentation.h"
+#include "GhostRemoval.h"
 #include "ObjectContours.h"
 
 #include <opencv2/core.hpp>
@@ -283,6 +284,39 @@ skeleton::Position placeAtTheCarriedEnd(const CalibrationParameter& cal, const D
     return moved;
 }
 
+skeleton::Position settleOnHeadSurface(const CalibrationParameter& cal, const TOMatrix<int>& depthMap,
+                                       const DepthObj& obj, const skeleton::Position& found)
+{
+    const float z0 = found.pos3d.z;
+    if (!(z0 > 0) || !(cal.fx > 0) || found.col < 0 || !depthMap.contains(found.col, found.line))
+        return found;
+    const double reach = kHeadDiscShare * kHeadRadiusMm * double(cal.fx) / double(z0);
+    std::vector<int> depths;
+    for (const DepthPix& p : obj.pixels) {
+        const double dx = p.x - found.col, dy = p.y - found.line;
+        if (dx * dx + dy * dy > reach * reach || !depthMap.contains(p.x, p.y))
+            continue;
+        const int d = depthMap.get(p.x, p.y);
+        if (d > 0 && std::abs(float(d) - z0) <= float(kHeadSizeMm))
+            depths.push_back(d);
+    }
+    if (int(depths.size()) < kMinHeadDiscReadings)
+        return found;
+    // Half the disc's pixels lie within sqrt(1/2) of its radius of its
+    // centre: the median reading lies on the ball that far out, behind its
+    // front by a radius less the ball's half chord there.
+    const double behind = kHeadRadiusMm * (1.0 - std::sqrt(1.0 - kHeadDiscShare * kHeadDiscShare / 2.0));
+    const float front = float(contours::median(depths) - behind);
+    // Farther from the point's own reading than the sensor's spread, the
+    // readings around it are not one head's (a camera looking down past the
+    // head onto the shoulders and back).
+    if (std::abs(front - z0) > float(ghosts::sensorDepthSpread(cal.fx, int(z0))))
+        return found;
+    skeleton::Position settled = found;
+    settled.pos3d = cameraPoint(cal, found.col, found.line, front);
+    return settled;
+}
+
 void CarriedHeads::place(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap,
                          std::list<DepthObj>& objs)
 {
@@ -308,6 +342,8 @@ void CarriedHeads::place(const CalibrationParameter& cal, const TOMatrix<int>& d
                                                 float(kHeadSizeMm) + kHeadTopSpeedMmPerS * seconds);
             }
         }
+        if (!liesAcrossTheView(obj))
+            reported = settleOnHeadSurface(cal, depthMap, obj, reported);
         obj.reportedHead = reported;
         if (!obj.headCenters.empty() && reported.col >= 0 && reported.pos3d.z > 0)
             next.push_back({obj.objId, obj.bbox, reported.pos3d, obj.timestamp});

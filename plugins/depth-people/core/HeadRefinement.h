@@ -71,6 +71,27 @@ skeleton::Position placeOnWholeHead(const CalibrationParameter& cal, const TOMat
 int takeInWholeHead(const CalibrationParameter& cal, const TOMatrix<int>& depthMap, TOMatrix<int>& labelMap,
                     DepthObj& obj, const skeleton::Position& found);
 
+// The share of a head's radius, around the head point in the image, whose
+// readings give the head's depth: inside the head's outline when the point
+// lies up to a fifth of a radius off the head's centre.
+const double kHeadDiscShare = 0.8;
+// Fewer readings there give no depth (the point keeps its own reading).
+const int kMinHeadDiscReadings = 5;
+
+// `found` with its depth read from the whole head rather than from the one
+// pixel under it: at 5 m a single reading is off by up to a tenth of a metre,
+// the head's pixels together are not. The object's readings within
+// kHeadDiscShare of a head's radius of the point in the image, within a
+// head's size of its depth (an arm or the room behind the head is left
+// out), give the depth of the ball's front from their median; the column and
+// row stay. `found` unchanged without a depth, outside the map, with fewer
+// than kMinHeadDiscReadings readings, or when that front and the point's own
+// reading lie farther apart than the sensor's spread at that depth
+// (ghosts::sensorDepthSpread): the readings around the point are then not all the
+// head's (a camera looking down past a head onto the shoulders).
+skeleton::Position settleOnHeadSurface(const CalibrationParameter& cal, const TOMatrix<int>& depthMap,
+                                       const DepthObj& obj, const skeleton::Position& found);
+
 // The fastest a head moves (millimetres per second): a head falling freely
 // from a tall person's standing height (2 m) lands at about 6.3 m/s.
 const float kHeadTopSpeedMmPerS = 6300.f;
@@ -100,7 +121,9 @@ class CarriedHeads
 public:
     // Writes every object's `reportedHead`: its skeleton's head placed on the
     // whole head (placeOnWholeHead), whose readings the object takes in
-    // (takeInWholeHead, `labelMap` marked with them); for a body lying across the view that
+    // (takeInWholeHead, `labelMap` marked with them) and, unless the body
+    // lies across the view, its depth read from the whole head
+    // (settleOnHeadSurface); for a body lying across the view that
     // was reported last frame with a head, at the end of the body nearer
     // that head (placeAtTheCarriedEnd). The same body is the object that
     // kept its identifier through the frame-to-frame correspondence and

@@ -493,3 +493,68 @@ TEST(HeadRefinement, BodiesLyingSideBySideKeepTheirOwnHeads)
         }
     }
 }
+
+namespace {
+
+// A head of 88 mm radius whose front lies 2000 mm away, seen square on
+// (one pixel is 10 mm): every pixel within its outline of 8 pixels around
+// (30, 26) read on the ball and held by the object, and an arm held up
+// behind it, 400 mm farther, on the pixels right of column 33.
+Frame headBall(bool armBehind)
+{
+    Frame f;
+    f.depth.init(60, 80, 5000);
+    f.labels.init(60, 80, kRoom);
+    f.obj.curObjId = kBody;
+    for (int r = 17; r <= 35; ++r)
+        for (int c = 21; c <= 39; ++c) {
+            const double rho = 10.0 * std::hypot(c - 30, r - 26);
+            if (rho > 88)
+                continue;
+            int depth = int(std::lround(2088 - std::sqrt(88.0 * 88.0 - rho * rho)));
+            if (armBehind && c > 33)
+                depth = 2400;
+            f.depth.set(c, r, depth);
+            f.labels.set(c, r, kBody);
+            segmentation::addPixel(DepthPix(c, r, depth), f.obj);
+        }
+    return f;
+}
+
+} // namespace
+
+// The head point's depth is the head's front read from the whole head,
+// when the one reading under the point agrees with it within the sensor's
+// spread; readings behind the head are left out, and a head point with too
+// little of a head around it keeps its own reading.
+TEST(HeadRefinement, TheHeadPointsDepthIsReadFromTheWholeHead)
+{
+    struct Case
+    {
+        const char* name;
+        bool armBehind;
+        int col, row;    // the found point
+        int foundDepth;  // its own reading
+        float expected;  // the depth reported
+    };
+    const Case cases[] = {
+        {"the reading under the point is right", false, 30, 26, 2000, 2000},
+        {"the reading under the point is 90 mm too far", false, 30, 26, 2090, 2000},
+        {"the reading under the point is 70 mm too near", false, 30, 26, 1930, 2000},
+        {"an arm behind the head is left out", true, 30, 26, 2000, 2000},
+        {"no head around the point", false, 45, 40, 2050, 2050},
+        // The sensor's spread at 2000 mm with this focal length: 133 mm.
+        {"the head lies farther off than the sensor's spread", false, 30, 26, 2180, 2180},
+        {"no depth found", false, 30, 26, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Frame f = headBall(c.armBehind);
+        const skeleton::Position found = headAt(c.col, c.row, c.foundDepth);
+        const skeleton::Position settled = headRefinement::settleOnHeadSurface(kCal, f.depth, f.obj, found);
+        EXPECT_EQ(settled.col, c.col) << c.name;
+        EXPECT_EQ(settled.line, c.row) << c.name;
+        EXPECT_NEAR(settled.pos3d.z, c.expected, 8.f) << c.name;
+        if (c.expected > 0)
+            EXPECT_NEAR(settled.pos3d.x, float(c.col) * settled.pos3d.z / kCal.fx, 0.5f) << c.name;
+    }
+}
