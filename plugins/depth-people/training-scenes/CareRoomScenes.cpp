@@ -414,6 +414,189 @@ QJsonObject walkerInFront(const Room& room, Draw& d, const Point& seated, double
     return w;
 }
 
+// People walk round the furniture. A walk drawn straight from place to place
+// may cross a chair, a column or the bed, and a person may lie down across
+// one: a body would take the room the furniture takes, which no camera ever
+// sees. Such a piece is moved where no walk crosses it and nobody stands or
+// lies (the bed along its wall), or taken out when the room has no such
+// place; the people and their timing stay as drawn. A walk may begin or end
+// beside a piece (a person standing by a chair), and a person may lie
+// against one, touching it.
+
+// A body's half-width on the floor, shoulders and swinging arms.
+const double kBodyClearance = 0.25;
+// How far from where a walk begins or ends a body may touch a piece: a
+// step's length.
+const double kNearTheEnds = 0.6;
+// Places tried for a piece before it is taken out of the room.
+const int kFurnitureMoves = 60;
+
+Point pointOf(const QJsonValue& v)
+{
+    const QJsonArray a = v.toArray();
+    return Point{a[0].toDouble(), a[1].toDouble()};
+}
+
+// The piece's footprint on the floor, widened by `margin`, holds `p`.
+bool onFootprint(const QJsonObject& piece, const Point& p, double margin)
+{
+    const Point c = pointOf(piece["centre"]);
+    const double dx = p.x - c.x, dy = p.y - c.y;
+    if (piece["type"].toString() == "cylinder")
+        return std::hypot(dx, dy) < piece["radius"].toDouble() + margin;
+    const QJsonArray size = piece["size"].toArray();
+    const double a = radians(piece["yaw"].toDouble());
+    const double u = dx * std::cos(a) + dy * std::sin(a), v = -dx * std::sin(a) + dy * std::cos(a);
+    return std::abs(u) < size[0].toDouble() / 2 + margin && std::abs(v) < size[1].toDouble() / 2 + margin;
+}
+
+// Half the widest extent of the piece's footprint.
+double reachOf(const QJsonObject& piece)
+{
+    if (piece["type"].toString() == "cylinder")
+        return piece["radius"].toDouble();
+    const QJsonArray size = piece["size"].toArray();
+    return std::hypot(size[0].toDouble(), size[1].toDouble()) / 2;
+}
+
+struct Stretch
+{
+    Point from, to;
+};
+
+// Every straight stretch people walk, every place a person starts, stops, or
+// lies down at, and the bodies lying on the floor.
+void walksOf(const QJsonArray& people, std::vector<Stretch>& stretches, std::vector<Point>& stops,
+             std::vector<Stretch>& lying)
+{
+    for (const QJsonValue& pv : people) {
+        const QJsonObject person = pv.toObject();
+        Point at = pointOf(person["start"]);
+        stops.push_back(at);
+        for (const QJsonValue& av : person["actions"].toArray()) {
+            const QJsonObject action = av.toObject();
+            if (action["do"].toString() == "walk") {
+                for (const QJsonValue& tv : action["to"].toArray()) {
+                    const Point to = pointOf(tv);
+                    stretches.push_back({at, to});
+                    at = to;
+                    stops.push_back(at);
+                }
+            } else if (action.contains("at")) {
+                at = pointOf(action["at"]);
+                stops.push_back(at);
+                if (action["do"].toString() == "lie") {
+                    // The body from the feet to the head, the hips halfway.
+                    const double a = radians(action["heading"].toDouble());
+                    const double half = 0.55 * person["height"].toDouble();
+                    const Point along{half * std::cos(a), half * std::sin(a)};
+                    lying.push_back({Point{at.x - along.x, at.y - along.y}, Point{at.x + along.x, at.y + along.y}});
+                }
+            }
+        }
+    }
+}
+
+// A stretch passes over the piece: a body on it takes the piece's room
+// (the piece's footprint widened by a body's half-width), except within
+// kNearTheEnds of either end, where the body may stand beside the piece
+// (but never on it).
+bool crosses(const QJsonObject& piece, const Stretch& s)
+{
+    const double length = std::hypot(s.to.x - s.from.x, s.to.y - s.from.y);
+    const int n = std::max(2, int(length / 0.05));
+    for (int k = 0; k <= n; ++k) {
+        const double t = double(k) / n;
+        const Point p{s.from.x + t * (s.to.x - s.from.x), s.from.y + t * (s.to.y - s.from.y)};
+        const bool nearAnEnd = std::min(t, 1.0 - t) * length < kNearTheEnds;
+        if (onFootprint(piece, p, nearAnEnd ? 0.0 : kBodyClearance))
+            return true;
+    }
+    return false;
+}
+
+bool inTheWay(const QJsonObject& piece, const std::vector<Stretch>& stretches)
+{
+    return std::any_of(stretches.begin(), stretches.end(), [&piece](const Stretch& s) { return crosses(piece, s); });
+}
+
+// A body lying on the floor lies over the piece: the body's line from the
+// feet to the head passes over its footprint widened by `margin`.
+bool underABody(const QJsonObject& piece, const std::vector<Stretch>& lying, double margin)
+{
+    for (const Stretch& body : lying)
+        for (int k = 0; k <= 20; ++k) {
+            const double t = k / 20.0;
+            const Point p{body.from.x + t * (body.to.x - body.from.x), body.from.y + t * (body.to.y - body.from.y)};
+            if (onFootprint(piece, p, margin))
+                return true;
+        }
+    return false;
+}
+
+// A place for the piece: no walk over it, nobody standing or lying on it,
+// clear of the other pieces.
+bool freePlace(const QJsonObject& piece, const QJsonArray& furniture, int self,
+               const std::vector<Stretch>& stretches, const std::vector<Point>& stops,
+               const std::vector<Stretch>& lying)
+{
+    if (inTheWay(piece, stretches))
+        return false;
+    for (const Point& p : stops)
+        if (onFootprint(piece, p, kBodyClearance))
+            return false;
+    if (underABody(piece, lying, kBodyClearance))
+        return false;
+    const Point c = pointOf(piece["centre"]);
+    for (int k = 0; k < furniture.size(); ++k) {
+        const QJsonObject other = furniture[k].toObject();
+        if (k == self || !other.contains("centre"))
+            continue;
+        const Point o = pointOf(other["centre"]);
+        if (std::hypot(c.x - o.x, c.y - o.y) < reachOf(piece) + reachOf(other) + 0.1)
+            return false;
+    }
+    return true;
+}
+
+void keepWalksClearOfFurniture(const Room& room, std::uint32_t seed, const QJsonArray& people, QJsonArray& furniture)
+{
+    std::vector<Stretch> stretches, lying;
+    std::vector<Point> stops;
+    walksOf(people, stretches, stops, lying);
+    Draw d(seed);
+    for (int k = 0; k < furniture.size();) {
+        QJsonObject piece = furniture[k].toObject();
+        const QString name = piece["name"].toString();
+        if ((name != "chair" && name != "column" && name != "bed") ||
+            (!inTheWay(piece, stretches) && !underABody(piece, lying, 0.0))) {
+            ++k;
+            continue;
+        }
+        bool moved = false;
+        for (int attempt = 0; attempt < kFurnitureMoves && !moved; ++attempt) {
+            Point c = pointOf(piece["centre"]);
+            if (name == "chair") {
+                if (!place(room, d, 1.0, 1.5, 5.0, 0.8, c))
+                    break;
+                piece["yaw"] = d.uni(0.0, 360.0);
+            } else if (name == "column") {
+                c = Point{d.uni(0.6, room.width - 0.6), d.uni(room.depth * 0.6, room.depth - 0.4)};
+            } else {
+                c.y = d.uni(1.6, room.depth - 1.6);
+            }
+            piece["centre"] = arr({c.x, c.y});
+            moved = freePlace(piece, furniture, k, stretches, stops, lying);
+        }
+        if (moved) {
+            furniture[k] = piece;
+            ++k;
+        } else {
+            furniture.removeAt(k);
+        }
+    }
+}
+
 } // namespace
 
 const char* situationName(Situation s)
@@ -800,6 +983,8 @@ QByteArray careRoomJson(Situation situation, int number, const CareRoomOptions& 
     case Situation::Count:
         break;
     }
+    keepWalksClearOfFurniture(room, std::uint32_t(number) * 40503u + 17u * std::uint32_t(int(situation)) + 3u, people,
+                              furniture);
     scene["furniture"] = furniture;
     scene["people"] = people;
     scene["duration"] = std::ceil(end + 1.0);

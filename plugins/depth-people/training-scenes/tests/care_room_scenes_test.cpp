@@ -322,3 +322,56 @@ TEST(CareRoomScenes, ShapesOfOnePersonAreStaged)
         }
     }
 }
+
+namespace {
+
+// The piece's footprint on the floor holds the point.
+bool onFootprint(const SceneDescription::Furniture& piece, double x, double y)
+{
+    const double dx = x - piece.centre.x, dy = y - piece.centre.y;
+    if (piece.type == "cylinder")
+        return std::hypot(dx, dy) < piece.radius;
+    const double a = piece.yaw * 3.14159265358979323846 / 180.0;
+    const double u = dx * std::cos(a) + dy * std::sin(a), v = -dx * std::sin(a) + dy * std::cos(a);
+    return std::abs(u) < piece.size.x / 2 && std::abs(v) < piece.size.y / 2;
+}
+
+} // namespace
+
+// People walk round the chairs, the columns and the bed, never through them,
+// and nobody lies on the floor under one, in every situation, training and
+// held-out rooms alike.
+TEST(CareRoomScenes, NobodyWalksThroughTheFurniture)
+{
+    for (int k = 0; k < int(Situation::Count); ++k)
+        for (int number : {0, 1, 2, 3, 4, 5, 6, 7, trainingScenes::kHeldOutFirst, trainingScenes::kHeldOutFirst + 1,
+                           trainingScenes::kHeldOutFirst + 2}) {
+            const Situation situation = Situation(k);
+            SCOPED_TRACE(std::string(trainingScenes::situationName(situation)) + " " + std::to_string(number));
+            SceneDescription scene;
+            ASSERT_TRUE(SceneDescription::fromJson(trainingScenes::careRoomJson(situation, number), scene, nullptr));
+            std::vector<BodyModel> bodies;
+            for (size_t p = 0; p < scene.people.size(); ++p)
+                bodies.emplace_back(scene, scene.people[p], int(p));
+            int through = 0, lyingOn = 0;
+            for (int f = 0; f < scene.frameCount(); f += 3)
+                for (const BodyModel& b : bodies) {
+                    const BodyModel::Pose pose = b.poseAt(f / scene.fps);
+                    const bool walking = std::string(pose.action) == "walk";
+                    if (!pose.present || (!walking && pose.posture != BodyModel::Lying))
+                        continue;
+                    const BodyModel::Joints j = b.joints(pose);
+                    for (const SceneDescription::Furniture& piece : scene.furniture) {
+                        if (piece.name != "chair" && piece.name != "column" && piece.name != "bed")
+                            continue;
+                        if (walking)
+                            through += onFootprint(piece, pose.pelvis.x, pose.pelvis.y);
+                        else
+                            for (const Vec3& at : {j.head, j.chest, j.pelvis, j.knee[0], j.knee[1]})
+                                lyingOn += onFootprint(piece, at.x, at.y);
+                    }
+                }
+            EXPECT_EQ(through, 0);
+            EXPECT_EQ(lyingOn, 0);
+        }
+}
