@@ -134,6 +134,10 @@ void PeopleScore::addDetections(const std::vector<PersonTruth>& truth, const std
             // No head point can be right for a head the camera does not see
             // (a person cut by the image's top edge): counted apart.
             ++m_headsOutside;
+        } else if (o.hasHead && o.head.z > 0 && !p.skeleton[PersonTruth::Head].visible) {
+            // Nor for a head the camera does not see behind something nearer
+            // (furniture, another person): counted apart as well.
+            ++m_headsHidden;
         } else if (o.hasHead && o.head.z > 0) {
             const Vec3& c = p.headCamera;
             m_head3d.push_back(norm(o.head.x - c.x, o.head.y - c.y, o.head.z - c.z));
@@ -232,6 +236,7 @@ PeopleScore::Figures PeopleScore::figures() const
     f.movedPrecision = m_movedReports ? double(m_movedHits) / double(m_movedReports) : m_movedFrames ? 1 : -1;
     f.heads = long(m_head3d.size());
     f.headsOutside = m_headsOutside;
+    f.headsHidden = m_headsHidden;
     f.head3dMean = mean(m_head3d);
     f.head3dMedian = median(m_head3d);
     f.headRayMean = mean(m_headRay);

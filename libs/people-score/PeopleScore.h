@@ -86,8 +86,9 @@ public:
         // Head error, millimetres: mean and median in 3-D and from the ray.
         double head3dMean = -1, head3dMedian = -1, headRayMean = -1, headRayMedian = -1;
         long heads = 0;
-        // Head points reported for people whose true head is outside the image.
-        long headsOutside = 0;
+        // Head points reported for people whose true head is outside the image,
+        // and for people whose head's centre is hidden behind something nearer.
+        long headsOutside = 0, headsHidden = 0;
         // Relative height error |reported - true| / true, mean and share
         // within 5 %, by posture.
         std::map<std::string, std::pair<double, double>> heightError;
@@ -127,7 +128,7 @@ private:
     long m_people = 0, m_hits = 0, m_reports = 0, m_leftOutReports = 0, m_stillPeople = 0, m_stillHits = 0;
     long m_movedFrames = 0, m_movedPeople = 0, m_movedHits = 0, m_movedReports = 0;
     std::vector<double> m_head3d, m_headRay;
-    long m_headsOutside = 0;
+    long m_headsOutside = 0, m_headsHidden = 0;
     std::map<std::string, std::vector<double>> m_height;
     std::map<std::string, long> m_heightsOutside;
 

@@ -15,6 +15,7 @@ PersonTruth person(int id, const char* action, int x = 100)
     p.boxW = 40;
     p.boxH = 160;
     p.visibleFraction = 1;
+    p.skeleton[PersonTruth::Head].inImage = p.skeleton[PersonTruth::Head].visible = true;
     return p;
 }
 
@@ -98,28 +99,32 @@ TEST(PeopleScore, NoFiguresAfterAMoveThatNeverCame)
 }
 
 // The head error compares the reported head point with the true head centre;
-// a head the camera does not see (a person cut by the top edge) is counted
-// apart, and a report without a head point gives no head figure.
+// a head the camera does not see (a person cut by the top edge, or a head
+// hidden behind something nearer) is counted apart, and a report without a
+// head point gives no head figure.
 TEST(PeopleScore, HeadErrorOnlyForHeadsInTheImage)
 {
     struct Case
     {
         const char* name;
-        bool headInImage, hasHead;
+        bool headInImage, headSeen, hasHead;
         cv::Point3f reported;
-        long heads, outside;
+        long heads, outside, hidden;
         double error3d, errorRay;
     };
     const Case cases[] = {
-        {"head in the image", true, true, {30, 40, 2000}, 1, 0, 50, 49.984},
-        {"head point behind the centre on its ray", true, true, {0, 0, 2100}, 1, 0, 100, 0},
-        {"true head above the image", false, true, {0, -400, 2000}, 0, 1, -1, -1},
-        {"no head point reported", true, false, {0, 0, 0}, 0, 0, -1, -1},
+        {"head in the image", true, true, true, {30, 40, 2000}, 1, 0, 0, 50, 49.984},
+        {"head point behind the centre on its ray", true, true, true, {0, 0, 2100}, 1, 0, 0, 100, 0},
+        {"true head above the image", false, false, true, {0, -400, 2000}, 0, 1, 0, -1, -1},
+        {"true head behind a chair", true, false, true, {0, 300, 2000}, 0, 0, 1, -1, -1},
+        {"no head point reported", true, true, false, {0, 0, 0}, 0, 0, 0, -1, -1},
     };
     for (const Case& c : cases) {
         PersonTruth p = person(1, "walk");
         p.headCamera = Vec3(0, c.headInImage ? 0 : -1500, 2000);
         p.headInImage = c.headInImage;
+        p.skeleton[PersonTruth::Head].inImage = c.headInImage;
+        p.skeleton[PersonTruth::Head].visible = c.headSeen;
         PeopleScore::Report r = at(100);
         r.hasHead = c.hasHead;
         r.head = c.reported;
@@ -130,6 +135,7 @@ TEST(PeopleScore, HeadErrorOnlyForHeadsInTheImage)
         EXPECT_EQ(f.hits, 1) << c.name;
         EXPECT_EQ(f.heads, c.heads) << c.name;
         EXPECT_EQ(f.headsOutside, c.outside) << c.name;
+        EXPECT_EQ(f.headsHidden, c.hidden) << c.name;
         EXPECT_NEAR(f.head3dMean, c.error3d, 1e-3) << c.name;
         EXPECT_NEAR(f.headRayMean, c.errorRay, 1e-3) << c.name;
     }

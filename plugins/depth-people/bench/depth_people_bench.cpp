@@ -114,6 +114,7 @@ void report(benchmark::State& state, const PeopleScore& score, bool afterMove = 
     state.counters["headRayMeanMm"] = f.headRayMean;
     state.counters["headRayMedianMm"] = f.headRayMedian;
     state.counters["headsOutOfImage"] = double(f.headsOutside);
+    state.counters["headsHidden"] = double(f.headsHidden);
     for (const auto& [posture, e] : f.heightError) {
         state.counters["heightErr_" + posture] = e.first;
         state.counters["heightWithin5pc_" + posture] = e.second;
