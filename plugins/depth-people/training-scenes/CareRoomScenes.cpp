@@ -464,6 +464,12 @@ struct Stretch
     Point from, to;
 };
 
+// The point a share `t` of the way along the stretch.
+Point along(const Stretch& s, double t)
+{
+    return Point{s.from.x + t * (s.to.x - s.from.x), s.from.y + t * (s.to.y - s.from.y)};
+}
+
 // Every straight stretch people walk, every place a person starts, stops, or
 // lies down at, and the bodies lying on the floor.
 void walksOf(const QJsonArray& people, std::vector<Stretch>& stretches, std::vector<Point>& stops,
@@ -489,8 +495,8 @@ void walksOf(const QJsonArray& people, std::vector<Stretch>& stretches, std::vec
                     // The body from the feet to the head, the hips halfway.
                     const double a = radians(action["heading"].toDouble());
                     const double half = 0.55 * person["height"].toDouble();
-                    const Point along{half * std::cos(a), half * std::sin(a)};
-                    lying.push_back({Point{at.x - along.x, at.y - along.y}, Point{at.x + along.x, at.y + along.y}});
+                    const Point toHead{half * std::cos(a), half * std::sin(a)};
+                    lying.push_back({Point{at.x - toHead.x, at.y - toHead.y}, Point{at.x + toHead.x, at.y + toHead.y}});
                 }
             }
         }
@@ -507,9 +513,8 @@ bool crosses(const QJsonObject& piece, const Stretch& s)
     const int n = std::max(2, int(length / 0.05));
     for (int k = 0; k <= n; ++k) {
         const double t = double(k) / n;
-        const Point p{s.from.x + t * (s.to.x - s.from.x), s.from.y + t * (s.to.y - s.from.y)};
         const bool nearAnEnd = std::min(t, 1.0 - t) * length < kNearTheEnds;
-        if (onFootprint(piece, p, nearAnEnd ? 0.0 : kBodyClearance))
+        if (onFootprint(piece, along(s, t), nearAnEnd ? 0.0 : kBodyClearance))
             return true;
     }
     return false;
@@ -525,12 +530,9 @@ bool inTheWay(const QJsonObject& piece, const std::vector<Stretch>& stretches)
 bool underABody(const QJsonObject& piece, const std::vector<Stretch>& lying, double margin)
 {
     for (const Stretch& body : lying)
-        for (int k = 0; k <= 20; ++k) {
-            const double t = k / 20.0;
-            const Point p{body.from.x + t * (body.to.x - body.from.x), body.from.y + t * (body.to.y - body.from.y)};
-            if (onFootprint(piece, p, margin))
+        for (int k = 0; k <= 20; ++k)
+            if (onFootprint(piece, along(body, k / 20.0), margin))
                 return true;
-        }
     return false;
 }
 
